@@ -1,0 +1,61 @@
+#include "Runtime/Math/FloatToHalfConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Exact decoding, written independently of the table.
+float HalfToFloat(uint16_t h) {
+    const uint32_t sign = uint32_t(h & 0x8000) << 16;
+    const int exponent = (h >> 10) & 0x1F;
+    const uint32_t mantissa = h & 0x3FF;
+    uint32_t bits;
+    if (exponent == 0x1F) {
+        bits = sign | 0x7F800000 | (mantissa << 13);
+    } else if (exponent == 0) {
+        float f = std::ldexp(float(mantissa), -24);
+        std::memcpy(&bits, &f, sizeof(bits));
+        bits |= sign;
+    } else {
+        bits = sign | uint32_t(exponent - 15 + 127) << 23 | (mantissa << 13);
+    }
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
+
+TEST(FloatToHalf, KnownValues) {
+    struct Case {
+        float in;
+        uint16_t out;
+    } cases[] = {
+        {65504.0f, 0x7BFF},   {1.0f, 0x3C00},          {-2.0f, 0xC000},
+        {1e-8f, 0x0000},      {-1e-8f, 0x8000},        {std::numeric_limits<float>::infinity(), 0x7C00},
+        {70000.0f, 0x7C00},   {5.9604645e-8f, 0x0001}, // the smallest denormal half
+        {1.0009765f, 0x3C00},                          // truncated, not rounded up
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToHalf(c.in), c.out) << c.in;
+    }
+}
+
+TEST(FloatToHalf, EveryHalfValueRoundTrips) {
+    for (uint32_t h = 0; h <= 0xFFFF; ++h) {
+        ASSERT_EQ(FloatToHalf(HalfToFloat(uint16_t(h))), h) << std::hex << h;
+    }
+}
+
+TEST(FloatToHalf, OwnTableMatchesTheSharedOne) {
+    FloatToHalfConverter converter;
+    converter.m_Initialized = 0;
+    converter.Init();
+    EXPECT_EQ(converter.m_Initialized, 1);
+    EXPECT_EQ(std::memcmp(converter.m_Base, GetFloatToHalfConverter().m_Base, sizeof(converter.m_Base)), 0);
+    EXPECT_EQ(converter.Convert(0.5f), 0x3800);
+}
+
+} // namespace

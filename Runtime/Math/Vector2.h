@@ -1,0 +1,14 @@
+#pragma once
+
+struct Vector2f {
+    float x = 0.0f;
+    float y = 0.0f;
+
+    constexpr Vector2f() = default;
+    constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
+
+    friend constexpr bool operator==(const Vector2f&, const Vector2f&) = default;
+    constexpr Vector2f operator+(const Vector2f& o) const { return {x + o.x, y + o.y}; }
+    constexpr Vector2f operator-(const Vector2f& o) const { return {x - o.x, y - o.y}; }
+    constexpr Vector2f operator*(float s) const { return {x * s, y * s}; }
+};
