@@ -1,8 +1,8 @@
 #pragma once
 
 struct Vector2f {
-    float x = 0.0f;
-    float y = 0.0f;
+    float x;
+    float y;
 
     constexpr Vector2f() = default;
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}

@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+// Trivial, so that vertex arrays can be copied as bytes; Vector3f() is zero, a plain declaration is not.
 struct Vector3f {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
+    float x;
+    float y;
+    float z;
 
     constexpr Vector3f() = default;
     constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
