@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Runtime/Math/Color.h"
+
+#include <cstdint>
+
+// Colour and alpha samples of a gradient merged at every key time, for evaluation with integer
+// arithmetic only (the particle system's colour over lifetime).
+struct GradientSampleTable {
+    uint32_t colors[16];        // r + (g << 8) + (b << 16) + (a << 24) at each merged time
+    uint32_t times[16];         // merged key times 0..65535, ascending
+    uint32_t inverseDeltas[16]; // entry k >= 1: 0x1000000 / (times[k] - times[k-1]) + 1; entry 0 unused
+    uint32_t count;             // merged times in use
+};
+
+// Up to eight colour keys and eight alpha keys sharing eight colour slots: the r, g, b of slot i belong
+// to colour key i, its a to alpha key i. Times 0..65535 stand for 0..1.
+//
+// The serialised form (fields in this order, every node with meta flags 1): "key0".."key7" as
+// "ColorRGBA" version 2 with one child "rgba" ("unsigned int", the four bytes as they lie in memory, also
+// in byte-swapped files), "ctime0".."ctime7" and "atime0".."atime7" ("UInt16"), "m_NumColorKeys" and
+// "m_NumAlphaKeys" ("UInt8"), then padding to 4 bytes. Every reading transfer ends with FixColorKeys and
+// FixAlphaKeys. The field-visiting routine comes with the transfer core.
+class Gradient {
+public:
+    enum { kMaxKeys = 8 };
+
+    ColorRGBA32 m_Keys[kMaxKeys];
+    uint16_t m_ColorTimes[kMaxKeys];
+    uint16_t m_AlphaTimes[kMaxKeys];
+    uint8_t m_NumColorKeys;
+    uint8_t m_NumAlphaKeys;
+
+    // Opaque white from time 0 to 1: two keys of each kind.
+    Gradient();
+
+    // Repair data with fewer than two keys of a kind by repeating key 0 over 0..1.
+    void FixColorKeys();
+    void FixAlphaKeys();
+
+    void BuildSampleTable(GradientSampleTable& table) const;
+};
