@@ -1,22 +1,27 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
+#include "Runtime/Logging/LogReporter.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-void ReportFileMessage(int, const char* format, ...) {
+void ReportFileMessage(int mode, const char* format, ...) {
+    char message[10240];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    ReportLogMessage(message, 0, "", 0, mode, 0, 0, 0);
 }
 
 void FileConsoleMessage(const char* format, ...) {
+    char message[10240];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    LogToConsoleF("%s", message);
 }
 
 std::string JoinPath(const std::string& a, const std::string& b) {
