@@ -1,0 +1,214 @@
+#include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/AssetBundles/ArchiveStorageWriter.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileHelpers.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Compressible(size_t size) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; ++i) {
+        data[i] = uint8_t("archive block data "[i % 19] + (i / 1000) % 5);
+    }
+    return data;
+}
+
+std::vector<uint8_t> Random(size_t size) {
+    std::mt19937 rng(3);
+    std::vector<uint8_t> data(size);
+    for (auto& b : data) {
+        b = uint8_t(rng());
+    }
+    return data;
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override { CreateFileSystem(); }
+    void TearDown() override { DestroyFileSystem(); }
+
+    std::string Write(const char* name, const std::vector<uint8_t>& data, bool infoAtStart,
+                      int kind = kCompressionLz4) {
+        std::string path = (m_Folder / name).string();
+        ArchiveStorageWriter writer;
+        uint32_t crc = 0;
+        EXPECT_TRUE(writer.Begin(path, infoAtStart, false));
+        EXPECT_TRUE(writer.BeginChunkedBlock(kind, 1, 131072));
+        EXPECT_TRUE(writer.AddData(data.data(), data.size()));
+        EXPECT_TRUE(writer.AddNode("first", 4, 0, data.size() / 2));
+        EXPECT_TRUE(writer.AddNode("second", 0, data.size() / 2, data.size() - data.size() / 2));
+        EXPECT_TRUE(writer.End(crc));
+        return path;
+    }
+
+    TestSupport::TempFolder m_Folder;
+};
+
+std::vector<uint8_t> ReadNode(const std::string& path) {
+    std::string text;
+    EXPECT_TRUE(ReadFileToString(text, path)) << path;
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+TEST_F(ArchiveTest, WrittenArchivesReadBackNodeForNode) {
+    std::vector<uint8_t> data = Compressible(300000);
+    for (bool infoAtStart : {false, true}) {
+        std::string path = Write(infoAtStart ? "start.direv3d" : "end.direv3d", data, infoAtStart);
+        EXPECT_FALSE(PathIsFile(path + ".tmp"));
+        ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+        ASSERT_EQ(reader->ReadHeader(path.c_str(), 0), kArchiveParseDone);
+        EXPECT_EQ(reader->GetHeader().GetHeaderSize(), 46u);
+        EXPECT_EQ(reader->GetHeader().flags, infoAtStart ? 0x40u : 0xC0u);
+        ASSERT_EQ(reader->GetBlocks().size(), 3u);
+        const uint32_t sizes[] = {131072, 131072, 37856};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(reader->GetBlocks()[i].uncompressedSize, sizes[i]);
+            EXPECT_EQ(reader->GetBlocks()[i].flags, kCompressionLz4);
+        }
+        // Straddling two blocks.
+        uint8_t ten[10];
+        uint64_t got = 0;
+        ASSERT_TRUE(reader->Read(131067, 10, ten, &got));
+        EXPECT_EQ(got, 10u);
+        EXPECT_EQ(std::vector<uint8_t>(ten, ten + 10),
+                  std::vector<uint8_t>(data.begin() + 131067, data.begin() + 131077));
+        EXPECT_FALSE(reader->Read(data.size(), 1, ten, &got));
+        reader->Close();
+        ThreadSharedObject::Release(reader);
+    }
+    std::vector<uint8_t> noise = Random(5000);
+    std::string raw = Write("raw.direv3d", noise, false);
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    ASSERT_EQ(reader->ReadHeader(raw.c_str(), 0), kArchiveParseDone);
+    EXPECT_EQ(reader->GetBlocks()[0].flags, kCompressionNone);
+    EXPECT_EQ(reader->GetBlocks()[0].storedSize, 5000u);
+    reader->Close();
+    ThreadSharedObject::Release(reader);
+}
+
+TEST_F(ArchiveTest, WriterRefusesOverlapsAndDuplicates) {
+    ArchiveStorageWriter writer;
+    std::string path = (m_Folder / "nodes.direv3d").string();
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(writer.Begin(path, true, false));
+    EXPECT_FALSE(writer.AddData("x", 1));
+    EXPECT_TRUE(log.Has("BeginBlock must be called before adding any data to the archive"));
+    ASSERT_TRUE(writer.BeginChunkedBlock(kCompressionLz4, 1, 131072));
+    ASSERT_TRUE(writer.AddData("0123456789abcdef", 16));
+    EXPECT_TRUE(writer.AddNode("a", 0, 0, 10));
+    EXPECT_FALSE(writer.AddNode("b", 0, 5, 10));
+    EXPECT_TRUE(log.Has("Node 'b' overlaps with existing node 'a' in the archive"));
+    EXPECT_FALSE(writer.AddNode("a", 0, 10, 1));
+    EXPECT_TRUE(log.Has("Node 'a' already exists in the archive"));
+    EXPECT_TRUE(writer.AddNode("empty", 0, 10, 0));
+    uint32_t crc = 0;
+    ASSERT_TRUE(writer.End(crc));
+    EXPECT_EQ(crc, 0x68c4f033u); // CRC-32 of the 16 bytes
+    EXPECT_FALSE(PathIsFile(path + ".tmp"));
+}
+
+// Builds a header by hand: signature, version and the fields after it.
+std::string Header(const char* signature, uint32_t version) {
+    std::string bytes = std::string(signature) + '\0';
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        bytes.push_back(char(version >> shift));
+    }
+    return bytes + "5.x.x" + '\0' + "5.3.5z8" + '\0';
+}
+
+TEST_F(ArchiveTest, DamagedHeadersFailWithoutCrashing) {
+    TestSupport::LogCapture log;
+    struct Case {
+        std::string bytes;
+        int result;
+        bool message;
+    };
+    std::string truncated = Header("DirevFS", 6) + std::string(5, '\0');
+    std::string hugeCounts = Header("DirevFS", 6) + std::string(8, '\0') +
+                             std::string("\0\0\0\x30\0\0\0\x30\0\0\0\x40", 12) + std::string(16, '\0') +
+                             "\xff\xff\xff\xff" + std::string(28, '\0');
+    const Case cases[] = {
+        {Header("DirevFS", 7), -1, true},
+        {truncated, 1, false},
+        {std::string("NotAnArchive\0\0\0\0", 16), -1, true},
+        {hugeCounts, -1, true},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        m_Folder.WriteFile("bad", c.bytes);
+        ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+        EXPECT_EQ(reader->ReadHeader((m_Folder / "bad").string().c_str(), 0), c.result);
+        EXPECT_EQ(log.Has("Unable to read header from archive file: "), c.message);
+        ThreadSharedObject::Release(reader);
+    }
+}
+
+TEST_F(ArchiveTest, WebSignatureVersionSixReadsAsTheCurrentForm) {
+    std::string path = (m_Folder / "web.direv3d").string();
+    std::vector<uint8_t> data = Compressible(1000);
+    ArchiveStorageWriter writer;
+    uint32_t crc;
+    ASSERT_TRUE(writer.Begin(path, true, true));
+    ASSERT_TRUE(writer.BeginChunkedBlock(kCompressionLz4, 1, 131072));
+    ASSERT_TRUE(writer.AddData(data.data(), data.size()));
+    ASSERT_TRUE(writer.AddNode("level0", 4, 0, 1000));
+    ASSERT_TRUE(writer.End(crc));
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    ASSERT_EQ(reader->ReadHeader(path.c_str(), 0), kArchiveParseDone);
+    EXPECT_EQ(reader->GetHeader().signature, "DirevFS");
+    EXPECT_TRUE(reader->GetHeader().flags & kArchiveWebSignature);
+    EXPECT_EQ(reader->GetHeader().GetHeaderSize(), 48u);
+    ASSERT_EQ(reader->GetNodes().size(), 1u);
+    std::vector<uint8_t> out(1000);
+    uint64_t got = 0;
+    ASSERT_TRUE(reader->Read(0, 1000, out.data(), &got));
+    EXPECT_EQ(out, data);
+    reader->Close();
+    ThreadSharedObject::Release(reader);
+}
+
+TEST_F(ArchiveTest, PlayerDataArchiveServesTheDataFolder) {
+    std::string folder = m_Folder.Path().string();
+    std::vector<uint8_t> data = Compressible(200000);
+    std::string archive = folder + "/data.direv3d";
+    {
+        ArchiveStorageWriter writer;
+        uint32_t crc;
+        ASSERT_TRUE(writer.Begin(archive, false, false));
+        ASSERT_TRUE(writer.BeginChunkedBlock(kCompressionLz4, 1, 131072));
+        ASSERT_TRUE(writer.AddData(data.data(), data.size()));
+        ASSERT_TRUE(writer.AddNode("globalgamemanagers", 4, 0, 150000));
+        ASSERT_TRUE(writer.AddNode("empty", 0, 150000, 0));
+        ASSERT_TRUE(writer.End(crc));
+    }
+    m_Folder.WriteFile("loose.txt", "on disk");
+    MountPlayerDataArchive(folder.c_str(), archive.c_str());
+    EXPECT_TRUE(PathIsFile(folder + "/globalgamemanagers"));
+    EXPECT_EQ(ReadNode(folder + "/globalgamemanagers"), std::vector<uint8_t>(data.begin(), data.begin() + 150000));
+    EXPECT_EQ(GetPathLength(folder + "/globalgamemanagers"), 150000u);
+    EXPECT_EQ(ReadNode(folder + "/loose.txt"), std::vector<uint8_t>({'o', 'n', ' ', 'd', 'i', 's', 'k'}));
+
+    FileAccessor empty;
+    ASSERT_TRUE(empty.Open((folder + "/empty").c_str(), kFileRead));
+    EXPECT_TRUE(empty.Seek(0, kSeekBegin));
+    FileAccessor node;
+    ASSERT_TRUE(node.Open((folder + "/globalgamemanagers").c_str(), kFileRead));
+    EXPECT_FALSE(node.Seek(0, kSeekEnd));
+    EXPECT_TRUE(node.Seek(149999, kSeekBegin));
+
+    // Writing reaches the local files.
+    EXPECT_TRUE(WriteBufferToFile("w", 1, folder + "/globalgamemanagers"));
+    EXPECT_EQ(m_Folder.ReadFile("globalgamemanagers"), "w");
+}
+
+} // namespace

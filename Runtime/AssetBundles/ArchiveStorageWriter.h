@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Runtime/AssetBundles/ArchiveStorageFormat.h"
+#include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Builds an archive file from data handed over piece by piece: Begin, then blocks (BeginBlock and
+// AddData), AddNode for every node, End. A chunked block compresses each chunk on its own (a chunk that
+// does not shrink is stored); a streamed block passes its data through a stream compressor.
+class ArchiveStorageWriter {
+public:
+    ArchiveStorageWriter() = default;
+    ArchiveStorageWriter(const ArchiveStorageWriter&) = delete;
+    ArchiveStorageWriter& operator=(const ArchiveStorageWriter&) = delete;
+    ~ArchiveStorageWriter();
+
+    // With the info at the start the data goes first to "<path>.tmp", which End copies and deletes.
+    bool Begin(const std::string& path, bool infoAtStart, bool webSignature);
+    bool BeginBlock(bool streamed, int kind, int level, uint32_t chunkSize);
+    bool BeginChunkedBlock(int kind, int level, uint32_t chunkSize) {
+        return BeginBlock(false, kind, level, chunkSize);
+    }
+    bool BeginStreamedBlock(int kind, int level) { return BeginBlock(true, kind, level, 0xffffffffu); }
+    bool AddData(const void* bytes, uint64_t count);
+    bool AddNode(const std::string& path, uint32_t flags, uint64_t offset, uint64_t size);
+    bool EndBlock(bool final);
+    // On success `crc` is the CRC-32 of all uncompressed data.
+    bool End(uint32_t& crc);
+
+    const ArchiveHeader& GetHeader() const { return m_Header; }
+    const std::vector<ArchiveBlockInfo>& GetBlocks() const { return m_Blocks; }
+
+private:
+    bool FlushChunk(const uint8_t* chunk, uint64_t length);
+    bool WriteStreamPart(const uint8_t* bytes, uint64_t count, bool final);
+    bool WriteInfo();
+    bool WriteAll(const void* bytes, uint64_t count);
+
+    std::string m_Path;
+    std::string m_FileName;
+    bool m_InfoAtStart = false;
+    FileAccessor m_File;
+    std::map<std::string, size_t> m_NodeNames;
+    ArchiveHeader m_Header;
+    uint8_t m_Hash[16] = {};
+    std::vector<ArchiveBlockInfo> m_Blocks;
+    std::vector<ArchiveNode> m_Nodes;
+    uint64_t m_UncompressedTotal = 0;
+    uint64_t m_StoredTotal = 0;
+    uint32_t m_Crc = 0xffffffffu;
+    ICompressor* m_Compressor = nullptr;
+    void* m_StreamState = nullptr;
+    int m_Level = 0;
+    uint32_t m_ChunkSize = 0;
+    std::vector<uint8_t> m_Input;
+    std::vector<uint8_t> m_Output;
+    ArchiveBlockInfo m_Current;
+    bool m_BlockOpen = false;
+    bool m_Streamed = false;
+};

@@ -1,0 +1,311 @@
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+ArchiveReadFile* OpenFile(FileEntry& entry) {
+    return static_cast<ArchiveReadFile*>(entry.openData);
+}
+} // namespace
+
+ArchiveFileSystem::ArchiveFileSystem(const char* mountPoint) : m_MountPoint(mountPoint) {
+    if (!m_MountPoint.empty() && m_MountPoint.back() == '/') {
+        m_MountPoint.pop_back();
+    }
+}
+
+ArchiveFileSystem::~ArchiveFileSystem() {
+    for (auto& [path, reader] : m_MountedArchives) {
+        ThreadSharedObject::Release(reader);
+    }
+}
+
+std::string ArchiveFileSystem::RelativeName(const char* path) const {
+    const char* rest = path;
+    if (!m_MountPoint.empty() && std::strncmp(path, m_MountPoint.c_str(), m_MountPoint.size()) == 0) {
+        rest += m_MountPoint.size();
+    }
+    if (*rest == '/') {
+        ++rest;
+    }
+    return rest;
+}
+
+const ArchiveFileSystem::NodeRef* ArchiveFileSystem::FindNode(const char* path) {
+    auto it = m_Nodes.find(RelativeName(path));
+    return it != m_Nodes.end() ? &it->second : nullptr;
+}
+
+void ArchiveFileSystem::Register(ArchiveStorageReader* reader) {
+    m_Readers.push_back(reader);
+    for (const ArchiveNode& node : reader->GetNodes()) {
+        m_Nodes[reader->GetMountPrefix() + node.path] = NodeRef{reader, &node};
+    }
+}
+
+bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountPrefix) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    if (reader->ReadHeader(archivePath, 0) != kArchiveParseDone) {
+        ThreadSharedObject::Release(reader);
+        return false;
+    }
+    reader->SetMountPrefix(mountPrefix != nullptr ? mountPrefix : "");
+    if (!m_MountedArchives.emplace(archivePath, reader).second) {
+        reader->Close();
+        ThreadSharedObject::Release(reader);
+        return false;
+    }
+    Register(reader);
+    reader->Close();
+    return true;
+}
+
+bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Register(reader);
+    return true;
+}
+
+bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto it = std::find(m_Readers.begin(), m_Readers.end(), reader);
+    if (it == m_Readers.end()) {
+        return true;
+    }
+    for (const ArchiveNode& node : reader->GetNodes()) {
+        m_Nodes.erase(reader->GetMountPrefix() + node.path);
+    }
+    m_Readers.erase(it);
+    return true;
+}
+
+bool ArchiveFileSystem::HasArchives() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return !m_Readers.empty();
+}
+
+bool ArchiveFileSystem::Open(FileEntry& entry, int mode) {
+    if (mode != kFileRead) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    const NodeRef* found = FindNode(entry.GetPath());
+    if (found == nullptr) {
+        return false;
+    }
+    ArchiveReadFile* file = NewUnderLabel<ArchiveReadFile>(kMemFile, found->reader, *found->node);
+    if (!file->IsOpen()) {
+        DeleteUnderLabel(file, kMemFile);
+        entry.error = kFileErrorFailed;
+        return false;
+    }
+    entry.handler = this;
+    entry.accessor = this;
+    entry.openData = file;
+    return true;
+}
+
+bool ArchiveFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->ReadAt(position, size, buffer, bytesRead);
+}
+bool ArchiveFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Read(size, buffer, bytesRead);
+}
+bool ArchiveFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                                uint64_t* bytesWritten) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->WriteAt(position, size, buffer, bytesWritten);
+}
+bool ArchiveFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Write(size, buffer, bytesWritten);
+}
+bool ArchiveFileSystem::Seek(FileEntry& entry, int64_t offset, int origin) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Seek(offset, origin);
+}
+uint64_t ArchiveFileSystem::GetPosition(FileEntry& entry) {
+    return OpenFile(entry) != nullptr ? OpenFile(entry)->GetPosition() : 0;
+}
+
+bool ArchiveFileSystem::Close(FileEntry& entry) {
+    ArchiveReadFile* file = OpenFile(entry);
+    if (file == nullptr) {
+        return false;
+    }
+    DeleteUnderLabel(file, kMemFile);
+    entry.error = kFileErrorNone;
+    entry.openData = nullptr;
+    return true;
+}
+
+uint64_t ArchiveFileSystem::GetLength(FileEntry& entry) {
+    if (OpenFile(entry) != nullptr) {
+        return OpenFile(entry)->GetLength();
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    const NodeRef* found = FindNode(entry.GetPath());
+    return found != nullptr ? found->node->size : 0;
+}
+
+bool ArchiveFileSystem::CanHandle(const char* path) {
+    return std::strstr(path, m_MountPoint.c_str()) != nullptr;
+}
+
+std::string ArchiveFileSystem::ToAbsolutePath(const char* path) {
+    return JoinPath(m_MountPoint, path);
+}
+
+bool ArchiveFileSystem::IsAbsolutePath(const char* path) {
+    return std::strncmp(path, m_MountPoint.c_str(), m_MountPoint.size()) == 0;
+}
+
+void ArchiveFileSystem::AttachEntry(FileEntry& entry) {
+    entry.handler = this;
+    entry.accessor = this;
+}
+
+bool ArchiveFileSystem::GetParentPath(const char* path, std::string& parent) {
+    parent = WithoutLastComponent(path);
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return FindNode(parent.c_str()) != nullptr;
+}
+
+bool ArchiveFileSystem::IsDirectory(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    const NodeRef* found = FindNode(entry.GetPath());
+    return found != nullptr && (found->node->flags & kArchiveNodeDirectory);
+}
+
+bool ArchiveFileSystem::Exists(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return FindNode(entry.GetPath()) != nullptr;
+}
+
+bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {
+    std::string key = RelativeName(entry.GetPath());
+    bool absolute = IsAbsolutePath(entry.GetPath());
+    if (!key.empty() && key.back() == '/') {
+        key.pop_back();
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto it = m_Nodes.begin();
+    size_t prefix = 0;
+    if (!key.empty()) {
+        it = m_Nodes.find(key);
+        if (it == m_Nodes.end()) {
+            return false;
+        }
+        ++it;
+        prefix = key.size() + 1;
+    } else if (m_Nodes.empty()) {
+        return false;
+    }
+    for (; it != m_Nodes.end(); ++it) {
+        const std::string& candidate = it->first;
+        if (!key.empty()) {
+            if (candidate.compare(0, key.size(), key) != 0) {
+                break;
+            }
+            if (candidate.size() <= key.size() || candidate[key.size()] != '/') {
+                continue; // a sibling such as "a.b" sorts between "a" and "a/b"
+            }
+        }
+        if (!recursive && candidate.find('/', prefix) != std::string::npos) {
+            continue;
+        }
+        FileEntryInfo info;
+        std::string path = absolute ? m_MountPoint + "/" + candidate : candidate;
+        std::strncpy(info.path, path.c_str(), kMaxFilePath);
+        info.isDirectory = it->second.node->flags & kArchiveNodeDirectory;
+        if (IsFilteredOut(filter, LastComponent(info.path), info.isDirectory, false)) {
+            continue;
+        }
+        list.push_back(info);
+    }
+    return true;
+}
+
+AssetBundleFileSystem& AssetBundleFileSystem::Get() {
+    static AssetBundleFileSystem instance;
+    return instance;
+}
+
+bool AssetBundleFileSystem::AddArchive(ArchiveStorageReader* reader) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (!m_Mounted) {
+        if (FileSystem* root = GetFileSystem()) {
+            root->MountHandler(this);
+            m_Mounted = true;
+        }
+    }
+    if (m_Archives == nullptr) {
+        m_Archives = std::make_unique<ArchiveFileSystem>("archive:/");
+    }
+    return m_Archives->AddArchive(reader);
+}
+
+void AssetBundleFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Archives == nullptr) {
+            return;
+        }
+        m_Archives->RemoveArchive(reader);
+    }
+    UnmountIfUnused();
+}
+
+void AssetBundleFileSystem::UnmountIfUnused() {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Mounted && m_Archives != nullptr && !m_Archives->HasArchives()) {
+        if (FileSystem* root = GetFileSystem()) {
+            root->UnmountHandler(this);
+        }
+        m_Mounted = false;
+    }
+}
+
+std::string AssetBundleFileSystem::ToAbsolutePath(const char* path) {
+    return IsAbsolutePath(path) ? std::string(path) : JoinPath("archive:/", path);
+}
+
+bool AssetBundleFileSystem::IsAbsolutePath(const char* path) {
+    return std::strncmp(path, "archive:/", 9) == 0;
+}
+
+void AssetBundleFileSystem::AttachEntry(FileEntry& entry) {
+    FileSystemHandler* target = m_Archives.get();
+    if (target == nullptr && GetFileSystem() != nullptr) {
+        target = GetFileSystem()->GetLocalHandler();
+    }
+    if (target != nullptr) {
+        entry.handler = target;
+        target->AttachEntry(entry);
+    }
+}
+
+void MountPlayerDataArchive(const char* mountPoint, const char* archivePath) {
+    FileSystem* root = GetFileSystem();
+    if (root == nullptr) {
+        return;
+    }
+    FileEntry entry(archivePath);
+    if (entry.handler == nullptr || !entry.Exists()) {
+        return; // the player runs from loose files
+    }
+    if (root->GetPlayerDataArchive() != nullptr) {
+        FileConsoleMessage("Player data archive is already mounted!");
+        return;
+    }
+    auto archive = std::make_unique<ArchiveFileSystem>(mountPoint);
+    if (!archive->MountArchive(archivePath, nullptr)) {
+        FileConsoleMessage("Failed to install Player data archive: %s!", archivePath);
+        return;
+    }
+    root->InstallPlayerDataArchive(std::move(archive));
+}

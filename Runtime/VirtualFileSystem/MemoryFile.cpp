@@ -1,0 +1,368 @@
+#include "Runtime/VirtualFileSystem/MemoryFile.h"
+
+#include "Runtime/Memory/MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+// ---- multi-block data ----
+
+MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemoryLabel label, uint64_t blockSize)
+    : MemoryFileData(label), m_BlockSize(blockSize) {
+    m_Blocks.reserve(64);
+}
+
+MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData() {
+    for (uint8_t* block : m_Blocks) {
+        if (block != nullptr) {
+            EngineFree(block, GetLabel());
+        }
+    }
+}
+
+bool MultiBlocksMemoryFileData::Lock(void** view) {
+    m_Lock.lock();
+    if (m_Size == 0) {
+        *view = nullptr;
+    } else if (m_Size <= m_BlockSize && !m_Blocks.empty() && m_Blocks[0] != nullptr) {
+        *view = m_Blocks[0];
+    } else {
+        void* copy = EngineAllocate(m_Size, GetLabel(), 16, "", __LINE__);
+        Read(0, m_Size, copy);
+        *view = copy;
+    }
+    return *view != nullptr;
+}
+
+void MultiBlocksMemoryFileData::Unlock(void* view) {
+    if (view != nullptr && (m_Blocks.empty() || view != m_Blocks[0])) {
+        EngineFree(view, GetLabel());
+    }
+    m_Lock.unlock();
+}
+
+uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (position >= m_Size) {
+        return 0;
+    }
+    count = std::min(count, m_Size - position);
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t done = 0;
+    uint64_t index = position / m_BlockSize;
+    uint64_t offset = position % m_BlockSize;
+    while (done < count && index < m_Blocks.size()) {
+        uint64_t piece = std::min(count - done, m_BlockSize - offset);
+        if (m_Blocks[index] != nullptr) {
+            std::memcpy(out + done, m_Blocks[index] + offset, piece);
+        } else {
+            std::memset(out + done, 0, piece);
+        }
+        done += piece;
+        offset = 0;
+        ++index;
+    }
+    return done;
+}
+
+uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (count == 0) {
+        return 0;
+    }
+    uint64_t needed = (position + count) / m_BlockSize + 1;
+    if (needed > m_Blocks.size()) {
+        m_Blocks.resize(needed, nullptr);
+    }
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    uint64_t done = 0;
+    uint64_t index = position / m_BlockSize;
+    uint64_t offset = position % m_BlockSize;
+    while (done < count) {
+        uint64_t piece = std::min(count - done, m_BlockSize - offset);
+        if (m_Blocks[index] == nullptr) {
+            m_Blocks[index] = static_cast<uint8_t*>(EngineAllocate(m_BlockSize, GetLabel(), 16, "", __LINE__));
+            std::memset(m_Blocks[index], 0, m_BlockSize);
+        }
+        std::memcpy(m_Blocks[index] + offset, in + done, piece);
+        done += piece;
+        offset = 0;
+        ++index;
+    }
+    m_Size = std::max(m_Size, position + done);
+    return count;
+}
+
+void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
+    for (uint64_t i = keep; i < m_Blocks.size(); ++i) {
+        if (m_Blocks[i] != nullptr) {
+            EngineFree(m_Blocks[i], GetLabel());
+        }
+    }
+    if (keep < m_Blocks.size()) {
+        m_Blocks.resize(keep);
+    }
+    // Bytes past the new end of the last kept block must read as zeros if the file grows again.
+    if (keep > 0 && size % m_BlockSize != 0 && m_Blocks[keep - 1] != nullptr) {
+        uint64_t tail = size % m_BlockSize;
+        std::memset(m_Blocks[keep - 1] + tail, 0, m_BlockSize - tail);
+    }
+    m_Size = size;
+}
+
+uint64_t MultiBlocksMemoryFileData::GetSize() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_Size;
+}
+
+size_t MultiBlocksMemoryFileData::GetBlockTableSize() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_Blocks.size();
+}
+
+bool MultiBlocksMemoryFileData::HasBlock(size_t index) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return index < m_Blocks.size() && m_Blocks[index] != nullptr;
+}
+
+// ---- single-block data ----
+
+SingleBlockMemoryFileData::SingleBlockMemoryFileData(MemoryLabel label, void* bytes, uint64_t count, bool takeOwnership)
+    : MemoryFileData(label) {
+    if (bytes != nullptr && count != 0) {
+        m_Data = static_cast<uint8_t*>(bytes);
+        m_Length = m_Capacity = count;
+        m_Borrowed = !takeOwnership;
+    } else if (count != 0) {
+        Grow(count);
+    }
+}
+
+SingleBlockMemoryFileData::~SingleBlockMemoryFileData() {
+    if (!m_Borrowed && m_Data != nullptr) {
+        EngineFree(m_Data, GetLabel());
+    }
+}
+
+bool SingleBlockMemoryFileData::Grow(uint64_t capacity) {
+    uint8_t* grown = static_cast<uint8_t*>(
+        EngineAllocateWithOptions(capacity, 16, GetLabel(), kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
+    if (grown == nullptr) {
+        return false;
+    }
+    if (m_Length > 0) {
+        std::memcpy(grown, m_Data, m_Length);
+    }
+    if (!m_Borrowed && m_Data != nullptr) {
+        EngineFree(m_Data, GetLabel());
+    }
+    m_Data = grown;
+    m_Capacity = capacity;
+    m_Borrowed = false;
+    return true;
+}
+
+bool SingleBlockMemoryFileData::Lock(void** view) {
+    m_Lock.lock();
+    *view = m_Length != 0 ? m_Data : nullptr;
+    return *view != nullptr;
+}
+
+void SingleBlockMemoryFileData::Unlock(void*) {
+    m_Lock.unlock();
+}
+
+uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (position >= m_Length) {
+        return 0;
+    }
+    count = std::min(count, m_Length - position);
+    std::memcpy(destination, m_Data + position, count);
+    return count;
+}
+
+uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Borrowed) {
+        if (position >= m_Capacity) {
+            return 0;
+        }
+        count = std::min(count, m_Capacity - position);
+    }
+    if (count == 0) {
+        return 0;
+    }
+    if (position + count > m_Capacity && !Grow(std::max(2 * m_Capacity, position + count))) {
+        return 0;
+    }
+    if (position > m_Length) {
+        std::memset(m_Data + m_Length, 0, position - m_Length);
+    }
+    std::memcpy(m_Data + position, source, count);
+    m_Length = std::max(m_Length, position + count);
+    return count;
+}
+
+void SingleBlockMemoryFileData::SetSize(uint64_t size) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (size > m_Capacity && !Grow(size)) {
+        return;
+    }
+    if (size > m_Length) {
+        std::memset(m_Data + m_Length, 0, size - m_Length);
+    }
+    m_Length = size;
+}
+
+uint64_t SingleBlockMemoryFileData::GetSize() {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return m_Length;
+}
+
+// ---- memory file ----
+
+MemoryFile::MemoryFile(MemoryLabel label, MemoryFileData* data, int mode) : m_Data(data), m_Mode(mode), m_Label(label) {
+    if (m_Data != nullptr) {
+        m_Data->AddRef();
+    } else {
+        m_Data = NewShared<MultiBlocksMemoryFileData>(label, 8192);
+    }
+}
+
+MemoryFile::~MemoryFile() {
+    Close();
+}
+
+bool MemoryFile::Close() {
+    ThreadSharedObject::Release(m_Data);
+    m_Data = nullptr;
+    return true;
+}
+
+bool MemoryFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
+    }
+    if (m_Data == nullptr || m_Mode == kFileWrite || m_Mode == kFileAppend) {
+        return false;
+    }
+    if (position >= m_Data->GetSize()) {
+        return true;
+    }
+    uint64_t got = m_Data->Read(position, size, buffer);
+    m_Position = position + got;
+    if (bytesRead != nullptr) {
+        *bytesRead = got;
+    }
+    return true;
+}
+
+bool MemoryFile::Read(uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return ReadAt(m_Position, size, buffer, bytesRead);
+}
+
+bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
+    if (m_Data == nullptr || m_Mode == kFileRead) {
+        return false;
+    }
+    uint64_t put = m_Data->Write(position, size, buffer);
+    m_Position = position + put;
+    if (bytesWritten != nullptr) {
+        *bytesWritten = put;
+    }
+    return true;
+}
+
+bool MemoryFile::Write(uint64_t size, const void* buffer, uint64_t* bytesWritten) {
+    return WriteAt(m_Position, size, buffer, bytesWritten);
+}
+
+bool MemoryFile::Seek(int64_t offset, int origin) {
+    if (m_Data == nullptr) {
+        return false;
+    }
+    int64_t size = static_cast<int64_t>(m_Data->GetSize());
+    int64_t target = origin == kSeekEnd       ? size - offset
+                     : origin == kSeekCurrent ? static_cast<int64_t>(m_Position) + offset
+                                              : offset;
+    if (target < 0 || target > size) {
+        return false;
+    }
+    m_Position = static_cast<uint64_t>(target);
+    return true;
+}
+
+bool MemoryFile::SetLength(uint64_t size) {
+    if (m_Data == nullptr || m_Mode == kFileRead) {
+        return false;
+    }
+    m_Data->SetSize(size);
+    return true;
+}
+
+// ---- adapter ----
+
+namespace {
+IFile* AdaptedFile(FileEntry& entry) {
+    return static_cast<IFile*>(entry.openData);
+}
+} // namespace
+
+bool IFileAdapter::Open(FileEntry& entry, int) {
+    entry.openData = m_File;
+    return true;
+}
+bool IFileAdapter::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->ReadAt(position, size, buffer, bytesRead);
+}
+bool IFileAdapter::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->Read(size, buffer, bytesRead);
+}
+bool IFileAdapter::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                           uint64_t* bytesWritten) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->WriteAt(position, size, buffer, bytesWritten);
+}
+bool IFileAdapter::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->Write(size, buffer, bytesWritten);
+}
+bool IFileAdapter::Seek(FileEntry& entry, int64_t offset, int origin) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->Seek(offset, origin);
+}
+uint64_t IFileAdapter::GetPosition(FileEntry& entry) {
+    return AdaptedFile(entry) != nullptr ? AdaptedFile(entry)->GetPosition() : 0;
+}
+bool IFileAdapter::SetLength(FileEntry& entry, uint64_t size) {
+    return AdaptedFile(entry) != nullptr && AdaptedFile(entry)->SetLength(size);
+}
+uint64_t IFileAdapter::GetLength(FileEntry&) {
+    // Also asked before the open (ReadFileToString takes the length first).
+    return m_File != nullptr ? m_File->GetLength() : 0;
+}
+
+bool IFileAdapter::Close(FileEntry& entry) {
+    bool result = true;
+    if (m_OwnsFile && m_File != nullptr) {
+        result = m_File->Close();
+        DeleteUnderLabel(m_File, m_Label);
+    }
+    entry.accessor = nullptr;
+    entry.openData = nullptr;
+    DeleteUnderLabel(this, m_Label);
+    return result;
+}
+
+FileEntry MakeFileAdapterEntry(MemoryLabel label, IFile* file, bool ownsFile) {
+    FileEntry entry;
+    entry.accessor = NewUnderLabel<IFileAdapter>(label, file, label, ownsFile);
+    return entry;
+}
+
+FileEntry MakeMemoryFileEntry(MemoryLabel label, int mode, void* bytes, uint64_t count, bool takeOwnership) {
+    MemoryFileData* data = NewShared<SingleBlockMemoryFileData>(label, bytes, count, takeOwnership);
+    MemoryFile* file = NewUnderLabel<MemoryFile>(label, label, data, mode);
+    ThreadSharedObject::Release(data);
+    return MakeFileAdapterEntry(label, file, true);
+}

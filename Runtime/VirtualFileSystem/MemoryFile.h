@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/FileSystemHandler.h"
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The byte store behind a memory file. Every operation holds the data's own mutex, so one file may be
+// read and written from several threads.
+class MemoryFileData : public ThreadSharedObject {
+public:
+    using ThreadSharedObject::ThreadSharedObject;
+    // One contiguous view of the whole content (null when empty); the mutex stays held until Unlock.
+    virtual bool Lock(void** view) = 0;
+    virtual void Unlock(void* view) = 0;
+    virtual uint64_t Read(uint64_t position, uint64_t count, void* destination) = 0;
+    virtual uint64_t Write(uint64_t position, uint64_t count, const void* source) = 0;
+    virtual void SetSize(uint64_t size) = 0;
+    virtual uint64_t GetSize() = 0;
+};
+
+// Fixed blocks allocated on first write; a missing block is a hole that reads as zeros.
+class MultiBlocksMemoryFileData final : public MemoryFileData {
+public:
+    MultiBlocksMemoryFileData(MemoryLabel label, uint64_t blockSize);
+    ~MultiBlocksMemoryFileData() override;
+    bool Lock(void** view) override;
+    void Unlock(void* view) override;
+    uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
+    uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
+    void SetSize(uint64_t size) override;
+    uint64_t GetSize() override;
+    size_t GetBlockTableSize();
+    bool HasBlock(size_t index);
+
+private:
+    std::recursive_mutex m_Lock;
+    uint64_t m_BlockSize;
+    std::vector<uint8_t*> m_Blocks;
+    uint64_t m_Size = 0;
+};
+
+// One contiguous array, possibly borrowed from the caller (then never written beyond its capacity).
+class SingleBlockMemoryFileData final : public MemoryFileData {
+public:
+    SingleBlockMemoryFileData(MemoryLabel label, void* bytes, uint64_t count, bool takeOwnership);
+    ~SingleBlockMemoryFileData() override;
+    bool Lock(void** view) override;
+    void Unlock(void* view) override;
+    uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
+    uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
+    void SetSize(uint64_t size) override;
+    uint64_t GetSize() override;
+
+private:
+    bool Grow(uint64_t capacity);
+    std::recursive_mutex m_Lock;
+    uint8_t* m_Data = nullptr;
+    uint64_t m_Length = 0;
+    uint64_t m_Capacity = 0;
+    bool m_Borrowed = false;
+};
+
+// An open file over memory data. Without data it makes its own empty multi-block data.
+class MemoryFile final : public IFile {
+public:
+    MemoryFile(MemoryLabel label, MemoryFileData* data, int mode);
+    ~MemoryFile() override;
+    bool IsOpen() override { return m_Data != nullptr; }
+    bool Close() override;
+    bool ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool Read(uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool WriteAt(uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
+    bool Write(uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
+    // Origin 3 counts back from the end; a target beyond the end is refused.
+    bool Seek(int64_t offset, int origin) override;
+    uint64_t GetPosition() override { return m_Position; }
+    bool SetLength(uint64_t size) override;
+    uint64_t GetLength() override { return m_Data != nullptr ? m_Data->GetSize() : 0; }
+    bool Flush() override { return true; }
+    MemoryFileData* GetData() { return m_Data; }
+
+private:
+    MemoryFileData* m_Data;
+    int m_Mode;
+    MemoryLabel m_Label;
+    uint64_t m_Position = 0;
+};
+
+// Serves one already open IFile to a FileAccessor; closing the entry ends the adapter.
+class IFileAdapter final : public FileAccessorHandler {
+public:
+    IFileAdapter(IFile* file, MemoryLabel label, bool ownsFile) : m_File(file), m_Label(label), m_OwnsFile(ownsFile) {}
+    bool Open(FileEntry& entry, int mode) override;
+    bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    bool WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                 uint64_t* bytesWritten) override;
+    bool Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
+    bool Close(FileEntry& entry) override;
+    bool Seek(FileEntry& entry, int64_t offset, int origin) override;
+    uint64_t GetPosition(FileEntry& entry) override;
+    bool SetLength(FileEntry& entry, uint64_t size) override;
+    uint64_t GetLength(FileEntry& entry) override;
+
+private:
+    IFile* m_File;
+    MemoryLabel m_Label;
+    bool m_OwnsFile;
+};
+
+// An entry without path or handler whose accessor serves `file`.
+FileEntry MakeFileAdapterEntry(MemoryLabel label, IFile* file, bool ownsFile);
+// An entry over a caller's bytes, read (and for writable modes written) in place unless ownership is given.
+FileEntry MakeMemoryFileEntry(MemoryLabel label, int mode, void* bytes, uint64_t count, bool takeOwnership);

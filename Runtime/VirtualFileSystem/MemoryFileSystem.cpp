@@ -1,0 +1,327 @@
+#include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
+
+#include "Runtime/VirtualFileSystem/FileEntry.h"
+#include "Runtime/VirtualFileSystem/MemoryFile.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t kMemoryBlockSize = 8192;
+
+MemoryFile* OpenFile(FileEntry& entry) {
+    return static_cast<MemoryFile*>(entry.openData);
+}
+
+// Entries strictly below `key` start with key + "/" (every entry for the root's empty key).
+bool IsBelow(const std::string& candidate, const std::string& key) {
+    if (key.empty()) {
+        return !candidate.empty();
+    }
+    return candidate.size() > key.size() && candidate.compare(0, key.size(), key) == 0 && candidate[key.size()] == '/';
+}
+
+} // namespace
+
+MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root) {
+    if (!m_Root.empty() && m_Root.back() == '/') {
+        m_Root.pop_back();
+    }
+    m_Entries.emplace(std::string(), Entry());
+}
+
+MemoryFileSystem::~MemoryFileSystem() {
+    for (auto& [key, entry] : m_Entries) {
+        ThreadSharedObject::Release(entry.data);
+    }
+}
+
+std::string MemoryFileSystem::MakeKey(const char* path) const {
+    const char* start = std::strstr(path, m_Root.c_str());
+    start = start != nullptr ? start + m_Root.size() : path;
+    while (*start == '/') {
+        ++start;
+    }
+    std::string key = start;
+    if (!key.empty() && key.back() == '/') {
+        key.pop_back();
+    }
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
+MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& key) {
+    auto it = m_Entries.find(key);
+    return it != m_Entries.end() ? &it->second : nullptr;
+}
+
+MemoryFileSystem::Entry& MemoryFileSystem::FindOrCreateEntry(const std::string& key) {
+    auto [it, created] = m_Entries.try_emplace(key);
+    if (created) {
+        it->second.data = NewShared<MultiBlocksMemoryFileData>(kMemFile, kMemoryBlockSize);
+    }
+    return it->second;
+}
+
+void MemoryFileSystem::Erase(EntryMap::iterator it) {
+    ThreadSharedObject::Release(it->second.data);
+    m_Entries.erase(it);
+}
+
+bool MemoryFileSystem::Open(FileEntry& entry, int mode) {
+    MemoryFile* file = nullptr;
+    std::string key = MakeKey(entry.GetPath());
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        if (mode == kFileRead) {
+            Entry* found = Find(key);
+            if (found == nullptr || found->state == kOpenForWriting) {
+                return false;
+            }
+            found->state = kOpenForReading;
+            file = NewUnderLabel<MemoryFile>(kMemFile, kMemFile, found->data, kFileRead);
+        } else if (mode == kFileWrite || mode == kFileReadWrite || mode == kFileAppend) {
+            Entry& found = FindOrCreateEntry(key);
+            if (found.data == nullptr || found.state == kOpenForWriting) {
+                return false;
+            }
+            found.state = kOpenForWriting;
+            file = NewUnderLabel<MemoryFile>(kMemFile, kMemFile, found.data, mode);
+            if (mode == kFileWrite) {
+                file->SetLength(0);
+            } else if (mode == kFileAppend && !file->Seek(0, kSeekEnd)) {
+                file->Close();
+            }
+        } else {
+            return false;
+        }
+    }
+    if (file->IsOpen()) {
+        entry.handler = this;
+        entry.accessor = this;
+        entry.openData = file;
+        return true;
+    }
+    DeleteUnderLabel(file, kMemFile);
+    entry.error = kFileErrorFailed;
+    return false;
+}
+
+bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->ReadAt(position, size, buffer, bytesRead);
+}
+bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Read(size, buffer, bytesRead);
+}
+bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                               uint64_t* bytesWritten) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->WriteAt(position, size, buffer, bytesWritten);
+}
+bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Write(size, buffer, bytesWritten);
+}
+bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, int origin) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->Seek(offset, origin);
+}
+uint64_t MemoryFileSystem::GetPosition(FileEntry& entry) {
+    return OpenFile(entry) != nullptr ? OpenFile(entry)->GetPosition() : 0;
+}
+bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t size) {
+    return OpenFile(entry) != nullptr && OpenFile(entry)->SetLength(size);
+}
+
+uint64_t MemoryFileSystem::GetLength(FileEntry& entry) {
+    if (OpenFile(entry) != nullptr) {
+        return OpenFile(entry)->GetLength();
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Entry* found = Find(MakeKey(entry.GetPath()));
+    return found != nullptr && found->data != nullptr ? found->data->GetSize() : 0;
+}
+
+bool MemoryFileSystem::Close(FileEntry& entry) {
+    MemoryFile* file = OpenFile(entry);
+    if (file == nullptr) {
+        return false;
+    }
+    DeleteUnderLabel(file, kMemFile);
+    entry.openData = nullptr;
+    entry.error = kFileErrorNone;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Entry* found = Find(MakeKey(entry.GetPath()));
+    if (found != nullptr && (found->data == nullptr || found->data->GetRefCount() == 1)) {
+        found->state = kIdle;
+    }
+    return true;
+}
+
+bool MemoryFileSystem::CanHandle(const char* path) {
+    return IsAbsolutePath(path);
+}
+
+std::string MemoryFileSystem::ToAbsolutePath(const char* path) {
+    return JoinPath(m_Root, path);
+}
+
+bool MemoryFileSystem::IsAbsolutePath(const char* path) {
+    return path != nullptr && std::strncmp(path, m_Root.c_str(), m_Root.size()) == 0;
+}
+
+void MemoryFileSystem::AttachEntry(FileEntry& entry) {
+    entry.handler = this;
+    entry.accessor = this;
+}
+
+bool MemoryFileSystem::GetParentPath(const char* path, std::string& parent) {
+    parent = WithoutLastComponent(path);
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return Find(MakeKey(parent.c_str())) != nullptr;
+}
+
+const char* MemoryFileSystem::GetFileName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        slash = std::strrchr(path, '\\');
+    }
+    return slash != nullptr ? slash + 1 : path;
+}
+
+bool MemoryFileSystem::IsDirectory(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Entry* found = Find(MakeKey(entry.GetPath()));
+    return found != nullptr && found->data == nullptr;
+}
+
+FileTimeStamp MemoryFileSystem::GetModificationTime(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Entry* found = Find(MakeKey(entry.GetPath()));
+    return found != nullptr ? found->modificationTime : FileTimeStamp();
+}
+
+bool MemoryFileSystem::IsInUse(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Entry* found = Find(MakeKey(entry.GetPath()));
+    return found != nullptr && found->data != nullptr && found->state == kOpenForWriting;
+}
+
+bool MemoryFileSystem::CreateEmptyFile(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    std::string key = MakeKey(entry.GetPath());
+    if (Find(key) != nullptr) {
+        return false;
+    }
+    FindOrCreateEntry(key);
+    return true;
+}
+
+bool MemoryFileSystem::CreateDirectory(FileEntry& entry) {
+    const char* path = entry.GetPath();
+    if (path[0] == '/' && path[1] != '/') {
+        ++path;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto [it, created] = m_Entries.try_emplace(MakeKey(path));
+    return created;
+}
+
+bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
+    std::string key = MakeKey(entry.GetPath());
+    if (key.empty()) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto it = m_Entries.find(key);
+    if (it == m_Entries.end()) {
+        return false;
+    }
+    if (it->second.data != nullptr) {
+        Erase(it);
+        return true;
+    }
+    // Keys below `key` sort right after key + "/" ("foo.txt" and "foo-bar" sort before it and are kept).
+    auto first = m_Entries.lower_bound(key + "/");
+    auto last = first;
+    while (last != m_Entries.end() && IsBelow(last->first, key)) {
+        ++last;
+    }
+    if (first != last && !recursive) {
+        return false;
+    }
+    while (first != last) {
+        first = (ThreadSharedObject::Release(first->second.data), m_Entries.erase(first));
+    }
+    m_Entries.erase(key);
+    return true;
+}
+
+bool MemoryFileSystem::Lock(FileEntry&, int) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return false;
+}
+
+bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
+    std::string from = MakeKey(source.GetPath());
+    if (from.empty()) {
+        return false;
+    }
+    std::string to = MakeKey(destination.GetPath());
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    auto sourceIt = m_Entries.find(from);
+    if (sourceIt == m_Entries.end() || sourceIt->second.data == nullptr) {
+        return false;
+    }
+    auto destinationIt = m_Entries.find(to);
+    if (destinationIt != m_Entries.end()) {
+        Entry& target = destinationIt->second;
+        if (target.data == nullptr || target.state == kOpenForWriting || destinationIt == sourceIt) {
+            return false;
+        }
+        ThreadSharedObject::Release(target.data);
+        target.data = nullptr;
+    } else {
+        destinationIt = m_Entries.try_emplace(to).first;
+    }
+    destinationIt->second.data = sourceIt->second.data;
+    m_Entries.erase(sourceIt);
+    return true;
+}
+
+bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {
+    bool absolute = IsAbsolutePath(entry.GetPath());
+    std::string key = MakeKey(entry.GetPath());
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (Find(key) == nullptr) {
+        return false;
+    }
+    size_t prefix = key.empty() ? 0 : key.size() + 1;
+    for (auto it = key.empty() ? m_Entries.begin() : m_Entries.lower_bound(key + "/");
+         it != m_Entries.end() && (key.empty() || IsBelow(it->first, key)); ++it) {
+        if (it->first.empty()) {
+            continue;
+        }
+        if (!recursive && it->first.find('/', prefix) != std::string::npos) {
+            continue;
+        }
+        bool isDirectory = it->second.data == nullptr;
+        if (IsFilteredOut(filter, LastComponent(it->first.c_str()), isDirectory, false)) {
+            continue;
+        }
+        FileEntryInfo info;
+        std::string path = absolute ? m_Root + "/" + it->first : it->first;
+        std::strncpy(info.path, path.c_str(), kMaxFilePath);
+        info.modificationTime = it->second.modificationTime;
+        info.isDirectory = isDirectory;
+        list.push_back(info);
+    }
+    return true;
+}
+
+bool MemoryFileSystem::Exists(FileEntry& entry) {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    return Find(MakeKey(entry.GetPath())) != nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Helpers shared by the file system's handlers; not for other areas.
+
+#include <string>
+
+// Log reporter modes of file-system messages.
+enum : int {
+    kFileLogError = 1,
+    kFileLogRollbackError = 17,
+    kFileLogWarning = 512,
+};
+
+// printf-style report through the engine's log reporter.
+void ReportFileMessage(int mode, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// printf-style console line.
+void FileConsoleMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string JoinPath(const std::string& a, const std::string& b);
+std::string WithExtension(const std::string& path, const char* extension);
+std::string WithoutLastComponent(const std::string& path);
+const char* LastComponent(const char* path);
+
+// The process-wide current directory (read by the local handler's ToAbsolutePath).
+std::string GetFileSystemCurrentDirectory();
