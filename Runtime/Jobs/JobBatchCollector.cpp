@@ -18,7 +18,9 @@ JobBatchCollector::JobBatchCollector(int32_t flags, int32_t batchSize, JobQueue*
     }
 }
 
-JobBatchCollector::~JobBatchCollector() { Flush(); }
+JobBatchCollector::~JobBatchCollector() {
+    Flush();
+}
 
 void JobBatchCollector::ScheduleJob(JobFence& fence, JobFunc function, void* userData, const JobFence& dependency) {
     SyncFence(fence);

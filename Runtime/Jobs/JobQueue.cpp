@@ -91,7 +91,9 @@ JobNode* AllocateJobNode() {
     return new (ENGINE_MALLOC_ALIGNED(kMemThread, sizeof(JobNode), 16)) JobNode();
 }
 
-void FreeJobNode(JobNode* node) { g_FreeJobNodes->Push(node->AsAtomic()); }
+void FreeJobNode(JobNode* node) {
+    g_FreeJobNodes->Push(node->AsAtomic());
+}
 
 void FreeGroupNode(JobGroup* group) {
     // The group travels with its node; payload word 0 leads back to it.
@@ -399,8 +401,7 @@ bool IsRealDependency(const JobGroup* dependency, const JobQueue* queue) {
 // ---------------------------------------------------------------------------------------------------
 // JobQueue
 
-JobQueue::JobQueue(uint32_t workerCount, int32_t affinity, uint32_t flags, const char* poolName,
-                   const char* threadName)
+JobQueue::JobQueue(uint32_t workerCount, int32_t affinity, uint32_t flags, const char* poolName, const char* threadName)
     : m_WorkerCount(workerCount), m_Flags(flags), m_WakeUp(workerCount), m_PoolName(poolName),
       m_ThreadName(threadName) {
     AcquirePools();
@@ -427,7 +428,9 @@ JobQueue::JobQueue(uint32_t workerCount, int32_t affinity, uint32_t flags, const
     }
 }
 
-JobQueue::~JobQueue() { Shutdown(); }
+JobQueue::~JobQueue() {
+    Shutdown();
+}
 
 void JobQueue::Shutdown() {
     if (m_Quit.exchange(1) == 1) {
@@ -626,7 +629,9 @@ bool JobQueue::HelpRunOneJob() {
     return JobSystemInternal::RunOneReady(this) || JobSystemInternal::StartOneDeferred(this, true);
 }
 
-bool JobQueue::RunMainThreadJobGroup() { return JobSystemInternal::RunOneMainThreadItem(this); }
+bool JobQueue::RunMainThreadJobGroup() {
+    return JobSystemInternal::RunOneMainThreadItem(this);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Fences and the main pool
@@ -640,7 +645,9 @@ void SyncFence(JobFence& fence) {
     fence = JobFence();
 }
 
-bool FenceIsDone(const JobFence& fence) { return GroupCycleDone(fence.group, fence.version); }
+bool FenceIsDone(const JobFence& fence) {
+    return GroupCycleDone(fence.group, fence.version);
+}
 
 uint32_t GetProcessorCount() {
     long count = sysconf(_SC_NPROCESSORS_ONLN);
@@ -668,9 +675,13 @@ void StopJobSystem() {
     g_MainJobQueue = nullptr;
 }
 
-JobQueue* GetJobQueue() { return g_MainJobQueue; }
+JobQueue* GetJobQueue() {
+    return g_MainJobQueue;
+}
 
-uint32_t GetWorkerThreadCount() { return g_MainJobQueue != nullptr ? g_MainJobQueue->GetWorkerCount() : 0; }
+uint32_t GetWorkerThreadCount() {
+    return g_MainJobQueue != nullptr ? g_MainJobQueue->GetWorkerCount() : 0;
+}
 
 JobQueue* CreateBackgroundJobQueue(uint32_t processorCount) {
     if (processorCount == 0) {
@@ -689,8 +700,8 @@ void ScheduleJob(JobFence& fence, JobFunc function, void* userData, const JobFen
     g_MainJobQueue->ScheduleJob(fence, function, userData, dependency, flags);
 }
 
-void ScheduleJobList(JobFence& fence, const std::pair<JobFunc, void*>* jobs, uint32_t count,
-                     const JobFence& dependency, int32_t flags) {
+void ScheduleJobList(JobFence& fence, const std::pair<JobFunc, void*>* jobs, uint32_t count, const JobFence& dependency,
+                     int32_t flags) {
     g_MainJobQueue->ScheduleJobList(fence, jobs, count, dependency, flags);
 }
 
@@ -704,6 +715,10 @@ void ScheduleJobForEachAfter(JobFence& fence, JobForEachFunc function, void* use
     g_MainJobQueue->ScheduleJobForEach(fence, function, userData, count, dependency, combine, flags);
 }
 
-bool RunMainThreadJobGroup() { return g_MainJobQueue != nullptr && g_MainJobQueue->RunMainThreadJobGroup(); }
+bool RunMainThreadJobGroup() {
+    return g_MainJobQueue != nullptr && g_MainJobQueue->RunMainThreadJobGroup();
+}
 
-bool HelpRunOneJob() { return g_MainJobQueue != nullptr && g_MainJobQueue->HelpRunOneJob(); }
+bool HelpRunOneJob() {
+    return g_MainJobQueue != nullptr && g_MainJobQueue->HelpRunOneJob();
+}

@@ -93,8 +93,8 @@ uint32_t GetProcessorCount();
 void ScheduleJobAlone(JobFence& fence, JobFunc function, void* userData, int32_t flags = kJobStartAtOnce);
 void ScheduleJob(JobFence& fence, JobFunc function, void* userData, const JobFence& dependency,
                  int32_t flags = kJobStartAtOnce);
-void ScheduleJobList(JobFence& fence, const std::pair<JobFunc, void*>* jobs, uint32_t count,
-                     const JobFence& dependency, int32_t flags = kJobStartAtOnce);
+void ScheduleJobList(JobFence& fence, const std::pair<JobFunc, void*>* jobs, uint32_t count, const JobFence& dependency,
+                     int32_t flags = kJobStartAtOnce);
 // function(userData, i) for i in [0, count), then combine(userData) once after all of them (may be null).
 void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count, JobFunc combine,
                         int32_t flags = kJobStartAtOnce);

@@ -55,7 +55,9 @@ struct alignas(16) JobGroup {
     JobQueue* queue = nullptr;
 };
 
-inline uint32_t GroupVersion(const JobGroup* group) { return static_cast<uint32_t>(group->state.LoadTag()); }
+inline uint32_t GroupVersion(const JobGroup* group) {
+    return static_cast<uint32_t>(group->state.LoadTag());
+}
 
 // True when the cycle `fenceVersion` refers to is over.
 inline bool GroupCycleDone(const JobGroup* group, uint32_t fenceVersion) {

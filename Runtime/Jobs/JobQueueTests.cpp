@@ -44,7 +44,9 @@ void Combine(void* data) {
     r->combines.fetch_add(1);
 }
 
-void Increment(void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }
+void Increment(void* data) {
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
 
 } // namespace
 
@@ -187,8 +189,7 @@ TEST_P(JobSystem, MainThreadGroupsRunOnlyOnTheMainThread) {
     std::thread::id ranOn;
     JobFence fence;
     ScheduleJobAlone(
-        fence, [](void* d) { *static_cast<std::thread::id*>(d) = std::this_thread::get_id(); }, &ranOn,
-        kJobMainThread);
+        fence, [](void* d) { *static_cast<std::thread::id*>(d) = std::this_thread::get_id(); }, &ranOn, kJobMainThread);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(FenceIsDone(fence));
     EXPECT_TRUE(RunMainThreadJobGroup());
@@ -281,8 +282,8 @@ TEST(JobRanges, JobCountsAndRanges) {
         uint64_t items, minimum;
         uint32_t workers, jobs;
     } counts[] = {
-        {4096, 256, 3, 8}, {1000, 500, 3, 2}, {4096, 256, 0, 1}, {1'000'000, 16, 127, 16},
-        {1'000'000, 16, 2, 6}, {1, 4096, 3, 1},
+        {4096, 256, 3, 8},        {1000, 500, 3, 2},     {4096, 256, 0, 1},
+        {1'000'000, 16, 127, 16}, {1'000'000, 16, 2, 6}, {1, 4096, 3, 1},
     };
     for (auto& c : counts) {
         EXPECT_EQ(ComputeJobCountForWorkers(c.items, c.minimum, c.workers), c.jobs) << c.items << "/" << c.minimum;
