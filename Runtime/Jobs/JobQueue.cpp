@@ -1,12 +1,12 @@
 #include "Runtime/Jobs/JobQueue.h"
 
+#include "Platform/Shell/DeviceServices.h"
 #include "Runtime/Jobs/JobQueueInternal.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <algorithm>
 #include <mutex>
 #include <new>
-#include <unistd.h>
 
 // How the pieces meet: a scheduled group holds its job chain in its state until it starts; starting
 // takes the chain with one tagged compare-and-swap (so exactly one thread starts a group) and either
@@ -647,11 +647,6 @@ void SyncFence(JobFence& fence) {
 
 bool FenceIsDone(const JobFence& fence) {
     return GroupCycleDone(fence.group, fence.version);
-}
-
-uint32_t GetProcessorCount() {
-    long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<uint32_t>(count) : 1;
 }
 
 void StartJobSystem(uint32_t processorCount) {

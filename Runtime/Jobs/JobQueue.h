@@ -85,9 +85,6 @@ uint32_t GetWorkerThreadCount();
 // The caller owns it (delete to shut it down).
 JobQueue* CreateBackgroundJobQueue(uint32_t processorCount = 0);
 
-// Number of processors of the device, at least 1.
-uint32_t GetProcessorCount();
-
 // Scheduling into the main pool. Each first waits for `fence` if it still names a group, then makes it
 // refer to the new group; scheduling nothing leaves it empty. An empty dependency means none.
 void ScheduleJobAlone(JobFence& fence, JobFunc function, void* userData, int32_t flags = kJobStartAtOnce);
