@@ -53,7 +53,7 @@ struct ScriptFieldSpec {
 // Offset and type of a member of a registered class or value type.
 #define SCRIPT_FIELD(Class, member)                                                                                    \
     ScriptFieldSpec {                                                                                                  \
-        static_cast<int32_t>(offsetof(Class, member)), &ScriptTypeOf<decltype(Class::member)>                         \
+        static_cast<int32_t>(offsetof(Class, member)), &ScriptTypeOf<decltype(Class::member)>                          \
     }
 
 namespace ScriptInvokeDetail {
@@ -110,7 +110,8 @@ C* TargetAs(void* target) {
 template <class A>
 decltype(auto) ArgumentFrom(void* slot) {
     if constexpr (ScriptReference<A>) {
-        return static_cast<A>(ReferenceFrom<std::remove_cv_t<std::remove_pointer_t<A>>>(static_cast<System::Object*>(slot)));
+        return static_cast<A>(
+            ReferenceFrom<std::remove_cv_t<std::remove_pointer_t<A>>>(static_cast<System::Object*>(slot)));
     } else if constexpr (std::is_reference_v<A>) {
         return *static_cast<std::remove_reference_t<A>*>(slot);
     } else {
@@ -246,10 +247,10 @@ public:
         if constexpr (std::is_void_v<typename Traits::Owner>) {
             flags |= ScriptMethodFlags::kStatic;
         }
-        RawMethod(name, &ScriptInvokeDetail::Invoke<Fn>,
-                  ScriptInvokeDetail::ParameterResolvers<Arguments>(
-                      std::make_index_sequence<std::tuple_size_v<Arguments>>{}),
-                  &ScriptTypeOf<typename Traits::Result>, flags, generic);
+        RawMethod(
+            name, &ScriptInvokeDetail::Invoke<Fn>,
+            ScriptInvokeDetail::ParameterResolvers<Arguments>(std::make_index_sequence<std::tuple_size_v<Arguments>>{}),
+            &ScriptTypeOf<typename Traits::Result>, flags, generic);
         return *this;
     }
 
@@ -264,7 +265,9 @@ public:
     ScriptClassBuilder& DeclaredIn(ScriptClass* outer) { return Chain(ScriptClassBuilderBase::DeclaredIn(outer)); }
     ScriptClassBuilder& Flags(uint32_t flags) { return Chain(ScriptClassBuilderBase::Flags(flags)); }
     ScriptClassBuilder& Implements(ScriptClass* iface) { return Chain(ScriptClassBuilderBase::Implements(iface)); }
-    ScriptClassBuilder& Attribute(ScriptClass* attribute) { return Chain(ScriptClassBuilderBase::Attribute(attribute)); }
+    ScriptClassBuilder& Attribute(ScriptClass* attribute) {
+        return Chain(ScriptClassBuilderBase::Attribute(attribute));
+    }
     ScriptClassBuilder& MemberAttribute(ScriptClass* attribute) {
         return Chain(ScriptClassBuilderBase::MemberAttribute(attribute));
     }

@@ -37,13 +37,14 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ScriptClassBuilder<Object>(corlib, "System", "Object")
         .TypeCode(ScriptTypeCode::Object)
         .Method<&Object::ToString>("ToString", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
-        .Method<static_cast<bool (Object::*)(Object*)>(&Object::Equals)>(
-            "Equals", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
+        .Method<static_cast<bool (Object::*)(Object*)>(&Object::Equals)>("Equals", ScriptMethodFlags::kPublic |
+                                                                                       ScriptMethodFlags::kVirtual)
         .Method<&Object::GetHashCode>("GetHashCode", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual);
     ScriptClassBuilder<ValueType>(corlib, "System", "ValueType").Flags(ScriptClassFlags::kAbstract);
     ScriptClassBuilder<Enum>(corlib, "System", "Enum").Flags(ScriptClassFlags::kAbstract);
 
-    ScriptClassSlot<void>::klass = ScriptClassBuilder<VoidTag>(corlib, "System", "Void").TypeCode(ScriptTypeCode::Void).Get();
+    ScriptClassSlot<void>::klass =
+        ScriptClassBuilder<VoidTag>(corlib, "System", "Void").TypeCode(ScriptTypeCode::Void).Get();
     Primitive<bool>(corlib, "Boolean", ScriptTypeCode::Boolean);
     Primitive<char16_t>(corlib, "Char", ScriptTypeCode::Char);
     Primitive<int8_t>(corlib, "SByte", ScriptTypeCode::I1);
@@ -93,12 +94,10 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ExceptionClass<Security::SecurityException>(corlib, "System.Security", "SecurityException");
 
     ScriptClassBuilder<Collections::IEnumerator>(corlib, "System.Collections", "IEnumerator")
-        .Method<&Collections::IEnumerator::MoveNext>("MoveNext", ScriptMethodFlags::kPublic |
-                                                                     ScriptMethodFlags::kVirtual |
-                                                                     ScriptMethodFlags::kAbstract)
-        .Method<&Collections::IEnumerator::get_Current>("get_Current", ScriptMethodFlags::kPublic |
-                                                                           ScriptMethodFlags::kVirtual |
-                                                                           ScriptMethodFlags::kAbstract)
+        .Method<&Collections::IEnumerator::MoveNext>(
+            "MoveNext", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
+        .Method<&Collections::IEnumerator::get_Current>(
+            "get_Current", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
         .Method<&Collections::IEnumerator::Reset>("Reset", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
                                                                ScriptMethodFlags::kAbstract);
     ScriptClassBuilder<Collections::YieldEnumerator>(corlib, "System.Collections", "YieldEnumerator")

@@ -4,8 +4,8 @@
 // wakes the finaliser thread; that thread runs them with GC_invoke_finalizers. Script finalisers thus
 // never run inside an allocation of another thread, where they could meet locks that thread holds.
 
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptDomain.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Object.h"

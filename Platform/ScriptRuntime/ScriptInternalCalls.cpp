@@ -50,7 +50,8 @@ ScriptNativeFunction ScriptResolveInternalCall(const char* lookupName) {
 ScriptNativeFunction ScriptInternalCall::Resolve() {
     ScriptNativeFunction function = ScriptResolveInternalCall(m_LookupName);
     if (function == nullptr) {
-        ScriptRaise(ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "MissingMethodException", m_LookupName));
+        ScriptRaise(
+            ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "MissingMethodException", m_LookupName));
     }
     m_Function.store(function, std::memory_order_relaxed);
     return function;

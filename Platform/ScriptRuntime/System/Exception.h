@@ -30,7 +30,7 @@ public:
     // Raises this exception into the calling script code.
     [[noreturn]] void Throw();
 
-    String* m_Message = nullptr;          // may be null
+    String* m_Message = nullptr;           // may be null
     Exception* m_InnerException = nullptr; // may be null
     int32_t m_HResult = static_cast<int32_t>(0x80131500);
 };
@@ -169,10 +169,10 @@ System::Exception* ScriptArgumentNullException(const char* parameterName);
 [[noreturn]] void ScriptRaise(System::Exception* exception);
 // Formats with printf rules, cut at kScriptExceptionMessageCapacity bytes, and raises the exception of
 // that class from `image`.
-[[noreturn]] void ScriptRaiseFormatted(ScriptImage* image, const char* nameSpace, const char* name,
-                                       const char* format, ...) __attribute__((format(printf, 4, 5)));
-[[noreturn]] void ScriptRaiseVFormatted(ScriptImage* image, const char* nameSpace, const char* name,
-                                        const char* format, va_list arguments);
+[[noreturn]] void ScriptRaiseFormatted(ScriptImage* image, const char* nameSpace, const char* name, const char* format,
+                                       ...) __attribute__((format(printf, 4, 5)));
+[[noreturn]] void ScriptRaiseVFormatted(ScriptImage* image, const char* nameSpace, const char* name, const char* format,
+                                        va_list arguments);
 // The runtime's own errors, from the core library.
 [[noreturn]] void ScriptRaiseNullReference(const char* message = nullptr);
 [[noreturn]] void ScriptRaiseInvalidCast(const ScriptClass* from, const ScriptClass* to);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <concepts>
 #include <cstring>
 #include <type_traits>
 
@@ -42,15 +42,21 @@ concept ScriptReference = std::is_pointer_v<T> && ScriptClassType<std::remove_cv
 #define SCRIPT_OBJECT(Name, Base)                                                                                      \
 public:                                                                                                                \
     using ScriptBase = Base;                                                                                           \
-    static ScriptClass* StaticClass() { return ::ScriptClassOf<Name>(); }                                              \
-    ScriptClass* GetClass() const override { return StaticClass(); }                                                  \
+    static ScriptClass* StaticClass() {                                                                                \
+        return ::ScriptClassOf<Name>();                                                                                \
+    }                                                                                                                  \
+    ScriptClass* GetClass() const override {                                                                           \
+        return StaticClass();                                                                                          \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
 // First line of every script interface (a C++ class of pure virtual operations).
 #define SCRIPT_INTERFACE(Name)                                                                                         \
 public:                                                                                                                \
-    static ScriptClass* StaticClass() { return ::ScriptClassOf<Name>(); }                                              \
+    static ScriptClass* StaticClass() {                                                                                \
+        return ::ScriptClassOf<Name>();                                                                                \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
@@ -59,8 +65,12 @@ private:
 #define SCRIPT_FINALIZABLE                                                                                             \
 public:                                                                                                                \
     static constexpr bool kScriptFinalizable = true;                                                                   \
-    static void* operator new(std::size_t size) { return ::System::Object::AllocateFinalizable(size); }                \
-    static void operator delete(void* pointer) { ::System::Object::ForgetUnconstructed(pointer); }                     \
+    static void* operator new(std::size_t size) {                                                                      \
+        return ::System::Object::AllocateFinalizable(size);                                                            \
+    }                                                                                                                  \
+    static void operator delete(void* pointer) {                                                                       \
+        ::System::Object::ForgetUnconstructed(pointer);                                                                \
+    }                                                                                                                  \
                                                                                                                        \
 private:
 
