@@ -112,13 +112,13 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::TypeCode(ScriptTypeCode code) {
     return *this;
 }
 
-ScriptClassBuilderBase& ScriptClassBuilderBase::Field(std::string_view name, ScriptFieldSpec spec, uint16_t flags) {
+ScriptClassBuilderBase& ScriptClassBuilderBase::Field(std::string_view name, ScriptFieldSpec layout, uint16_t flags) {
     auto field = std::make_unique<ScriptField>();
     field->m_Name = name;
     field->m_Flags = flags;
     field->m_DeclaringClass = m_Class;
-    field->m_Offset = spec.offset;
-    field->m_Type = ScriptLazyType(spec.type);
+    field->m_Offset = layout.offset;
+    field->m_Type = ScriptLazyType(layout.type);
     m_LastField = field.get();
     m_LastMethod = nullptr;
     m_Class->m_FieldList.push_back(field.get());

@@ -185,7 +185,7 @@ public:
     ScriptClassBuilderBase& GenericDefinition();
     ScriptClassBuilderBase& GenericInstanceOf(ScriptClass* definition, std::initializer_list<ScriptClass*> arguments);
     ScriptClassBuilderBase& TypeCode(ScriptTypeCode code);
-    ScriptClassBuilderBase& Field(std::string_view name, ScriptFieldSpec spec,
+    ScriptClassBuilderBase& Field(std::string_view name, ScriptFieldSpec layout,
                                   uint16_t flags = ScriptFieldFlags::kPublic);
     ScriptClassBuilderBase& StaticField(std::string_view name, void* address, ScriptTypeResolver type,
                                         uint16_t flags = ScriptFieldFlags::kPublic);
@@ -276,8 +276,9 @@ public:
         return Chain(ScriptClassBuilderBase::GenericInstanceOf(definition, arguments));
     }
     ScriptClassBuilder& TypeCode(ScriptTypeCode code) { return Chain(ScriptClassBuilderBase::TypeCode(code)); }
-    ScriptClassBuilder& Field(std::string_view name, ScriptFieldSpec spec, uint16_t flags = ScriptFieldFlags::kPublic) {
-        return Chain(ScriptClassBuilderBase::Field(name, spec, flags));
+    ScriptClassBuilder& Field(std::string_view name, ScriptFieldSpec layout,
+                              uint16_t flags = ScriptFieldFlags::kPublic) {
+        return Chain(ScriptClassBuilderBase::Field(name, layout, flags));
     }
 
 private:
