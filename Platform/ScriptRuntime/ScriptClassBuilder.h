@@ -290,3 +290,16 @@ private:
         return false;
     }
 };
+
+// The value inside a box of T for script code: null raises NullReferenceException, a box of another
+// class InvalidCastException (an enum unboxes as its underlying type and back).
+template <class T>
+T& ScriptUnbox(System::Object* boxed) {
+    ScriptClass* wanted = ScriptClassOf<T>();
+    ScriptClass* actual = ScriptNullCheck(boxed)->GetClass();
+    auto underlying = [](ScriptClass* klass) { return klass->IsEnum() ? klass->GetEnumBaseType()->GetClass() : klass; };
+    if (actual != wanted && (!actual->IsValueType() || underlying(actual) != underlying(wanted))) {
+        ScriptRaiseInvalidCast(actual, wanted);
+    }
+    return *static_cast<T*>(System::Unbox(boxed));
+}

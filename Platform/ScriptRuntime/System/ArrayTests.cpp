@@ -87,4 +87,25 @@ TEST(ScriptBox, BoxesCopyTheValueSixteenBytesIn) {
     EXPECT_EQ(System::String::StaticClass()->Box(&color), nullptr);
 }
 
+enum class Layer : int32_t { Default, Water = 4 };
+
+TEST(ScriptBox, CheckedUnboxingRaisesTheCastErrorNamingBothClasses) {
+    static bool registered =
+        (ScriptClassBuilder<Layer>(ScriptImage::Load("Assembly-ArrayTest"), "Game", "Layer"), true);
+    (void)registered;
+    System::Object* number = System::Box<int32_t>::New(4);
+    EXPECT_EQ(ScriptUnbox<int32_t>(number), 4);
+    EXPECT_EQ(ScriptUnbox<Layer>(number), Layer::Water);
+    EXPECT_EQ(ScriptUnbox<int32_t>(System::Box<Layer>::New(Layer::Water)), 4);
+    try {
+        ScriptUnbox<float>(number);
+        FAIL() << "no exception";
+    } catch (const ScriptException& error) {
+        EXPECT_EQ(error.GetException()->get_Message()->ToUtf8(),
+                  "Unable to cast object of type 'System.Int32' to type 'System.Single'.");
+    }
+    EXPECT_EQ(RaisedClass([] { ScriptUnbox<int32_t>(nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedClass([] { ScriptUnbox<int32_t>(System::String::NewUtf8("4")); }), "System.InvalidCastException");
+}
+
 } // namespace
