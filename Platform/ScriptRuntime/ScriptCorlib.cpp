@@ -1,0 +1,117 @@
+// The core library: the System classes every other class builds on. Registered on first use of any
+// core class, parents before their subclasses.
+
+#include "Platform/ScriptRuntime/RododOzavud/DirevException.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
+#include "Platform/ScriptRuntime/System/Array.h"
+#include "Platform/ScriptRuntime/System/Attribute.h"
+#include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/String.h"
+#include "Platform/ScriptRuntime/System/Threading/Thread.h"
+#include "Platform/ScriptRuntime/System/Type.h"
+
+namespace {
+
+struct VoidTag {};
+struct UIntPtrTag {
+    uintptr_t value;
+};
+
+template <class T>
+void Primitive(ScriptImage* corlib, const char* name, ScriptTypeCode code) {
+    ScriptClassBuilder<T>(corlib, "System", name).TypeCode(code);
+}
+
+template <class T>
+void ExceptionClass(ScriptImage* image, const char* nameSpace, const char* name) {
+    ScriptClassBuilder<T>(image, nameSpace, name);
+}
+
+} // namespace
+
+void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
+    using namespace System;
+    ScriptClassBuilder<Object>(corlib, "System", "Object")
+        .TypeCode(ScriptTypeCode::Object)
+        .Method<&Object::ToString>("ToString", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
+        .Method<static_cast<bool (Object::*)(Object*)>(&Object::Equals)>("Equals", ScriptMethodFlags::kPublic |
+                                                                                       ScriptMethodFlags::kVirtual)
+        .Method<&Object::GetHashCode>("GetHashCode", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual);
+    ScriptClassBuilder<ValueType>(corlib, "System", "ValueType").Flags(ScriptClassFlags::kAbstract);
+    ScriptClassBuilder<Enum>(corlib, "System", "Enum").Flags(ScriptClassFlags::kAbstract);
+
+    ScriptClassSlot<void>::klass =
+        ScriptClassBuilder<VoidTag>(corlib, "System", "Void").TypeCode(ScriptTypeCode::Void).Get();
+    Primitive<bool>(corlib, "Boolean", ScriptTypeCode::Boolean);
+    Primitive<char16_t>(corlib, "Char", ScriptTypeCode::Char);
+    Primitive<int8_t>(corlib, "SByte", ScriptTypeCode::I1);
+    Primitive<uint8_t>(corlib, "Byte", ScriptTypeCode::U1);
+    Primitive<int16_t>(corlib, "Int16", ScriptTypeCode::I2);
+    Primitive<uint16_t>(corlib, "UInt16", ScriptTypeCode::U2);
+    Primitive<int32_t>(corlib, "Int32", ScriptTypeCode::I4);
+    Primitive<uint32_t>(corlib, "UInt32", ScriptTypeCode::U4);
+    Primitive<int64_t>(corlib, "Int64", ScriptTypeCode::I8);
+    Primitive<uint64_t>(corlib, "UInt64", ScriptTypeCode::U8);
+    Primitive<float>(corlib, "Single", ScriptTypeCode::R4);
+    Primitive<double>(corlib, "Double", ScriptTypeCode::R8);
+    Primitive<void*>(corlib, "IntPtr", ScriptTypeCode::IntPtr);
+    Primitive<UIntPtrTag>(corlib, "UIntPtr", ScriptTypeCode::UIntPtr);
+
+    ScriptClassBuilder<String>(corlib, "System", "String")
+        .TypeCode(ScriptTypeCode::String)
+        .Flags(ScriptClassFlags::kSealed)
+        .Method<&String::GetLength>("get_Length");
+    ScriptClassBuilder<Array>(corlib, "System", "Array").Flags(ScriptClassFlags::kAbstract);
+    ScriptClassBuilder<Type>(corlib, "System", "Type")
+        .Method<&Type::get_Name>("get_Name")
+        .Method<&Type::get_FullName>("get_FullName");
+    ScriptClassBuilder<Attribute>(corlib, "System", "Attribute").Flags(ScriptClassFlags::kAbstract);
+
+    ScriptClassBuilder<Exception>(corlib, "System", "Exception")
+        .Field("_message", SCRIPT_FIELD(Exception, m_Message), ScriptFieldFlags::kPrivate)
+        .Field("_innerException", SCRIPT_FIELD(Exception, m_InnerException), ScriptFieldFlags::kPrivate)
+        .Field("_HResult", SCRIPT_FIELD(Exception, m_HResult), ScriptFieldFlags::kPrivate)
+        .Method<&Exception::get_Message>("get_Message", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
+        .Method<&Exception::get_InnerException>("get_InnerException")
+        .Method<&Exception::get_HResult>("get_HResult");
+    ExceptionClass<SystemException>(corlib, "System", "SystemException");
+    ExceptionClass<NullReferenceException>(corlib, "System", "NullReferenceException");
+    ExceptionClass<MemberAccessException>(corlib, "System", "MemberAccessException");
+    ExceptionClass<MissingMemberException>(corlib, "System", "MissingMemberException");
+    ExceptionClass<MissingMethodException>(corlib, "System", "MissingMethodException");
+    ScriptClassBuilder<ArgumentException>(corlib, "System", "ArgumentException")
+        .Field("_paramName", SCRIPT_FIELD(ArgumentException, m_ParamName), ScriptFieldFlags::kPrivate)
+        .Method<&ArgumentException::get_ParamName>("get_ParamName");
+    ExceptionClass<ArgumentNullException>(corlib, "System", "ArgumentNullException");
+    ExceptionClass<InvalidOperationException>(corlib, "System", "InvalidOperationException");
+    ExceptionClass<InvalidCastException>(corlib, "System", "InvalidCastException");
+    ExceptionClass<IndexOutOfRangeException>(corlib, "System", "IndexOutOfRangeException");
+    ExceptionClass<NotSupportedException>(corlib, "System", "NotSupportedException");
+    ExceptionClass<OverflowException>(corlib, "System", "OverflowException");
+    ExceptionClass<Security::SecurityException>(corlib, "System.Security", "SecurityException");
+
+    ScriptClassBuilder<Collections::IEnumerator>(corlib, "System.Collections", "IEnumerator")
+        .Method<&Collections::IEnumerator::MoveNext>(
+            "MoveNext", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
+        .Method<&Collections::IEnumerator::get_Current>(
+            "get_Current", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
+        .Method<&Collections::IEnumerator::Reset>("Reset", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
+                                                               ScriptMethodFlags::kAbstract);
+    ScriptClassBuilder<Collections::YieldEnumerator>(corlib, "System.Collections", "YieldEnumerator")
+        .Flags(ScriptClassFlags::kSealed)
+        .Implements(Collections::IEnumerator::StaticClass());
+
+    ScriptClassBuilder<Threading::Thread>(corlib, "System.Threading", "Thread")
+        .Flags(ScriptClassFlags::kSealed)
+        .Method<&Threading::Thread::get_ManagedThreadId>("get_ManagedThreadId")
+        .Method<&Threading::Thread::get_CurrentThread>("get_CurrentThread");
+
+    // The engine's own error lives in the engine's script library.
+    ScriptClassBuilder<RododOzavud::DirevException>(ScriptImage::Load("RododOzavud"), "RododOzavud", "DirevException")
+        .Method<&RododOzavud::DirevException::Construct>(".ctor")
+        .Method<&RododOzavud::DirevException::ConstructWithMessage>(".ctor")
+        .Method<&RododOzavud::DirevException::ConstructWithInner>(".ctor");
+}

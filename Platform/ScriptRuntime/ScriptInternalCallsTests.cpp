@@ -1,0 +1,58 @@
+#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int32_t ChildCountOne(void*) {
+    return 1;
+}
+int32_t ChildCountTwo(void*) {
+    return 2;
+}
+int32_t Overload(int32_t value) {
+    return value * 10;
+}
+
+TEST(ScriptInternalCalls, ResolveByFullNameOrByTheNameBeforeItsArgumentList) {
+    ScriptRegisterInternalCall("Test.Transform::get_childCount", &ChildCountOne);
+    ScriptRegisterInternalCall("Test.Math::Scale(System.Int32)", &Overload);
+    auto childCount =
+        reinterpret_cast<int32_t (*)(void*)>(ScriptResolveInternalCall("Test.Transform::get_childCount()"));
+    ASSERT_NE(childCount, nullptr);
+    EXPECT_EQ(childCount(nullptr), 1);
+    EXPECT_NE(ScriptResolveInternalCall("Test.Transform::get_childCount(System.Single,Test.Vector3&)"), nullptr);
+    EXPECT_NE(ScriptResolveInternalCall("Test.Math::Scale(System.Int32)"), nullptr);
+    EXPECT_EQ(ScriptResolveInternalCall("Test.Math::Scale(System.Single)"), nullptr);
+    EXPECT_EQ(ScriptResolveInternalCall("Test.Transform::get_parent()"), nullptr);
+
+    ScriptRegisterInternalCall("Test.Transform::get_childCount", &ChildCountTwo);
+    childCount = reinterpret_cast<int32_t (*)(void*)>(ScriptResolveInternalCall("Test.Transform::get_childCount()"));
+    EXPECT_EQ(childCount(nullptr), 2);
+}
+
+TEST(ScriptInternalCalls, CallSlotResolvesOnceAndAMissingCallRaisesEveryTime) {
+    ScriptRegisterInternalCall("Test.Slot::Ready", &Overload);
+    static ScriptInternalCall ready("Test.Slot::Ready(System.Int32)");
+    EXPECT_EQ(ready.Get<int32_t (*)(int32_t)>()(4), 40);
+    EXPECT_EQ(ready.Get<int32_t (*)(int32_t)>()(5), 50);
+
+    static ScriptInternalCall missing("Test.Slot::Late(System.String,System.Boolean)");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            missing.Get<void (*)()>();
+            FAIL() << "no exception";
+        } catch (const ScriptException& error) {
+            EXPECT_EQ(error.GetException()->GetClass()->GetFullName(), "System.MissingMethodException");
+            EXPECT_EQ(error.GetException()->get_Message()->ToUtf8(), "Test.Slot::Late(System.String,System.Boolean)");
+        }
+    }
+    // Registered late, it is found: a miss is not cached.
+    ScriptRegisterInternalCall("Test.Slot::Late", &Overload);
+    EXPECT_EQ(missing.Get<int32_t (*)(int32_t)>()(1), 10);
+}
+
+} // namespace

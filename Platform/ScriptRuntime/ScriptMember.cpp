@@ -1,0 +1,54 @@
+#include "Platform/ScriptRuntime/ScriptMember.h"
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+
+#include <new>
+
+const ScriptType* ScriptLazyType::Get() const {
+    const ScriptType* type = m_Type.load(std::memory_order_acquire);
+    if (type == nullptr && m_Resolver != nullptr) {
+        type = m_Resolver();
+        m_Type.store(type, std::memory_order_release);
+    }
+    return type;
+}
+
+bool ScriptAttributeList::Has(const ScriptClass* attribute) const {
+    for (ScriptClass* klass : m_Classes) {
+        if (klass->IsSubclassOf(attribute)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const ScriptType* ScriptMethod::GetParameterType(int32_t index) const {
+    if (index < 0 || index >= GetParameterCount()) {
+        return nullptr;
+    }
+    return m_Parameters[static_cast<size_t>(index)].Get();
+}
+
+System::Object* ScriptMethod::Invoke(void* target, void** arguments, System::Exception** exception) const {
+    auto call = [&] {
+        if (IsInstance() && target == nullptr) {
+            ScriptRaiseNullReference();
+        }
+        return m_Invoker(target, arguments);
+    };
+    if (exception == nullptr) {
+        return call();
+    }
+    *exception = nullptr;
+    try {
+        return call();
+    } catch (const ScriptException& error) {
+        *exception = error.GetException();
+    } catch (const std::exception& error) {
+        // A native failure inside script code still reaches the caller as a script exception.
+        *exception = ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "Exception", error.what());
+    }
+    return nullptr;
+}

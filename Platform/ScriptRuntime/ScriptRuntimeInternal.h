@@ -1,0 +1,23 @@
+#pragma once
+
+// Helpers shared by the runtime's own files; other areas do not use them.
+
+#include <cstddef>
+
+class ScriptImage;
+
+// Sets up the collector once (threads may register afterwards); safe to call from every entry point.
+void ScriptHeapInitialize();
+// Scanned memory that is never collected; freed only by ScriptFreeUncollectable.
+void* ScriptAllocateUncollectable(size_t size);
+void ScriptFreeUncollectable(void* pointer);
+// Unscanned memory that is never collected (weak handle slots).
+void* ScriptAllocateAtomicUncollectable(size_t size);
+// Gives a collectable block back at once (finished coroutine frames).
+void ScriptHeapFree(void* pointer);
+
+void ScriptFinalizerThreadStart();
+void ScriptFinalizerThreadStop();
+
+// Fills the core library with the System classes.
+void ScriptRegisterCorlibClasses(ScriptImage* corlib);

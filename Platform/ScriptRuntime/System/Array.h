@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/Object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace System {
+
+// Base of every array. After the header come the bounds pointer (the shape record of the array's class)
+// and the length; element i lies at 32 + i × element size. Elements start zero-filled.
+class Array : public Object {
+public:
+    using ScriptBase = Object;
+    static ScriptClass* StaticClass() { return ::ScriptClassOf<Array>(); }
+    ScriptClass* GetClass() const override { return m_Bounds->arrayClass; }
+
+    // A new one-dimensional array of `length` elements of `elementClass`; raises OverflowException when
+    // the length is negative or too large.
+    static Array* New(ScriptClass* elementClass, int64_t length);
+    // 0 for null.
+    static size_t GetLength(const Array* array) { return array ? array->m_Length : 0; }
+    size_t GetLength() const { return m_Length; }
+    uint32_t GetElementSize() const { return m_Bounds->elementSize; }
+    size_t GetByteLength() const { return m_Length * m_Bounds->elementSize; }
+    ScriptClass* GetElementClass() const { return m_Bounds->arrayClass->GetElementClass(); }
+
+    // Unchecked element address, for the engine's element helpers.
+    void* GetElementAddress(size_t index) {
+        return reinterpret_cast<char*>(this) + kElementsOffset + index * m_Bounds->elementSize;
+    }
+    // Checked element address for script code: raises IndexOutOfRangeException outside the bounds.
+    void* GetElementAddressChecked(int64_t index);
+
+    static constexpr size_t kElementsOffset = 32;
+
+    static void operator delete(void*) {}
+
+protected:
+    Array(const ScriptArrayShape* bounds, size_t length) : m_Bounds(bounds), m_Length(length) {}
+    [[noreturn]] static void RaiseIndexOutOfRange();
+
+private:
+    const ScriptArrayShape* m_Bounds;
+    uintptr_t m_Length;
+};
+
+// A typed view of a one-dimensional array for script code; indexing is bounds-checked.
+template <class T>
+class ArrayOf final : public Array {
+public:
+    static ScriptClass* StaticClass() {
+        ScriptClass* element = ElementClass();
+        return element ? element->GetArrayClass(1) : nullptr;
+    }
+    static ArrayOf* New(int64_t length) { return static_cast<ArrayOf*>(Array::New(ElementClass(), length)); }
+
+    T& operator[](int64_t index) {
+        if (index < 0 || static_cast<uint64_t>(index) >= GetLength()) {
+            RaiseIndexOutOfRange();
+        }
+        return Data()[index];
+    }
+    T* Data() { return reinterpret_cast<T*>(reinterpret_cast<char*>(this) + kElementsOffset); }
+    T* begin() { return Data(); }
+    T* end() { return Data() + GetLength(); }
+
+private:
+    ArrayOf() = delete;
+    static ScriptClass* ElementClass() {
+        if constexpr (std::is_pointer_v<T> && ScriptClassType<std::remove_cv_t<std::remove_pointer_t<T>>>) {
+            return std::remove_cv_t<std::remove_pointer_t<T>>::StaticClass();
+        } else {
+            return ScriptClassOf<T>();
+        }
+    }
+};
+
+} // namespace System

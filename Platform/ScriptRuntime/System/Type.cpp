@@ -1,0 +1,22 @@
+#include "Platform/ScriptRuntime/System/Type.h"
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/String.h"
+
+namespace System {
+
+Type* Type::ForClass(ScriptClass* klass) {
+    Type* type = new Type();
+    type->m_Class = klass;
+    return type;
+}
+
+String* Type::get_Name() {
+    return String::NewUtf8(m_Class->GetName());
+}
+
+String* Type::get_FullName() {
+    return String::NewUtf8(m_Class->GetFullName());
+}
+
+} // namespace System
