@@ -51,3 +51,8 @@ void EngineFree(void* pointer, MemoryLabel) {
 void EngineFreeNoThrow(void* pointer, MemoryLabel) {
     std::free(pointer);
 }
+
+// The plain heap keeps no per-thread state.
+void MemoryManagerInitializeThread(size_t) {}
+
+void MemoryManagerCleanupThread() {}

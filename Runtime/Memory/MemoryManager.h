@@ -25,3 +25,8 @@ void EngineFreeNoThrow(void* pointer, MemoryLabel label);
 #define ENGINE_MALLOC_ALIGNED(label, size, align) EngineAllocate((size), (label), (align), "", __LINE__)
 #define ENGINE_REALLOC(label, pointer, size) EngineReallocate((pointer), (size), 16, (label), 0, "", __LINE__)
 #define ENGINE_FREE(label, pointer) EngineFree((pointer), (label))
+
+// Per-thread state of the memory manager (the thread's temporary allocator). The thread wrapper calls
+// these on every engine thread, at its start (size 0 = the default) and at its end.
+void MemoryManagerInitializeThread(size_t tempAllocatorSize);
+void MemoryManagerCleanupThread();
