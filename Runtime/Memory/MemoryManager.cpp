@@ -1,5 +1,6 @@
 #include "Runtime/Memory/MemoryManager.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/DirevDefaultAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
@@ -321,7 +322,7 @@ void MemoryManager::OutOfMemory(size_t size, size_t aligned, MemoryLabel label, 
                       allocator->GetUsedMemory(), allocator->GetPeakUsedMemory(), allocator->GetReservedMemory());
         report += piece;
     }
-    PrintMemoryConsole("%s", report.c_str());
+    LogToConsoleF("%s", report.c_str());
     ReportMemoryError(report.c_str(), 0x8011);
 }
 
@@ -406,15 +407,16 @@ MemoryManager& GetMemoryManager() {
 }
 
 void ReportMemoryError(const char* message, int32_t mode) {
-    std::fprintf(stdout, "%s\n", message);
-    (void)mode;
+    ReportLogMessage(message, 0, "", 0, mode, 0, 0, 0);
 }
 
 void PrintMemoryConsole(const char* format, ...) {
+    char text[512];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stdout, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    LogToConsoleF("%s", text);
 }
 
 void* EngineAllocateWithOptions(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,

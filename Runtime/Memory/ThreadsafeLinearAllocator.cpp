@@ -178,6 +178,10 @@ void ThreadsafeLinearAllocator::Free(void* pointer) {
 }
 
 bool ThreadsafeLinearAllocator::FreeIfOwned(void* pointer) {
+    // The tag is only read for blocks that lie where ours do; anything else belongs to someone else.
+    if (pointer != nullptr && !Contains(pointer)) {
+        return false;
+    }
     Free(pointer);
     return true;
 }
