@@ -30,6 +30,10 @@ Index Split(const void* pointer) {
     return {low >> 25, (low >> 18) & 127, (low >> 13) & 31, (low >> 9) & 15, (low >> 4) & 31};
 }
 
+bool IsGranuleStart(const void* pointer) {
+    return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
+}
+
 uint32_t Key(const void* pointer) {
     return uint32_t(uint64_t(reinterpret_cast<uintptr_t>(pointer)) >> 32);
 }
@@ -91,6 +95,9 @@ BlockRegistry::Region* BlockRegistry::FindRegion(uint32_t key) const {
 }
 
 bool BlockRegistry::Contains(const void* pointer) const {
+    if (!IsGranuleStart(pointer)) {
+        return false; // block starts are 16-byte aligned; anything else is inside a granule
+    }
     const Region* region = FindRegion(Key(pointer));
     if (region == nullptr) {
         return false;
@@ -103,6 +110,9 @@ bool BlockRegistry::Contains(const void* pointer) const {
 }
 
 bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
+    if (!IsGranuleStart(pointer)) {
+        return false;
+    }
     uint32_t key = Key(pointer);
     Region* region = FindRegion(key);
     if (region == nullptr) {

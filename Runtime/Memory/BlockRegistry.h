@@ -21,7 +21,8 @@ public:
     static constexpr int64_t kMiddleTableBytes = 264;
     static constexpr int64_t kLeafBytes = 136;
 
-    // False when a table could not be made. `overhead` changes by the bytes of tables made or freed.
+    // False when a table could not be made or the pointer is not 16-byte aligned. `overhead` changes by the bytes of
+    // tables made or freed.
     bool Add(const void* pointer, int64_t& overhead);
     // A pointer that is not registered changes nothing.
     void Remove(const void* pointer, int64_t& overhead);

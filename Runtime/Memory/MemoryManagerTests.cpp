@@ -235,7 +235,8 @@ TEST(OperatorNew, GoesThroughTheNewDeleteLabel) {
     ASSERT_TRUE(manager.IsActive());
     BaseAllocator* newDelete = manager.GetAllocator(kMemNewDelete);
 
-    void* empty = ::operator new(0);
+    volatile size_t zero = 0; // keeps the compiler from judging the block by its request
+    void* empty = ::operator new(zero);
     EXPECT_TRUE(newDelete->Contains(empty));
     EXPECT_GE(newDelete->GetBlockSize(empty), 4u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(empty) % 16, 0u);
