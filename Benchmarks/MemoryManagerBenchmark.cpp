@@ -1,6 +1,7 @@
 // Allocation and free of 16-256-byte blocks through the memory manager against the plain system heap,
 // on one thread and on four.
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,8 +9,14 @@
 
 namespace {
 
-// The manager is active, as in the player after start-up; this runs on the main thread.
-const bool g_MemoryReady = (InitializeMemory(), true);
+// The manager is active, as in the player after start-up: the main thread is recorded, then memory
+// is initialised on it (static initialisation runs on the main thread).
+bool StartMemory() {
+    SetMainThreadID(GetCurrentThreadID());
+    InitializeMemory();
+    return GetMemoryManager().IsActive();
+}
+const bool g_MemoryReady = StartMemory();
 
 constexpr int kBatch = 64;
 
@@ -19,6 +26,10 @@ size_t BlockSize(int i) {
 
 template <typename Allocate, typename Free>
 void Run(benchmark::State& state, Allocate allocate, Free free) {
+    if (!g_MemoryReady) {
+        state.SkipWithError("the memory manager is not active");
+        return;
+    }
     void* blocks[kBatch];
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {

@@ -156,6 +156,9 @@ bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
     uint32_t mask = 1u << at.bit;
     if ((leaf->words[at.word] & mask) == 0) {
         leaf->words[at.word] |= mask;
+        if (m_KeepEmptyTables) {
+            return true; // counts only serve to free tables
+        }
         ++leaf->count;
         ++l3->count;
         ++l2->count;
@@ -164,10 +167,10 @@ bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
     return true;
 }
 
-void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
-    Region* region = FindRegion(Key(pointer));
+bool BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
+    Region* region = IsGranuleStart(pointer) ? FindRegion(Key(pointer)) : nullptr;
     if (region == nullptr) {
-        return;
+        return false;
     }
     Index at = Split(pointer);
     Level1* l1 = region->root;
@@ -176,9 +179,12 @@ void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
     Leaf* leaf = l3 != nullptr ? l3->entries[at.i3] : nullptr;
     uint32_t mask = 1u << at.bit;
     if (leaf == nullptr || (leaf->words[at.word] & mask) == 0) {
-        return;
+        return false;
     }
     leaf->words[at.word] &= ~mask;
+    if (m_KeepEmptyTables) {
+        return true;
+    }
     if (--leaf->count == 0) {
         FreeTable(leaf, kLeafBytes, overhead);
         l3->entries[at.i3] = nullptr;
@@ -195,4 +201,5 @@ void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
         FreeTable(l1, kUpperTableBytes, overhead);
         region->root = nullptr;
     }
+    return true;
 }
