@@ -302,7 +302,7 @@ int ArchiveStorageReader::ReadLegacyArchive(uint64_t startOffset) {
 }
 
 bool ArchiveStorageReader::Open() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_UseCount++ == 0 && !m_File.Open(m_Entry, kFileRead)) {
         ReportFileMessage(kFileLogError, "Unable to open archive file: %s", m_Entry.GetPath());
         return false;
@@ -311,7 +311,7 @@ bool ArchiveStorageReader::Open() {
 }
 
 void ArchiveStorageReader::Close() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_UseCount > 0 && --m_UseCount == 0) {
         m_File.Close();
         FreeCache();

@@ -6,9 +6,9 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include "Runtime/Threads/Mutex.h"
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -94,7 +94,7 @@ private:
     FileEntry m_Entry;
     FileAccessor m_File;
     int m_UseCount = 0;
-    std::mutex m_FileLock; // use count and every stored read
+    Mutex m_FileLock; // use count and every stored read
     uint64_t m_FileLength = 0;
     uint64_t m_DataStart = 0;
     bool m_WebLzma = false;
@@ -102,7 +102,7 @@ private:
     uint64_t m_CollectedLength = 0;
 
     std::vector<ArchiveBlockCacheEntry*> m_Cache;
-    std::mutex m_CacheLock; // never held together with the file lock
+    Mutex m_CacheLock; // never held together with the file lock
     int m_StampCounter = 0;
     IDecompressor* m_Decompressors[kCompressionKindCount] = {};
 

@@ -6,20 +6,19 @@
 // together.
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
 
+#include "Runtime/Threads/Clock.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
 constexpr uint32_t kWindowSize = 131072;
 
 int SecondsSinceStartup() {
-    static const auto start = std::chrono::steady_clock::now();
-    return int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+    return int(GetTimeSinceStartupSeconds());
 }
 
 bool TrySetBusy(ArchiveBlockCacheEntry* entry) {
@@ -30,12 +29,12 @@ bool TrySetBusy(ArchiveBlockCacheEntry* entry) {
 } // namespace
 
 uint64_t ArchiveStorageReader::CurrentFileLength() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     return m_File.GetLength();
 }
 
 size_t ArchiveStorageReader::GetCacheEntryCount() {
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     return m_Cache.size();
 }
 
@@ -113,7 +112,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
 bool ArchiveStorageReader::ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t& delivered) {
     delivered = 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_WebLzma && position <= 4) {
         // The legacy web stream holds an 8-byte size after its 5 property bytes.
         uint64_t head = std::min<uint64_t>(count, 5 - position);
@@ -145,7 +144,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int kind) {
     if (kind <= 0 || kind >= kCompressionKindCount) {
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     if (m_Decompressors[kind] == nullptr) {
         m_Decompressors[kind] = CreateDecompressor(kind, kMemFile);
     }
@@ -153,7 +152,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int kind) {
 }
 
 ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t offset) {
-    std::unique_lock<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     for (size_t i = 0; i < m_Cache.size(); ++i) {
         ArchiveBlockCacheEntry* entry = m_Cache[i];
         if (entry->blockIndex != block) {
@@ -161,11 +160,11 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
         }
         if (!(Block(block).flags & kArchiveBlockStreamed)) {
             entry->useCount.fetch_add(1);
-            lock.unlock();
+            m_CacheLock.Unlock();
             while (entry->busy.load() != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Thread::Sleep(0.01);
             }
-            lock.lock();
+            m_CacheLock.Lock();
             if (entry->blockIndex != block) {
                 entry->useCount.fetch_sub(1); // its decoding failed
                 return nullptr;
@@ -189,7 +188,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
 ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& result) {
     ArchiveBlockCacheEntry* entry = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_CacheLock);
+        Mutex::AutoLock lock(m_CacheLock);
         for (ArchiveBlockCacheEntry* candidate : m_Cache) {
             if (!TrySetBusy(candidate)) {
                 continue;
@@ -225,7 +224,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& 
         }
         return entry;
     }
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     ResetCacheEntry(entry, ArchiveBlockCacheEntry::kNoBlock);
     entry->useCount.fetch_sub(1);
     entry->busy.store(0);

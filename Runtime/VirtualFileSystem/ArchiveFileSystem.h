@@ -3,9 +3,9 @@
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
+#include "Runtime/Threads/Mutex.h"
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,7 +72,7 @@ private:
     std::vector<ArchiveStorageReader*> m_Readers;
     std::unordered_map<std::string, ArchiveStorageReader*> m_MountedArchives; // owned
     std::map<std::string, NodeRef> m_Nodes;
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
 };
 
 // The mounted handler of "archive:/" paths, into which loaded bundles register their archives.
@@ -110,7 +110,7 @@ public:
     bool Exists(FileEntry&) override { return false; }
 
 private:
-    std::mutex m_Lock;
+    Mutex m_Lock;
     std::unique_ptr<ArchiveFileSystem> m_Archives;
     bool m_Mounted = false;
 };

@@ -21,7 +21,7 @@ MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData() {
 }
 
 bool MultiBlocksMemoryFileData::Lock(void** view) {
-    m_Lock.lock();
+    m_Lock.Lock();
     if (m_Size == 0) {
         *view = nullptr;
     } else if (m_Size <= m_BlockSize && !m_Blocks.empty() && m_Blocks[0] != nullptr) {
@@ -38,11 +38,11 @@ void MultiBlocksMemoryFileData::Unlock(void* view) {
     if (view != nullptr && (m_Blocks.empty() || view != m_Blocks[0])) {
         EngineFree(view, GetLabel());
     }
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (position >= m_Size) {
         return 0;
     }
@@ -66,7 +66,7 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void
 }
 
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (count == 0) {
         return 0;
     }
@@ -94,7 +94,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, con
 }
 
 void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
     for (uint64_t i = keep; i < m_Blocks.size(); ++i) {
         if (m_Blocks[i] != nullptr) {
@@ -113,17 +113,17 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
 }
 
 uint64_t MultiBlocksMemoryFileData::GetSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Size;
 }
 
 size_t MultiBlocksMemoryFileData::GetBlockTableSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Blocks.size();
 }
 
 bool MultiBlocksMemoryFileData::HasBlock(size_t index) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return index < m_Blocks.size() && m_Blocks[index] != nullptr;
 }
 
@@ -165,17 +165,17 @@ bool SingleBlockMemoryFileData::Grow(uint64_t capacity) {
 }
 
 bool SingleBlockMemoryFileData::Lock(void** view) {
-    m_Lock.lock();
+    m_Lock.Lock();
     *view = m_Length != 0 ? m_Data : nullptr;
     return *view != nullptr;
 }
 
 void SingleBlockMemoryFileData::Unlock(void*) {
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (position >= m_Length) {
         return 0;
     }
@@ -185,7 +185,7 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void
 }
 
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (m_Borrowed) {
         if (position >= m_Capacity) {
             return 0;
@@ -207,7 +207,7 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, con
 }
 
 void SingleBlockMemoryFileData::SetSize(uint64_t size) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (size > m_Capacity && !Grow(size)) {
         return;
     }
@@ -218,7 +218,7 @@ void SingleBlockMemoryFileData::SetSize(uint64_t size) {
 }
 
 uint64_t SingleBlockMemoryFileData::GetSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Length;
 }
 

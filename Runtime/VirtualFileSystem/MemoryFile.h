@@ -5,8 +5,8 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include "Runtime/Threads/Mutex.h"
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 // The byte store behind a memory file. Every operation holds the data's own mutex, so one file may be
@@ -38,7 +38,7 @@ public:
     bool HasBlock(size_t index);
 
 private:
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     uint64_t m_BlockSize;
     std::vector<uint8_t*> m_Blocks;
     uint64_t m_Size = 0;
@@ -58,7 +58,7 @@ public:
 
 private:
     bool Grow(uint64_t capacity);
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     uint8_t* m_Data = nullptr;
     uint64_t m_Length = 0;
     uint64_t m_Capacity = 0;

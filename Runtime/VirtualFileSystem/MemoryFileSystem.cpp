@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
@@ -77,7 +78,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, int mode) {
     MemoryFile* file = nullptr;
     std::string key = MakeKey(entry.GetPath());
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        Mutex::AutoLock lock(m_Lock);
         if (mode == kFileRead) {
             Entry* found = Find(key);
             if (found == nullptr || found->state == kOpenForWriting) {
@@ -139,7 +140,7 @@ uint64_t MemoryFileSystem::GetLength(FileEntry& entry) {
     if (OpenFile(entry) != nullptr) {
         return OpenFile(entry)->GetLength();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data != nullptr ? found->data->GetSize() : 0;
 }
@@ -152,7 +153,7 @@ bool MemoryFileSystem::Close(FileEntry& entry) {
     DeleteUnderLabel(file, kMemFile);
     entry.openData = nullptr;
     entry.error = kFileErrorNone;
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     if (found != nullptr && (found->data == nullptr || found->data->GetRefCount() == 1)) {
         found->state = kIdle;
@@ -165,7 +166,7 @@ bool MemoryFileSystem::CanHandle(const char* path) {
 }
 
 std::string MemoryFileSystem::ToAbsolutePath(const char* path) {
-    return JoinPath(m_Root, path);
+    return AppendPathName(m_Root, path);
 }
 
 bool MemoryFileSystem::IsAbsolutePath(const char* path) {
@@ -178,8 +179,8 @@ void MemoryFileSystem::AttachEntry(FileEntry& entry) {
 }
 
 bool MemoryFileSystem::GetParentPath(const char* path, std::string& parent) {
-    parent = WithoutLastComponent(path);
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    parent = DeleteLastPathNameComponent(path);
+    Mutex::AutoLock lock(m_Lock);
     return Find(MakeKey(parent.c_str())) != nullptr;
 }
 
@@ -192,25 +193,25 @@ const char* MemoryFileSystem::GetFileName(const char* path) {
 }
 
 bool MemoryFileSystem::IsDirectory(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data == nullptr;
 }
 
 FileTimeStamp MemoryFileSystem::GetModificationTime(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr ? found->modificationTime : FileTimeStamp();
 }
 
 bool MemoryFileSystem::IsInUse(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data != nullptr && found->state == kOpenForWriting;
 }
 
 bool MemoryFileSystem::CreateEmptyFile(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     std::string key = MakeKey(entry.GetPath());
     if (Find(key) != nullptr) {
         return false;
@@ -224,7 +225,7 @@ bool MemoryFileSystem::CreateDirectory(FileEntry& entry) {
     if (path[0] == '/' && path[1] != '/') {
         ++path;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto [it, created] = m_Entries.try_emplace(MakeKey(path));
     return created;
 }
@@ -234,7 +235,7 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
     if (key.empty()) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto it = m_Entries.find(key);
     if (it == m_Entries.end()) {
         return false;
@@ -260,7 +261,7 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
 }
 
 bool MemoryFileSystem::Lock(FileEntry&, int) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return false;
 }
 
@@ -270,7 +271,7 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
         return false;
     }
     std::string to = MakeKey(destination.GetPath());
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto sourceIt = m_Entries.find(from);
     if (sourceIt == m_Entries.end() || sourceIt->second.data == nullptr) {
         return false;
@@ -294,7 +295,7 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
 bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {
     bool absolute = IsAbsolutePath(entry.GetPath());
     std::string key = MakeKey(entry.GetPath());
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (Find(key) == nullptr) {
         return false;
     }
@@ -308,7 +309,7 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool
             continue;
         }
         bool isDirectory = it->second.data == nullptr;
-        if (IsFilteredOut(filter, LastComponent(it->first.c_str()), isDirectory, false)) {
+        if (IsFilteredOut(filter, GetLastPathNameComponent(it->first).c_str(), isDirectory, false)) {
             continue;
         }
         FileEntryInfo info;
@@ -322,6 +323,6 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool
 }
 
 bool MemoryFileSystem::Exists(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return Find(MakeKey(entry.GetPath())) != nullptr;
 }

@@ -2,9 +2,9 @@
 
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
+#include "Runtime/Threads/Mutex.h"
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class MemoryFileData;
@@ -70,7 +70,7 @@ private:
     Entry& FindOrCreateEntry(const std::string& key);
     void Erase(EntryMap::iterator it);
 
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     EntryMap m_Entries;
     std::string m_Root;
 };
