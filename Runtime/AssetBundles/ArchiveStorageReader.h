@@ -2,11 +2,12 @@
 
 #include "Runtime/AssetBundles/ArchiveStorageFormat.h"
 #include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -22,12 +23,12 @@ struct ArchiveBlockCacheEntry {
     static constexpr uint32_t kNoBlock = 0xffffffffu;
     uint32_t blockIndex = kNoBlock;
     uint32_t windowStart = 0;
-    std::vector<uint8_t> decoded; // its size is the number of valid bytes
+    dynamic_array<uint8_t> decoded{kMemFile}; // its size is the number of valid bytes
     std::atomic<int> useCount{0};
     std::atomic<int> busy{1}; // set while decoding; a streamed entry stays busy while one reader owns it
     int stamp = 0;
     void* streamState = nullptr;
-    std::vector<uint8_t> input;
+    dynamic_array<uint8_t> input{kMemFile};
     uint32_t inputConsumed = 0;
     uint32_t storedBytesRead = 0;
 };

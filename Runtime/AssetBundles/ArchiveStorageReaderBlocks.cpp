@@ -209,7 +209,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& 
         if (entry != nullptr) {
             ResetCacheEntry(entry, block);
         } else {
-            entry = new ArchiveBlockCacheEntry();
+            entry = NewUnderLabel<ArchiveBlockCacheEntry>(kMemFile);
             entry->stamp = m_StampCounter++;
             ResetCacheEntry(entry, block);
             m_Cache.push_back(entry);
@@ -288,7 +288,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
     if (storedEnd > CurrentFileLength()) {
         return 1;
     }
-    entry->decoded.resize(block.uncompressedSize);
+    entry->decoded.resize_uninitialized(block.uncompressedSize);
     uint64_t got = 0;
     if (block.storedSize == block.uncompressedSize) {
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->decoded.data(), got)) {
@@ -298,7 +298,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
             return 1;
         }
     } else {
-        entry->input.resize(block.storedSize);
+        entry->input.resize_uninitialized(block.storedSize);
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->input.data(), got)) {
             return -2;
         }
@@ -324,7 +324,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
     }
     entry->windowStart += uint32_t(entry->decoded.size());
     uint32_t windowSize = std::min(kWindowSize, block.uncompressedSize - entry->windowStart);
-    entry->decoded.resize(windowSize);
+    entry->decoded.resize_uninitialized(windowSize);
     if (windowSize == 0) {
         return 0;
     }
@@ -333,13 +333,13 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
     while (produced < windowSize) {
         if (entry->inputConsumed >= entry->input.size() && entry->storedBytesRead < block.storedSize) {
             uint32_t chunk = std::min(kWindowSize, block.storedSize - entry->storedBytesRead);
-            entry->input.resize(chunk);
+            entry->input.resize_uninitialized(chunk);
             uint64_t got = 0;
             if (!ReadRaw(m_StoredStarts[entry->blockIndex] + entry->storedBytesRead, chunk, entry->input.data(), got)) {
-                entry->decoded.resize(produced);
+                entry->decoded.resize_uninitialized(produced);
                 return -2;
             }
-            entry->input.resize(got);
+            entry->input.resize_uninitialized(got);
             entry->inputConsumed = 0;
             entry->storedBytesRead += uint32_t(got);
         }
@@ -347,7 +347,7 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
         if (entry->inputConsumed >= entry->input.size()) {
             bool last = entry->windowStart + windowSize == block.uncompressedSize;
             if (!last || entry->storedBytesRead < block.storedSize || drained || stored) {
-                entry->decoded.resize(produced);
+                entry->decoded.resize_uninitialized(produced);
                 return 1;
             }
             finish = true;
@@ -361,17 +361,17 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
             inSize = outSize = piece;
         } else if (!decompressor->DecompressStream(entry->streamState, entry->input.data() + entry->inputConsumed,
                                                    inSize, entry->decoded.data() + produced, outSize, finish)) {
-            entry->decoded.resize(produced);
+            entry->decoded.resize_uninitialized(produced);
             return -1;
         }
         if (inSize == 0 && outSize == 0) {
-            entry->decoded.resize(produced);
+            entry->decoded.resize_uninitialized(produced);
             return 1;
         }
         entry->inputConsumed += uint32_t(inSize);
         produced += uint32_t(outSize);
     }
-    entry->decoded.resize(produced);
+    entry->decoded.resize_uninitialized(produced);
     return 0;
 }
 
@@ -383,7 +383,7 @@ void ArchiveStorageReader::FreeCache() {
                 m_Decompressors[kind]->EndStream(entry->streamState);
             }
         }
-        delete entry;
+        DeleteUnderLabel(entry, kMemFile);
     }
     m_Cache.clear();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <map>
 #include <memory>
 #include <string>

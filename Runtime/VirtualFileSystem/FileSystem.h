@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <memory>
 #include <string>
 #include <vector>

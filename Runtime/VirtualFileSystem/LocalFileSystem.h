@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <string>
 
 // The device's own files, through POSIX calls on stdio streams; the open data is the FILE*.

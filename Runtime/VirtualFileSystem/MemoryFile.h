@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <cstdint>
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-#include "Runtime/Threads/Mutex.h"
 #include <map>
 #include <memory>
 #include <string>
