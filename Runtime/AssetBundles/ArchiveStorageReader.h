@@ -53,12 +53,14 @@ public:
     bool HasCompressedStreamedBlocks() const;
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
-    const std::vector<ArchiveBlockInfo>& GetBlocks() const { return m_Blocks; }
-    const std::vector<ArchiveNode>& GetNodes() const { return m_Nodes; }
+    const ArchiveBlockTable& GetBlocks() const { return m_Blocks; }
+    const ArchiveDirectory& GetNodes() const { return m_Nodes; }
     bool IsDirectoryComplete() const { return m_DirectoryComplete.load(std::memory_order_acquire); }
-    const std::string& GetMountPrefix() const { return m_MountPrefix; }
-    void SetMountPrefix(const std::string& prefix) { m_MountPrefix = prefix; }
-    uint64_t GetUncompressedSize() const { return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts.back(); }
+    const EngineString& GetMountPrefix() const { return m_MountPrefix; }
+    void SetMountPrefix(std::string_view prefix) { m_MountPrefix = prefix; }
+    uint64_t GetUncompressedSize() const {
+        return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts[m_UncompressedStarts.size() - 1];
+    }
     // Entries in the block cache (for tests of its sharing).
     size_t GetCacheEntryCount();
 
@@ -66,7 +68,7 @@ private:
     int ParseHeader(uint64_t startOffset);
     int ReadLegacyArchive(uint64_t startOffset);
     int ReadInfo(FileAccessor& file, uint64_t limit);
-    bool NodesFit(const std::vector<ArchiveNode>& nodes) const;
+    bool NodesFit(const ArchiveDirectory& nodes) const;
     void BuildStarts();
 
     bool ReadFromBlock(uint32_t block, uint32_t offset, uint32_t count, uint8_t* buffer, uint32_t& delivered);
@@ -86,10 +88,10 @@ private:
 
     ArchiveHeader m_Header;
     uint8_t m_Hash[16] = {};
-    std::vector<ArchiveBlockInfo> m_Blocks;
-    std::vector<ArchiveNode> m_Nodes;
-    std::vector<uint64_t> m_UncompressedStarts;
-    std::vector<uint64_t> m_StoredStarts;
+    ArchiveBlockTable m_Blocks;
+    ArchiveDirectory m_Nodes;
+    dynamic_array<uint64_t> m_UncompressedStarts{kMemFile};
+    dynamic_array<uint64_t> m_StoredStarts{kMemFile};
     std::atomic<bool> m_DirectoryComplete{false};
 
     FileEntry m_Entry;
@@ -107,7 +109,7 @@ private:
     int m_StampCounter = 0;
     IDecompressor* m_Decompressors[kCompressionKindCount] = {};
 
-    std::string m_MountPrefix;
+    EngineString m_MountPrefix;
 };
 
 // One node of an archive as an open file.

@@ -45,7 +45,7 @@ bool ArchiveStorageWriter::WriteAll(const void* bytes, uint64_t count) {
     return count == 0 || (m_File.Write(count, bytes, &written) && written == count);
 }
 
-bool ArchiveStorageWriter::Begin(const std::string& path, bool infoAtStart, bool webSignature) {
+bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool webSignature) {
     m_Path = path;
     m_NodeNames.clear();
     m_InfoAtStart = infoAtStart;
@@ -61,7 +61,10 @@ bool ArchiveStorageWriter::Begin(const std::string& path, bool infoAtStart, bool
     m_Nodes.clear();
     m_UncompressedTotal = m_StoredTotal = 0;
     m_Crc = 0xffffffffu;
-    m_FileName = infoAtStart ? path + ".tmp" : path;
+    m_FileName = path;
+    if (infoAtStart) {
+        m_FileName += ".tmp";
+    }
     if (!m_File.Open(m_FileName.c_str(), kFileWrite)) {
         ReportFileMessage(kFileLogError, "Unable to open archive file for writing: '%s'", m_FileName.c_str());
         return false;
@@ -134,7 +137,9 @@ bool ArchiveStorageWriter::AddData(const void* bytes, uint64_t count) {
                 return false;
             }
         } else {
-            m_Input.insert(m_Input.end(), in, in + take);
+            size_t had = m_Input.size();
+            m_Input.resize_uninitialized(had + take);
+            std::memcpy(m_Input.data() + had, in, take);
             if (m_Input.size() == m_ChunkSize) {
                 bool ok = FlushChunk(m_Input.data(), m_Input.size());
                 m_Input.clear();
@@ -158,7 +163,7 @@ bool ArchiveStorageWriter::FlushChunk(const uint8_t* chunk, uint64_t length) {
     uint64_t size = length;
     int kind = kCompressionNone;
     if (m_Compressor != nullptr) {
-        m_Output.resize(length);
+        m_Output.resize_uninitialized(length);
         size_t produced = m_Output.size();
         if (m_Compressor->Compress(chunk, length, m_Output.data(), produced, m_Level) && produced < length) {
             bytes = m_Output.data();
@@ -186,7 +191,7 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
         uint64_t consumed = 0;
         for (;;) {
             if (m_Compressor != nullptr) {
-                m_Output.resize(kStreamOutputSize);
+                m_Output.resize_uninitialized(kStreamOutputSize);
                 size_t inSize = count - consumed, outSize = m_Output.size();
                 if (!m_Compressor->CompressStream(m_StreamState, inSize ? bytes + consumed : nullptr, inSize,
                                                   m_Output.data(), outSize, consumed == count)) {
@@ -248,7 +253,8 @@ bool ArchiveStorageWriter::EndBlock(bool final) {
     return WriteStreamPart(nullptr, 0, final);
 }
 
-bool ArchiveStorageWriter::AddNode(const std::string& path, uint32_t flags, uint64_t offset, uint64_t size) {
+bool ArchiveStorageWriter::AddNode(std::string_view pathView, uint32_t flags, uint64_t offset, uint64_t size) {
+    EngineString path(pathView);
     if (m_NodeNames.count(path) != 0) {
         ReportFileMessage(kFileLogError, "Node '%s' already exists in the archive", path.c_str());
         return false;
@@ -280,10 +286,10 @@ bool ArchiveStorageWriter::WriteInfo() {
     const uint8_t* bytes = tables.data();
     uint64_t storedSize = size;
     bool compressed = false;
-    std::vector<uint8_t> packed;
+    dynamic_array<uint8_t> packed(kMemTempAlloc);
     // No compressor exists for the high-compression kind, so the tables are stored as they are.
     if (ICompressor* compressor = CreateCompressor(kCompressionLz4HC, kMemTempAlloc)) {
-        packed.resize(size);
+        packed.resize_uninitialized(size);
         size_t produced = packed.size();
         if (compressor->Compress(tables.data(), size, packed.data(), produced, 5) && produced < size) {
             bytes = packed.data();

@@ -43,10 +43,16 @@ const ArchiveFileSystem::NodeRef* ArchiveFileSystem::FindNode(const char* path) 
     return it != m_Nodes.end() ? &it->second : nullptr;
 }
 
+std::string ArchiveFileSystem::NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node) {
+    std::string key(reader.GetMountPrefix().view());
+    key += node.path.view();
+    return key;
+}
+
 void ArchiveFileSystem::Register(ArchiveStorageReader* reader) {
     m_Readers.push_back(reader);
     for (const ArchiveNode& node : reader->GetNodes()) {
-        m_Nodes[reader->GetMountPrefix() + node.path] = NodeRef{reader, &node};
+        m_Nodes[NodeKey(*reader, node)] = NodeRef{reader, &node};
     }
 }
 
@@ -81,7 +87,7 @@ bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
         return true;
     }
     for (const ArchiveNode& node : reader->GetNodes()) {
-        m_Nodes.erase(reader->GetMountPrefix() + node.path);
+        m_Nodes.erase(NodeKey(*reader, node));
     }
     m_Readers.erase(it);
     return true;

@@ -65,6 +65,7 @@ private:
         const ArchiveNode* node;
     };
     std::string RelativeName(const char* path) const;
+    static std::string NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node);
     const NodeRef* FindNode(const char* path);
     void Register(ArchiveStorageReader* reader);
 
