@@ -16,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kWindowSize = 131072;
+constexpr uint32_t kStreamStartBytes = 5; // LZMA property bytes
 
 int SecondsSinceStartup() {
     return int(GetTimeSinceStartupSeconds());
@@ -331,17 +332,29 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
     uint32_t produced = 0;
     bool drained = false;
     while (produced < windowSize) {
-        if (entry->inputConsumed >= entry->input.size() && entry->storedBytesRead < block.storedSize) {
+        // The LZMA decoder starts only with its 5 property bytes; on a stream that is still arriving they
+        // may come one read at a time, so unconsumed bytes are kept and topped up.
+        uint32_t unconsumed = uint32_t(entry->input.size()) - entry->inputConsumed;
+        bool started = entry->storedBytesRead > unconsumed;
+        uint32_t needed = (!stored && !started) ? kStreamStartBytes : 1;
+        if (unconsumed < needed && entry->storedBytesRead < block.storedSize) {
+            std::memmove(entry->input.data(), entry->input.data() + entry->inputConsumed, unconsumed);
             uint32_t chunk = std::min(kWindowSize, block.storedSize - entry->storedBytesRead);
-            entry->input.resize_uninitialized(chunk);
+            entry->input.resize_uninitialized(unconsumed + chunk);
             uint64_t got = 0;
-            if (!ReadRaw(m_StoredStarts[entry->blockIndex] + entry->storedBytesRead, chunk, entry->input.data(), got)) {
+            if (!ReadRaw(m_StoredStarts[entry->blockIndex] + entry->storedBytesRead, chunk,
+                         entry->input.data() + unconsumed, got)) {
                 entry->decoded.resize_uninitialized(produced);
                 return -2;
             }
-            entry->input.resize_uninitialized(got);
+            entry->input.resize_uninitialized(unconsumed + got);
             entry->inputConsumed = 0;
             entry->storedBytesRead += uint32_t(got);
+            unconsumed += uint32_t(got);
+        }
+        if (unconsumed < needed && needed > 1) {
+            entry->decoded.resize_uninitialized(produced);
+            return 1;
         }
         bool finish = false;
         if (entry->inputConsumed >= entry->input.size()) {
