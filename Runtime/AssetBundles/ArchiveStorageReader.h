@@ -76,7 +76,8 @@ private:
     bool ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t& delivered);
     IDecompressor* GetDecompressor(int kind);
     ArchiveBlockCacheEntry* FindCachedBlock(uint32_t block, uint32_t offset);
-    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, int& result);
+    // Null with `taken` set when another thread holds an entry for the block already.
+    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, int& result, bool& taken);
     void ReleaseBlock(ArchiveBlockCacheEntry* entry);
     void ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32_t block);
     int DecodeWholeBlock(ArchiveBlockCacheEntry* entry);

@@ -83,9 +83,17 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
         return true;
     }
     int result = 0;
-    ArchiveBlockCacheEntry* entry = FindCachedBlock(block, offset);
-    if (entry == nullptr) {
-        entry = AcquireBlock(block, result);
+    ArchiveBlockCacheEntry* entry = nullptr;
+    for (;;) {
+        entry = FindCachedBlock(block, offset);
+        bool taken = false;
+        if (entry == nullptr) {
+            entry = AcquireBlock(block, result, taken);
+        }
+        // Another thread may have started decoding the block since it was looked for: share its entry.
+        if (!taken) {
+            break;
+        }
     }
     if (entry == nullptr) {
         return result >= 0;
@@ -186,10 +194,20 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
     return nullptr;
 }
 
-ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& result) {
+ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& result, bool& taken) {
     ArchiveBlockCacheEntry* entry = nullptr;
+    bool streamed = Block(block).flags & kArchiveBlockStreamed;
+    taken = false;
     {
         Mutex::AutoLock lock(m_CacheLock);
+        if (!streamed) {
+            for (ArchiveBlockCacheEntry* candidate : m_Cache) {
+                if (candidate->blockIndex == block) {
+                    taken = true;
+                    return nullptr;
+                }
+            }
+        }
         for (ArchiveBlockCacheEntry* candidate : m_Cache) {
             if (!TrySetBusy(candidate)) {
                 continue;
@@ -217,7 +235,6 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& 
         }
         entry->useCount.store(1);
     }
-    bool streamed = Block(block).flags & kArchiveBlockStreamed;
     result = streamed ? DecodeNextWindow(entry) : DecodeWholeBlock(entry);
     if (result == 0 || (streamed && result == 1)) {
         if (!streamed) {
