@@ -1,0 +1,58 @@
+#include "Platform/Shell/DeviceServices.h"
+
+#include <map>
+#include <mutex>
+#include <unistd.h>
+#include <variant>
+
+uint32_t GetProcessorCount() {
+    long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<uint32_t>(count) : 1;
+}
+
+const char* GetAdvertisingIdentifier() {
+    return "00000000-0000-0000-0000-000000000000";
+}
+
+bool IsAdvertisingTrackingEnabled() {
+    return false;
+}
+
+namespace {
+struct PreferenceStore {
+    std::mutex mutex;
+    std::map<std::string, std::variant<std::string, int64_t>, std::less<>> values;
+};
+PreferenceStore& Store() {
+    static PreferenceStore store;
+    return store;
+}
+} // namespace
+
+std::string ReadPreferenceString(const char* key, const char* defaultValue) {
+    PreferenceStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    auto it = store.values.find(key);
+    if (it == store.values.end() || !std::holds_alternative<std::string>(it->second)) {
+        return defaultValue != nullptr ? defaultValue : "";
+    }
+    return std::get<std::string>(it->second);
+}
+
+void WritePreferenceString(const char* key, const char* value) {
+    PreferenceStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.values[key] = std::string(value != nullptr ? value : "");
+}
+
+void WritePreferenceInteger(const char* key, int64_t value) {
+    PreferenceStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.values[key] = value;
+}
+
+void DeletePreference(const char* key) {
+    PreferenceStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    store.values.erase(std::string(key));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Device facts and stores the engine asks the platform for.
+
+// Number of processors, at least 1.
+uint32_t GetProcessorCount();
+
+// The advertising identifier. This build has no advertising service: the identifier is the fixed
+// all-zero value the platform reports when tracking is limited, and tracking is never enabled.
+const char* GetAdvertisingIdentifier();
+bool IsAdvertisingTrackingEnabled();
+
+// The preference store (in memory for now; any thread).
+// The string stored under `key`, or `defaultValue` when it is missing or holds no string.
+std::string ReadPreferenceString(const char* key, const char* defaultValue);
+void WritePreferenceString(const char* key, const char* value);
+void WritePreferenceInteger(const char* key, int64_t value);
+void DeletePreference(const char* key);
