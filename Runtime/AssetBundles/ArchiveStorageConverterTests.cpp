@@ -1,5 +1,6 @@
 #include "Runtime/AssetBundles/ArchiveStorageConverter.h"
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -212,6 +213,7 @@ TEST_F(ArchiveConverterTest, LegacyWebStreamFedByteByByteBecomesAnLz4Archive) {
     EXPECT_EQ(converter.GetArchiveSize(), stream.size());
     uint32_t crc = 0;
     ASSERT_TRUE(converter.Finish(crc));
+    EXPECT_EQ(crc, Crc32Finish(Crc32Update(Crc32Init(), content.data(), content.size())));
     EXPECT_EQ(listener.directories, 1);
     EXPECT_EQ(listener.nodesSeen, 3u);
     EXPECT_FLOAT_EQ(converter.GetProgress(), 1.0f);

@@ -1,34 +1,16 @@
 #include "Runtime/AssetBundles/ArchiveStorageWriter.h"
 
+#include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 constexpr uint32_t kStreamOutputSize = 131072;
 constexpr uint64_t kCopyPieceSize = 32768;
-
-uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, uint64_t count) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    for (uint64_t i = 0; i < count; ++i) {
-        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
-    }
-    return crc;
-}
 
 } // namespace
 
@@ -60,7 +42,7 @@ bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool w
     std::fill(std::begin(m_Hash), std::end(m_Hash), 0);
     m_Nodes.clear();
     m_UncompressedTotal = m_StoredTotal = 0;
-    m_Crc = 0xffffffffu;
+    m_Crc = Crc32Init();
     m_FileName = path;
     if (infoAtStart) {
         m_FileName += ".tmp";
@@ -328,7 +310,7 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
             return false;
         }
     }
-    uint32_t result = ~m_Crc;
+    uint32_t result = Crc32Finish(m_Crc);
     if (!WriteInfo()) {
         ReportFileMessage(kFileLogError, "Unable to write directory to archive file: '%s'", m_Path.c_str());
         return false;
