@@ -16,20 +16,27 @@ MemoryFile* OpenFile(FileEntry& entry) {
 }
 
 // Entries strictly below `key` start with key + "/" (every entry for the root's empty key).
-bool IsBelow(const std::string& candidate, const std::string& key) {
+bool IsBelow(std::string_view candidate, std::string_view key) {
     if (key.empty()) {
         return !candidate.empty();
     }
-    return candidate.size() > key.size() && candidate.compare(0, key.size(), key) == 0 && candidate[key.size()] == '/';
+    return candidate.size() > key.size() && candidate.substr(0, key.size()) == key && candidate[key.size()] == '/';
+}
+
+// key + "/": where the entries below key begin in the sorted map.
+EngineString SubtreeStart(const EngineString& key) {
+    EngineString start = key;
+    start += '/';
+    return start;
 }
 
 } // namespace
 
 MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root) {
-    if (!m_Root.empty() && m_Root.back() == '/') {
-        m_Root.pop_back();
+    if (!m_Root.empty() && m_Root[m_Root.size() - 1] == '/') {
+        m_Root.resize(m_Root.size() - 1);
     }
-    m_Entries.emplace(std::string(), Entry());
+    m_Entries.emplace(EngineString(), Entry());
 }
 
 MemoryFileSystem::~MemoryFileSystem() {
@@ -38,30 +45,31 @@ MemoryFileSystem::~MemoryFileSystem() {
     }
 }
 
-std::string MemoryFileSystem::MakeKey(const char* path) const {
+EngineString MemoryFileSystem::MakeKey(const char* path) const {
     const char* start = std::strstr(path, m_Root.c_str());
     start = start != nullptr ? start + m_Root.size() : path;
     while (*start == '/') {
         ++start;
     }
-    std::string key = start;
-    if (!key.empty() && key.back() == '/') {
-        key.pop_back();
+    EngineString key = start;
+    if (!key.empty() && key[key.size() - 1] == '/') {
+        key.resize(key.size() - 1);
     }
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    char* text = key.data();
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z') {
+            text[i] = static_cast<char>(text[i] - 'A' + 'a');
         }
     }
     return key;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& key) {
+MemoryFileSystem::Entry* MemoryFileSystem::Find(const EngineString& key) {
     auto it = m_Entries.find(key);
     return it != m_Entries.end() ? &it->second : nullptr;
 }
 
-MemoryFileSystem::Entry& MemoryFileSystem::FindOrCreateEntry(const std::string& key) {
+MemoryFileSystem::Entry& MemoryFileSystem::FindOrCreateEntry(const EngineString& key) {
     auto [it, created] = m_Entries.try_emplace(key);
     if (created) {
         it->second.data = NewShared<MultiBlocksMemoryFileData>(kMemFile, kMemoryBlockSize);
@@ -76,7 +84,7 @@ void MemoryFileSystem::Erase(EntryMap::iterator it) {
 
 bool MemoryFileSystem::Open(FileEntry& entry, int mode) {
     MemoryFile* file = nullptr;
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     {
         Mutex::AutoLock lock(m_Lock);
         if (mode == kFileRead) {
@@ -212,7 +220,7 @@ bool MemoryFileSystem::IsInUse(FileEntry& entry) {
 
 bool MemoryFileSystem::CreateEmptyFile(FileEntry& entry) {
     Mutex::AutoLock lock(m_Lock);
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     if (Find(key) != nullptr) {
         return false;
     }
@@ -231,7 +239,7 @@ bool MemoryFileSystem::CreateDirectory(FileEntry& entry) {
 }
 
 bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     if (key.empty()) {
         return false;
     }
@@ -245,7 +253,7 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
         return true;
     }
     // Keys below `key` sort right after key + "/" ("foo.txt" and "foo-bar" sort before it and are kept).
-    auto first = m_Entries.lower_bound(key + "/");
+    auto first = m_Entries.lower_bound(SubtreeStart(key));
     auto last = first;
     while (last != m_Entries.end() && IsBelow(last->first, key)) {
         ++last;
@@ -266,11 +274,11 @@ bool MemoryFileSystem::Lock(FileEntry&, int) {
 }
 
 bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
-    std::string from = MakeKey(source.GetPath());
+    EngineString from = MakeKey(source.GetPath());
     if (from.empty()) {
         return false;
     }
-    std::string to = MakeKey(destination.GetPath());
+    EngineString to = MakeKey(destination.GetPath());
     Mutex::AutoLock lock(m_Lock);
     auto sourceIt = m_Entries.find(from);
     if (sourceIt == m_Entries.end() || sourceIt->second.data == nullptr) {
@@ -294,18 +302,18 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
 
 bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {
     bool absolute = IsAbsolutePath(entry.GetPath());
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     Mutex::AutoLock lock(m_Lock);
     if (Find(key) == nullptr) {
         return false;
     }
     size_t prefix = key.empty() ? 0 : key.size() + 1;
-    for (auto it = key.empty() ? m_Entries.begin() : m_Entries.lower_bound(key + "/");
+    for (auto it = key.empty() ? m_Entries.begin() : m_Entries.lower_bound(SubtreeStart(key));
          it != m_Entries.end() && (key.empty() || IsBelow(it->first, key)); ++it) {
         if (it->first.empty()) {
             continue;
         }
-        if (!recursive && it->first.find('/', prefix) != std::string::npos) {
+        if (!recursive && it->first.view().find('/', prefix) != std::string_view::npos) {
             continue;
         }
         bool isDirectory = it->second.data == nullptr;
@@ -313,7 +321,7 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool
             continue;
         }
         FileEntryInfo info;
-        std::string path = absolute ? m_Root + "/" + it->first : it->first;
+        std::string path = absolute ? AppendPathName(m_Root, it->first) : std::string(it->first.view());
         std::strncpy(info.path, path.c_str(), kMaxFilePath);
         info.modificationTime = it->second.modificationTime;
         info.isDirectory = isDirectory;
