@@ -355,7 +355,9 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
         bool started = entry->storedBytesRead > unconsumed;
         uint32_t needed = (!stored && !started) ? kStreamStartBytes : 1;
         if (unconsumed < needed && entry->storedBytesRead < block.storedSize) {
-            std::memmove(entry->input.data(), entry->input.data() + entry->inputConsumed, unconsumed);
+            if (unconsumed > 0) {
+                std::memmove(entry->input.data(), entry->input.data() + entry->inputConsumed, unconsumed);
+            }
             uint32_t chunk = std::min(kWindowSize, block.storedSize - entry->storedBytesRead);
             entry->input.resize_uninitialized(unconsumed + chunk);
             uint64_t got = 0;
