@@ -1,5 +1,7 @@
 #include "Runtime/AssetBundles/ArchiveStorageFormat.h"
 
+#include "Runtime/Utilities/PathNameUtility.h"
+
 #include <cstring>
 
 namespace {
@@ -67,16 +69,13 @@ bool WriteU64(FileAccessor& file, uint64_t value) {
     return WriteU32(file, uint32_t(value >> 32)) && WriteU32(file, uint32_t(value));
 }
 
-bool WriteText(FileAccessor& file, const std::string& text) {
+bool WriteText(FileAccessor& file, const EngineString& text) {
     return WriteBytes(file, text.c_str(), text.size() + 1);
 }
 
 // Node flags of the legacy directory: a serialized file has no extension, or "assets" / "sharedAssets".
-uint32_t LegacyNodeFlags(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+uint32_t LegacyNodeFlags(std::string_view path) {
+    std::string extension = GetPathNameExtension(path);
     return extension.empty() || extension == "assets" || extension == "sharedAssets"
                ? uint32_t(kArchiveNodeSerializedFile)
                : 0u;
@@ -119,7 +118,7 @@ uint64_t ArchiveHeader::GetMetadataEnd() const {
     return GetInfoOffset() + storedInfoSize;
 }
 
-bool ReadArchiveText(FileAccessor& file, std::string& text, size_t limit) {
+bool ReadArchiveText(FileAccessor& file, EngineString& text, size_t limit) {
     text.clear();
     for (;;) {
         char c;
@@ -136,7 +135,7 @@ bool ReadArchiveText(FileAccessor& file, std::string& text, size_t limit) {
     }
 }
 
-int ReadArchiveSignature(FileAccessor& file, std::string& signature) {
+int ReadArchiveSignature(FileAccessor& file, EngineString& signature) {
     return ReadArchiveText(file, signature, 16) ? kArchiveParseDone : kArchiveParseMoreBytes;
 }
 
@@ -160,7 +159,7 @@ int ReadStreamedArchiveHeader(FileAccessor& file, ArchiveHeader& header) {
     return kArchiveParseDone;
 }
 
-int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, std::vector<ArchiveBlockInfo>& blocks) {
+int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, ArchiveBlockTable& blocks) {
     uint32_t streamVersion, headerSize, levelsBeforeStreaming, levelCount;
     if (!ReadU32(file, streamVersion) || !ReadArchiveText(file, header.versionText) ||
         !ReadArchiveText(file, header.revisionText) || (streamVersion >= 4 && !Skip(file, 20)) || !Skip(file, 4) ||
@@ -192,11 +191,12 @@ int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, std::vect
     block.uncompressedSize = uncompressedEnd;
     block.storedSize = compressedEnd;
     block.flags = uint16_t((header.signature == "DirevWeb" ? 1 : 0) | kArchiveBlockStreamed);
-    blocks.assign(1, block);
+    blocks.clear();
+    blocks.push_back(block);
     return kArchiveParseDone;
 }
 
-int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], std::vector<ArchiveBlockInfo>& blocks, uint64_t limit) {
+int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], ArchiveBlockTable& blocks, uint64_t limit) {
     uint32_t count;
     if (!ReadBytes(file, hash, 16) || !ReadU32(file, count)) {
         return kArchiveParseMoreBytes;
@@ -204,7 +204,7 @@ int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], std::vector<Arch
     if (GetArchiveBlocksInfoSize(count) > limit) {
         return kArchiveParseInvalid;
     }
-    blocks.resize(count);
+    blocks.resize_initialized(count);
     for (ArchiveBlockInfo& block : blocks) {
         if (!ReadU32(file, block.uncompressedSize) || !ReadU32(file, block.storedSize) || !ReadU16(file, block.flags)) {
             return kArchiveParseMoreBytes;
@@ -213,8 +213,7 @@ int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], std::vector<Arch
     return kArchiveParseDone;
 }
 
-int ReadArchiveDirectory(FileAccessor& file, const std::string& signature, std::vector<ArchiveNode>& nodes,
-                         uint64_t limit) {
+int ReadArchiveDirectory(FileAccessor& file, std::string_view signature, ArchiveDirectory& nodes, uint64_t limit) {
     if (signature == "DirevArchive") {
         return kArchiveParseInvalid;
     }
@@ -257,7 +256,7 @@ bool WriteArchiveHeader(FileAccessor& file, const ArchiveHeader& header) {
     return ok;
 }
 
-bool WriteArchiveBlocksInfo(FileAccessor& file, const uint8_t hash[16], const std::vector<ArchiveBlockInfo>& blocks) {
+bool WriteArchiveBlocksInfo(FileAccessor& file, const uint8_t hash[16], const ArchiveBlockTable& blocks) {
     if (!WriteBytes(file, hash, 16) || !WriteU32(file, uint32_t(blocks.size()))) {
         return false;
     }
@@ -270,7 +269,7 @@ bool WriteArchiveBlocksInfo(FileAccessor& file, const uint8_t hash[16], const st
     return true;
 }
 
-bool WriteArchiveDirectory(FileAccessor& file, const std::vector<ArchiveNode>& nodes) {
+bool WriteArchiveDirectory(FileAccessor& file, const ArchiveDirectory& nodes) {
     if (!WriteU32(file, uint32_t(nodes.size()))) {
         return false;
     }
@@ -287,7 +286,7 @@ uint64_t GetArchiveBlocksInfoSize(size_t blockCount) {
     return 20 + kBlockRecordSize * blockCount;
 }
 
-uint64_t GetArchiveDirectorySize(const std::vector<ArchiveNode>& nodes) {
+uint64_t GetArchiveDirectorySize(const ArchiveDirectory& nodes) {
     uint64_t size = 4;
     for (const ArchiveNode& node : nodes) {
         size += kNodeRecordMinSize + node.path.size();

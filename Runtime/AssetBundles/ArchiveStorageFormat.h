@@ -6,10 +6,13 @@
 //   legacy "DirevWeb" / "DirevRaw": one streamed block (LZMA / stored) whose decoded bytes begin with the
 //   directory; legacy "DirevArchive": a header at an absolute position, then directory and block table.
 
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LabelAllocator.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 enum : uint32_t {
@@ -30,10 +33,10 @@ enum : uint32_t {
 constexpr uint32_t kArchiveFormatVersion = 6;
 
 struct ArchiveHeader {
-    std::string signature = "DirevFS";
+    EngineString signature = "DirevFS";
     uint32_t formatVersion = kArchiveFormatVersion;
-    std::string versionText = "5.x.x";
-    std::string revisionText = "5.3.5z8";
+    EngineString versionText = "5.x.x";
+    EngineString revisionText = "5.3.5z8";
     uint64_t archiveSize = 0;
     uint32_t storedInfoSize = 0; // for the legacy forms: their header size or data offset
     uint32_t infoSize = 0;
@@ -62,8 +65,11 @@ struct ArchiveNode {
     uint64_t offset = 0;
     uint64_t size = 0;
     uint32_t flags = 0;
-    std::string path;
+    EngineString path;
 };
+
+using ArchiveBlockTable = dynamic_array<ArchiveBlockInfo>;
+using ArchiveDirectory = std::vector<ArchiveNode, LabelAllocator<ArchiveNode, kMemFile>>;
 
 // Parsing results.
 enum : int {
@@ -73,21 +79,20 @@ enum : int {
 };
 
 // Reads a zero-terminated text of at most `limit` bytes; false on a short read or an overlong text.
-bool ReadArchiveText(FileAccessor& file, std::string& text, size_t limit = 256);
-int ReadArchiveSignature(FileAccessor& file, std::string& signature);
+bool ReadArchiveText(FileAccessor& file, EngineString& text, size_t limit = 256);
+int ReadArchiveSignature(FileAccessor& file, EngineString& signature);
 int ReadStreamedArchiveHeader(FileAccessor& file, ArchiveHeader& header);
 // Legacy "DirevWeb"/"DirevRaw" header after the signature; fills the single streamed block.
-int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, std::vector<ArchiveBlockInfo>& blocks);
+int ReadLegacyArchiveHeader(FileAccessor& file, ArchiveHeader& header, ArchiveBlockTable& blocks);
 // `limit`: bytes the tables may take at most (counts beyond it are damage, not a reason to allocate).
-int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], std::vector<ArchiveBlockInfo>& blocks, uint64_t limit);
-int ReadArchiveDirectory(FileAccessor& file, const std::string& signature, std::vector<ArchiveNode>& nodes,
-                         uint64_t limit);
+int ReadArchiveBlocksInfo(FileAccessor& file, uint8_t hash[16], ArchiveBlockTable& blocks, uint64_t limit);
+int ReadArchiveDirectory(FileAccessor& file, std::string_view signature, ArchiveDirectory& nodes, uint64_t limit);
 
 bool WriteArchiveHeader(FileAccessor& file, const ArchiveHeader& header);
-bool WriteArchiveBlocksInfo(FileAccessor& file, const uint8_t hash[16], const std::vector<ArchiveBlockInfo>& blocks);
-bool WriteArchiveDirectory(FileAccessor& file, const std::vector<ArchiveNode>& nodes);
+bool WriteArchiveBlocksInfo(FileAccessor& file, const uint8_t hash[16], const ArchiveBlockTable& blocks);
+bool WriteArchiveDirectory(FileAccessor& file, const ArchiveDirectory& nodes);
 uint64_t GetArchiveBlocksInfoSize(size_t blockCount);
-uint64_t GetArchiveDirectorySize(const std::vector<ArchiveNode>& nodes);
+uint64_t GetArchiveDirectorySize(const ArchiveDirectory& nodes);
 
 // Whether the file begins with one of the four archive signatures.
 bool IsArchiveSignature(FileAccessor& file);

@@ -72,15 +72,15 @@ int ArchiveStorageReader::ReadHeader(const FileEntry& entry, uint64_t startOffse
 }
 
 void ArchiveStorageReader::BuildStarts() {
-    m_UncompressedStarts.assign(m_Blocks.size() + 1, 0);
-    m_StoredStarts.assign(m_Blocks.size() + 1, 0);
+    m_UncompressedStarts.resize_initialized(m_Blocks.size() + 1, 0);
+    m_StoredStarts.resize_initialized(m_Blocks.size() + 1, 0);
     for (size_t i = 0; i < m_Blocks.size(); ++i) {
         m_UncompressedStarts[i + 1] = m_UncompressedStarts[i] + m_Blocks[i].uncompressedSize;
         m_StoredStarts[i + 1] = m_StoredStarts[i] + m_Blocks[i].storedSize;
     }
 }
 
-bool ArchiveStorageReader::NodesFit(const std::vector<ArchiveNode>& nodes) const {
+bool ArchiveStorageReader::NodesFit(const ArchiveDirectory& nodes) const {
     uint64_t total = 0;
     for (const ArchiveBlockInfo& block : m_Blocks) {
         total += block.uncompressedSize;
@@ -101,7 +101,7 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
     if (result != kArchiveParseDone) {
         return result;
     }
-    const std::string signature = m_Header.signature;
+    const EngineString signature = m_Header.signature;
     if (signature == "DirevWeb") {
         uint64_t after = m_File.GetPosition();
         uint64_t version = 0;
@@ -133,7 +133,7 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
             if (!m_File.Seek(int64_t(startOffset + m_Header.GetDataOffset()), kSeekBegin)) {
                 return kArchiveParseMoreBytes;
             }
-            std::vector<ArchiveNode> nodes;
+            ArchiveDirectory nodes;
             result = ReadArchiveDirectory(m_File, m_Header.signature, nodes, m_Blocks[0].uncompressedSize);
             if (result != kArchiveParseDone) {
                 return result;
@@ -210,7 +210,7 @@ int ArchiveStorageReader::ReadInfo(FileAccessor& file, uint64_t limit) {
         return result;
     }
     if (m_Header.flags & kArchiveHasDirectory) {
-        std::vector<ArchiveNode> nodes;
+        ArchiveDirectory nodes;
         result =
             ReadArchiveDirectory(file, m_Header.signature, nodes, limit - GetArchiveBlocksInfoSize(m_Blocks.size()));
         if (result != kArchiveParseDone) {
@@ -246,7 +246,7 @@ int ArchiveStorageReader::ReadLegacyArchive(uint64_t startOffset) {
     }
     uint64_t here = m_File.GetPosition();
     uint64_t remaining = m_FileLength > here ? m_FileLength - here : 0;
-    std::vector<ArchiveNode> nodes;
+    ArchiveDirectory nodes;
     int result = ReadArchiveDirectory(m_File, "DirevFS", nodes, remaining);
     if (result != kArchiveParseDone) {
         return result;
@@ -260,7 +260,7 @@ int ArchiveStorageReader::ReadLegacyArchive(uint64_t startOffset) {
     if (count != 0 && (count + 1) * 24 > remaining) {
         return kArchiveParseInvalid;
     }
-    m_Blocks.assign(count, ArchiveBlockInfo());
+    m_Blocks.resize_initialized(count);
     if (count != 0) {
         uint64_t previous = 0;
         if (!ReadBigEndian(m_File, previous, 8)) {
@@ -302,7 +302,7 @@ int ArchiveStorageReader::ReadLegacyArchive(uint64_t startOffset) {
 }
 
 bool ArchiveStorageReader::Open() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_UseCount++ == 0 && !m_File.Open(m_Entry, kFileRead)) {
         ReportFileMessage(kFileLogError, "Unable to open archive file: %s", m_Entry.GetPath());
         return false;
@@ -311,7 +311,7 @@ bool ArchiveStorageReader::Open() {
 }
 
 void ArchiveStorageReader::Close() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_UseCount > 0 && --m_UseCount == 0) {
         m_File.Close();
         FreeCache();
@@ -359,7 +359,7 @@ bool ArchiveStorageReader::ParseDirectoryFrom(FileEntry entry, uint64_t limit) {
     if (!file.Open(entry, kFileRead) || !file.Seek(0, kSeekBegin)) {
         return false;
     }
-    std::vector<ArchiveNode> nodes;
+    ArchiveDirectory nodes;
     if (ReadArchiveDirectory(file, m_Header.signature, nodes, limit) != kArchiveParseDone || !NodesFit(nodes)) {
         return false;
     }

@@ -2,13 +2,14 @@
 
 #include "Runtime/AssetBundles/ArchiveStorageFormat.h"
 #include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,12 @@ struct ArchiveBlockCacheEntry {
     static constexpr uint32_t kNoBlock = 0xffffffffu;
     uint32_t blockIndex = kNoBlock;
     uint32_t windowStart = 0;
-    std::vector<uint8_t> decoded; // its size is the number of valid bytes
+    dynamic_array<uint8_t> decoded{kMemFile}; // its size is the number of valid bytes
     std::atomic<int> useCount{0};
     std::atomic<int> busy{1}; // set while decoding; a streamed entry stays busy while one reader owns it
     int stamp = 0;
     void* streamState = nullptr;
-    std::vector<uint8_t> input;
+    dynamic_array<uint8_t> input{kMemFile};
     uint32_t inputConsumed = 0;
     uint32_t storedBytesRead = 0;
 };
@@ -52,12 +53,14 @@ public:
     bool HasCompressedStreamedBlocks() const;
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
-    const std::vector<ArchiveBlockInfo>& GetBlocks() const { return m_Blocks; }
-    const std::vector<ArchiveNode>& GetNodes() const { return m_Nodes; }
+    const ArchiveBlockTable& GetBlocks() const { return m_Blocks; }
+    const ArchiveDirectory& GetNodes() const { return m_Nodes; }
     bool IsDirectoryComplete() const { return m_DirectoryComplete.load(std::memory_order_acquire); }
-    const std::string& GetMountPrefix() const { return m_MountPrefix; }
-    void SetMountPrefix(const std::string& prefix) { m_MountPrefix = prefix; }
-    uint64_t GetUncompressedSize() const { return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts.back(); }
+    const EngineString& GetMountPrefix() const { return m_MountPrefix; }
+    void SetMountPrefix(std::string_view prefix) { m_MountPrefix = prefix; }
+    uint64_t GetUncompressedSize() const {
+        return m_UncompressedStarts.empty() ? 0 : m_UncompressedStarts[m_UncompressedStarts.size() - 1];
+    }
     // Entries in the block cache (for tests of its sharing).
     size_t GetCacheEntryCount();
 
@@ -65,7 +68,7 @@ private:
     int ParseHeader(uint64_t startOffset);
     int ReadLegacyArchive(uint64_t startOffset);
     int ReadInfo(FileAccessor& file, uint64_t limit);
-    bool NodesFit(const std::vector<ArchiveNode>& nodes) const;
+    bool NodesFit(const ArchiveDirectory& nodes) const;
     void BuildStarts();
 
     bool ReadFromBlock(uint32_t block, uint32_t offset, uint32_t count, uint8_t* buffer, uint32_t& delivered);
@@ -73,7 +76,8 @@ private:
     bool ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t& delivered);
     IDecompressor* GetDecompressor(int kind);
     ArchiveBlockCacheEntry* FindCachedBlock(uint32_t block, uint32_t offset);
-    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, int& result);
+    // Null with `taken` set when another thread holds an entry for the block already.
+    ArchiveBlockCacheEntry* AcquireBlock(uint32_t block, int& result, bool& taken);
     void ReleaseBlock(ArchiveBlockCacheEntry* entry);
     void ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32_t block);
     int DecodeWholeBlock(ArchiveBlockCacheEntry* entry);
@@ -85,16 +89,16 @@ private:
 
     ArchiveHeader m_Header;
     uint8_t m_Hash[16] = {};
-    std::vector<ArchiveBlockInfo> m_Blocks;
-    std::vector<ArchiveNode> m_Nodes;
-    std::vector<uint64_t> m_UncompressedStarts;
-    std::vector<uint64_t> m_StoredStarts;
+    ArchiveBlockTable m_Blocks;
+    ArchiveDirectory m_Nodes;
+    dynamic_array<uint64_t> m_UncompressedStarts{kMemFile};
+    dynamic_array<uint64_t> m_StoredStarts{kMemFile};
     std::atomic<bool> m_DirectoryComplete{false};
 
     FileEntry m_Entry;
     FileAccessor m_File;
     int m_UseCount = 0;
-    std::mutex m_FileLock; // use count and every stored read
+    Mutex m_FileLock; // use count and every stored read
     uint64_t m_FileLength = 0;
     uint64_t m_DataStart = 0;
     bool m_WebLzma = false;
@@ -102,11 +106,11 @@ private:
     uint64_t m_CollectedLength = 0;
 
     std::vector<ArchiveBlockCacheEntry*> m_Cache;
-    std::mutex m_CacheLock; // never held together with the file lock
+    Mutex m_CacheLock; // never held together with the file lock
     int m_StampCounter = 0;
     IDecompressor* m_Decompressors[kCompressionKindCount] = {};
 
-    std::string m_MountPrefix;
+    EngineString m_MountPrefix;
 };
 
 // One node of an archive as an open file.

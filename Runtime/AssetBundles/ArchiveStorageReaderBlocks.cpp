@@ -6,20 +6,20 @@
 // together.
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
 
+#include "Runtime/Threads/Clock.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
 constexpr uint32_t kWindowSize = 131072;
+constexpr uint32_t kStreamStartBytes = 5; // LZMA property bytes
 
 int SecondsSinceStartup() {
-    static const auto start = std::chrono::steady_clock::now();
-    return int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+    return int(GetTimeSinceStartupSeconds());
 }
 
 bool TrySetBusy(ArchiveBlockCacheEntry* entry) {
@@ -30,12 +30,12 @@ bool TrySetBusy(ArchiveBlockCacheEntry* entry) {
 } // namespace
 
 uint64_t ArchiveStorageReader::CurrentFileLength() {
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     return m_File.GetLength();
 }
 
 size_t ArchiveStorageReader::GetCacheEntryCount() {
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     return m_Cache.size();
 }
 
@@ -83,9 +83,17 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
         return true;
     }
     int result = 0;
-    ArchiveBlockCacheEntry* entry = FindCachedBlock(block, offset);
-    if (entry == nullptr) {
-        entry = AcquireBlock(block, result);
+    ArchiveBlockCacheEntry* entry = nullptr;
+    for (;;) {
+        entry = FindCachedBlock(block, offset);
+        bool taken = false;
+        if (entry == nullptr) {
+            entry = AcquireBlock(block, result, taken);
+        }
+        // Another thread may have started decoding the block since it was looked for: share its entry.
+        if (!taken) {
+            break;
+        }
     }
     if (entry == nullptr) {
         return result >= 0;
@@ -113,7 +121,7 @@ bool ArchiveStorageReader::ReadFromBlock(uint32_t block, uint32_t offset, uint32
 bool ArchiveStorageReader::ReadRaw(uint64_t position, uint64_t count, void* buffer, uint64_t& delivered) {
     delivered = 0;
     uint8_t* out = static_cast<uint8_t*>(buffer);
-    std::lock_guard<std::mutex> lock(m_FileLock);
+    Mutex::AutoLock lock(m_FileLock);
     if (m_WebLzma && position <= 4) {
         // The legacy web stream holds an 8-byte size after its 5 property bytes.
         uint64_t head = std::min<uint64_t>(count, 5 - position);
@@ -145,7 +153,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int kind) {
     if (kind <= 0 || kind >= kCompressionKindCount) {
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     if (m_Decompressors[kind] == nullptr) {
         m_Decompressors[kind] = CreateDecompressor(kind, kMemFile);
     }
@@ -153,7 +161,7 @@ IDecompressor* ArchiveStorageReader::GetDecompressor(int kind) {
 }
 
 ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, uint32_t offset) {
-    std::unique_lock<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     for (size_t i = 0; i < m_Cache.size(); ++i) {
         ArchiveBlockCacheEntry* entry = m_Cache[i];
         if (entry->blockIndex != block) {
@@ -161,11 +169,11 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
         }
         if (!(Block(block).flags & kArchiveBlockStreamed)) {
             entry->useCount.fetch_add(1);
-            lock.unlock();
+            m_CacheLock.Unlock();
             while (entry->busy.load() != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Thread::Sleep(0.01);
             }
-            lock.lock();
+            m_CacheLock.Lock();
             if (entry->blockIndex != block) {
                 entry->useCount.fetch_sub(1); // its decoding failed
                 return nullptr;
@@ -186,10 +194,20 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedBlock(uint32_t block, ui
     return nullptr;
 }
 
-ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& result) {
+ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& result, bool& taken) {
     ArchiveBlockCacheEntry* entry = nullptr;
+    bool streamed = Block(block).flags & kArchiveBlockStreamed;
+    taken = false;
     {
-        std::lock_guard<std::mutex> lock(m_CacheLock);
+        Mutex::AutoLock lock(m_CacheLock);
+        if (!streamed) {
+            for (ArchiveBlockCacheEntry* candidate : m_Cache) {
+                if (candidate->blockIndex == block) {
+                    taken = true;
+                    return nullptr;
+                }
+            }
+        }
         for (ArchiveBlockCacheEntry* candidate : m_Cache) {
             if (!TrySetBusy(candidate)) {
                 continue;
@@ -210,14 +228,13 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& 
         if (entry != nullptr) {
             ResetCacheEntry(entry, block);
         } else {
-            entry = new ArchiveBlockCacheEntry();
+            entry = NewUnderLabel<ArchiveBlockCacheEntry>(kMemFile);
             entry->stamp = m_StampCounter++;
             ResetCacheEntry(entry, block);
             m_Cache.push_back(entry);
         }
         entry->useCount.store(1);
     }
-    bool streamed = Block(block).flags & kArchiveBlockStreamed;
     result = streamed ? DecodeNextWindow(entry) : DecodeWholeBlock(entry);
     if (result == 0 || (streamed && result == 1)) {
         if (!streamed) {
@@ -225,7 +242,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::AcquireBlock(uint32_t block, int& 
         }
         return entry;
     }
-    std::lock_guard<std::mutex> lock(m_CacheLock);
+    Mutex::AutoLock lock(m_CacheLock);
     ResetCacheEntry(entry, ArchiveBlockCacheEntry::kNoBlock);
     entry->useCount.fetch_sub(1);
     entry->busy.store(0);
@@ -289,7 +306,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
     if (storedEnd > CurrentFileLength()) {
         return 1;
     }
-    entry->decoded.resize(block.uncompressedSize);
+    entry->decoded.resize_uninitialized(block.uncompressedSize);
     uint64_t got = 0;
     if (block.storedSize == block.uncompressedSize) {
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->decoded.data(), got)) {
@@ -299,7 +316,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
             return 1;
         }
     } else {
-        entry->input.resize(block.storedSize);
+        entry->input.resize_uninitialized(block.storedSize);
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->input.data(), got)) {
             return -2;
         }
@@ -325,30 +342,44 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
     }
     entry->windowStart += uint32_t(entry->decoded.size());
     uint32_t windowSize = std::min(kWindowSize, block.uncompressedSize - entry->windowStart);
-    entry->decoded.resize(windowSize);
+    entry->decoded.resize_uninitialized(windowSize);
     if (windowSize == 0) {
         return 0;
     }
     uint32_t produced = 0;
     bool drained = false;
     while (produced < windowSize) {
-        if (entry->inputConsumed >= entry->input.size() && entry->storedBytesRead < block.storedSize) {
+        // The LZMA decoder starts only with its 5 property bytes; on a stream that is still arriving they
+        // may come one read at a time, so unconsumed bytes are kept and topped up.
+        uint32_t unconsumed = uint32_t(entry->input.size()) - entry->inputConsumed;
+        bool started = entry->storedBytesRead > unconsumed;
+        uint32_t needed = (!stored && !started) ? kStreamStartBytes : 1;
+        if (unconsumed < needed && entry->storedBytesRead < block.storedSize) {
+            if (unconsumed > 0) {
+                std::memmove(entry->input.data(), entry->input.data() + entry->inputConsumed, unconsumed);
+            }
             uint32_t chunk = std::min(kWindowSize, block.storedSize - entry->storedBytesRead);
-            entry->input.resize(chunk);
+            entry->input.resize_uninitialized(unconsumed + chunk);
             uint64_t got = 0;
-            if (!ReadRaw(m_StoredStarts[entry->blockIndex] + entry->storedBytesRead, chunk, entry->input.data(), got)) {
-                entry->decoded.resize(produced);
+            if (!ReadRaw(m_StoredStarts[entry->blockIndex] + entry->storedBytesRead, chunk,
+                         entry->input.data() + unconsumed, got)) {
+                entry->decoded.resize_uninitialized(produced);
                 return -2;
             }
-            entry->input.resize(got);
+            entry->input.resize_uninitialized(unconsumed + got);
             entry->inputConsumed = 0;
             entry->storedBytesRead += uint32_t(got);
+            unconsumed += uint32_t(got);
+        }
+        if (unconsumed < needed && needed > 1) {
+            entry->decoded.resize_uninitialized(produced);
+            return 1;
         }
         bool finish = false;
         if (entry->inputConsumed >= entry->input.size()) {
             bool last = entry->windowStart + windowSize == block.uncompressedSize;
             if (!last || entry->storedBytesRead < block.storedSize || drained || stored) {
-                entry->decoded.resize(produced);
+                entry->decoded.resize_uninitialized(produced);
                 return 1;
             }
             finish = true;
@@ -362,17 +393,17 @@ int ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry* entry) {
             inSize = outSize = piece;
         } else if (!decompressor->DecompressStream(entry->streamState, entry->input.data() + entry->inputConsumed,
                                                    inSize, entry->decoded.data() + produced, outSize, finish)) {
-            entry->decoded.resize(produced);
+            entry->decoded.resize_uninitialized(produced);
             return -1;
         }
         if (inSize == 0 && outSize == 0) {
-            entry->decoded.resize(produced);
+            entry->decoded.resize_uninitialized(produced);
             return 1;
         }
         entry->inputConsumed += uint32_t(inSize);
         produced += uint32_t(outSize);
     }
-    entry->decoded.resize(produced);
+    entry->decoded.resize_uninitialized(produced);
     return 0;
 }
 
@@ -384,7 +415,7 @@ void ArchiveStorageReader::FreeCache() {
                 m_Decompressors[kind]->EndStream(entry->streamState);
             }
         }
-        delete entry;
+        DeleteUnderLabel(entry, kMemFile);
     }
     m_Cache.clear();
 }

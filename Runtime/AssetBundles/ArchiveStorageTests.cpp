@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <latch>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +96,39 @@ TEST_F(ArchiveTest, WrittenArchivesReadBackNodeForNode) {
     EXPECT_EQ(reader->GetBlocks()[0].flags, kCompressionNone);
     EXPECT_EQ(reader->GetBlocks()[0].storedSize, 5000u);
     reader->Close();
+    ThreadSharedObject::Release(reader);
+}
+
+TEST_F(ArchiveTest, ThreadsReadingOneBlockTogetherDecodeItOnce) {
+    std::vector<uint8_t> data = Compressible(300000);
+    std::string path = Write("shared.direv3d", data, false);
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    ASSERT_EQ(reader->ReadHeader(path.c_str(), 0), kArchiveParseDone);
+    reader->Close();
+    constexpr int kThreads = 6;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(reader->Open());
+        std::latch start(kThreads);
+        std::vector<std::vector<uint8_t>> out(kThreads, std::vector<uint8_t>(1000));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                start.arrive_and_wait();
+                uint64_t got = 0;
+                EXPECT_TRUE(reader->Read(5000 + 7 * t, 1000, out[t].data(), &got));
+                EXPECT_EQ(got, 1000u);
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(reader->GetCacheEntryCount(), 1u) << "round " << round;
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_TRUE(std::equal(out[t].begin(), out[t].end(), data.begin() + 5000 + 7 * t));
+        }
+        reader->Close(); // the last use frees the cache
+        EXPECT_EQ(reader->GetCacheEntryCount(), 0u);
+    }
     ThreadSharedObject::Release(reader);
 }
 

@@ -1,34 +1,16 @@
 #include "Runtime/AssetBundles/ArchiveStorageWriter.h"
 
+#include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
 constexpr uint32_t kStreamOutputSize = 131072;
 constexpr uint64_t kCopyPieceSize = 32768;
-
-uint32_t Crc32Update(uint32_t crc, const uint8_t* bytes, uint64_t count) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[i] = c;
-        }
-        return t;
-    }();
-    for (uint64_t i = 0; i < count; ++i) {
-        crc = table[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
-    }
-    return crc;
-}
 
 } // namespace
 
@@ -45,7 +27,7 @@ bool ArchiveStorageWriter::WriteAll(const void* bytes, uint64_t count) {
     return count == 0 || (m_File.Write(count, bytes, &written) && written == count);
 }
 
-bool ArchiveStorageWriter::Begin(const std::string& path, bool infoAtStart, bool webSignature) {
+bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool webSignature) {
     m_Path = path;
     m_NodeNames.clear();
     m_InfoAtStart = infoAtStart;
@@ -60,8 +42,11 @@ bool ArchiveStorageWriter::Begin(const std::string& path, bool infoAtStart, bool
     std::fill(std::begin(m_Hash), std::end(m_Hash), 0);
     m_Nodes.clear();
     m_UncompressedTotal = m_StoredTotal = 0;
-    m_Crc = 0xffffffffu;
-    m_FileName = infoAtStart ? path + ".tmp" : path;
+    m_Crc = Crc32Init();
+    m_FileName = path;
+    if (infoAtStart) {
+        m_FileName += ".tmp";
+    }
     if (!m_File.Open(m_FileName.c_str(), kFileWrite)) {
         ReportFileMessage(kFileLogError, "Unable to open archive file for writing: '%s'", m_FileName.c_str());
         return false;
@@ -134,7 +119,9 @@ bool ArchiveStorageWriter::AddData(const void* bytes, uint64_t count) {
                 return false;
             }
         } else {
-            m_Input.insert(m_Input.end(), in, in + take);
+            size_t had = m_Input.size();
+            m_Input.resize_uninitialized(had + take);
+            std::memcpy(m_Input.data() + had, in, take);
             if (m_Input.size() == m_ChunkSize) {
                 bool ok = FlushChunk(m_Input.data(), m_Input.size());
                 m_Input.clear();
@@ -158,7 +145,7 @@ bool ArchiveStorageWriter::FlushChunk(const uint8_t* chunk, uint64_t length) {
     uint64_t size = length;
     int kind = kCompressionNone;
     if (m_Compressor != nullptr) {
-        m_Output.resize(length);
+        m_Output.resize_uninitialized(length);
         size_t produced = m_Output.size();
         if (m_Compressor->Compress(chunk, length, m_Output.data(), produced, m_Level) && produced < length) {
             bytes = m_Output.data();
@@ -186,7 +173,7 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
         uint64_t consumed = 0;
         for (;;) {
             if (m_Compressor != nullptr) {
-                m_Output.resize(kStreamOutputSize);
+                m_Output.resize_uninitialized(kStreamOutputSize);
                 size_t inSize = count - consumed, outSize = m_Output.size();
                 if (!m_Compressor->CompressStream(m_StreamState, inSize ? bytes + consumed : nullptr, inSize,
                                                   m_Output.data(), outSize, consumed == count)) {
@@ -248,7 +235,8 @@ bool ArchiveStorageWriter::EndBlock(bool final) {
     return WriteStreamPart(nullptr, 0, final);
 }
 
-bool ArchiveStorageWriter::AddNode(const std::string& path, uint32_t flags, uint64_t offset, uint64_t size) {
+bool ArchiveStorageWriter::AddNode(std::string_view pathView, uint32_t flags, uint64_t offset, uint64_t size) {
+    EngineString path(pathView);
     if (m_NodeNames.count(path) != 0) {
         ReportFileMessage(kFileLogError, "Node '%s' already exists in the archive", path.c_str());
         return false;
@@ -280,10 +268,10 @@ bool ArchiveStorageWriter::WriteInfo() {
     const uint8_t* bytes = tables.data();
     uint64_t storedSize = size;
     bool compressed = false;
-    std::vector<uint8_t> packed;
+    dynamic_array<uint8_t> packed(kMemTempAlloc);
     // No compressor exists for the high-compression kind, so the tables are stored as they are.
     if (ICompressor* compressor = CreateCompressor(kCompressionLz4HC, kMemTempAlloc)) {
-        packed.resize(size);
+        packed.resize_uninitialized(size);
         size_t produced = packed.size();
         if (compressor->Compress(tables.data(), size, packed.data(), produced, 5) && produced < size) {
             bytes = packed.data();
@@ -322,7 +310,7 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
             return false;
         }
     }
-    uint32_t result = ~m_Crc;
+    uint32_t result = Crc32Finish(m_Crc);
     if (!WriteInfo()) {
         ReportFileMessage(kFileLogError, "Unable to write directory to archive file: '%s'", m_Path.c_str());
         return false;

@@ -20,20 +20,20 @@ public:
     ~ArchiveStorageWriter();
 
     // With the info at the start the data goes first to "<path>.tmp", which End copies and deletes.
-    bool Begin(const std::string& path, bool infoAtStart, bool webSignature);
+    bool Begin(std::string_view path, bool infoAtStart, bool webSignature);
     bool BeginBlock(bool streamed, int kind, int level, uint32_t chunkSize);
     bool BeginChunkedBlock(int kind, int level, uint32_t chunkSize) {
         return BeginBlock(false, kind, level, chunkSize);
     }
     bool BeginStreamedBlock(int kind, int level) { return BeginBlock(true, kind, level, 0xffffffffu); }
     bool AddData(const void* bytes, uint64_t count);
-    bool AddNode(const std::string& path, uint32_t flags, uint64_t offset, uint64_t size);
+    bool AddNode(std::string_view path, uint32_t flags, uint64_t offset, uint64_t size);
     bool EndBlock(bool final);
     // On success `crc` is the CRC-32 of all uncompressed data.
     bool End(uint32_t& crc);
 
     const ArchiveHeader& GetHeader() const { return m_Header; }
-    const std::vector<ArchiveBlockInfo>& GetBlocks() const { return m_Blocks; }
+    const ArchiveBlockTable& GetBlocks() const { return m_Blocks; }
 
 private:
     bool FlushChunk(const uint8_t* chunk, uint64_t length);
@@ -41,15 +41,15 @@ private:
     bool WriteInfo();
     bool WriteAll(const void* bytes, uint64_t count);
 
-    std::string m_Path;
-    std::string m_FileName;
+    EngineString m_Path;
+    EngineString m_FileName;
     bool m_InfoAtStart = false;
     FileAccessor m_File;
-    std::map<std::string, size_t> m_NodeNames;
+    std::map<EngineString, size_t, std::less<>> m_NodeNames;
     ArchiveHeader m_Header;
     uint8_t m_Hash[16] = {};
-    std::vector<ArchiveBlockInfo> m_Blocks;
-    std::vector<ArchiveNode> m_Nodes;
+    ArchiveBlockTable m_Blocks;
+    ArchiveDirectory m_Nodes;
     uint64_t m_UncompressedTotal = 0;
     uint64_t m_StoredTotal = 0;
     uint32_t m_Crc = 0xffffffffu;
@@ -57,8 +57,8 @@ private:
     void* m_StreamState = nullptr;
     int m_Level = 0;
     uint32_t m_ChunkSize = 0;
-    std::vector<uint8_t> m_Input;
-    std::vector<uint8_t> m_Output;
+    dynamic_array<uint8_t> m_Input{kMemFile};
+    dynamic_array<uint8_t> m_Output{kMemFile};
     ArchiveBlockInfo m_Current;
     bool m_BlockOpen = false;
     bool m_Streamed = false;

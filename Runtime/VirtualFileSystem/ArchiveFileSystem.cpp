@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -42,15 +43,21 @@ const ArchiveFileSystem::NodeRef* ArchiveFileSystem::FindNode(const char* path) 
     return it != m_Nodes.end() ? &it->second : nullptr;
 }
 
+std::string ArchiveFileSystem::NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node) {
+    std::string key(reader.GetMountPrefix().view());
+    key += node.path.view();
+    return key;
+}
+
 void ArchiveFileSystem::Register(ArchiveStorageReader* reader) {
     m_Readers.push_back(reader);
     for (const ArchiveNode& node : reader->GetNodes()) {
-        m_Nodes[reader->GetMountPrefix() + node.path] = NodeRef{reader, &node};
+        m_Nodes[NodeKey(*reader, node)] = NodeRef{reader, &node};
     }
 }
 
 bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountPrefix) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
     if (reader->ReadHeader(archivePath, 0) != kArchiveParseDone) {
         ThreadSharedObject::Release(reader);
@@ -68,26 +75,26 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
 }
 
 bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Register(reader);
     return true;
 }
 
 bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto it = std::find(m_Readers.begin(), m_Readers.end(), reader);
     if (it == m_Readers.end()) {
         return true;
     }
     for (const ArchiveNode& node : reader->GetNodes()) {
-        m_Nodes.erase(reader->GetMountPrefix() + node.path);
+        m_Nodes.erase(NodeKey(*reader, node));
     }
     m_Readers.erase(it);
     return true;
 }
 
 bool ArchiveFileSystem::HasArchives() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return !m_Readers.empty();
 }
 
@@ -95,7 +102,7 @@ bool ArchiveFileSystem::Open(FileEntry& entry, int mode) {
     if (mode != kFileRead) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     const NodeRef* found = FindNode(entry.GetPath());
     if (found == nullptr) {
         return false;
@@ -147,7 +154,7 @@ uint64_t ArchiveFileSystem::GetLength(FileEntry& entry) {
     if (OpenFile(entry) != nullptr) {
         return OpenFile(entry)->GetLength();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     const NodeRef* found = FindNode(entry.GetPath());
     return found != nullptr ? found->node->size : 0;
 }
@@ -157,7 +164,7 @@ bool ArchiveFileSystem::CanHandle(const char* path) {
 }
 
 std::string ArchiveFileSystem::ToAbsolutePath(const char* path) {
-    return JoinPath(m_MountPoint, path);
+    return AppendPathName(m_MountPoint, path);
 }
 
 bool ArchiveFileSystem::IsAbsolutePath(const char* path) {
@@ -170,19 +177,19 @@ void ArchiveFileSystem::AttachEntry(FileEntry& entry) {
 }
 
 bool ArchiveFileSystem::GetParentPath(const char* path, std::string& parent) {
-    parent = WithoutLastComponent(path);
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    parent = DeleteLastPathNameComponent(path);
+    Mutex::AutoLock lock(m_Lock);
     return FindNode(parent.c_str()) != nullptr;
 }
 
 bool ArchiveFileSystem::IsDirectory(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     const NodeRef* found = FindNode(entry.GetPath());
     return found != nullptr && (found->node->flags & kArchiveNodeDirectory);
 }
 
 bool ArchiveFileSystem::Exists(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return FindNode(entry.GetPath()) != nullptr;
 }
 
@@ -192,7 +199,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, boo
     if (!key.empty() && key.back() == '/') {
         key.pop_back();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto it = m_Nodes.begin();
     size_t prefix = 0;
     if (!key.empty()) {
@@ -222,7 +229,7 @@ bool ArchiveFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, boo
         std::string path = absolute ? m_MountPoint + "/" + candidate : candidate;
         std::strncpy(info.path, path.c_str(), kMaxFilePath);
         info.isDirectory = it->second.node->flags & kArchiveNodeDirectory;
-        if (IsFilteredOut(filter, LastComponent(info.path), info.isDirectory, false)) {
+        if (IsFilteredOut(filter, GetLastPathNameComponent(info.path).c_str(), info.isDirectory, false)) {
             continue;
         }
         list.push_back(info);
@@ -236,7 +243,7 @@ AssetBundleFileSystem& AssetBundleFileSystem::Get() {
 }
 
 bool AssetBundleFileSystem::AddArchive(ArchiveStorageReader* reader) {
-    std::lock_guard<std::mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (!m_Mounted) {
         if (FileSystem* root = GetFileSystem()) {
             root->MountHandler(this);
@@ -251,7 +258,7 @@ bool AssetBundleFileSystem::AddArchive(ArchiveStorageReader* reader) {
 
 void AssetBundleFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
+        Mutex::AutoLock lock(m_Lock);
         if (m_Archives == nullptr) {
             return;
         }
@@ -261,7 +268,7 @@ void AssetBundleFileSystem::RemoveArchive(ArchiveStorageReader* reader) {
 }
 
 void AssetBundleFileSystem::UnmountIfUnused() {
-    std::lock_guard<std::mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (m_Mounted && m_Archives != nullptr && !m_Archives->HasArchives()) {
         if (FileSystem* root = GetFileSystem()) {
             root->UnmountHandler(this);
@@ -271,7 +278,7 @@ void AssetBundleFileSystem::UnmountIfUnused() {
 }
 
 std::string AssetBundleFileSystem::ToAbsolutePath(const char* path) {
-    return IsAbsolutePath(path) ? std::string(path) : JoinPath("archive:/", path);
+    return IsAbsolutePath(path) ? std::string(path) : AppendPathName("archive:/", path);
 }
 
 bool AssetBundleFileSystem::IsAbsolutePath(const char* path) {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +65,7 @@ private:
         const ArchiveNode* node;
     };
     std::string RelativeName(const char* path) const;
+    static std::string NodeKey(const ArchiveStorageReader& reader, const ArchiveNode& node);
     const NodeRef* FindNode(const char* path);
     void Register(ArchiveStorageReader* reader);
 
@@ -72,7 +73,7 @@ private:
     std::vector<ArchiveStorageReader*> m_Readers;
     std::unordered_map<std::string, ArchiveStorageReader*> m_MountedArchives; // owned
     std::map<std::string, NodeRef> m_Nodes;
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
 };
 
 // The mounted handler of "archive:/" paths, into which loaded bundles register their archives.
@@ -110,7 +111,7 @@ public:
     bool Exists(FileEntry&) override { return false; }
 
 private:
-    std::mutex m_Lock;
+    Mutex m_Lock;
     std::unique_ptr<ArchiveFileSystem> m_Archives;
     bool m_Mounted = false;
 };

@@ -13,7 +13,7 @@
 namespace {
 
 std::atomic<FileSystem*> g_FileSystem{nullptr};
-std::mutex g_CurrentDirectoryLock;
+Mutex g_CurrentDirectoryLock;
 std::string g_CurrentDirectory;
 
 } // namespace
@@ -30,7 +30,7 @@ void CreateFileSystem() {
 
 void DestroyFileSystem() {
     delete g_FileSystem.exchange(nullptr);
-    std::lock_guard<std::mutex> lock(g_CurrentDirectoryLock);
+    Mutex::AutoLock lock(g_CurrentDirectoryLock);
     g_CurrentDirectory.clear();
 }
 
@@ -47,7 +47,7 @@ FileSystem::~FileSystem() {
 }
 
 FileSystemHandler* FileSystem::GetHandlerForPath(const char* path) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it) {
         if ((*it)->CanHandle(path)) {
             return *it;
@@ -60,17 +60,17 @@ void FileSystem::MountHandler(FileSystemHandler* handler) {
     if (handler == nullptr) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     m_Mounted.push_back(handler);
 }
 
 void FileSystem::UnmountHandler(FileSystemHandler* handler) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     m_Mounted.erase(std::remove(m_Mounted.begin(), m_Mounted.end(), handler), m_Mounted.end());
 }
 
 MemoryFileSystem* FileSystem::AcquireMemoryFileSystem() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (m_MemoryUseCount++ == 0) {
         m_Mounted.push_back(m_Memory.get());
     }
@@ -78,7 +78,7 @@ MemoryFileSystem* FileSystem::AcquireMemoryFileSystem() {
 }
 
 bool FileSystem::InstallPlayerDataArchive(std::unique_ptr<ArchiveFileSystem> archive) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (m_PlayerDataArchive != nullptr) {
         return false;
     }
@@ -92,7 +92,7 @@ bool FileSystem::InstallPlayerDataArchive(std::unique_ptr<ArchiveFileSystem> arc
 
 std::string FileSystem::ToAbsolutePath(const char* path) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        Mutex::AutoLock lock(m_Lock);
         for (auto it = m_Mounted.rbegin(); it != m_Mounted.rend(); ++it) {
             if ((*it)->IsAbsolutePath(path)) {
                 return path;
@@ -104,7 +104,7 @@ std::string FileSystem::ToAbsolutePath(const char* path) {
 
 bool FileSystem::IsAbsolutePath(const char* path) {
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        Mutex::AutoLock lock(m_Lock);
         for (FileSystemHandler* handler : m_Mounted) {
             if (handler->IsAbsolutePath(path)) {
                 return true;
@@ -132,12 +132,12 @@ bool FileSystem::DeletePath(const char* path, bool recursive) {
 }
 
 std::string FileSystem::GetCurrentDirectory() {
-    std::lock_guard<std::mutex> lock(g_CurrentDirectoryLock);
+    Mutex::AutoLock lock(g_CurrentDirectoryLock);
     return g_CurrentDirectory;
 }
 
 std::string FileSystem::SetCurrentDirectory(const char* path) {
-    std::lock_guard<std::mutex> lock(g_CurrentDirectoryLock);
+    Mutex::AutoLock lock(g_CurrentDirectoryLock);
     std::string previous = g_CurrentDirectory;
     g_CurrentDirectory.assign(path != nullptr ? path : "");
     if (g_CurrentDirectory.size() > kMaxFilePath) {
@@ -158,6 +158,6 @@ bool FileSystem::GetAvailableSpace(const char* path, uint64_t& bytes) {
 
 // Local handler's view of the current directory, without a root.
 std::string GetFileSystemCurrentDirectory() {
-    std::lock_guard<std::mutex> lock(g_CurrentDirectoryLock);
+    Mutex::AutoLock lock(g_CurrentDirectoryLock);
     return g_CurrentDirectory;
 }

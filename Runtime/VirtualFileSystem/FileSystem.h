@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +49,7 @@ public:
     bool InstallPlayerDataArchive(std::unique_ptr<ArchiveFileSystem> archive);
 
 private:
-    std::recursive_mutex m_Lock; // mounted handlers, default handler, memory use count
+    Mutex m_Lock; // mounted handlers, default handler, memory use count
     FileSystemHandler* m_Default = nullptr;
     std::unique_ptr<LocalFileSystemHandler> m_Local;
     std::unique_ptr<ArchiveFileSystem> m_PlayerDataArchive;

@@ -1,6 +1,7 @@
 // Copying and moving across handlers. A move first tries the handler's own rename; otherwise it copies,
 // then removes the source, and on every failure puts things back as far as it can, reporting each step
 // that could not be undone with the paths involved.
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
@@ -67,7 +68,7 @@ bool MoveByCopying(FileEntry& source, FileEntry& destination, int mode) {
         return false;
     }
     if (source.handler != nullptr && source.handler->IsDirectory(source)) {
-        FileEntry temporary(WithExtension(source.GetPath(), "tmp").c_str());
+        FileEntry temporary(AppendPathNameExtension(source.GetPath(), "tmp").c_str());
         FileEntry* doomed = &temporary;
         if (!SameBinding(temporary, source)) {
             source.error = kFileErrorDifferentVolume;
@@ -148,7 +149,7 @@ bool MoveFileOrDirectory(FileEntry& source, FileEntry& destination, int mode) {
     bool haveBackup = false;
     FileEntry backup;
     if ((mode & 3) == 2 && destination.handler->Exists(destination)) {
-        backup.SetPath(WithExtension(destination.GetPath(), "bak").c_str());
+        backup.SetPath(AppendPathNameExtension(destination.GetPath(), "bak").c_str());
         if (!SameBinding(backup, destination)) {
             destination.error = kFileErrorDifferentVolume;
             return false;

@@ -1,5 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
+#include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -202,14 +204,15 @@ uint64_t LocalFileSystemPosix::GetLength(FileEntry& entry) {
     return stat(entry.GetPath(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
-const std::string& LocalFileSystemPosix::GetHomeFolder() {
-    std::call_once(m_HomeOnce, [this] {
+std::string LocalFileSystemPosix::GetHomeFolder() {
+    Mutex::AutoLock lock(m_HomeLock);
+    if (m_HomeFolder.empty()) {
         if (const char* home = std::getenv("HOME")) {
             m_HomeFolder = home;
         } else if (const passwd* user = getpwuid(getuid())) {
             m_HomeFolder = user->pw_dir != nullptr ? user->pw_dir : "";
         }
-    });
+    }
     return m_HomeFolder;
 }
 
@@ -223,7 +226,7 @@ std::string LocalFileSystemPosix::ToAbsolutePath(const char* path) {
     if (path[0] == '~') {
         return GetHomeFolder() + (path + 1);
     }
-    return JoinPath(GetFileSystemCurrentDirectory(), path);
+    return AppendPathName(GetFileSystemCurrentDirectory(), path);
 }
 
 void LocalFileSystemPosix::AttachEntry(FileEntry& entry) {
@@ -451,15 +454,15 @@ std::string LocalFileSystemPosix::GetApplicationPath() {
 }
 
 std::string LocalFileSystemPosix::GetApplicationContentsPath() {
-    return WithoutLastComponent(GetApplicationPath());
+    return DeleteLastPathNameComponent(GetApplicationPath());
 }
 
 std::string LocalFileSystemPosix::GetManagedFolder() {
-    return JoinPath(GetDataFolder(), "Managed");
+    return AppendPathName(GetDataFolder(), "Managed");
 }
 
 std::string LocalFileSystemPosix::GetDataFolder() {
-    return JoinPath(GetApplicationContentsPath(), "Data");
+    return AppendPathName(GetApplicationContentsPath(), "Data");
 }
 
 std::string LocalFileSystemPosix::GetCachesFolder() {
@@ -467,7 +470,7 @@ std::string LocalFileSystemPosix::GetCachesFolder() {
     if (user.empty()) {
         return {};
     }
-    std::string caches = JoinPath(user, "Caches");
+    std::string caches = AppendPathName(user, "Caches");
     MakeDirectory(caches);
     return caches;
 }
@@ -477,7 +480,7 @@ std::string LocalFileSystemPosix::GetUserConfigFolder() {
     if (home == nullptr || *home == '\0') {
         return {};
     }
-    std::string folder = JoinPath(home, ".config/direv3d");
+    std::string folder = AppendPathName(home, ".config/direv3d");
     if (!PathIsDirectory(folder)) {
         FileConsoleMessage("Creating user config folder: %s\n", folder.c_str());
         mkdir(folder.c_str(), 0700);
@@ -506,9 +509,9 @@ bool LocalFileSystemiPhone::SetFileFlags(FileEntry& entry, uint32_t mask, uint32
 }
 
 std::string LocalFileSystemiPhone::GetApplicationPath() {
-    return LocalFileSystemPosix::GetApplicationContentsPath();
+    return GetApplicationContentsFolder();
 }
 
 std::string LocalFileSystemiPhone::GetCachesFolder() {
-    return LocalFileSystemPosix::GetCachesFolder();
+    return ::GetCachesFolder();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
-#include <mutex>
 #include <string>
 
 // The device's own files, through POSIX calls on stdio streams; the open data is the FILE*.
@@ -69,8 +69,8 @@ public:
 
 private:
     bool EnumerateInto(const char* path, FileEntryInfoList& list, bool recursive, uint32_t filter);
-    const std::string& GetHomeFolder();
-    std::once_flag m_HomeOnce;
+    std::string GetHomeFolder();
+    Mutex m_HomeLock; // concurrent first uses fill the home folder once
     std::string m_HomeFolder;
 };
 

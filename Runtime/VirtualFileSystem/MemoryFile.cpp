@@ -21,7 +21,7 @@ MultiBlocksMemoryFileData::~MultiBlocksMemoryFileData() {
 }
 
 bool MultiBlocksMemoryFileData::Lock(void** view) {
-    m_Lock.lock();
+    m_Lock.Lock();
     if (m_Size == 0) {
         *view = nullptr;
     } else if (m_Size <= m_BlockSize && !m_Blocks.empty() && m_Blocks[0] != nullptr) {
@@ -38,11 +38,11 @@ void MultiBlocksMemoryFileData::Unlock(void* view) {
     if (view != nullptr && (m_Blocks.empty() || view != m_Blocks[0])) {
         EngineFree(view, GetLabel());
     }
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (position >= m_Size) {
         return 0;
     }
@@ -66,13 +66,13 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void
 }
 
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (count == 0) {
         return 0;
     }
     uint64_t needed = (position + count) / m_BlockSize + 1;
     if (needed > m_Blocks.size()) {
-        m_Blocks.resize(needed, nullptr);
+        m_Blocks.resize_initialized(needed, nullptr);
     }
     const uint8_t* in = static_cast<const uint8_t*>(source);
     uint64_t done = 0;
@@ -94,7 +94,7 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, con
 }
 
 void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
     for (uint64_t i = keep; i < m_Blocks.size(); ++i) {
         if (m_Blocks[i] != nullptr) {
@@ -102,7 +102,7 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
         }
     }
     if (keep < m_Blocks.size()) {
-        m_Blocks.resize(keep);
+        m_Blocks.resize_uninitialized(keep);
     }
     // Bytes past the new end of the last kept block must read as zeros if the file grows again.
     if (keep > 0 && size % m_BlockSize != 0 && m_Blocks[keep - 1] != nullptr) {
@@ -113,17 +113,17 @@ void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
 }
 
 uint64_t MultiBlocksMemoryFileData::GetSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Size;
 }
 
 size_t MultiBlocksMemoryFileData::GetBlockTableSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Blocks.size();
 }
 
 bool MultiBlocksMemoryFileData::HasBlock(size_t index) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return index < m_Blocks.size() && m_Blocks[index] != nullptr;
 }
 
@@ -165,17 +165,17 @@ bool SingleBlockMemoryFileData::Grow(uint64_t capacity) {
 }
 
 bool SingleBlockMemoryFileData::Lock(void** view) {
-    m_Lock.lock();
+    m_Lock.Lock();
     *view = m_Length != 0 ? m_Data : nullptr;
     return *view != nullptr;
 }
 
 void SingleBlockMemoryFileData::Unlock(void*) {
-    m_Lock.unlock();
+    m_Lock.Unlock();
 }
 
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (position >= m_Length) {
         return 0;
     }
@@ -185,7 +185,7 @@ uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void
 }
 
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (m_Borrowed) {
         if (position >= m_Capacity) {
             return 0;
@@ -207,7 +207,7 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, con
 }
 
 void SingleBlockMemoryFileData::SetSize(uint64_t size) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     if (size > m_Capacity && !Grow(size)) {
         return;
     }
@@ -218,8 +218,163 @@ void SingleBlockMemoryFileData::SetSize(uint64_t size) {
 }
 
 uint64_t SingleBlockMemoryFileData::GetSize() {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return m_Length;
+}
+
+// ---- ring buffer data ----
+
+namespace {
+constexpr uint64_t kRingBufferUnreadBlocks = 7;
+} // namespace
+
+RingBufferMemoryFileData::RingBufferMemoryFileData(MemoryLabel label, uint64_t blockSize)
+    : MemoryFileData(label), m_Active(label), m_Free(label), m_BlockSize(blockSize) {
+    m_Active.reserve(8);
+    m_Free.reserve(8);
+    m_WriterSemaphore.Create();
+}
+
+RingBufferMemoryFileData::~RingBufferMemoryFileData() {
+    {
+        Mutex::AutoLock lock(m_Lock);
+        m_Closed = true;
+        m_NeverWait = true;
+    }
+    m_WriterSemaphore.Signal();
+    for (uint8_t* block : m_Active) {
+        EngineFree(block, GetLabel());
+    }
+    for (uint8_t* block : m_Free) {
+        EngineFree(block, GetLabel());
+    }
+    m_WriterSemaphore.Destroy();
+}
+
+bool RingBufferMemoryFileData::Lock(void** view) {
+    *view = nullptr;
+    return false;
+}
+
+uint8_t* RingBufferMemoryFileData::GetWritePointer(uint64_t position, uint64_t& count) {
+    m_Lock.Lock();
+    if (!m_NeverWait && m_Available > kRingBufferUnreadBlocks * m_BlockSize) {
+        m_Lock.Unlock();
+        if (!m_NeverWait) {
+            m_WriterSemaphore.WaitForSignal();
+        }
+        m_Lock.Lock();
+    }
+    if (position < m_Base) {
+        m_Lock.Unlock();
+        return nullptr;
+    }
+    uint64_t relative = position - m_Base;
+    uint64_t offset = relative % m_BlockSize;
+    count = std::min(count, m_BlockSize - offset);
+    uint64_t index = relative / m_BlockSize;
+    while (index >= m_Active.size()) {
+        uint8_t* block;
+        if (!m_Free.empty()) {
+            block = m_Free.back();
+            m_Free.pop_back();
+        } else {
+            block = static_cast<uint8_t*>(EngineAllocate(m_BlockSize, GetLabel(), 16, "", __LINE__));
+        }
+        m_Active.push_back(block);
+    }
+    uint8_t* target = m_Active[index] + offset;
+    m_Lock.Unlock();
+    return target;
+}
+
+uint64_t RingBufferMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
+    const uint8_t* in = static_cast<const uint8_t*>(source);
+    uint64_t written = 0;
+    while (written < count) {
+        uint64_t span = count - written;
+        uint8_t* target = GetWritePointer(position + written, span);
+        if (target == nullptr || span == 0) {
+            break;
+        }
+        // The reader never looks beyond m_Available, so the copy needs no lock.
+        std::memcpy(target, in + written, span);
+        Mutex::AutoLock lock(m_Lock);
+        m_Available += span;
+        written += span;
+    }
+    return written;
+}
+
+uint64_t RingBufferMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    uint64_t done = 0;
+    while (done < count) {
+        const uint8_t* block = nullptr;
+        uint64_t offset = 0;
+        uint64_t remaining = 0;
+        {
+            Mutex::AutoLock lock(m_Lock);
+            if (position + done < m_Base) {
+                break;
+            }
+            uint64_t relative = position + done - m_Base;
+            uint64_t index = relative / m_BlockSize;
+            if (index < m_Active.size() && relative < m_Available) {
+                block = m_Active[index];
+                offset = relative % m_BlockSize;
+                remaining = std::min(count - done, m_Available - relative);
+            }
+        }
+        if (block == nullptr || remaining == 0) {
+            break;
+        }
+        uint64_t piece = std::min(remaining, m_BlockSize - offset);
+        std::memcpy(out + done, block + offset, piece);
+        done += piece;
+    }
+    return done;
+}
+
+uint64_t RingBufferMemoryFileData::GetSize() {
+    Mutex::AutoLock lock(m_Lock);
+    return m_Base + m_Available;
+}
+
+void RingBufferMemoryFileData::ReleaseBefore(uint64_t position) {
+    size_t moved = 0;
+    {
+        Mutex::AutoLock lock(m_Lock);
+        // Only whole written blocks go: a block the writer is still filling stays.
+        position = std::min(position, m_Base + m_Available);
+        while (m_Base + m_BlockSize < position && moved < m_Active.size()) {
+            m_Free.push_back(m_Active[moved]);
+            ++moved;
+            m_Base += m_BlockSize;
+            m_Available -= m_BlockSize;
+        }
+        if (moved > 0) {
+            size_t left = m_Active.size() - moved;
+            std::memmove(m_Active.data(), m_Active.data() + moved, left * sizeof(uint8_t*));
+            m_Active.resize_uninitialized(left);
+        }
+    }
+    if (moved > 0 && !m_NeverWait) {
+        m_WriterSemaphore.Signal();
+    }
+}
+
+void RingBufferMemoryFileData::SetWriterWaits(bool on) {
+    if (on) {
+        m_WriterSemaphore.Reset();
+        Mutex::AutoLock lock(m_Lock);
+        if (!m_Closed) {
+            m_NeverWait = false;
+        }
+    } else {
+        m_NeverWait = true;
+        m_WriterSemaphore.Signal();
+    }
 }
 
 // ---- memory file ----

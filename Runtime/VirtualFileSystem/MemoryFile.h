@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 // The byte store behind a memory file. Every operation holds the data's own mutex, so one file may be
 // read and written from several threads.
@@ -38,9 +40,9 @@ public:
     bool HasBlock(size_t index);
 
 private:
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     uint64_t m_BlockSize;
-    std::vector<uint8_t*> m_Blocks;
+    dynamic_array<uint8_t*> m_Blocks{kMemFile};
     uint64_t m_Size = 0;
 };
 
@@ -58,11 +60,46 @@ public:
 
 private:
     bool Grow(uint64_t capacity);
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     uint8_t* m_Data = nullptr;
     uint64_t m_Length = 0;
     uint64_t m_Capacity = 0;
     bool m_Borrowed = false;
+};
+
+// A stream buffer that one thread fills at its end while another reads it and releases what it has
+// passed. Blocks of `blockSize` bytes are recycled, not freed. With throttling on, the writer waits
+// while more than seven blocks of unread data are held, until the reader releases one.
+class RingBufferMemoryFileData final : public MemoryFileData {
+public:
+    RingBufferMemoryFileData(MemoryLabel label, uint64_t blockSize);
+    ~RingBufferMemoryFileData() override;
+    bool Lock(void** view) override;
+    void Unlock(void*) override {}
+    // Never waits: gives what has arrived from `position` on, nothing before the first held byte.
+    uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
+    // Appends; `position` must be the current end. May wait (throttling).
+    uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
+    void SetSize(uint64_t) override {}
+    uint64_t GetSize() override;
+
+    // Where the bytes for `position` go; `count` is cut to the rest of that block. Null before the first
+    // held byte.
+    uint8_t* GetWritePointer(uint64_t position, uint64_t& count);
+    // Recycles every whole block that ends before `position`.
+    void ReleaseBefore(uint64_t position);
+    void SetWriterWaits(bool on);
+
+private:
+    Mutex m_Lock;
+    uint64_t m_Base = 0; // stream position of the first held byte
+    dynamic_array<uint8_t*> m_Active;
+    dynamic_array<uint8_t*> m_Free;
+    uint64_t m_Available = 0; // bytes written after m_Base
+    uint64_t m_BlockSize;
+    bool m_Closed = false;
+    std::atomic<bool> m_NeverWait{true};
+    PlatformSemaphore m_WriterSemaphore;
 };
 
 // An open file over memory data. Without data it makes its own empty multi-block data.

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
@@ -15,20 +16,27 @@ MemoryFile* OpenFile(FileEntry& entry) {
 }
 
 // Entries strictly below `key` start with key + "/" (every entry for the root's empty key).
-bool IsBelow(const std::string& candidate, const std::string& key) {
+bool IsBelow(std::string_view candidate, std::string_view key) {
     if (key.empty()) {
         return !candidate.empty();
     }
-    return candidate.size() > key.size() && candidate.compare(0, key.size(), key) == 0 && candidate[key.size()] == '/';
+    return candidate.size() > key.size() && candidate.substr(0, key.size()) == key && candidate[key.size()] == '/';
+}
+
+// key + "/": where the entries below key begin in the sorted map.
+EngineString SubtreeStart(const EngineString& key) {
+    EngineString start = key;
+    start += '/';
+    return start;
 }
 
 } // namespace
 
 MemoryFileSystem::MemoryFileSystem(const char* root) : m_Root(root) {
-    if (!m_Root.empty() && m_Root.back() == '/') {
-        m_Root.pop_back();
+    if (!m_Root.empty() && m_Root[m_Root.size() - 1] == '/') {
+        m_Root.resize(m_Root.size() - 1);
     }
-    m_Entries.emplace(std::string(), Entry());
+    m_Entries.emplace(EngineString(), Entry());
 }
 
 MemoryFileSystem::~MemoryFileSystem() {
@@ -37,30 +45,31 @@ MemoryFileSystem::~MemoryFileSystem() {
     }
 }
 
-std::string MemoryFileSystem::MakeKey(const char* path) const {
+EngineString MemoryFileSystem::MakeKey(const char* path) const {
     const char* start = std::strstr(path, m_Root.c_str());
     start = start != nullptr ? start + m_Root.size() : path;
     while (*start == '/') {
         ++start;
     }
-    std::string key = start;
-    if (!key.empty() && key.back() == '/') {
-        key.pop_back();
+    EngineString key = start;
+    if (!key.empty() && key[key.size() - 1] == '/') {
+        key.resize(key.size() - 1);
     }
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
+    char* text = key.data();
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z') {
+            text[i] = static_cast<char>(text[i] - 'A' + 'a');
         }
     }
     return key;
 }
 
-MemoryFileSystem::Entry* MemoryFileSystem::Find(const std::string& key) {
+MemoryFileSystem::Entry* MemoryFileSystem::Find(const EngineString& key) {
     auto it = m_Entries.find(key);
     return it != m_Entries.end() ? &it->second : nullptr;
 }
 
-MemoryFileSystem::Entry& MemoryFileSystem::FindOrCreateEntry(const std::string& key) {
+MemoryFileSystem::Entry& MemoryFileSystem::FindOrCreateEntry(const EngineString& key) {
     auto [it, created] = m_Entries.try_emplace(key);
     if (created) {
         it->second.data = NewShared<MultiBlocksMemoryFileData>(kMemFile, kMemoryBlockSize);
@@ -75,9 +84,9 @@ void MemoryFileSystem::Erase(EntryMap::iterator it) {
 
 bool MemoryFileSystem::Open(FileEntry& entry, int mode) {
     MemoryFile* file = nullptr;
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Lock);
+        Mutex::AutoLock lock(m_Lock);
         if (mode == kFileRead) {
             Entry* found = Find(key);
             if (found == nullptr || found->state == kOpenForWriting) {
@@ -139,7 +148,7 @@ uint64_t MemoryFileSystem::GetLength(FileEntry& entry) {
     if (OpenFile(entry) != nullptr) {
         return OpenFile(entry)->GetLength();
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data != nullptr ? found->data->GetSize() : 0;
 }
@@ -152,7 +161,7 @@ bool MemoryFileSystem::Close(FileEntry& entry) {
     DeleteUnderLabel(file, kMemFile);
     entry.openData = nullptr;
     entry.error = kFileErrorNone;
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     if (found != nullptr && (found->data == nullptr || found->data->GetRefCount() == 1)) {
         found->state = kIdle;
@@ -165,7 +174,7 @@ bool MemoryFileSystem::CanHandle(const char* path) {
 }
 
 std::string MemoryFileSystem::ToAbsolutePath(const char* path) {
-    return JoinPath(m_Root, path);
+    return AppendPathName(m_Root, path);
 }
 
 bool MemoryFileSystem::IsAbsolutePath(const char* path) {
@@ -178,8 +187,8 @@ void MemoryFileSystem::AttachEntry(FileEntry& entry) {
 }
 
 bool MemoryFileSystem::GetParentPath(const char* path, std::string& parent) {
-    parent = WithoutLastComponent(path);
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    parent = DeleteLastPathNameComponent(path);
+    Mutex::AutoLock lock(m_Lock);
     return Find(MakeKey(parent.c_str())) != nullptr;
 }
 
@@ -192,26 +201,26 @@ const char* MemoryFileSystem::GetFileName(const char* path) {
 }
 
 bool MemoryFileSystem::IsDirectory(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data == nullptr;
 }
 
 FileTimeStamp MemoryFileSystem::GetModificationTime(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr ? found->modificationTime : FileTimeStamp();
 }
 
 bool MemoryFileSystem::IsInUse(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
     return found != nullptr && found->data != nullptr && found->state == kOpenForWriting;
 }
 
 bool MemoryFileSystem::CreateEmptyFile(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
-    std::string key = MakeKey(entry.GetPath());
+    Mutex::AutoLock lock(m_Lock);
+    EngineString key = MakeKey(entry.GetPath());
     if (Find(key) != nullptr) {
         return false;
     }
@@ -224,17 +233,17 @@ bool MemoryFileSystem::CreateDirectory(FileEntry& entry) {
     if (path[0] == '/' && path[1] != '/') {
         ++path;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto [it, created] = m_Entries.try_emplace(MakeKey(path));
     return created;
 }
 
 bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
-    std::string key = MakeKey(entry.GetPath());
+    EngineString key = MakeKey(entry.GetPath());
     if (key.empty()) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     auto it = m_Entries.find(key);
     if (it == m_Entries.end()) {
         return false;
@@ -244,7 +253,7 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
         return true;
     }
     // Keys below `key` sort right after key + "/" ("foo.txt" and "foo-bar" sort before it and are kept).
-    auto first = m_Entries.lower_bound(key + "/");
+    auto first = m_Entries.lower_bound(SubtreeStart(key));
     auto last = first;
     while (last != m_Entries.end() && IsBelow(last->first, key)) {
         ++last;
@@ -260,17 +269,17 @@ bool MemoryFileSystem::Delete(FileEntry& entry, bool recursive) {
 }
 
 bool MemoryFileSystem::Lock(FileEntry&, int) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return false;
 }
 
 bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
-    std::string from = MakeKey(source.GetPath());
+    EngineString from = MakeKey(source.GetPath());
     if (from.empty()) {
         return false;
     }
-    std::string to = MakeKey(destination.GetPath());
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    EngineString to = MakeKey(destination.GetPath());
+    Mutex::AutoLock lock(m_Lock);
     auto sourceIt = m_Entries.find(from);
     if (sourceIt == m_Entries.end() || sourceIt->second.data == nullptr) {
         return false;
@@ -293,26 +302,26 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& destination) {
 
 bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {
     bool absolute = IsAbsolutePath(entry.GetPath());
-    std::string key = MakeKey(entry.GetPath());
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    EngineString key = MakeKey(entry.GetPath());
+    Mutex::AutoLock lock(m_Lock);
     if (Find(key) == nullptr) {
         return false;
     }
     size_t prefix = key.empty() ? 0 : key.size() + 1;
-    for (auto it = key.empty() ? m_Entries.begin() : m_Entries.lower_bound(key + "/");
+    for (auto it = key.empty() ? m_Entries.begin() : m_Entries.lower_bound(SubtreeStart(key));
          it != m_Entries.end() && (key.empty() || IsBelow(it->first, key)); ++it) {
         if (it->first.empty()) {
             continue;
         }
-        if (!recursive && it->first.find('/', prefix) != std::string::npos) {
+        if (!recursive && it->first.view().find('/', prefix) != std::string_view::npos) {
             continue;
         }
         bool isDirectory = it->second.data == nullptr;
-        if (IsFilteredOut(filter, LastComponent(it->first.c_str()), isDirectory, false)) {
+        if (IsFilteredOut(filter, GetLastPathNameComponent(it->first).c_str(), isDirectory, false)) {
             continue;
         }
         FileEntryInfo info;
-        std::string path = absolute ? m_Root + "/" + it->first : it->first;
+        std::string path = absolute ? AppendPathName(m_Root, it->first) : std::string(it->first.view());
         std::strncpy(info.path, path.c_str(), kMaxFilePath);
         info.modificationTime = it->second.modificationTime;
         info.isDirectory = isDirectory;
@@ -322,6 +331,6 @@ bool MemoryFileSystem::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool
 }
 
 bool MemoryFileSystem::Exists(FileEntry& entry) {
-    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Mutex::AutoLock lock(m_Lock);
     return Find(MakeKey(entry.GetPath())) != nullptr;
 }

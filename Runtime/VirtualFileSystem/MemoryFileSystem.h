@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class MemoryFileData;
@@ -18,7 +20,7 @@ public:
 
     // Key of a path: what follows the first occurrence of the root, without leading "/", one trailing "/"
     // removed, ASCII letters in lower case.
-    std::string MakeKey(const char* path) const;
+    EngineString MakeKey(const char* path) const;
 
     bool Open(FileEntry& entry, int mode) override;
     bool ReadAt(FileEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
@@ -64,13 +66,14 @@ private:
         FileTimeStamp modificationTime;
         int32_t state = kIdle;
     };
-    using EntryMap = std::map<std::string, Entry>;
+    using EntryMap =
+        std::map<EngineString, Entry, std::less<>, LabelAllocator<std::pair<const EngineString, Entry>, kMemFile>>;
 
-    Entry* Find(const std::string& key);
-    Entry& FindOrCreateEntry(const std::string& key);
+    Entry* Find(const EngineString& key);
+    Entry& FindOrCreateEntry(const EngineString& key);
     void Erase(EntryMap::iterator it);
 
-    std::recursive_mutex m_Lock;
+    Mutex m_Lock;
     EntryMap m_Entries;
-    std::string m_Root;
+    EngineString m_Root;
 };

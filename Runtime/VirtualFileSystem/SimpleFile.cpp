@@ -1,9 +1,7 @@
 #include "Runtime/VirtualFileSystem/SimpleFile.h"
 
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
-
-#include <chrono>
-#include <thread>
 
 bool SimpleFile::Open(const FileEntry& entry, int mode, uint32_t options) {
     m_Entry.reset();
@@ -17,7 +15,7 @@ bool SimpleFile::Open(const FileEntry& entry, int mode, uint32_t options) {
     int attempts = (options & kSimpleFileRetryOpen) ? 5 : 1;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Thread::Sleep(0.2);
         }
         if (m_Accessor->Open(*m_Entry, mode)) {
             return true;

@@ -16,10 +16,5 @@ void ReportFileMessage(int mode, const char* format, ...) __attribute__((format(
 // printf-style console line.
 void FileConsoleMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-std::string JoinPath(const std::string& a, const std::string& b);
-std::string WithExtension(const std::string& path, const char* extension);
-std::string WithoutLastComponent(const std::string& path);
-const char* LastComponent(const char* path);
-
 // The process-wide current directory (read by the local handler's ToAbsolutePath).
 std::string GetFileSystemCurrentDirectory();
