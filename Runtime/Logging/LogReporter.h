@@ -3,6 +3,10 @@
 #include <cstdarg>
 #include <cstdint>
 
+template <int32_t kLabel>
+class BasicEngineString;
+using TempString = BasicEngineString<1>;
+
 // Mode flags of a report. Bits not named here are carried along untouched.
 enum : int32_t {
     kLogModeError = 0x1,
@@ -43,8 +47,50 @@ enum ConsoleKind : int32_t {
     kConsolePlain = 5,
 };
 
+// Stack-trace log type: 0 "None" (no stack traces, plain console lines), non-zero with them. Initially 1.
+void SetStackTraceLogType(int32_t value);
+int32_t GetStackTraceLogType();
+
+// A log listener, registered in the log-message list of the global callbacks (Runtime/Utilities/
+// GlobalCallbacks.h). Called on the reporting thread, which may be any thread.
+using LogMessageListenerSignature = void(const char* message, const char* stackTrace, LogType type, bool onMainThread);
+
+// Installed by the script runtime: fills both stack traces and may change file and line; it cannot
+// change or suppress the message. It runs before the reporting guard, so it must not report.
+using LogStackTraceHook = void (*)(const TempString& message, TempString& processedStackTrace,
+                                   TempString& consoleStackTrace, int32_t errorNumber, TempString& file, int32_t* line,
+                                   int32_t mode, int32_t instanceID);
+void SetLogStackTraceHook(LogStackTraceHook hook); // null removes it
+
+// Sees every console write first; returning 0 swallows it.
+using ConsoleOutputHook = int (*)(int32_t kind, const char* format, va_list args);
+void SetConsoleOutputHook(ConsoleOutputHook hook); // null removes it
+ConsoleOutputHook GetConsoleOutputHook();
+
 // Reports one message to the listeners (log-message list of the global callbacks) and the console.
 // Any thread. A report raised while the same thread is already reporting is dropped.
 // errorNumber 0 = none; instanceID is the object concerned (0 = none); identifier and extra are unused.
 void ReportLogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
                       int32_t instanceID, int32_t identifier, int32_t extra);
+
+// Reports a message only the first time its (text, mode, instanceID) comes; until the static
+// initialisation pass has made the once-only set, every call reports.
+void ReportLogMessageOnce(const char* message, int32_t mode, int32_t instanceID);
+// Lets every once-only message appear again (each completed scene load does this).
+void ClearReportedOnceMessages();
+
+// Plain console output: no classification, no listeners, no stack trace.
+void LogToConsoleF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Prints text line by line ("%s\n" each), cutting lines at maxLineLength (-1 = 1023), skipping empty ones.
+void LogLongTextToConsole(const char* text, int32_t maxLineLength = -1);
+
+// Short forms for the common cases, with no file and line.
+inline void ReportError(const char* message, int32_t instanceID = 0) {
+    ReportLogMessage(message, 0, "", 0, kLogModeError, instanceID, 0, 0);
+}
+inline void ReportWarning(const char* message, int32_t instanceID = 0) {
+    ReportLogMessage(message, 0, "", 0, kLogModeScriptWarning, instanceID, 0, 0);
+}
+inline void ReportInfo(const char* message, int32_t instanceID = 0) {
+    ReportLogMessage(message, 0, "", 0, kLogModeLog, instanceID, 0, 0);
+}

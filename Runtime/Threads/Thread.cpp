@@ -90,6 +90,7 @@ void CutThreadName(const char* name, char (&out)[16]) {
 
 void* Thread::ThreadEntry(void* self) {
     auto* thread = static_cast<Thread*>(self);
+    thread->m_OwnID.store(pthread_self());
     MemoryManagerInitializeThread(0);
     if (ThreadLifetimeHook hook = gOnThreadStart.load()) {
         hook();
@@ -145,7 +146,7 @@ void Thread::Run(EntryRoutine entry, void* userData, uint32_t stackSize, int32_t
 }
 
 bool Thread::IsCurrentThread() const {
-    return m_HasHandle && pthread_equal(m_Handle, pthread_self()) != 0;
+    return m_Running.load() && pthread_equal(m_OwnID.load(), pthread_self()) != 0;
 }
 
 void Thread::WaitForExit(bool signalQuit) {

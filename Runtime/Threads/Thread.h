@@ -64,6 +64,7 @@ private:
     void ApplyPriority();
 
     pthread_t m_Handle{};
+    std::atomic<pthread_t> m_OwnID{}; // written by the thread itself, so it can tell itself apart
     bool m_HasHandle = false;
     int32_t m_CreationPriority = 0; // what the platform gave the thread; "normal"
     int32_t m_Affinity = -1;

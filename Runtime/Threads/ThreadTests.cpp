@@ -4,6 +4,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/ThreadInternal.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -248,4 +249,24 @@ TEST(Clock, StartsNearZeroAndNeverDecreases) {
     }
     Thread::Sleep(0.002);
     EXPECT_GT(GetTimeSinceStartupSeconds(), previous);
+}
+
+TEST(Thread, JoiningItselfIsReportedAndTheJoinFailureToo) {
+    TestSupport::LogCapture capture;
+    // The failed join leaves the thread detached and still finishing: the object must outlive it.
+    static Thread thread;
+    thread.SetName("Selfish");
+    thread.Run(
+        [](void* data) -> void* {
+            static_cast<Thread*>(data)->WaitForExit(false);
+            return nullptr;
+        },
+        &thread);
+    while (capture.Messages().size() < 2) {
+        Thread::Sleep(0.0005);
+    }
+    thread.WaitForExit(false); // nothing left to join
+    EXPECT_EQ(capture.Count("***Thread 'Selfish' tried to join itself!***"), 1u);
+    EXPECT_EQ(capture.Count("Error joining threads: "), 1u);
+    EXPECT_EQ(capture.Messages().size(), 2u);
 }
