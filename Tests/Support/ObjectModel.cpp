@@ -1,0 +1,20 @@
+#include "Tests/Support/ObjectModel.h"
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Utilities/StaticInitialize.h"
+
+namespace TestSupport {
+
+void EnsureObjectModel() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    RunStaticInitializers();
+    RegisterAllClasses();
+    InitializeAllClasses();
+    CallInitializeClass();
+}
+
+} // namespace TestSupport
