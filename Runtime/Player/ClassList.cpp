@@ -1,6 +1,7 @@
 // The engine's class list: every class with its identifier, name, base and factory. Classes whose
 // subsystem is not part of this engine yet are listed without size and factory, so that identifiers,
 // names and derivation answer correctly while producing them yields null.
+#include "Runtime/Managers/GameManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/NamedObject.h"
@@ -26,12 +27,12 @@ constexpr ClassDescription kClasses[] = {
     Listed(0, "Object", -1, true),
     Listed(1, "GameObject", 18),
     Listed(2, "Component", 18),
-    Listed(3, "LevelGameManager", 9, true),
+    BuiltAbstract<LevelGameManager>(9),
     Listed(4, "Transform", 2),
     Listed(5, "TimeManager", 6),
-    Listed(6, "GlobalGameManager", 9, true),
+    BuiltAbstract<GlobalGameManager>(9),
     Listed(8, "Behaviour", 2, true),
-    Listed(9, "GameManager", 0, true),
+    BuiltAbstract<GameManager>(0),
     Listed(13, "InputManager", 6),
     Built<EditorExtension>(0),
     Listed(19, "Physics2DSettings", 6),

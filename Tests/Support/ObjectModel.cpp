@@ -1,6 +1,7 @@
 #include "Tests/Support/ObjectModel.h"
 
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace TestSupport {
@@ -14,7 +15,9 @@ void EnsureObjectModel() {
     RunStaticInitializers();
     RegisterAllClasses();
     InitializeAllClasses();
+    CreateMessageHandler();
     CallInitializeClass();
+    BuildMessageHandlerTable();
 }
 
 } // namespace TestSupport
