@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <algorithm>
@@ -240,4 +241,20 @@ void RegisterMessageHandler(int32_t classID, const MessageIdentifier& message, M
 
 void RegisterGenericMessageHandler(int32_t classID, MessageHandlerFunction handler, MessageAcceptFunction accepts) {
     GetMessageHandler().RegisterGenericMessageHandler(classID, handler, accepts);
+}
+
+void HandleMessageForObject(Object& receiver, int32_t messageID, MessageData& data) {
+    if (gMessageHandler == nullptr) {
+        return;
+    }
+    int32_t classID = receiver.GetCachedClassID();
+    if (gMessageHandler->HasMessageHandler(classID, messageID)) {
+        HandleMessageForClass(*gMessageHandler->ClassEntry(classID), &receiver, messageID, data);
+    }
+}
+
+MessageHandler* ExchangeMessageHandler(MessageHandler* handler) {
+    MessageHandler* previous = gMessageHandler;
+    gMessageHandler = handler;
+    return previous;
 }

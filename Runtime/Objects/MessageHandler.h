@@ -113,3 +113,8 @@ void RegisterGenericMessageHandler(int32_t classID, MessageHandlerFunction handl
 void HandleMessageForClass(const MessageClassEntry& entry, Object* receiver, int32_t messageID, MessageData& data);
 // Specific handler; else, for a script message, the generic acceptance test with empty data.
 bool AcceptsMessage(const MessageClassEntry& entry, Object* receiver, const MessageIdentifier& message);
+
+// Calls the object's own handler for the message when its class has one (the handler-table bit).
+void HandleMessageForObject(Object& receiver, int32_t messageID, MessageData& data);
+// Test support: installs another registry and answers the previous one.
+MessageHandler* ExchangeMessageHandler(MessageHandler* handler);
