@@ -4,7 +4,10 @@
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <iterator>
 #include <utility>
@@ -25,10 +28,10 @@ constexpr ClassDescription Listed(int32_t classID, const char* name, int32_t bas
 
 constexpr ClassDescription kClasses[] = {
     Listed(0, "Object", -1, true),
-    Listed(1, "GameObject", 18),
-    Listed(2, "Component", 18),
+    Built<GameObject>(18),
+    Built<Component>(18),
     BuiltAbstract<LevelGameManager>(9),
-    Listed(4, "Transform", 2),
+    Built<Transform>(2),
     Listed(5, "TimeManager", 6),
     BuiltAbstract<GlobalGameManager>(9),
     Listed(8, "Behaviour", 2, true),
@@ -96,7 +99,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(221, "AnimatorOverrideController", 93),
     Listed(222, "CanvasRenderer", 2),
     Listed(223, "Canvas", 8),
-    Listed(224, "RectTransform", 4),
+    Built<RectTransform>(4),
     Listed(225, "CanvasGroup", 8),
     Listed(300, "RuntimeInitializeOnLoadManager", 6),
     Listed(320, "DirectorPlayer", 8, true),
@@ -110,7 +113,7 @@ struct ExtraCallbacks {
     ClassCallback cleanupClass;
 };
 constexpr ExtraCallbacks kExtraCallbacks[] = {
-    {0, nullptr, nullptr, nullptr},
+    {GameObject::kClassID, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass},
 };
 
 template <size_t... kIndex>
