@@ -30,6 +30,10 @@ Index Split(const void* pointer) {
     return {low >> 25, (low >> 18) & 127, (low >> 13) & 31, (low >> 9) & 15, (low >> 4) & 31};
 }
 
+bool IsGranuleStart(const void* pointer) {
+    return (reinterpret_cast<uintptr_t>(pointer) & 15) == 0;
+}
+
 uint32_t Key(const void* pointer) {
     return uint32_t(uint64_t(reinterpret_cast<uintptr_t>(pointer)) >> 32);
 }
@@ -91,6 +95,9 @@ BlockRegistry::Region* BlockRegistry::FindRegion(uint32_t key) const {
 }
 
 bool BlockRegistry::Contains(const void* pointer) const {
+    if (!IsGranuleStart(pointer)) {
+        return false; // block starts are 16-byte aligned; anything else is inside a granule
+    }
     const Region* region = FindRegion(Key(pointer));
     if (region == nullptr) {
         return false;
@@ -103,6 +110,9 @@ bool BlockRegistry::Contains(const void* pointer) const {
 }
 
 bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
+    if (!IsGranuleStart(pointer)) {
+        return false;
+    }
     uint32_t key = Key(pointer);
     Region* region = FindRegion(key);
     if (region == nullptr) {
@@ -146,6 +156,9 @@ bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
     uint32_t mask = 1u << at.bit;
     if ((leaf->words[at.word] & mask) == 0) {
         leaf->words[at.word] |= mask;
+        if (m_KeepEmptyTables) {
+            return true; // counts only serve to free tables
+        }
         ++leaf->count;
         ++l3->count;
         ++l2->count;
@@ -154,10 +167,10 @@ bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
     return true;
 }
 
-void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
-    Region* region = FindRegion(Key(pointer));
+bool BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
+    Region* region = IsGranuleStart(pointer) ? FindRegion(Key(pointer)) : nullptr;
     if (region == nullptr) {
-        return;
+        return false;
     }
     Index at = Split(pointer);
     Level1* l1 = region->root;
@@ -166,9 +179,12 @@ void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
     Leaf* leaf = l3 != nullptr ? l3->entries[at.i3] : nullptr;
     uint32_t mask = 1u << at.bit;
     if (leaf == nullptr || (leaf->words[at.word] & mask) == 0) {
-        return;
+        return false;
     }
     leaf->words[at.word] &= ~mask;
+    if (m_KeepEmptyTables) {
+        return true;
+    }
     if (--leaf->count == 0) {
         FreeTable(leaf, kLeafBytes, overhead);
         l3->entries[at.i3] = nullptr;
@@ -185,4 +201,5 @@ void BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
         FreeTable(l1, kUpperTableBytes, overhead);
         region->root = nullptr;
     }
+    return true;
 }

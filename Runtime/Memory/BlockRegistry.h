@@ -11,7 +11,9 @@
 // many regions, so there are as many as the addresses need. Not thread-safe: the owner locks.
 class BlockRegistry {
 public:
-    BlockRegistry() = default;
+    // `keepEmptyTables`: tables stay when their last block goes (for owners that churn through the
+    // same addresses and do not report the tables).
+    explicit BlockRegistry(bool keepEmptyTables = false) : m_KeepEmptyTables(keepEmptyTables) {}
     ~BlockRegistry();
     BlockRegistry(const BlockRegistry&) = delete;
     BlockRegistry& operator=(const BlockRegistry&) = delete;
@@ -21,10 +23,11 @@ public:
     static constexpr int64_t kMiddleTableBytes = 264;
     static constexpr int64_t kLeafBytes = 136;
 
-    // False when a table could not be made. `overhead` changes by the bytes of tables made or freed.
+    // False when a table could not be made or the pointer is not 16-byte aligned. `overhead` changes by the bytes of
+    // tables made or freed.
     bool Add(const void* pointer, int64_t& overhead);
-    // A pointer that is not registered changes nothing.
-    void Remove(const void* pointer, int64_t& overhead);
+    // False (and nothing changes) for a pointer that is not registered.
+    bool Remove(const void* pointer, int64_t& overhead);
     bool Contains(const void* pointer) const;
     size_t GetRegionCount() const { return m_RegionCount; }
 
@@ -44,4 +47,5 @@ private:
     size_t m_RegionCount = 0;
     size_t m_RegionCapacity = 0;
     mutable size_t m_LastRegion = 0;
+    bool m_KeepEmptyTables;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
@@ -10,7 +11,7 @@ IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
 IphoneNewLabelAllocator::Shard& IphoneNewLabelAllocator::ShardOf(const void* pointer) {
     auto address = reinterpret_cast<uintptr_t>(pointer);
-    return m_Shards[(address >> 4 ^ address >> 12) % kShardCount];
+    return m_Shards[((address >> 26) * 0x9E3779B97F4A7C15ull) >> 60];
 }
 
 bool IphoneNewLabelAllocator::Register(void* pointer) {
@@ -24,16 +25,13 @@ bool IphoneNewLabelAllocator::Unregister(void* pointer) {
     Shard& shard = ShardOf(pointer);
     int64_t overhead = 0;
     Mutex::AutoLock lock(shard.mutex);
-    if (!shard.registry.Contains(pointer)) {
-        return false;
-    }
-    shard.registry.Remove(pointer, overhead);
-    return true;
+    return shard.registry.Remove(pointer, overhead);
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment) {
     void* block = nullptr;
-    if (alignment > 8) {
+    // The system heap's own blocks are 16-byte aligned here; only wider alignments need the aligned call.
+    if (alignment > alignof(std::max_align_t)) {
         if (posix_memalign(&block, alignment, size) != 0) {
             return nullptr;
         }

@@ -6,7 +6,8 @@
 
 // Thin allocator over the system heap for the program-wide operator new and delete. It keeps no
 // statistics. Its blocks are registered (the system heap cannot say whether an arbitrary pointer is one
-// of its block starts), spread over a few independently locked registries to keep threads apart.
+// of its block starts), in a few independently locked registries chosen by the 64 MiB region of the
+// address, so that threads, whose blocks come from separate system-heap arenas, rarely meet.
 class IphoneNewLabelAllocator : public BaseAllocator {
 public:
     explicit IphoneNewLabelAllocator(const char* name = "IOS new_delete");
@@ -24,7 +25,7 @@ private:
     static constexpr int kShardCount = 16;
     struct alignas(64) Shard {
         Mutex mutex;
-        BlockRegistry registry;
+        BlockRegistry registry{true};
     };
 
     Shard& ShardOf(const void* pointer);

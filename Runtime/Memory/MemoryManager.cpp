@@ -10,6 +10,7 @@
 #include "Runtime/Memory/TLSAllocator.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdarg>
@@ -97,8 +98,9 @@ void MemoryManager::InitializeAllocators() {
     if (m_Initialized) {
         return;
     }
-    // "debugallocator" only clears the suppression, which nothing sets; the flag stays for builds that
-    // replace the default allocators.
+    if (HasCommandLineOption("debugallocator")) {
+        m_DefaultAllocatorsSuppressed = false;
+    }
     if (!m_DefaultAllocatorsSuppressed) {
         BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
         RegisterAllocator(defaultAllocator);
@@ -467,4 +469,113 @@ void CurrentThreadTempAllocatorMaintenance() {
     if (StackAllocator* stack = GetMemoryManager().GetCurrentThreadStackAllocator()) {
         stack->FrameMaintenance(false);
     }
+}
+
+// The program-wide operator new and delete, routed through the manager under "NewDelete"; before the
+// manager is active its fallback allocator serves them. They live in this file so that they are
+// linked wherever the manager is, ahead of any other definition a library or sanitizer brings.
+namespace {
+
+void* NewBlock(size_t size, size_t alignment, const char* file) {
+    for (;;) {
+        if (void* block = GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0)) {
+            return block;
+        }
+        // A throwing operator new may not return null.
+        std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) {
+            throw std::bad_alloc();
+        }
+        handler();
+    }
+}
+
+void* NewBlockNoThrow(size_t size, size_t alignment, const char* file) noexcept {
+    return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, file, 0);
+}
+
+void DeleteBlock(void* pointer) noexcept {
+    GetMemoryManager().Free(pointer, kMemNewDelete);
+}
+
+} // namespace
+
+void* operator new(size_t size) {
+    return NewBlock(size == 0 ? 4 : size, 16, "Overloaded New");
+}
+
+void* operator new[](size_t size) {
+    return NewBlock(size == 0 ? 4 : size, 16, "Overloaded New[]");
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size, 16, "Overloaded New");
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size, 16, "Overloaded New[]");
+}
+
+void* operator new(size_t size, std::align_val_t alignment) {
+    return NewBlock(size == 0 ? 4 : size, size_t(alignment), "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t alignment) {
+    return NewBlock(size == 0 ? 4 : size, size_t(alignment), "Overloaded New[]");
+}
+
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size, size_t(alignment), "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return NewBlockNoThrow(size, size_t(alignment), "Overloaded New[]");
+}
+
+void operator delete(void* pointer) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete(void* pointer, size_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer, size_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete(void* pointer, const std::nothrow_t&) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete(void* pointer, std::align_val_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer, std::align_val_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    DeleteBlock(pointer);
+}
+
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept {
+    DeleteBlock(pointer);
 }

@@ -235,7 +235,8 @@ TEST(OperatorNew, GoesThroughTheNewDeleteLabel) {
     ASSERT_TRUE(manager.IsActive());
     BaseAllocator* newDelete = manager.GetAllocator(kMemNewDelete);
 
-    void* empty = ::operator new(0);
+    volatile size_t zero = 0; // keeps the compiler from judging the block by its request
+    void* empty = ::operator new(zero);
     EXPECT_TRUE(newDelete->Contains(empty));
     EXPECT_GE(newDelete->GetBlockSize(empty), 4u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(empty) % 16, 0u);
@@ -264,3 +265,10 @@ TEST(OperatorNew, BlocksOfOtherAllocatorsAndTheSystemHeapAreFreedCorrectly) {
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Out-of-memory paths are tested with requests the system heap must refuse, not abort on.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
