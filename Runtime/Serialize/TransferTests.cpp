@@ -12,33 +12,6 @@ using namespace SerializeTest;
 
 namespace {
 
-// Turns a little-endian stream into its big-endian form by walking the tree that describes it.
-void SwapStored(const TypeTreeIterator& node, uint8_t* data, size_t& position) {
-    const TypeTreeNode& record = node.Node();
-    if (!node.FirstChild()) {
-        if (record.byteSize > 1) {
-            std::reverse(data + position, data + position + record.byteSize);
-        }
-        position += static_cast<size_t>(record.byteSize);
-    } else if (record.isArray != 0) {
-        int32_t count;
-        std::memcpy(&count, data + position, 4);
-        std::reverse(data + position, data + position + 4);
-        position += 4;
-        TypeTreeIterator element = node.FirstChild().NextSibling();
-        for (int32_t i = 0; i < count; ++i) {
-            SwapStored(element, data, position);
-        }
-    } else {
-        for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling()) {
-            SwapStored(child, data, position);
-        }
-    }
-    if ((record.metaFlags & MetaFlags::AlignAfter) != 0) {
-        position = (position + 3) & ~size_t(3);
-    }
-}
-
 template <typename T>
 dynamic_array<uint8_t> Written(T& data, uint32_t flags = 0) {
     dynamic_array<uint8_t> bytes;
