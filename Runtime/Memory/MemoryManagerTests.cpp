@@ -1,0 +1,266 @@
+#include "Runtime/Memory/MemoryManager.h"
+
+#include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/StackAllocator.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The test program runs with the process-wide manager active, as the player does after start-up.
+class EngineMemoryEnvironment : public testing::Environment {
+public:
+    void SetUp() override { InitializeMemory(); }
+};
+const testing::Environment* const g_Environment = testing::AddGlobalTestEnvironment(new EngineMemoryEnvironment);
+
+std::string OwnerName(MemoryManager& manager, const void* block) {
+    BaseAllocator* owner = manager.GetAllocatorContainingPtr(block);
+    return owner != nullptr ? owner->GetName() : "none";
+}
+
+// A manager of its own, so a test sees the whole life cycle. Its temporary allocator is a second
+// instance beside the process-wide one, which is reported.
+class MemoryManagerTest : public testing::Test {
+protected:
+    void Initialize() {
+        TestSupport::LogCapture log;
+        manager->InitializeThread(0);
+        EXPECT_TRUE(log.Has("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+    }
+    void TearDown() override {
+        if (manager->IsActive()) {
+            manager->CleanupThread();
+        }
+    }
+    std::unique_ptr<MemoryManager> manager = std::make_unique<MemoryManager>();
+};
+
+TEST_F(MemoryManagerTest, RoutesEveryLabelToTheFallbackUntilInitialisedThenByTable) {
+    for (MemoryLabel label : {0, 1, 5, 8, 66, 121}) {
+        EXPECT_STREQ(manager->GetAllocator(label)->GetName(), "ALLOC_FALLBACK") << label;
+    }
+    Initialize();
+    ASSERT_TRUE(manager->IsActive());
+
+    const char* registered[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "IOS new_delete",   "ALLOC_GAMEOBJECT",
+                                "ALLOC_GFX",     "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+    ASSERT_EQ(manager->GetAllocatorCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_STREQ(manager->GetRegisteredAllocator(i)->GetName(), registered[i]);
+    }
+    struct Route {
+        MemoryLabel label;
+        const char* allocator;
+    };
+    for (Route route : {Route{0, "ALLOC_DEFAULT"},
+                        {1, "ALLOC_TEMP_THREAD"},
+                        {2, "ALLOC_TEMP_JOB"},
+                        {3, "ALLOC_DEFAULT"},
+                        {5, "ALLOC_DEFAULT"},
+                        {8, "IOS new_delete"},
+                        {50, "ALLOC_GAMEOBJECT"},
+                        {13, "ALLOC_GFX"},
+                        {17, "ALLOC_GFX"},
+                        {19, "ALLOC_GFX"},
+                        {18, "ALLOC_DEFAULT"},
+                        {57, "ALLOC_PROFILER"},
+                        {59, "ALLOC_PROFILER"},
+                        {66, "ALLOC_DEFAULT"}}) {
+        EXPECT_STREQ(manager->GetAllocator(route.label)->GetName(), route.allocator) << route.label;
+    }
+    EXPECT_EQ(manager->GetAllocator(122), nullptr) << "custom slots are free";
+    EXPECT_EQ(manager->GetCurrentThreadStackAllocator()->GetStackBlockSize(), 1024u * 1024u);
+}
+
+TEST_F(MemoryManagerTest, RaisesAlignmentToSixteenAndTakesSizeZeroAsOne) {
+    Initialize();
+    struct Case {
+        size_t size;
+        size_t alignment;
+        size_t expected;
+    };
+    for (Case c : {Case{0, 0, 16}, {1, 4, 16}, {24, 8, 16}, {100, 32, 32}, {100, 64, 64}, {5000, 4096, 4096}}) {
+        for (MemoryLabel label : {kMemTempAlloc, kMemDefault, kMemNewDelete, kMemTempJobAlloc}) {
+            void* block = manager->Allocate(c.size, c.alignment, label, 0, "", 0);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.expected, 0u) << c.alignment << " label " << label;
+            EXPECT_GE(manager->GetAllocatorContainingPtr(block)->GetBlockSize(block), c.size == 0 ? 1 : c.size);
+            std::memset(block, 0x11, c.size);
+            manager->Free(block, label);
+        }
+    }
+}
+
+TEST_F(MemoryManagerTest, SizeOverflowIsReportedAndRefused) {
+    Initialize();
+    TestSupport::LogCapture log;
+    EXPECT_EQ(manager->Allocate(SIZE_MAX, 16, kMemDefault, 0, "", 0), nullptr);
+    EXPECT_EQ(manager->Allocate(SIZE_MAX - 65536, 16, kMemNewDelete, kAllocateOptionReturnNullIfOutOfMemory, "", 0),
+              nullptr);
+    void* block = manager->Allocate(16, 16, kMemDefault, 0, "", 0);
+    EXPECT_EQ(manager->Reallocate(block, SIZE_MAX, 16, kMemDefault, 0, "", 0), nullptr);
+    manager->Free(block, kMemDefault);
+
+    auto messages = log.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (const auto& message : messages) {
+        EXPECT_EQ(message.text, "Overflow in memory allocator.");
+    }
+    EXPECT_EQ(messages[0].type, kLogTypeError);
+    EXPECT_EQ(messages[1].type, kLogTypeWarning) << "a request that may fail is only warned about";
+}
+
+TEST_F(MemoryManagerTest, OutOfMemoryReportGivesTheRequestAndEveryAllocator) {
+    Initialize();
+    TestSupport::LogCapture log;
+    EXPECT_EQ(manager->Allocate(size_t(1) << 62, 16, kMemTexture, kAllocateOptionReturnNullIfOutOfMemory, "", 0),
+              nullptr);
+    EXPECT_TRUE(log.Messages().empty()) << "a request that may fail is not reported";
+
+    EXPECT_EQ(manager->Allocate(size_t(1) << 62, 32, kMemTexture, 0, "", 7), nullptr);
+    auto messages = log.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& text = messages[0].text;
+    EXPECT_EQ(text.rfind("Could not allocate memory: System out of memory!\n"
+                         "Trying to allocate: 4611686018427387904B with 32 alignment. MemoryLabel: Texture\n"
+                         "Allocation happend at: Line:7 in \n"
+                         "Memory overview\n\n[ ALLOC_DEFAULT ] used: ",
+                         0),
+              0u)
+        << text;
+    size_t lines = 0;
+    for (size_t at = text.find("\n[ "); at != std::string::npos; at = text.find("\n[ ", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 7u);
+    EXPECT_NE(text.find("[ ALLOC_GFX ] used: 0B | peak: 0B | reserved: 0B \n"), std::string::npos);
+    EXPECT_EQ(messages[0].type, kLogTypeError);
+    bool printed = false;
+    for (const auto& line : log.Console()) {
+        printed = printed || line.text.rfind("Could not allocate memory", 0) == 0;
+    }
+    EXPECT_TRUE(printed);
+}
+
+TEST_F(MemoryManagerTest, BlocksFromBeforeActivationGoBackToTheFallback) {
+    BaseAllocator* fallback = manager->GetFallbackAllocator();
+    void* regular = manager->Allocate(100, 16, kMemString, 0, "", 0);
+    void* temporary = manager->Allocate(100, 16, kMemTempOverflow, 0, "", 0);
+    void* job = manager->Allocate(100, 16, kMemTempJobAlloc, 0, "", 0);
+    EXPECT_EQ(fallback->GetAllocationCount(), 3u);
+    EXPECT_EQ(manager->GetPreActivationTempCount(), 2);
+
+    Initialize();
+    manager->Free(regular, kMemString);
+    manager->Free(temporary, kMemTempOverflow);
+    manager->Free(job, kMemTempJobAlloc);
+    EXPECT_EQ(fallback->GetAllocationCount(), 0u);
+    EXPECT_EQ(manager->GetAllocator(kMemTempJobAlloc)->GetUsedMemory(), 0u);
+}
+
+TEST_F(MemoryManagerTest, TempAllocOverflowGoesWhereTheThreadsStackSendsIt) {
+    Initialize();
+    StackAllocator* stack = manager->GetCurrentThreadStackAllocator();
+    void* filler = manager->Allocate(stack->GetStackBlockSize() - 64 * 1024, 16, kMemTempAlloc, 0, "", 0);
+    EXPECT_TRUE(stack->Contains(filler));
+    void* overflow = manager->Allocate(100 * 1024, 16, kMemTempAlloc, 0, "", 0);
+    EXPECT_EQ(OwnerName(*manager, overflow), "ALLOC_TEMP_JOB") << "the main thread overflows to jobs' memory";
+    manager->Free(overflow, kMemTempAlloc);
+    manager->Free(filler, kMemTempAlloc);
+    EXPECT_EQ(manager->GetAllocator(kMemTempJobAlloc)->GetUsedMemory(), 0u);
+
+    std::string owner;
+    size_t defaultCountBefore = 0;
+    size_t defaultCountAfterFree = 1;
+    std::thread worker([&] {
+        manager->InitializeThread(0);
+        defaultCountBefore = manager->GetAllocator(kMemDefault)->GetAllocationCount();
+        EXPECT_EQ(manager->GetCurrentThreadStackAllocator()->GetStackBlockSize(), 64u * 1024u);
+        void* block = manager->Allocate(100 * 1024, 16, kMemTempAlloc, 0, "", 0);
+        owner = OwnerName(*manager, block);
+        manager->Free(block, kMemTempAlloc);
+        defaultCountAfterFree = manager->GetAllocator(kMemDefault)->GetAllocationCount();
+        manager->CleanupThread();
+        EXPECT_EQ(manager->GetCurrentThreadStackAllocator(), nullptr);
+    });
+    worker.join();
+    EXPECT_EQ(owner, "ALLOC_DEFAULT");
+    EXPECT_EQ(defaultCountAfterFree, defaultCountBefore);
+    EXPECT_TRUE(manager->IsActive()) << "a worker's clean-up leaves the allocators alone";
+}
+
+TEST_F(MemoryManagerTest, ReallocationUnderAnotherLabelMovesTheBlockToThatLabel) {
+    Initialize();
+    auto* block = static_cast<char*>(manager->Allocate(200, 16, kMemBaseObject, 0, "", 0));
+    std::memset(block, 0x42, 200);
+    auto* moved = static_cast<char*>(manager->Reallocate(block, 300, 16, kMemTexture, 0, "", 0));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(OwnerName(*manager, moved), "ALLOC_GFX");
+    EXPECT_EQ(moved[199], 0x42);
+    EXPECT_EQ(manager->GetAllocator(kMemBaseObject)->GetAllocationCount(), 0u);
+
+    auto* grown = static_cast<char*>(manager->Reallocate(moved, 5000, 16, kMemTexture, 0, "", 0));
+    EXPECT_EQ(grown[199], 0x42);
+    EXPECT_EQ(manager->Reallocate(grown, 0, 16, kMemTexture, 0, "", 0), nullptr);
+    EXPECT_EQ(manager->GetAllocator(kMemTexture)->GetAllocationCount(), 0u);
+}
+
+TEST_F(MemoryManagerTest, AfterShutdownEverythingGoesToTheFallbackAgain) {
+    Initialize();
+    void* survivor = manager->Allocate(64, 16, kMemFile, 0, "", 0);
+    manager->FrameMaintenance(true);
+    manager->CleanupThread();
+    EXPECT_FALSE(manager->IsActive());
+    EXPECT_EQ(manager->GetAllocatorCount(), 0);
+
+    void* block = manager->Allocate(64, 16, kMemFile, 0, "", 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(OwnerName(*manager, block), "ALLOC_FALLBACK");
+    manager->Free(block, kMemFile);
+    manager->Free(survivor, kMemFile); // its allocator is gone: left alone, not handed to a stranger
+    EXPECT_EQ(manager->GetFallbackAllocator()->GetAllocationCount(), 0u);
+}
+
+TEST(OperatorNew, GoesThroughTheNewDeleteLabel) {
+    MemoryManager& manager = GetMemoryManager();
+    ASSERT_TRUE(manager.IsActive());
+    BaseAllocator* newDelete = manager.GetAllocator(kMemNewDelete);
+
+    void* empty = ::operator new(0);
+    EXPECT_TRUE(newDelete->Contains(empty));
+    EXPECT_GE(newDelete->GetBlockSize(empty), 4u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(empty) % 16, 0u);
+    std::memset(empty, 0, 4);
+    ::operator delete(empty);
+    EXPECT_FALSE(newDelete->Contains(empty));
+
+    auto* wide = static_cast<char*>(::operator new[](100, std::align_val_t(128)));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 128, 0u);
+    EXPECT_TRUE(newDelete->Contains(wide));
+    ::operator delete[](wide, std::align_val_t(128));
+
+    TestSupport::LogCapture log;
+    EXPECT_EQ(::operator new(SIZE_MAX, std::nothrow), nullptr);
+    EXPECT_TRUE(log.Has("Overflow in memory allocator."));
+    EXPECT_THROW((void)::operator new(SIZE_MAX), std::bad_alloc);
+}
+
+TEST(OperatorNew, BlocksOfOtherAllocatorsAndTheSystemHeapAreFreedCorrectly) {
+    void* engine = EngineAllocate(32, kMemString, 16, "", 0);
+    ::operator delete(engine); // under the wrong label: back to its owner
+    EXPECT_FALSE(GetMemoryManager().GetAllocator(kMemString)->Contains(engine));
+
+    void* system = std::malloc(48);
+    EngineFree(system, kMemNewDelete); // owned by nobody: back to the system heap
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Runtime/Math/Vector3.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class Mesh;
+
+// Interfaces of the optional modules. Each module fills its slot in its start-up hook and clears it
+// (freeing its object) in its shut-down hook; readers treat an empty slot as an absent module. Slots are
+// written on the main thread only, before and after the frames run.
+class IPhysics {
+public:
+    virtual ~IPhysics() = default;
+    // Cooks the mesh's collision data; kind 0 convex-ready triangles, kind 1 the second form. May be null.
+    virtual void* CookCollisionMesh(Mesh& mesh, int32_t kind) = 0;
+    virtual void ReleaseCookedMesh(void* cooked) = 0;
+    virtual void ReleaseCookedMeshSecond(void* cooked) = 0;
+};
+class IPhysics2D {
+public:
+    virtual ~IPhysics2D() = default;
+};
+class IRaycast {
+public:
+    virtual ~IRaycast() = default;
+};
+class IAnimation {
+public:
+    virtual ~IAnimation() = default;
+};
+class IAnimationStateNetworkProvider {
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+};
+class IParticleSystem {
+public:
+    virtual ~IParticleSystem() = default;
+};
+class ITextRendering {
+public:
+    virtual ~ITextRendering() = default;
+};
+class IIMGUI {
+public:
+    virtual ~IIMGUI() = default;
+};
+class IEnlighten {
+public:
+    virtual ~IEnlighten() = default;
+};
+
+// Setters store the pointer without freeing the previous object.
+IPhysics* GetPhysicsModule();
+void SetPhysicsModule(IPhysics* module);
+IPhysics2D* GetPhysics2DModule();
+void SetPhysics2DModule(IPhysics2D* module);
+IRaycast* GetRaycastInterface();
+void SetRaycastInterface(IRaycast* module);
+IAnimation* GetAnimationModule();
+void SetAnimationModule(IAnimation* module);
+IAnimationStateNetworkProvider* GetAnimationStateNetworkProvider();
+void SetAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+IParticleSystem* GetParticleSystemModule();
+void SetParticleSystemModule(IParticleSystem* module);
+ITextRendering* GetTextRenderingModule();
+void SetTextRenderingModule(ITextRendering* module);
+IIMGUI* GetIMGUIModule();
+void SetIMGUIModule(IIMGUI* module);
+IEnlighten* GetGlobalIlluminationModule();
+void SetGlobalIlluminationModule(IEnlighten* module);
+
+// Hooks nothing in this engine sets; every reader skips the step that would use them.
+class IOptionalHook;
+IOptionalHook* GetOptionalPauseHook();
+IOptionalHook* GetOptionalLightingHook();
+IOptionalHook* GetOptionalPlayerHook();
+IOptionalHook* GetOptionalCullingHook();
+IOptionalHook* GetOptionalFrameHook();
+IOptionalHook* GetOptionalDisplayDevice();
+
+// The pause state to apply; unchanged without an optional display device.
+int32_t FilterPauseRequest(int32_t requested);
+
+// A segment of the raycast module's batched cast.
+struct RaycastSegment {
+    Vector3f start;
+    Vector3f end;
+    float extra[2]; // read by the caster only
+};
+struct MinMaxBox {
+    Vector3f min;
+    Vector3f max;
+};
+struct CenterExtentBox {
+    Vector3f center;
+    Vector3f extent; // half-sizes
+};
+
+// Bounds of every start and end point; an empty batch gives the inverted box (+inf, -inf).
+MinMaxBox SegmentBatchBounds(const RaycastSegment* segments, size_t count);
+// True at the first box that overlaps the segment's box on all three axes (touching counts).
+bool SegmentTouchesAnyBox(const RaycastSegment& segment, const CenterExtentBox* boxes, size_t count);
+
+// A mesh's cooked collision meshes, made on demand through the 3D physics interface.
+class MeshCollisionCache {
+public:
+    // Mesh flag bits asking for each cooked form.
+    static constexpr uint32_t kWantsFirst = 4;
+    static constexpr uint32_t kWantsSecond = 2;
+
+    MeshCollisionCache() = default;
+    ~MeshCollisionCache() { Release(); }
+    MeshCollisionCache(const MeshCollisionCache&) = delete;
+    MeshCollisionCache& operator=(const MeshCollisionCache&) = delete;
+
+    // The mesh's after-load step on the loading thread.
+    void Create(Mesh& mesh, uint32_t meshFlags);
+    void Release();
+    // A change of the mesh.
+    void MeshChanged();
+
+    void* GetFirst() const { return m_Cooked[0]; }
+    void* GetSecond() const { return m_Cooked[1]; }
+    bool IsDirty() const { return m_Dirty; }
+
+private:
+    void* m_Cooked[2] = {nullptr, nullptr};
+    bool m_Dirty = false;
+};
