@@ -1,31 +1,19 @@
 #pragma once
 
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
 #include <cstdio>
 
-// A reference to an engine object by instance ID (0 = none). Stored as "m_FileID" (int32) directly
-// followed by "m_PathID" (int64): 12 bytes, no alignment after.
-template <typename T>
-class PPtr {
-public:
-    PPtr() = default;
-    explicit PPtr(int32_t instanceID) : m_InstanceID(instanceID) {}
-
-    int32_t GetInstanceID() const { return m_InstanceID; }
-    void SetInstanceID(int32_t instanceID) { m_InstanceID = instanceID; }
-    friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
-
-    int32_t m_InstanceID = 0;
-};
-
-// "PPtr<" + the registered class name + ">". The class names itself with GetClassStringStatic().
+// A stored reference: "m_FileID" (int32) directly followed by "m_PathID" (int64), 12 bytes, no
+// alignment after. Its type name is "PPtr<" + the registered class name + ">".
 template <typename T>
 const char* PPtrTypeString() {
     static const struct Name {
         char text[128];
-        Name() { std::snprintf(text, sizeof(text), "PPtr<%s>", T::GetClassStringStatic()); }
+        Name() { std::snprintf(text, sizeof(text), "PPtr<%s>", T::kClassName); }
     } name;
     return name.text;
 }
@@ -38,16 +26,16 @@ struct SerializeTraits<PPtr<T>> {
     static const char* GetTypeString() { return PPtrTypeString<T>(); }
     template <class TransferFunction>
     static void Transfer(PPtr<T>& data, TransferFunction& transfer) {
-        transfer.TransferPPtr(data.m_InstanceID);
+        int32_t instanceID = data.GetInstanceID();
+        transfer.TransferPPtr(instanceID);
+        data.SetInstanceID(instanceID);
     }
 };
 
-// Conversion between instance IDs and the file references of the serialized file being read or
-// written. The persistent manager installs it; without one every reference converts to 0 / (0, 0).
-struct FileReferenceConverter {
-    int32_t (*toInstanceID)(int32_t fileID, int64_t pathID);
-    void (*toFileReference)(int32_t instanceID, int32_t& fileID, int64_t& pathID);
-};
-void SetFileReferenceConverter(const FileReferenceConverter& converter);
-int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID);
-void ConvertInstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID);
+// (0, 0) is no reference; everything else is the persistent manager's to translate.
+inline int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID) {
+    return pathID == 0 ? 0 : FileReferenceToInstanceID(fileID, pathID);
+}
+inline void ConvertInstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) {
+    InstanceIDToFileReference(instanceID, fileID, pathID);
+}

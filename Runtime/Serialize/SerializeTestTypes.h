@@ -15,8 +15,8 @@
 
 namespace SerializeTest {
 
-struct GameThing {
-    static const char* GetClassStringStatic() { return "GameObject"; }
+struct GameThing : Object {
+    static constexpr const char* kClassName = "GameObject";
 };
 
 struct Rect {
@@ -47,7 +47,7 @@ struct Item {
         transfer.Transfer(owner, "owner", MetaFlags::StrongReference);
     }
     friend bool operator==(const Item& a, const Item& b) {
-        return a.name == b.name.view() && a.count == b.count && a.owner == b.owner;
+        return a.name == b.name.view() && a.count == b.count && a.owner.GetInstanceID() == b.owner.GetInstanceID();
     }
 };
 

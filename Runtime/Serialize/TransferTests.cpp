@@ -1,3 +1,4 @@
+#include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Serialize/ReferenceRemapper.h"
 #include "Runtime/Serialize/SerializeTestTypes.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -140,13 +141,32 @@ TEST(Transfer, ReferencesWithoutFileReferencesTravelAsInstanceIDs) {
     EXPECT_EQ(back.GetInstanceID(), -12);
 }
 
-TEST(Transfer, FileReferencesGoThroughTheConverter) {
-    SetFileReferenceConverter(
-        {[](int32_t fileID, int64_t pathID) { return static_cast<int32_t>(fileID * 1000 + pathID); },
-         [](int32_t id, int32_t& fileID, int64_t& pathID) {
-             fileID = id / 1000;
-             pathID = id % 1000;
-         }});
+namespace {
+// Answers file references as fileID * 1000 + pathID.
+struct FakePersistentManager : PersistentManagerServices {
+    int32_t InstanceIDForFileObject(const char*, int64_t) override { return 0; }
+    Object* LoadObjectByInstanceID(int32_t) override { return nullptr; }
+    Object* FindObjectForLoadingThread(int32_t) override { return nullptr; }
+    Object* FindObjectReadByLoadingThread(int32_t) override { return nullptr; }
+    bool IsFileObjectAvailable(int32_t) override { return false; }
+    void MakeObjectUnpersistent(int32_t, int32_t) override {}
+    int32_t TranslateFileReference(int32_t fileID, int64_t pathID) override {
+        return static_cast<int32_t>(fileID * 1000 + pathID);
+    }
+    void TranslateInstanceID(int32_t id, int32_t& fileID, int64_t& pathID) override {
+        fileID = id / 1000;
+        pathID = id % 1000;
+    }
+    void LoadObjects(const dynamic_array<int32_t>&) override {}
+    int32_t LoadFile(const char*) override { return 1; }
+    void RaiseIdentifierCounters() override {}
+    void GetPreloadDataAssets(Object&, dynamic_array<int32_t>&) override {}
+};
+} // namespace
+
+TEST(Transfer, FileReferencesGoThroughThePersistentManager) {
+    FakePersistentManager manager;
+    SetPersistentManagerServices(&manager);
     PPtr<GameThing> reference(2005);
     dynamic_array<uint8_t> bytes = Written(reference, TransferFlags::FileReferences);
     int64_t pathID;
@@ -156,11 +176,11 @@ TEST(Transfer, FileReferencesGoThroughTheConverter) {
     ASSERT_TRUE(ReadFromMemory(back, bytes, TransferFlags::FileReferences));
     EXPECT_EQ(back.GetInstanceID(), 2005);
 
-    // (0, 0) is no reference, whatever the converter would say.
+    // (0, 0) is no reference, whatever the manager would say.
     std::memset(bytes.data(), 0, bytes.size());
     ASSERT_TRUE(ReadFromMemory(back, bytes, TransferFlags::FileReferences));
     EXPECT_EQ(back.GetInstanceID(), 0);
-    SetFileReferenceConverter({nullptr, nullptr});
+    SetPersistentManagerServices(nullptr);
 }
 
 TEST(Transfer, TypelessBytesAreSkippedOrReadAndAlignedAfter) {
