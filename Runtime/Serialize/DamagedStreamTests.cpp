@@ -87,7 +87,7 @@ TEST(DamagedStreams, MutatedStreamsAndBlobsNeverOverrunOrOverAllocate) {
                 layout = &stored;
             }
         }
-        ReadTolerantFromMemory(tolerant, *layout, bytes, round % 3 == 0 ? TransferFlags::SwapByteOrder : 0,
+        ReadTolerantFromMemory(tolerant, *layout, bytes, round % 3 == 0 ? uint32_t(TransferFlags::SwapByteOrder) : 0u,
                                "Everything");
         ASSERT_LE(StoredElements(tolerant), bound) << round;
     }

@@ -266,7 +266,7 @@ TEST(BasicValueConverters, ConvertStoredBasicValues) {
         bytes.assign(c.bytes.data(), c.bytes.data() + c.bytes.size());
         MemoryCacheReader cacher(bytes);
         TolerantReader reader;
-        reader.Begin(tree.Root(), 0, bytes.size(), c.swap ? TransferFlags::SwapByteOrder : 0, kMemDefault)
+        reader.Begin(tree.Root(), 0, bytes.size(), c.swap ? uint32_t(TransferFlags::SwapByteOrder) : 0u, kMemDefault)
             .Begin(&cacher, 0, bytes.size());
         reader.BeginField("Base", "Base", nullptr, true);
         ASSERT_NE(reader.BeginField("v", c.expected, nullptr, true), 0);
