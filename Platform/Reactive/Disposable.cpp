@@ -14,13 +14,6 @@ System::Exception* NewInvalidOperation(const char* message) {
     return ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "InvalidOperationException", message);
 }
 
-void RaiseArgument(const char* name, const char* message) {
-    auto* error = static_cast<System::ArgumentException*>(
-        ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "ArgumentException", message));
-    error->m_ParamName = System::String::NewUtf8(name);
-    ScriptRaise(error);
-}
-
 ObjectArray* ArrayWith(ObjectArray* items, System::Object* item) {
     const int64_t count = static_cast<int64_t>(System::Array::GetLength(items));
     ObjectArray* result = ObjectArray::New(count + 1);

@@ -32,6 +32,7 @@ class IObservable {
     SCRIPT_INTERFACE(IObservable)
 
 public:
+    using ValueType = T;
     virtual IDisposable* Subscribe(IObserver<T>* observer) = 0;
 };
 

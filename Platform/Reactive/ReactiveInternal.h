@@ -39,8 +39,6 @@ void RequireArgument(const F& argument, const char* name) {
 [[noreturn]] void RaiseInvalidOperation(const char* message);
 // A new System.InvalidOperationException, to deliver as a stream's error.
 System::Exception* NewInvalidOperation(const char* message);
-// Raises System.ArgumentException naming the argument.
-[[noreturn]] void RaiseArgument(const char* name, const char* message);
 
 // A first-in first-out queue of values in linked script nodes; lives inside script objects only.
 template <class T>
