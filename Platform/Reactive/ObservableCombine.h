@@ -160,7 +160,7 @@ IObservable<IObservable<T>*>* StreamList(IObservable<T>* first, S*... rest) {
     ObjectArray* streams = ObjectArray::New(1 + sizeof...(rest));
     int64_t index = 0;
     (*streams)[index++] = AsObject(ScriptNullCheck(first));
-    ((*streams)[index++] = AsObject(static_cast<IObservable<T>*>(ScriptNullCheck(rest))), ...);
+    (((*streams)[index++] = AsObject(static_cast<IObservable<T>*>(ScriptNullCheck(rest)))), ...);
     return new StreamListObservable<T>(streams);
 }
 

@@ -17,6 +17,7 @@ void VirtualTimeScheduler::Schedule(ScheduledItem* item, Ticks dueTime) {
 
 ScheduledItem* VirtualTimeScheduler::TakeDue(Ticks limit) {
     std::lock_guard lock(m_Gate);
+    DropCancelled();
     if (m_Queue.IsEmpty() || m_Queue.NextDueTime() > limit) {
         return nullptr;
     }
@@ -47,8 +48,15 @@ void VirtualTimeScheduler::Start() {
     }
 }
 
+void VirtualTimeScheduler::DropCancelled() {
+    while (!m_Queue.IsEmpty() && m_Queue.head->IsCancelled()) {
+        m_Queue.Pop();
+    }
+}
+
 bool VirtualTimeScheduler::HasPending() {
     std::lock_guard lock(m_Gate);
+    DropCancelled();
     return !m_Queue.IsEmpty();
 }
 

@@ -8,7 +8,7 @@ namespace Reactive {
 
 // A scheduler whose clock moves only when told to, for tests: work runs inside AdvanceTo, AdvanceBy and
 // Start, on the calling thread, in due-time order, with the clock set to each item's due time while it
-// runs. Errors of work leave the advancing call.
+// runs; cancelled work neither runs nor moves the clock. Errors of work leave the advancing call.
 class VirtualTimeScheduler final : public System::Object, public IScheduler {
     SCRIPT_OBJECT(VirtualTimeScheduler, System::Object)
 
@@ -23,12 +23,14 @@ public:
     void AdvanceBy(Ticks time);
     // Runs items until none is left; the clock stops at the last one's due time.
     void Start();
-    // Items waiting (cancelled ones included until their time comes).
+    // Whether work that was not cancelled waits.
     bool HasPending();
 
 private:
     // Next item due at or before `limit`, or null.
     ScheduledItem* TakeDue(Ticks limit);
+    // Cancelled items at the front are dropped; those behind a live one wait until they reach the front.
+    void DropCancelled();
 
     std::mutex m_Gate;
     Ticks m_Clock;
