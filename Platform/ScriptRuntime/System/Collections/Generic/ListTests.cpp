@@ -42,14 +42,6 @@ void RegisterHolder() {
     return holder;
 }
 
-std::string Names(List<Named*>* list) {
-    std::string text;
-    for (Named* item : *list) {
-        text += item ? item->Text() : "-";
-    }
-    return text;
-}
-
 TEST(List, ElementsHeldOnlyByAScriptObjectSurviveCollections) {
     RegisterHolder();
     Holder* holder = MakeHolder(100);
