@@ -8,9 +8,11 @@
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Attribute.h"
 #include "Platform/ScriptRuntime/System/Collections/Generic/KeyNotFoundException.h"
+#include "Platform/ScriptRuntime/System/Collections/IEnumerable.h"
 #include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
 #include "Platform/ScriptRuntime/System/Delegate.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/IDisposable.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 #include "Platform/ScriptRuntime/System/Type.h"
@@ -66,6 +68,9 @@ void GenericDefinitions(ScriptImage* corlib) {
     }
     for (const char* name : {"IEnumerable`1", "IEnumerator`1", "IComparer`1", "IEqualityComparer`1"}) {
         ScriptClassBuilder<GenericInterfaceDefinition>(corlib, generic, name).GenericDefinition();
+    }
+    for (const char* name : {"IComparable`1", "IEquatable`1"}) {
+        ScriptClassBuilder<GenericInterfaceDefinition>(corlib, "System", name).GenericDefinition();
     }
     for (const char* name : {"Enumerable+Sequence`1", "Enumerable+Iterator`1"}) {
         ScriptClassBuilder<GenericClassDefinition>(corlib, "System.Linq", name).GenericDefinition();
@@ -145,6 +150,12 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
             "get_Current", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
         .Method<&Collections::IEnumerator::Reset>("Reset", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
                                                                ScriptMethodFlags::kAbstract);
+    ScriptClassBuilder<Collections::IEnumerable>(corlib, "System.Collections", "IEnumerable")
+        .Method<&Collections::IEnumerable::GetEnumerator>(
+            "GetEnumerator", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract);
+    ScriptClassBuilder<IDisposable>(corlib, "System", "IDisposable")
+        .Method<&IDisposable::Dispose>("Dispose", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
+                                                      ScriptMethodFlags::kAbstract);
     ScriptClassBuilder<Collections::YieldEnumerator>(corlib, "System.Collections", "YieldEnumerator")
         .Flags(ScriptClassFlags::kSealed)
         .Implements(Collections::IEnumerator::StaticClass());

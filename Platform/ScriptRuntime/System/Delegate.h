@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/System/Array.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Object.h"
 
 #include <cstddef>
@@ -140,5 +141,20 @@ private:
         return (*static_cast<F*>(static_cast<TypedDelegate*>(self)->m_Closure))(arguments...);
     }
 };
+
+// Calls a callable argument of a collection or query operation: a delegate (null raises
+// ArgumentNullException naming `parameter`) or a C++ callable.
+template <class F, class... A>
+decltype(auto) ScriptCall(F& function, const char* parameter, A&&... arguments) {
+    if constexpr (std::is_pointer_v<F>) {
+        if (function == nullptr) {
+            ScriptRaise(ScriptArgumentNullException(parameter));
+        }
+        return (*function)(std::forward<A>(arguments)...);
+    } else {
+        (void)parameter;
+        return function(std::forward<A>(arguments)...);
+    }
+}
 
 } // namespace System
