@@ -1,17 +1,14 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/IDisposable.h"
 #include "Platform/ScriptRuntime/System/Object.h"
 
 namespace Reactive {
 
-// Ends what it stands for (a subscription, a scheduled item, a resource); a second call does nothing.
-class IDisposable {
-    SCRIPT_INTERFACE(IDisposable)
-
-public:
-    virtual void Dispose() = 0;
-};
+// Subscriptions, scheduled items and resources end through the runtime's disposable interface; a second
+// Dispose does nothing.
+using System::IDisposable;
 
 // Receives a stream: any number of OnNext, then at most one of OnError or OnCompleted, and nothing after
 // that terminal call. The calls of one stream never overlap.
