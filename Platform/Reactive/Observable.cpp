@@ -1,0 +1,65 @@
+#include "Platform/Reactive/ObservableCreation.h"
+
+namespace Reactive {
+
+namespace Internal {
+
+namespace {
+
+// One run of a timer: delivers the count and, for a periodic timer, queues the next run.
+class TimerTick final : public System::Object {
+    SCRIPT_OBJECT(TimerTick, System::Object)
+
+public:
+    TimerTick(PassObserver<int64_t>* observer, SerialDisposable* slot, Ticks period, bool periodic,
+              IScheduler* scheduler)
+        : m_Observer(observer), m_Slot(slot), m_Period(period), m_Periodic(periodic), m_Scheduler(scheduler) {}
+
+    void Queue(Ticks dueTime) {
+        m_Slot->set_Disposable(Scheduler::Schedule(m_Scheduler, dueTime, [this] { Run(); }));
+    }
+
+private:
+    void Run() {
+        m_Observer->OnNext(m_Count++);
+        if (m_Periodic) {
+            Queue(m_Period);
+        } else {
+            m_Observer->OnCompleted();
+        }
+    }
+
+    PassObserver<int64_t>* m_Observer;
+    SerialDisposable* m_Slot;
+    Ticks m_Period;
+    bool m_Periodic;
+    IScheduler* m_Scheduler;
+    int64_t m_Count = 0;
+};
+
+} // namespace
+
+IDisposable* TimerObservable::SubscribeCore(IObserver<int64_t>* observer, IDisposable* cancel) {
+    auto* safe = new PassObserver<int64_t>(observer, cancel);
+    auto* slot = new SerialDisposable();
+    (new TimerTick(safe, slot, m_Period, m_Periodic, m_Scheduler))->Queue(m_DueTime);
+    return slot;
+}
+
+} // namespace Internal
+
+IObservable<int64_t>* Observable::Timer(Ticks dueTime, IScheduler* scheduler) {
+    Internal::RequireArgument(scheduler, "scheduler");
+    return new Internal::TimerObservable(dueTime, 0, false, scheduler);
+}
+
+IObservable<int64_t>* Observable::Timer(Ticks dueTime, Ticks period, IScheduler* scheduler) {
+    Internal::RequireArgument(scheduler, "scheduler");
+    return new Internal::TimerObservable(dueTime, period, true, scheduler);
+}
+
+IObservable<int64_t>* Observable::Interval(Ticks period, IScheduler* scheduler) {
+    return Timer(period, period, scheduler);
+}
+
+} // namespace Reactive
