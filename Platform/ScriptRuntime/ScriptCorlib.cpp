@@ -56,11 +56,8 @@ void GenericDefinitions(ScriptImage* corlib) {
             .GenericDefinition();
     }
     const char* generic = "System.Collections.Generic";
-    for (const char* name :
-         {"List`1", "List`1+Enumerator", "Dictionary`2", "Dictionary`2+Enumerator", "HashSet`1", "HashSet`1+Enumerator",
-          "Queue`1", "Queue`1+Enumerator", "Stack`1", "Stack`1+Enumerator", "LinkedList`1", "LinkedList`1+Enumerator",
-          "LinkedListNode`1", "SortedDictionary`2", "SortedDictionary`2+Node", "SortedDictionary`2+Enumerator",
-          "Comparer`1", "EqualityComparer`1"}) {
+    for (const char* name : {"List`1", "List`1+Enumerator", "Dictionary`2", "Dictionary`2+Enumerator", "HashSet`1",
+                             "Queue`1", "Stack`1", "Comparer`1", "EqualityComparer`1"}) {
         ScriptClassBuilder<GenericClassDefinition>(corlib, generic, name).GenericDefinition();
     }
     for (const char* name : {"Dictionary`2+Entry", "KeyValuePair`2"}) {
