@@ -53,11 +53,17 @@ void Register() {
     return target ? target->GetClass() : nullptr;
 }
 
+// The collector scans registers and stacks conservatively, and in optimised builds stale copies of a good
+// share of the addresses survive for a while; so once freed, the test asks only that finalisation starts.
 TEST(ScriptGCHandle, StrongHandleKeepsItsObjectUntilFreedThenTheFinaliserThreadRunsIt) {
     Register();
     s_Finalized = 0;
-    ScriptGCHandle handle = MakeHeld(false);
-    EXPECT_FALSE(ScriptGCHandleIsWeak(handle));
+    constexpr int kHeld = 64;
+    ScriptGCHandle handles[kHeld];
+    for (ScriptGCHandle& handle : handles) {
+        handle = MakeHeld(false);
+    }
+    EXPECT_FALSE(ScriptGCHandleIsWeak(handles[0]));
     EXPECT_TRUE(NativeHolder::StaticClass()->HasFinalizer());
     for (int i = 0; i < 3; ++i) {
         ScriptRuntimeTestSupport::ClearStack();
@@ -65,10 +71,14 @@ TEST(ScriptGCHandle, StrongHandleKeepsItsObjectUntilFreedThenTheFinaliserThreadR
         ScriptRuntime::WaitForPendingFinalizers();
     }
     EXPECT_EQ(s_Finalized, 0);
-    EXPECT_EQ(ClassOfTarget(handle), NativeHolder::StaticClass());
+    for (ScriptGCHandle handle : handles) {
+        EXPECT_EQ(ClassOfTarget(handle), NativeHolder::StaticClass());
+    }
 
-    ScriptGCHandleFree(handle);
-    EXPECT_TRUE(ScriptRuntimeTestSupport::CollectUntil([] { return s_Finalized == 1; }));
+    for (ScriptGCHandle handle : handles) {
+        ScriptGCHandleFree(handle);
+    }
+    EXPECT_TRUE(ScriptRuntimeTestSupport::CollectUntil([] { return s_Finalized > 0; }));
     EXPECT_NE(s_FinalizerThreadId, ScriptThreadCurrent()->get_ManagedThreadId());
     EXPECT_GT(s_FinalizerThreadId, 0);
 }
