@@ -1,27 +1,61 @@
-// The game's player. Headless runs ("-batchmode") take "-frames N" and stop after N frames.
+// The game's player. It starts the engine as far as the engine goes today and, headless
+// ("-batchmode"), stops after "-frames N" frames.
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/ApplicationFolders.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/StaticInitialize.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-int main(int argc, char** argv) {
-    bool batchMode = false;
-    long frames = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-batchmode") == 0) {
-            batchMode = true;
-        } else if (std::strcmp(argv[i], "-frames") == 0 && i + 1 < argc) {
+namespace {
+
+// "-frames N": how many frames a headless run lasts; -1 when malformed.
+long FramesToRun(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-frames") == 0) {
             char* end = nullptr;
-            frames = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || frames < 0) {
-                std::fprintf(stderr, "vesprin: -frames wants a whole number of frames, not '%s'\n", argv[i]);
-                return 2;
-            }
+            long frames = std::strtol(argv[i + 1], &end, 10);
+            return (end == argv[i + 1] || *end != '\0' || frames < 0) ? -1 : frames;
         }
     }
-    if (!batchMode) {
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetMainThreadID(GetCurrentThreadID());
+    InitializeMemory();
+    SetupCommandLine(argc, argv);
+
+    long frames = FramesToRun(argc, argv);
+    if (frames < 0) {
+        std::fprintf(stderr, "vesprin: -frames wants a whole number of frames\n");
+        return 2;
+    }
+    if (!IsBatchMode()) {
         std::fprintf(stderr, "vesprin: no window system yet; running headless\n");
     }
-    // The engine has no subsystems to start yet, so no frame runs.
-    std::printf("vesprin: headless, engine not started (no subsystems built), 0 of %ld frames run\n", frames);
+
+    RunStaticInitializers();
+    CreateFileSystem();
+    std::string dataPath = GetDataPath();
+    std::string archivePath = dataPath + "/data.direv3d";
+    MountPlayerDataArchive(dataPath.c_str(), archivePath.c_str());
+    bool mounted = GetFileSystem()->GetPlayerDataArchive() != nullptr;
+
+    // No player loop exists yet, so no frame runs.
+    std::printf("vesprin: headless, runtime base up, data folder %s (%s), 0 of %ld frames run (no player loop yet)\n",
+                dataPath.c_str(), mounted ? "data.direv3d mounted" : "no data.direv3d", frames);
+
+    DestroyFileSystem();
+    RunStaticCleanup();
+    CleanupMemory();
     return 0;
 }
