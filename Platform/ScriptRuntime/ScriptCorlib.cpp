@@ -91,6 +91,9 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ExceptionClass<IndexOutOfRangeException>(corlib, "System", "IndexOutOfRangeException");
     ExceptionClass<NotSupportedException>(corlib, "System", "NotSupportedException");
     ExceptionClass<OverflowException>(corlib, "System", "OverflowException");
+    ExceptionClass<FormatException>(corlib, "System", "FormatException");
+    ExceptionClass<ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException");
+    ExceptionClass<ObjectDisposedException>(corlib, "System", "ObjectDisposedException");
     ExceptionClass<Security::SecurityException>(corlib, "System.Security", "SecurityException");
 
     ScriptClassBuilder<Collections::IEnumerator>(corlib, "System.Collections", "IEnumerator")
@@ -108,6 +111,8 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
         .Flags(ScriptClassFlags::kSealed)
         .Method<&Threading::Thread::get_ManagedThreadId>("get_ManagedThreadId")
         .Method<&Threading::Thread::get_CurrentThread>("get_CurrentThread");
+
+    ScriptRegisterCorlibServices(corlib);
 
     // The engine's own error lives in the engine's script library.
     ScriptClassBuilder<RododOzavud::DirevException>(ScriptImage::Load("RododOzavud"), "RododOzavud", "DirevException")

@@ -21,3 +21,5 @@ void ScriptFinalizerThreadStop();
 
 // Fills the core library with the System classes.
 void ScriptRegisterCorlibClasses(ScriptImage* corlib);
+// Adds the base services (formatting, text, dates, streams and files, threads) to the core library.
+void ScriptRegisterCorlibServices(ScriptImage* corlib);
