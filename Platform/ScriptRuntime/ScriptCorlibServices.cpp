@@ -5,6 +5,11 @@
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
 #include "Platform/ScriptRuntime/System/DateTime.h"
 #include "Platform/ScriptRuntime/System/Guid.h"
+#include "Platform/ScriptRuntime/System/IO/BinaryReader.h"
+#include "Platform/ScriptRuntime/System/IO/BinaryWriter.h"
+#include "Platform/ScriptRuntime/System/IO/FileStream.h"
+#include "Platform/ScriptRuntime/System/IO/IOException.h"
+#include "Platform/ScriptRuntime/System/IO/MemoryStream.h"
 #include "Platform/ScriptRuntime/System/Text/Encoding.h"
 #include "Platform/ScriptRuntime/System/Text/StringBuilder.h"
 #include "Platform/ScriptRuntime/System/TimeSpan.h"
@@ -30,4 +35,18 @@ void ScriptRegisterCorlibServices(ScriptImage* corlib) {
     ScriptClassBuilder<Text::UnicodeEncoding>(corlib, "System.Text", "UnicodeEncoding")
         .Flags(ScriptClassFlags::kSealed);
     ScriptClassBuilder<Text::ASCIIEncoding>(corlib, "System.Text", "ASCIIEncoding").Flags(ScriptClassFlags::kSealed);
+
+    ScriptClassBuilder<UnauthorizedAccessException>(corlib, "System", "UnauthorizedAccessException");
+    ScriptClassBuilder<IO::IOException>(corlib, "System.IO", "IOException");
+    ScriptClassBuilder<IO::FileNotFoundException>(corlib, "System.IO", "FileNotFoundException");
+    ScriptClassBuilder<IO::DirectoryNotFoundException>(corlib, "System.IO", "DirectoryNotFoundException");
+    ScriptClassBuilder<IO::EndOfStreamException>(corlib, "System.IO", "EndOfStreamException");
+    ScriptClassBuilder<IO::SeekOrigin>(corlib, "System.IO", "SeekOrigin");
+    ScriptClassBuilder<IO::FileMode>(corlib, "System.IO", "FileMode");
+    ScriptClassBuilder<IO::FileAccess>(corlib, "System.IO", "FileAccess");
+    ScriptClassBuilder<IO::Stream>(corlib, "System.IO", "Stream");
+    ScriptClassBuilder<IO::MemoryStream>(corlib, "System.IO", "MemoryStream").Flags(ScriptClassFlags::kSealed);
+    ScriptClassBuilder<IO::FileStream>(corlib, "System.IO", "FileStream").Flags(ScriptClassFlags::kSealed);
+    ScriptClassBuilder<IO::BinaryReader>(corlib, "System.IO", "BinaryReader").Flags(ScriptClassFlags::kSealed);
+    ScriptClassBuilder<IO::BinaryWriter>(corlib, "System.IO", "BinaryWriter").Flags(ScriptClassFlags::kSealed);
 }
