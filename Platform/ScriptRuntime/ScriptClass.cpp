@@ -24,7 +24,8 @@ std::string ScriptClass::GetFullName() const {
     if (m_Generic == ScriptGenericKind::Constructed) {
         name += "<";
         for (size_t i = 0; i < m_GenericArguments.size(); ++i) {
-            name += (i ? "," : "") + m_GenericArguments[i]->GetFullName();
+            // An argument type without metadata (an unregistered C++ struct) still names its instance.
+            name += (i ? "," : "") + (m_GenericArguments[i] ? m_GenericArguments[i]->GetFullName() : std::string("?"));
         }
         name += ">";
     }

@@ -95,6 +95,9 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::GenericInstanceOf(ScriptClass* d
     if (key != image->m_ByName.end() && key->second == m_Class) {
         image->m_ByName.erase(key); // the name finds the definition, not its instances
     }
+    if (definition->m_Image == image && definition->m_DeclaringClass == nullptr) {
+        image->m_ByName[{definition->m_Namespace, definition->m_Name}] = definition;
+    }
     m_Class->m_Generic = ScriptGenericKind::Constructed;
     m_Class->m_GenericDefinition = definition;
     m_Class->m_GenericArguments.assign(arguments.begin(), arguments.end());

@@ -7,8 +7,12 @@
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Attribute.h"
+#include "Platform/ScriptRuntime/System/Collections/Generic/KeyNotFoundException.h"
+#include "Platform/ScriptRuntime/System/Collections/IEnumerable.h"
 #include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
+#include "Platform/ScriptRuntime/System/Delegate.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/IDisposable.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 #include "Platform/ScriptRuntime/System/Type.h"
@@ -28,6 +32,46 @@ void Primitive(ScriptImage* corlib, const char* name, ScriptTypeCode code) {
 template <class T>
 void ExceptionClass(ScriptImage* image, const char* nameSpace, const char* name) {
     ScriptClassBuilder<T>(image, nameSpace, name);
+}
+
+// Stand-ins for generic definitions: their instances are registered by the C++ templates.
+class GenericClassDefinition : public System::Object {
+    SCRIPT_OBJECT(GenericClassDefinition, System::Object)
+};
+class GenericInterfaceDefinition {
+    SCRIPT_INTERFACE(GenericInterfaceDefinition)
+
+public:
+    virtual ~GenericInterfaceDefinition() = default;
+};
+struct GenericValueDefinition {};
+
+void GenericDefinitions(ScriptImage* corlib) {
+    using namespace System;
+    for (const char* name :
+         {"Action`1", "Action`2", "Action`3", "Action`4", "Func`1", "Func`2", "Func`3", "Func`4", "Func`5"}) {
+        ScriptClassBuilder<GenericClassDefinition>(corlib, "System", name)
+            .Parent(MulticastDelegate::StaticClass())
+            .Flags(ScriptClassFlags::kSealed)
+            .GenericDefinition();
+    }
+    const char* generic = "System.Collections.Generic";
+    for (const char* name : {"List`1", "List`1+Enumerator", "Dictionary`2", "Dictionary`2+Enumerator", "HashSet`1",
+                             "Queue`1", "Stack`1", "Comparer`1", "EqualityComparer`1"}) {
+        ScriptClassBuilder<GenericClassDefinition>(corlib, generic, name).GenericDefinition();
+    }
+    for (const char* name : {"Dictionary`2+Entry", "KeyValuePair`2"}) {
+        ScriptClassBuilder<GenericValueDefinition>(corlib, generic, name).GenericDefinition();
+    }
+    for (const char* name : {"IEnumerable`1", "IEnumerator`1", "IComparer`1", "IEqualityComparer`1"}) {
+        ScriptClassBuilder<GenericInterfaceDefinition>(corlib, generic, name).GenericDefinition();
+    }
+    for (const char* name : {"IComparable`1", "IEquatable`1"}) {
+        ScriptClassBuilder<GenericInterfaceDefinition>(corlib, "System", name).GenericDefinition();
+    }
+    for (const char* name : {"Enumerable+Sequence`1", "Enumerable+Iterator`1"}) {
+        ScriptClassBuilder<GenericClassDefinition>(corlib, "System.Linq", name).GenericDefinition();
+    }
 }
 
 } // namespace
@@ -92,8 +136,10 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ExceptionClass<NotSupportedException>(corlib, "System", "NotSupportedException");
     ExceptionClass<OverflowException>(corlib, "System", "OverflowException");
     ExceptionClass<FormatException>(corlib, "System", "FormatException");
-    ExceptionClass<ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException");
     ExceptionClass<ObjectDisposedException>(corlib, "System", "ObjectDisposedException");
+    ExceptionClass<ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException");
+    ExceptionClass<Collections::Generic::KeyNotFoundException>(corlib, "System.Collections.Generic",
+                                                               "KeyNotFoundException");
     ExceptionClass<Security::SecurityException>(corlib, "System.Security", "SecurityException");
 
     ScriptClassBuilder<Collections::IEnumerator>(corlib, "System.Collections", "IEnumerator")
@@ -103,9 +149,23 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
             "get_Current", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract)
         .Method<&Collections::IEnumerator::Reset>("Reset", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
                                                                ScriptMethodFlags::kAbstract);
+    ScriptClassBuilder<Collections::IEnumerable>(corlib, "System.Collections", "IEnumerable")
+        .Method<&Collections::IEnumerable::GetEnumerator>(
+            "GetEnumerator", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract);
+    ScriptClassBuilder<IDisposable>(corlib, "System", "IDisposable")
+        .Method<&IDisposable::Dispose>("Dispose", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual |
+                                                      ScriptMethodFlags::kAbstract);
     ScriptClassBuilder<Collections::YieldEnumerator>(corlib, "System.Collections", "YieldEnumerator")
         .Flags(ScriptClassFlags::kSealed)
         .Implements(Collections::IEnumerator::StaticClass());
+
+    ScriptClassBuilder<Delegate>(corlib, "System", "Delegate")
+        .Method<&Delegate::get_Target>("get_Target")
+        .Method<&Delegate::GetInvocationList>("GetInvocationList")
+        .Method<&Delegate::Combine>("Combine")
+        .Method<&Delegate::Remove>("Remove");
+    ScriptClassBuilder<MulticastDelegate>(corlib, "System", "MulticastDelegate");
+    GenericDefinitions(corlib);
 
     ScriptClassBuilder<Threading::Thread>(corlib, "System.Threading", "Thread")
         .Flags(ScriptClassFlags::kSealed)

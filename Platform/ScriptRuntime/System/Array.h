@@ -69,13 +69,7 @@ public:
 
 private:
     ArrayOf() = delete;
-    static ScriptClass* ElementClass() {
-        if constexpr (std::is_pointer_v<T> && ScriptClassType<std::remove_cv_t<std::remove_pointer_t<T>>>) {
-            return std::remove_cv_t<std::remove_pointer_t<T>>::StaticClass();
-        } else {
-            return ScriptClassOf<T>();
-        }
-    }
+    static ScriptClass* ElementClass() { return ScriptClassOfValue<T>(); }
 };
 
 } // namespace System

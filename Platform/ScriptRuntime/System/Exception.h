@@ -83,6 +83,13 @@ public:
     String* m_ParamName = nullptr; // may be null
 };
 
+class ArgumentOutOfRangeException : public ArgumentException {
+    SCRIPT_OBJECT(ArgumentOutOfRangeException, ArgumentException)
+
+public:
+    ArgumentOutOfRangeException() { m_HResult = static_cast<int32_t>(0x80131502); }
+};
+
 class ArgumentNullException : public ArgumentException {
     SCRIPT_OBJECT(ArgumentNullException, ArgumentException)
 
@@ -130,13 +137,6 @@ class FormatException : public SystemException {
 
 public:
     FormatException() { m_HResult = static_cast<int32_t>(0x80131537); }
-};
-
-class ArgumentOutOfRangeException : public ArgumentException {
-    SCRIPT_OBJECT(ArgumentOutOfRangeException, ArgumentException)
-
-public:
-    ArgumentOutOfRangeException() { m_HResult = static_cast<int32_t>(0x80131502); }
 };
 
 class ObjectDisposedException : public InvalidOperationException {
@@ -195,6 +195,8 @@ System::Exception* ScriptArgumentNullException(const char* parameterName);
                                        ...) __attribute__((format(printf, 4, 5)));
 [[noreturn]] void ScriptRaiseVFormatted(ScriptImage* image, const char* nameSpace, const char* name, const char* format,
                                         va_list arguments);
+// An exception of a core library class with its message and the name of the argument at fault.
+[[noreturn]] void ScriptRaiseArgument(const char* name, const char* message, const char* parameterName);
 // The runtime's own errors, from the core library.
 [[noreturn]] void ScriptRaiseNullReference(const char* message = nullptr);
 [[noreturn]] void ScriptRaiseInvalidCast(const ScriptClass* from, const ScriptClass* to);

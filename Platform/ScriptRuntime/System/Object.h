@@ -21,6 +21,11 @@ void ScriptCorlibEnsureRegistered();
 // Metadata of a registered C++ type; null when the type was never registered.
 template <class T>
 ScriptClass* ScriptClassOf() {
+    if constexpr (requires { T::RegisterScriptClass(); }) {
+        // Class templates register each of their instances on first use.
+        static ScriptClass* const registered = T::RegisterScriptClass();
+        return registered;
+    }
     ScriptClass* klass = ScriptClassSlot<T>::klass;
     if (klass == nullptr) {
         ScriptCorlibEnsureRegistered();
@@ -38,6 +43,17 @@ concept ScriptClassType = std::is_class_v<T> && requires {
 // A pointer to a script object or interface: passed as the reference itself.
 template <class T>
 concept ScriptReference = std::is_pointer_v<T> && ScriptClassType<std::remove_cv_t<std::remove_pointer_t<T>>>;
+
+// The class of a value of C++ type T as a field, element or generic argument: a script reference's own
+// class, otherwise the registered value type; null when T was never registered.
+template <class T>
+ScriptClass* ScriptClassOfValue() {
+    if constexpr (ScriptReference<T>) {
+        return std::remove_cv_t<std::remove_pointer_t<T>>::StaticClass();
+    } else {
+        return ScriptClassOf<std::remove_cv_t<T>>();
+    }
+}
 
 // First line of every script class: names its script base class and maps the class word to metadata.
 #define SCRIPT_OBJECT(Name, Base)                                                                                      \

@@ -151,10 +151,11 @@ TEST(ScriptPath, SplitsAndJoinsPaths) {
         EXPECT_EQ(Path::GetFileName(S(c.path))->ToUtf8(), c.name);
         EXPECT_EQ(Path::GetFileNameWithoutExtension(S(c.path))->ToUtf8(), c.bare);
         String* folder = Path::GetDirectoryName(S(c.path));
-        EXPECT_EQ(folder ? folder->ToUtf8().c_str() : nullptr, c.folder ? std::string(c.folder) : std::string())
-            << (folder ? "" : "(none)");
         if (c.folder == nullptr) {
             EXPECT_EQ(folder, nullptr);
+        } else {
+            ASSERT_NE(folder, nullptr);
+            EXPECT_EQ(folder->ToUtf8(), c.folder);
         }
         EXPECT_EQ(Path::GetExtension(S(c.path))->ToUtf8(), c.extension);
         EXPECT_EQ(Path::HasExtension(S(c.path)), *c.extension != '\0');
