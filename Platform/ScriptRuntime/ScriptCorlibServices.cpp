@@ -12,6 +12,8 @@
 #include "Platform/ScriptRuntime/System/IO/MemoryStream.h"
 #include "Platform/ScriptRuntime/System/Text/Encoding.h"
 #include "Platform/ScriptRuntime/System/Text/StringBuilder.h"
+#include "Platform/ScriptRuntime/System/Threading/ManualResetEvent.h"
+#include "Platform/ScriptRuntime/System/Threading/Monitor.h"
 #include "Platform/ScriptRuntime/System/TimeSpan.h"
 
 void ScriptRegisterCorlibServices(ScriptImage* corlib) {
@@ -49,4 +51,10 @@ void ScriptRegisterCorlibServices(ScriptImage* corlib) {
     ScriptClassBuilder<IO::FileStream>(corlib, "System.IO", "FileStream").Flags(ScriptClassFlags::kSealed);
     ScriptClassBuilder<IO::BinaryReader>(corlib, "System.IO", "BinaryReader").Flags(ScriptClassFlags::kSealed);
     ScriptClassBuilder<IO::BinaryWriter>(corlib, "System.IO", "BinaryWriter").Flags(ScriptClassFlags::kSealed);
+
+    ScriptClassBuilder<Threading::SynchronizationLockException>(corlib, "System.Threading",
+                                                                "SynchronizationLockException");
+    ScriptClassBuilder<Threading::ManualResetEvent>(corlib, "System.Threading", "ManualResetEvent")
+        .Flags(ScriptClassFlags::kSealed);
+    ScriptRegisterThreadPoolClasses(corlib);
 }

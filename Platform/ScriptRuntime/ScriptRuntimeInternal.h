@@ -23,3 +23,5 @@ void ScriptFinalizerThreadStop();
 void ScriptRegisterCorlibClasses(ScriptImage* corlib);
 // Adds the base services (formatting, text, dates, streams and files, threads) to the core library.
 void ScriptRegisterCorlibServices(ScriptImage* corlib);
+// The thread pool's delegate and work item classes.
+void ScriptRegisterThreadPoolClasses(ScriptImage* corlib);

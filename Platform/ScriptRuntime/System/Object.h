@@ -126,7 +126,7 @@ protected:
     Object() = default;
 
 private:
-    friend struct ScriptMonitorAccess;
+    friend struct ::ScriptMonitorAccess;
     uintptr_t m_Monitor = 0; // lock word of the object; 0 when never locked
 };
 
