@@ -10,6 +10,7 @@
 #include "Platform/ScriptRuntime/System/IO/FileStream.h"
 #include "Platform/ScriptRuntime/System/IO/IOException.h"
 #include "Platform/ScriptRuntime/System/IO/MemoryStream.h"
+#include "Platform/ScriptRuntime/System/Random.h"
 #include "Platform/ScriptRuntime/System/Text/Encoding.h"
 #include "Platform/ScriptRuntime/System/Text/StringBuilder.h"
 #include "Platform/ScriptRuntime/System/Threading/ManualResetEvent.h"
@@ -28,6 +29,7 @@ void ScriptRegisterCorlibServices(ScriptImage* corlib) {
         .Field("_b", SCRIPT_FIELD(Guid, _b), ScriptFieldFlags::kPrivate)
         .Field("_c", SCRIPT_FIELD(Guid, _c), ScriptFieldFlags::kPrivate);
 
+    ScriptClassBuilder<Random>(corlib, "System", "Random");
     ScriptClassBuilder<Text::StringBuilder>(corlib, "System.Text", "StringBuilder")
         .Flags(ScriptClassFlags::kSealed)
         .Method<static_cast<String* (Text::StringBuilder::*)()>(&Text::StringBuilder::ToString)>(
