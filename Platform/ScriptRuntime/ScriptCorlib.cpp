@@ -135,6 +135,8 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ExceptionClass<IndexOutOfRangeException>(corlib, "System", "IndexOutOfRangeException");
     ExceptionClass<NotSupportedException>(corlib, "System", "NotSupportedException");
     ExceptionClass<OverflowException>(corlib, "System", "OverflowException");
+    ExceptionClass<FormatException>(corlib, "System", "FormatException");
+    ExceptionClass<ObjectDisposedException>(corlib, "System", "ObjectDisposedException");
     ExceptionClass<ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException");
     ExceptionClass<Collections::Generic::KeyNotFoundException>(corlib, "System.Collections.Generic",
                                                                "KeyNotFoundException");
@@ -169,6 +171,8 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
         .Flags(ScriptClassFlags::kSealed)
         .Method<&Threading::Thread::get_ManagedThreadId>("get_ManagedThreadId")
         .Method<&Threading::Thread::get_CurrentThread>("get_CurrentThread");
+
+    ScriptRegisterCorlibServices(corlib);
 
     // The engine's own error lives in the engine's script library.
     ScriptClassBuilder<RododOzavud::DirevException>(ScriptImage::Load("RododOzavud"), "RododOzavud", "DirevException")

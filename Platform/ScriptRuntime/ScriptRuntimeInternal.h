@@ -21,3 +21,7 @@ void ScriptFinalizerThreadStop();
 
 // Fills the core library with the System classes.
 void ScriptRegisterCorlibClasses(ScriptImage* corlib);
+// Adds the base services (formatting, text, dates, streams and files, threads) to the core library.
+void ScriptRegisterCorlibServices(ScriptImage* corlib);
+// The thread pool's delegate and work item classes.
+void ScriptRegisterThreadPoolClasses(ScriptImage* corlib);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <type_traits>
 
 class ScriptImage;
 
@@ -131,6 +132,20 @@ public:
     OverflowException() { m_HResult = static_cast<int32_t>(0x80131516); }
 };
 
+class FormatException : public SystemException {
+    SCRIPT_OBJECT(FormatException, SystemException)
+
+public:
+    FormatException() { m_HResult = static_cast<int32_t>(0x80131537); }
+};
+
+class ObjectDisposedException : public InvalidOperationException {
+    SCRIPT_OBJECT(ObjectDisposedException, InvalidOperationException)
+
+public:
+    ObjectDisposedException() { m_HResult = static_cast<int32_t>(0x80131622); }
+};
+
 } // namespace System
 
 namespace System::Security {
@@ -185,6 +200,18 @@ System::Exception* ScriptArgumentNullException(const char* parameterName);
 // The runtime's own errors, from the core library.
 [[noreturn]] void ScriptRaiseNullReference(const char* message = nullptr);
 [[noreturn]] void ScriptRaiseInvalidCast(const ScriptClass* from, const ScriptClass* to);
+
+// Raises a new exception of the runtime's class `E` with the message (and the parameter name of an
+// argument error).
+template <class E>
+[[noreturn]] void ScriptThrow(const char* message, const char* parameterName = nullptr) {
+    auto* exception = new E();
+    exception->m_Message = System::String::NewUtf8(message);
+    if constexpr (std::is_base_of_v<System::ArgumentException, E>) {
+        exception->m_ParamName = System::String::NewUtf8(parameterName);
+    }
+    ScriptRaise(exception);
+}
 
 // `reference` unchanged when not null; raises NullReferenceException for null.
 template <class T>

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 class ScriptClass;
+struct ScriptMonitorAccess;
 
 // Storage of the metadata of each registered C++ type (script class, value type or interface).
 template <class T>
@@ -125,6 +126,7 @@ protected:
     Object() = default;
 
 private:
+    friend struct ::ScriptMonitorAccess;
     uintptr_t m_Monitor = 0; // lock word of the object; 0 when never locked
 };
 
@@ -140,6 +142,9 @@ class Enum : public ValueType {
 
 // Memory of `size` bytes that the collector does not scan (no script references inside), zero-filled.
 void* ScriptAllocateAtomic(std::size_t size);
+
+// The text of a boxed number, boolean, character, date, time span or GUID; the class name otherwise.
+String* ScriptBoxToString(Object* box);
 
 // A boxed copy of a value of a registered value type; the value lies 16 bytes into the box.
 template <class T>
@@ -160,6 +165,7 @@ public:
     static void operator delete(void*) {}
 
     ScriptClass* GetClass() const override { return ScriptClassOf<T>(); }
+    String* ToString() override { return ScriptBoxToString(this); }
     T& Value() { return m_Value; }
 
     T m_Value{};

@@ -1,5 +1,9 @@
 #include "Platform/ScriptRuntime/System/String.h"
 
+#include "Platform/ScriptRuntime/System/Array.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/Number.h"
+
 #include <cstring>
 #include <new>
 
@@ -144,6 +148,122 @@ int32_t String::GetHashCode() {
         hash = (hash ^ unit) * 16777619u;
     }
     return static_cast<int32_t>(hash);
+}
+
+void ScriptAppendFormat(std::u16string& out, std::u16string_view format, Object* const* args, size_t count) {
+    constexpr const char* kBadFormat = "Input string was not in a correct format.";
+    size_t at = 0;
+    while (at < format.size()) {
+        char16_t c = format[at++];
+        if (c == u'}') {
+            if (at < format.size() && format[at] == u'}') {
+                ++at;
+                out += u'}';
+                continue;
+            }
+            ScriptThrow<FormatException>(kBadFormat);
+        }
+        if (c != u'{') {
+            out += c;
+            continue;
+        }
+        if (at < format.size() && format[at] == u'{') {
+            ++at;
+            out += u'{';
+            continue;
+        }
+        // "{index[,alignment][:format]}", with spaces allowed after the index and around the alignment.
+        size_t index = 0;
+        if (at >= format.size() || format[at] < u'0' || format[at] > u'9') {
+            ScriptThrow<FormatException>(kBadFormat);
+        }
+        while (at < format.size() && format[at] >= u'0' && format[at] <= u'9') {
+            index = index * 10 + static_cast<size_t>(format[at++] - u'0');
+            if (index >= 1000000) {
+                ScriptThrow<FormatException>(kBadFormat);
+            }
+        }
+        if (index >= count) {
+            ScriptThrow<FormatException>("Index (zero based) must be greater than or equal to zero and less than the "
+                                         "size of the argument list.");
+        }
+        auto skipSpaces = [&]() {
+            while (at < format.size() && format[at] == u' ') {
+                ++at;
+            }
+        };
+        skipSpaces();
+        int64_t width = 0;
+        bool leftAligned = false;
+        if (at < format.size() && format[at] == u',') {
+            ++at;
+            skipSpaces();
+            if (at < format.size() && format[at] == u'-') {
+                leftAligned = true;
+                ++at;
+            }
+            if (at >= format.size() || format[at] < u'0' || format[at] > u'9') {
+                ScriptThrow<FormatException>(kBadFormat);
+            }
+            while (at < format.size() && format[at] >= u'0' && format[at] <= u'9') {
+                width = width * 10 + (format[at++] - u'0');
+                if (width >= 1000000) {
+                    ScriptThrow<FormatException>(kBadFormat);
+                }
+            }
+            skipSpaces();
+        }
+        std::u16string itemFormat;
+        if (at < format.size() && format[at] == u':') {
+            ++at;
+            while (true) {
+                if (at >= format.size()) {
+                    ScriptThrow<FormatException>(kBadFormat);
+                }
+                char16_t f = format[at++];
+                if (f == u'{' || f == u'}') {
+                    if (at < format.size() && format[at] == f) {
+                        ++at; // a doubled brace inside the item's format
+                    } else if (f == u'}') {
+                        --at;
+                        break;
+                    } else {
+                        ScriptThrow<FormatException>(kBadFormat);
+                    }
+                }
+                itemFormat += f;
+            }
+        }
+        if (at >= format.size() || format[at] != u'}') {
+            ScriptThrow<FormatException>(kBadFormat);
+        }
+        ++at;
+        std::u16string text = ScriptFormatObject(args[index], itemFormat);
+        size_t padding = static_cast<size_t>(width) > text.size() ? static_cast<size_t>(width) - text.size() : 0;
+        if (!leftAligned) {
+            out.append(padding, u' ');
+        }
+        out += text;
+        if (leftAligned) {
+            out.append(padding, u' ');
+        }
+    }
+}
+
+String* String::FormatArguments(String* format, Object* const* args, size_t count) {
+    if (format == nullptr) {
+        ScriptRaise(ScriptArgumentNullException("format"));
+    }
+    std::u16string out;
+    ScriptAppendFormat(out, format->View(), args, count);
+    return New(out);
+}
+
+String* String::Format(String* format, ArrayOf<Object*>* args) {
+    if (args == nullptr) {
+        ScriptRaise(ScriptArgumentNullException("args"));
+    }
+    return FormatArguments(format, args->Data(), args->GetLength());
 }
 
 } // namespace System

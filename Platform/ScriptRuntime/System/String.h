@@ -5,8 +5,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace System {
+
+template <class T>
+class ArrayOf;
+
+// An argument of composite formatting: script references as they are, values boxed.
+template <class T>
+Object* ScriptFormatArgument(T value) {
+    if constexpr (std::is_convertible_v<T, Object*>) {
+        return value;
+    } else {
+        return Box<T>::New(value);
+    }
+}
 
 // Immutable UTF-16 text with its length at byte 16 and the units from byte 20, zero-terminated.
 // Null (nullptr) and empty (length 0) are different strings.
@@ -31,6 +45,18 @@ public:
     static bool IsNullOrEmpty(const String* string) { return string == nullptr || string->m_Length == 0; }
     static bool Equals(const String* a, const String* b);
 
+    // Composite formatting: each "{index[,alignment][:format]}" item becomes the text of that argument
+    // in the invariant culture, padded to the alignment (left-aligned when negative); "{{" and "}}" stand
+    // for braces and a null argument for the empty text. Raises ArgumentNullException for a null format
+    // and FormatException for a malformed item or an index beyond the arguments.
+    static String* Format(String* format, ArrayOf<Object*>* args);
+    template <class... A>
+    static String* Format(String* format, A... args) {
+        Object* boxed[] = {ScriptFormatArgument(args)..., nullptr};
+        return FormatArguments(format, boxed, sizeof...(A));
+    }
+    static String* FormatArguments(String* format, Object* const* args, size_t count);
+
     String* ToString() override { return this; }
     bool Equals(Object* other) override;
     int32_t GetHashCode() override;
@@ -45,6 +71,9 @@ private:
 
     int32_t m_Length;
 };
+
+// The composite formatting of `format` (see String::Format), appended to `out`.
+void ScriptAppendFormat(std::u16string& out, std::u16string_view format, Object* const* args, size_t count);
 
 // UTF-8 to UTF-16 and back; malformed input becomes U+FFFD.
 std::u16string ScriptUtf8ToUtf16(std::string_view utf8);

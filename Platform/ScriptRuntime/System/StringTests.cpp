@@ -1,6 +1,8 @@
 #include "Platform/ScriptRuntime/System/String.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/Array.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,43 @@ TEST(ScriptString, NullIsDistinctFromEmpty) {
     EXPECT_TRUE(System::String::Equals(System::String::NewUtf8("ab"), System::String::NewUtf8("ab")));
     EXPECT_EQ(empty->GetClass()->GetType()->GetCode(), ScriptTypeCode::String);
     EXPECT_EQ(*reinterpret_cast<int32_t*>(reinterpret_cast<char*>(System::String::NewUtf8("abc")) + 16), 3);
+}
+
+} // namespace
+
+namespace {
+
+template <class F>
+std::string FormatError(F body) {
+    try {
+        body();
+    } catch (const ScriptException& error) {
+        return error.GetException()->GetClass()->GetFullName();
+    }
+    return "nothing";
+}
+
+TEST(ScriptStringFormat, FillsItemsWithAlignmentAndFormat) {
+    using System::String;
+    EXPECT_EQ(String::Format(String::NewUtf8("{0,5}|{1:D3}|{2:F2}"), String::NewUtf8("ab"), 7, 1.005f)->ToUtf8(),
+              "   ab|007|1.01");
+    EXPECT_EQ(String::Format(String::NewUtf8("{0,-4}|{1:X}|{0}"), String::NewUtf8("ab"), 255)->ToUtf8(), "ab  |FF|ab");
+    EXPECT_EQ(String::Format(String::NewUtf8("{{{0}}} {1} {2:N0}"), 5, nullptr, 1234567)->ToUtf8(), "{5}  1,234,567");
+    EXPECT_EQ(String::Format(String::NewUtf8("{0:0.0}{1}"), 2.25, true)->ToUtf8(), "2.3True");
+
+    auto* args = System::ArrayOf<System::Object*>::New(2);
+    (*args)[0] = String::NewUtf8("x");
+    (*args)[1] = System::Box<int64_t>::New(-3);
+    EXPECT_EQ(String::Format(String::NewUtf8("{1}{0}"), args)->ToUtf8(), "-3x");
+}
+
+TEST(ScriptStringFormat, RejectsMalformedItems) {
+    using System::String;
+    for (const char* format : {"{0", "{1}", "}", "{x}", "{0,}", "{0:D2", "a{"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(FormatError([&] { String::Format(String::NewUtf8(format), 1); }), "System.FormatException");
+    }
+    EXPECT_EQ(FormatError([] { String::Format(nullptr, 1); }), "System.ArgumentNullException");
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+#include "Platform/ScriptRuntime/System/IO/File.h"
+
+#include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/IO/Directory.h"
+#include "Platform/ScriptRuntime/System/IO/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using namespace System;
+using namespace System::IO;
+
+template <class F>
+std::string RaisedClass(F body) {
+    try {
+        body();
+    } catch (const ScriptException& error) {
+        return error.GetException()->GetClass()->GetFullName();
+    }
+    return "nothing";
+}
+
+String* S(const char* text) {
+    return String::NewUtf8(text);
+}
+
+class ScriptFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/scriptfilesXXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_Root = pattern;
+    }
+    void TearDown() override { Directory::Delete(S(m_Root.c_str()), true); }
+    String* At(const char* name) { return Path::Combine(S(m_Root.c_str()), S(name)); }
+
+    std::string m_Root;
+};
+
+TEST_F(ScriptFiles, WritesReadsCopiesAndDeletesFiles) {
+    String* path = At("a.bin");
+    auto* bytes = ArrayOf<uint8_t>::New(3);
+    (*bytes)[0] = 1, (*bytes)[2] = 0xFF;
+    File::WriteAllBytes(path, bytes);
+    EXPECT_TRUE(File::Exists(path));
+    EXPECT_EQ(File::ReadAllBytes(path)->GetLength(), 3u);
+    EXPECT_EQ((*File::ReadAllBytes(path))[2], 0xFF);
+
+    String* text = At("t.txt");
+    File::WriteAllText(text, String::New(u"h\u00E9"));
+    EXPECT_EQ(File::ReadAllBytes(text)->GetLength(), 3u); // UTF-8 without a byte-order mark
+    File::AppendAllText(text, S("!"));
+    EXPECT_EQ(std::u16string(File::ReadAllText(text)->View()), u"h\u00E9!");
+    File::WriteAllText(text, S("wide"), Text::Encoding::get_BigEndianUnicode());
+    EXPECT_EQ(File::ReadAllBytes(text)->GetLength(), 10u);
+    EXPECT_EQ(File::ReadAllText(text)->ToUtf8(), "wide"); // found by its byte-order mark
+
+    File::Copy(path, At("b.bin"));
+    EXPECT_EQ(RaisedClass([&] { File::Copy(path, At("b.bin")); }), "System.IO.IOException");
+    File::Copy(text, At("b.bin"), true);
+    EXPECT_EQ(File::ReadAllText(At("b.bin"))->ToUtf8(), "wide");
+    File::Move(At("b.bin"), At("c.bin"));
+    EXPECT_FALSE(File::Exists(At("b.bin")));
+    File::Delete(At("c.bin"));
+    File::Delete(At("c.bin")); // a missing file is no error
+    EXPECT_FALSE(File::Exists(At("c.bin")));
+    EXPECT_FALSE(File::Exists(S(m_Root.c_str())));
+
+    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(At("none")); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(At("no/none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedClass([&] { File::Delete(At("no/none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(S(m_Root.c_str())); }), "System.UnauthorizedAccessException");
+}
+
+TEST_F(ScriptFiles, StreamsOverFilesFollowTheirMode) {
+    String* path = At("s.bin");
+    EXPECT_EQ(RaisedClass([&] { new FileStream(path, FileMode::Open); }), "System.IO.FileNotFoundException");
+    FileStream* stream = File::Create(path);
+    auto* bytes = ArrayOf<uint8_t>::New(4);
+    std::fill(bytes->begin(), bytes->end(), 9);
+    stream->Write(bytes, 0, 4);
+    EXPECT_EQ(stream->get_Length(), 4);
+    stream->set_Position(1);
+    EXPECT_EQ(stream->Read(bytes, 0, 4), 3);
+    stream->Dispose();
+    EXPECT_EQ(RaisedClass([&] { stream->get_Length(); }), "System.ObjectDisposedException");
+
+    EXPECT_EQ(RaisedClass([&] { new FileStream(path, FileMode::CreateNew); }), "System.IO.IOException");
+    FileStream* append = new FileStream(path, FileMode::Append);
+    EXPECT_EQ(append->get_Position(), 4);
+    EXPECT_EQ(RaisedClass([&] { append->Seek(0, SeekOrigin::Begin); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedClass([&] { append->Read(bytes, 0, 1); }), "System.NotSupportedException");
+    append->WriteByte(1);
+    append->Dispose();
+    FileStream* reader = File::OpenRead(path);
+    EXPECT_EQ(reader->get_Length(), 5);
+    EXPECT_EQ(RaisedClass([&] { reader->WriteByte(1); }), "System.NotSupportedException");
+    reader->Dispose();
+    File::Open(path, FileMode::Truncate)->Dispose();
+    EXPECT_EQ(File::ReadAllBytes(path)->GetLength(), 0u);
+}
+
+TEST_F(ScriptFiles, ListsCreatesAndDeletesFolders) {
+    Directory::CreateDirectory(At("x/y/z"));
+    Directory::CreateDirectory(At("x/y/z")); // existing: no error
+    EXPECT_TRUE(Directory::Exists(At("x/y")));
+    for (const char* name : {"x/abc1", "x/abc2", "x/other"}) {
+        File::WriteAllText(At(name), S(name));
+    }
+    ArrayOf<String*>* files = Directory::GetFiles(At("x"), S("abc*"));
+    ASSERT_EQ(files->GetLength(), 2u);
+    for (String* file : *files) {
+        EXPECT_EQ(Path::GetDirectoryName(file)->ToUtf8(), m_Root + "/x");
+        EXPECT_EQ(Path::GetFileName(file)->ToUtf8().substr(0, 3), "abc");
+    }
+    EXPECT_EQ(Directory::GetFiles(At("x"))->GetLength(), 3u);
+    EXPECT_EQ(Directory::GetFiles(At("x"), S("?bc2"))->GetLength(), 1u);
+    ASSERT_EQ(Directory::GetDirectories(At("x"))->GetLength(), 1u);
+    EXPECT_EQ(RaisedClass([&] { Directory::GetFiles(At("none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedClass([&] { Directory::Delete(At("x")); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedClass([&] { Directory::CreateDirectory(At("x/abc1/q")); }), "System.IO.IOException");
+    Directory::Delete(At("x"), true);
+    EXPECT_FALSE(Directory::Exists(At("x")));
+    EXPECT_EQ(RaisedClass([&] { Directory::Delete(At("x")); }), "System.IO.DirectoryNotFoundException");
+}
+
+TEST(ScriptPath, SplitsAndJoinsPaths) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* bare;
+        const char* folder; // null for none
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"a/b/c.txt", "c.txt", "c", "a/b", ".txt"},
+        {"c.tar.gz", "c.tar.gz", "c.tar", "", ".gz"},
+        {"/root.png", "root.png", "root", "/", ".png"},
+        {"dir.d/file", "file", "file", "dir.d", ""},
+        {"a/b/", "", "", "a/b", ""},
+        {"/", "", "", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Path::GetFileName(S(c.path))->ToUtf8(), c.name);
+        EXPECT_EQ(Path::GetFileNameWithoutExtension(S(c.path))->ToUtf8(), c.bare);
+        String* folder = Path::GetDirectoryName(S(c.path));
+        if (c.folder == nullptr) {
+            EXPECT_EQ(folder, nullptr);
+        } else {
+            ASSERT_NE(folder, nullptr);
+            EXPECT_EQ(folder->ToUtf8(), c.folder);
+        }
+        EXPECT_EQ(Path::GetExtension(S(c.path))->ToUtf8(), c.extension);
+        EXPECT_EQ(Path::HasExtension(S(c.path)), *c.extension != '\0');
+    }
+    EXPECT_EQ(Path::Combine(S("a"), S("b"))->ToUtf8(), "a/b");
+    EXPECT_EQ(Path::Combine(S("a/"), S("b"), S("c"))->ToUtf8(), "a/b/c");
+    EXPECT_EQ(Path::Combine(S("a"), S("/b"))->ToUtf8(), "/b");
+    EXPECT_EQ(Path::Combine(S(""), S("b"))->ToUtf8(), "b");
+    EXPECT_EQ(Path::ChangeExtension(S("a/b.txt"), S("json"))->ToUtf8(), "a/b.json");
+    EXPECT_EQ(Path::ChangeExtension(S("a/b.txt"), nullptr)->ToUtf8(), "a/b");
+    EXPECT_EQ(Path::GetFullPath(S("/a/./b/../c"))->ToUtf8(), "/a/c");
+    EXPECT_TRUE(Path::IsPathRooted(S("/x")));
+    EXPECT_FALSE(Path::IsPathRooted(S("x")));
+    EXPECT_EQ(Path::GetFileName(nullptr), nullptr);
+    EXPECT_EQ(RaisedClass([] { Path::Combine(nullptr, S("b")); }), "System.ArgumentNullException");
+}
+
+} // namespace
