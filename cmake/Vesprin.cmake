@@ -92,7 +92,7 @@ function(vesprin_library name)
         gtest_discover_tests(${name}Tests
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${ARG_LABEL})
+            PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
     endif()
 endfunction()
 

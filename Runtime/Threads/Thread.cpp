@@ -102,6 +102,9 @@ void* Thread::ThreadEntry(void* self) {
             setName(pthread_self(), cut);
         }
     }
+    // The creator stores the handle after pthread_create returns; code that joins or re-prioritises this
+    // thread from inside it must see that handle.
+    thread->m_Published.wait(false);
     void* result = thread->m_Entry(thread->m_UserData);
     thread->m_Running.store(false);
     if (ThreadLifetimeHook hook = gOnThreadEnd.load()) {
@@ -117,6 +120,7 @@ void Thread::Run(EntryRoutine entry, void* userData, uint32_t stackSize, int32_t
     m_UserData = userData;
     m_Affinity = affinity;
     m_Running.store(true);
+    m_Published.store(false);
 
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -143,6 +147,8 @@ void Thread::Run(EntryRoutine entry, void* userData, uint32_t stackSize, int32_t
     if (m_Priority != kNormalPriority) {
         ApplyPriority();
     }
+    m_Published.store(true);
+    m_Published.notify_all();
 }
 
 bool Thread::IsCurrentThread() const {

@@ -71,6 +71,7 @@ private:
     void* m_UserData = nullptr;
     EntryRoutine m_Entry = nullptr;
     std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_Published{false}; // the creator has stored the handle; the entry waits for it
     std::atomic<bool> m_QuitSignaled{false};
     int32_t m_Priority = kNormalPriority;
     const char* m_Name = nullptr; // may be null

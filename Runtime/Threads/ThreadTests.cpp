@@ -262,7 +262,7 @@ TEST(Thread, JoiningItselfIsReportedAndTheJoinFailureToo) {
             return nullptr;
         },
         &thread);
-    while (capture.Messages().size() < 2) {
+    for (int wait = 0; wait < 10000 && capture.Messages().size() < 2; ++wait) {
         Thread::Sleep(0.0005);
     }
     thread.WaitForExit(false); // nothing left to join
