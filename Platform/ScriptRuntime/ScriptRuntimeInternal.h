@@ -21,3 +21,5 @@ void ScriptFinalizerThreadStop();
 
 // Fills the core library with the System classes.
 void ScriptRegisterCorlibClasses(ScriptImage* corlib);
+// The collections beyond the generic ones that the core classes themselves build on.
+void ScriptRegisterCorlibCollections(ScriptImage* corlib);

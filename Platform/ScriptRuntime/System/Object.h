@@ -141,6 +141,16 @@ class Enum : public ValueType {
 // Memory of `size` bytes that the collector does not scan (no script references inside), zero-filled.
 void* ScriptAllocateAtomic(std::size_t size);
 
+// FNV-1a over the bytes of a value, for hashes of plain values.
+inline int32_t ScriptHashBytes(const void* value, std::size_t size) {
+    uint32_t hash = 2166136261u;
+    const auto* bytes = static_cast<const unsigned char*>(value);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return static_cast<int32_t>(hash);
+}
+
 // A boxed copy of a value of a registered value type; the value lies 16 bytes into the box.
 template <class T>
 class Box final : public Object {
@@ -161,6 +171,14 @@ public:
 
     ScriptClass* GetClass() const override { return ScriptClassOf<T>(); }
     T& Value() { return m_Value; }
+
+    // Boxes are equal by value, so that boxed keys find each other in hashed collections: the same
+    // value type holding the same bytes (floats by their bits, so that the hash agrees).
+    bool Equals(Object* other) override {
+        auto* that = dynamic_cast<Box*>(other);
+        return that != nullptr && std::memcmp(&that->m_Value, &m_Value, sizeof(T)) == 0;
+    }
+    int32_t GetHashCode() override { return ScriptHashBytes(&m_Value, sizeof(T)); }
 
     T m_Value{};
 
