@@ -100,7 +100,7 @@ void Classes(ScriptImage* corlib) {
             .Method<&Hashtable::Add>("Add", kOverride)
             .Method<&Hashtable::Clear>("Clear", kOverride)
             .Method<&Hashtable::Contains>("Contains", kOverride)
-            .Method<&Hashtable::ContainsKey>("ContainsKey", kOverride)
+            .Method<&Hashtable::ContainsKey>("ContainsKey")
             .Method<&Hashtable::ContainsValue>("ContainsValue")
             .Method<&Hashtable::Remove>("Remove", kOverride)
             .Method<&Hashtable::get_IsFixedSize>("get_IsFixedSize", kOverride)
