@@ -166,6 +166,7 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
         .Method<&Delegate::Remove>("Remove");
     ScriptClassBuilder<MulticastDelegate>(corlib, "System", "MulticastDelegate");
     GenericDefinitions(corlib);
+    ScriptRegisterCorlibCollections(corlib);
 
     ScriptClassBuilder<Threading::Thread>(corlib, "System.Threading", "Thread")
         .Flags(ScriptClassFlags::kSealed)

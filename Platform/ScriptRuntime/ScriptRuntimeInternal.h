@@ -25,3 +25,5 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib);
 void ScriptRegisterCorlibServices(ScriptImage* corlib);
 // The thread pool's delegate and work item classes.
 void ScriptRegisterThreadPoolClasses(ScriptImage* corlib);
+// The collections beyond the generic ones that the core classes themselves build on.
+void ScriptRegisterCorlibCollections(ScriptImage* corlib);

@@ -145,6 +145,15 @@ void* ScriptAllocateAtomic(std::size_t size);
 
 // The text of a boxed number, boolean, character, date, time span or GUID; the class name otherwise.
 String* ScriptBoxToString(Object* box);
+// FNV-1a over the bytes of a value, for hashes of plain values.
+inline int32_t ScriptHashBytes(const void* value, std::size_t size) {
+    uint32_t hash = 2166136261u;
+    const auto* bytes = static_cast<const unsigned char*>(value);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return static_cast<int32_t>(hash);
+}
 
 // A boxed copy of a value of a registered value type; the value lies 16 bytes into the box.
 template <class T>
@@ -167,6 +176,14 @@ public:
     ScriptClass* GetClass() const override { return ScriptClassOf<T>(); }
     String* ToString() override { return ScriptBoxToString(this); }
     T& Value() { return m_Value; }
+
+    // Boxes are equal by value, so that boxed keys find each other in hashed collections: the same
+    // value type holding the same bytes (floats by their bits, so that the hash agrees).
+    bool Equals(Object* other) override {
+        auto* that = dynamic_cast<Box*>(other);
+        return that != nullptr && std::memcmp(&that->m_Value, &m_Value, sizeof(T)) == 0;
+    }
+    int32_t GetHashCode() override { return ScriptHashBytes(&m_Value, sizeof(T)); }
 
     T m_Value{};
 

@@ -74,13 +74,8 @@ int32_t DefaultHash(const T& value) {
         T copy = value;
         return static_cast<int32_t>(copy.GetHashCode());
     } else {
-        // FNV-1a over the bytes; floats hash by their bits (0.0 and -0.0 differ, as their bytes do).
-        uint32_t hash = 2166136261u;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            hash = (hash ^ bytes[i]) * 16777619u;
-        }
-        return static_cast<int32_t>(hash);
+        // Floats hash by their bits (0.0 and -0.0 differ, as their bytes do).
+        return ScriptHashBytes(&value, sizeof(T));
     }
 }
 
