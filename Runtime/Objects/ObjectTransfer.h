@@ -50,7 +50,8 @@ struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static const char* GetTypeString() { return PPtrTypeString<T>(); }
     template <class TransferFunction>
     static void Transfer(T*& data, TransferFunction& transfer) {
-        int32_t instanceID = data != nullptr ? data->GetInstanceID() : 0;
+        // A reader replaces the link, which may name an object that is gone: it is not looked at.
+        int32_t instanceID = !TransferFunction::kIsReading && data != nullptr ? data->GetInstanceID() : 0;
         transfer.TransferPPtr(instanceID);
         bool store = TransferFunction::kIsReading;
         if constexpr (std::is_same_v<TransferFunction, ReferenceRemapper>) {

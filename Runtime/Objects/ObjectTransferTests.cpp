@@ -226,7 +226,7 @@ TEST(ObjectTransfer, GameObjectAndTransformReadBackEqual) {
     ASSERT_EQ(FindObjectByInstanceID(childID), nullptr);
     ReadObjectFromMemory(*readTransform, bytes, 0);
     ASSERT_EQ(readTransform->GetChildrenCount(), 1u);
-    EXPECT_EQ(&readTransform->GetChild(0), nullptr);
+    EXPECT_EQ(readTransform->GetChildrenInternal()[0], nullptr);
     EXPECT_EQ(readTransform->GetGameObjectPtr(), nullptr);
     readTransform->GetChildrenInternal().clear();
     readTransform->SetParentInternal(nullptr);
