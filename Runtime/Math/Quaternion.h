@@ -19,6 +19,17 @@ struct Quaternionf {
     const float& operator[](int i) const { return (&x)[i]; }
 
     friend constexpr bool operator==(const Quaternionf&, const Quaternionf&) = default;
+
+    // Stored as "Quaternionf": x, y, z, w floats, its memory bytes.
+    static constexpr bool kBulkCopy = true;
+    static const char* GetTypeString() { return "Quaternionf"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
     constexpr Quaternionf operator+(const Quaternionf& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
     constexpr Quaternionf operator-(const Quaternionf& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     constexpr Quaternionf operator-() const { return {-x, -y, -z, -w}; }

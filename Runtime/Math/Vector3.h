@@ -16,6 +16,16 @@ struct Vector3f {
     const float& operator[](int i) const { return (&x)[i]; }
 
     friend constexpr bool operator==(const Vector3f&, const Vector3f&) = default;
+
+    // Stored as "Vector3f": three floats, its memory bytes.
+    static constexpr bool kBulkCopy = true;
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
     constexpr Vector3f operator+(const Vector3f& o) const { return {x + o.x, y + o.y, z + o.z}; }
     constexpr Vector3f operator-(const Vector3f& o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vector3f operator-() const { return {-x, -y, -z}; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdio>
@@ -75,6 +76,16 @@ void Component::CheckConsistency() {
     }
 }
 
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer) {
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & TransferFlags::CloneObject) == 0) {
+        transfer.Transfer(m_GameObject, "m_GameObject", kStrongObjectLinkMeta);
+    }
+}
+
+IMPLEMENT_OBJECT_TRANSFER(Component)
+
 void Component::SendMessageToGameObject(const MessageIdentifier& message, MessageData& data) {
     if (m_GameObject != nullptr) {
         ::SendMessageToGameObject(*m_GameObject, message, data);
@@ -104,6 +115,28 @@ void GameObject::Reset() {
     m_Layer = 0;
     m_Tag = 0;
 }
+
+template <class TransferFunction>
+void GameObject::Transfer(TransferFunction& transfer) {
+    EditorExtension::Transfer(transfer);
+    transfer.SetVersion(4);
+    if ((transfer.GetFlags() & TransferFlags::CloneObject) == 0) {
+        transfer.Transfer(m_Component, "m_Component", kStrongObjectLinkMeta);
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    TransferSharedString(transfer, m_Name, "m_Name", GetMemoryLabel());
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.TransferWithTypeString(m_IsActive, "m_IsActive", "bool");
+    if constexpr (TransferFunction::kIsReading) {
+        m_IsActive = m_IsActive != 0 ? 1 : 0;
+    }
+    // Stored game objects older than version 4 are switched on after reading.
+    if (transfer.IsVersionAtMost(3) && IsPersistent()) {
+        m_IsActive = 1;
+    }
+}
+
+IMPLEMENT_OBJECT_TRANSFER(GameObject)
 
 void GameObject::SetName(const char* name) {
     m_Name.Assign(name, GetMemoryLabel());

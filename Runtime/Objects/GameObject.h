@@ -25,6 +25,9 @@ public:
     void SetName(const char* name) override;
     int32_t GetClassID() const override { return kClassID; }
 
+    // m_GameObject; left out of object copies.
+    DECLARE_OBJECT_TRANSFER()
+
     // Bit-or'ed into the game object's supported-message mask.
     virtual uint32_t GetSupportedMessages() { return 0; }
     virtual void SupportedMessagesDidChange(uint32_t) {}
@@ -58,6 +61,13 @@ public:
     struct ComponentPair {
         int32_t classID;
         Component* component; // may be null in freshly loaded data
+
+        static const char* GetTypeString() { return "pair"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer) {
+            transfer.Transfer(classID, "first");
+            transfer.Transfer(component, "second");
+        }
     };
     // Membership in an active list; the sentinels are links without owner.
     struct ActiveLink {
@@ -80,6 +90,9 @@ public:
     // Also given to every component.
     void SetHideFlags(uint32_t flags) override;
     int32_t GetClassID() const override { return kClassID; }
+
+    // Version 4: m_Component (left out of object copies), m_Layer, m_Name, m_Tag, m_IsActive.
+    DECLARE_OBJECT_TRANSFER()
 
     // Components.
     size_t GetComponentCount() const { return m_Component.size(); }

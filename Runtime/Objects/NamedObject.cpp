@@ -1,5 +1,7 @@
 #include "Runtime/Objects/NamedObject.h"
 
+#include "Runtime/Objects/ObjectTransfer.h"
+
 #include <cstring>
 
 NamedObject::NamedObject(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
@@ -9,3 +11,11 @@ void NamedObject::SetName(const char* name) {
         m_Name.Assign(name, GetMemoryLabel());
     }
 }
+
+template <class TransferFunction>
+void NamedObject::Transfer(TransferFunction& transfer) {
+    EditorExtension::Transfer(transfer);
+    TransferSharedString(transfer, m_Name, "m_Name", GetMemoryLabel(), 1);
+}
+
+IMPLEMENT_OBJECT_TRANSFER(NamedObject)

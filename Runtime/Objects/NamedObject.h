@@ -16,6 +16,8 @@ public:
     void SetName(const char* name) override;
     int32_t GetClassID() const override { return kClassID; }
 
+    DECLARE_OBJECT_TRANSFER()
+
 protected:
     SharedString m_Name;
 };

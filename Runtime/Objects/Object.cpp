@@ -4,6 +4,7 @@
 #include "Runtime/Memory/MemoryPool.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Threads/Mutex.h"
@@ -69,6 +70,8 @@ Object::Object(MemoryLabel label, ObjectCreationMode)
       m_ScriptWrapperHandle(0), m_ScriptWrapper(nullptr) {}
 
 Object::~Object() = default;
+
+IMPLEMENT_OBJECT_TRANSFER(Object)
 
 void Object::SetHideFlags(uint32_t flags) {
     m_Flags = (m_Flags & ~kHideFlagsMask) | ((flags << kHideFlagsShift) & kHideFlagsMask);

@@ -69,6 +69,19 @@ public:
     NonCopyable& operator=(const NonCopyable&) = delete;
 };
 
+// Declares a class's field routine and the six transfer operations that reach it; the class's .cpp
+// defines Transfer and then says IMPLEMENT_OBJECT_TRANSFER (Runtime/Objects/ObjectTransfer.h).
+#define DECLARE_OBJECT_TRANSFER()                                                                                      \
+public:                                                                                                                \
+    template <class TransferFunction>                                                                                  \
+    void Transfer(TransferFunction& transfer);                                                                         \
+    void VirtualRedirectTransfer(BinaryStreamWriter& transfer) override;                                               \
+    void VirtualRedirectTransfer(BinaryStreamReader& transfer) override;                                               \
+    void VirtualRedirectTransfer(ReferenceRemapper& transfer) override;                                                \
+    void VirtualRedirectTransfer(TypeTreeBuilder& transfer) override;                                                  \
+    void VirtualRedirectTransfer(SwappedBinaryStreamReader& transfer) override;                                        \
+    void VirtualRedirectTransfer(TolerantReader& transfer) override;
+
 // Base of every engine object. Objects are made by their class factory (ProduceObject) and go away only
 // through the deletion paths below, which unregister first; destructors never unregister.
 class Object : public NonCopyable {
@@ -108,13 +121,17 @@ public:
     virtual void SetCachedScriptWrapper(ScriptingObjectPtr wrapper);
     virtual bool NeedsTypeTreeForCopy(const Object&) const { return false; }
 
-    // The transfer operations; Object has no fields of its own.
-    virtual void VirtualRedirectTransfer(BinaryStreamWriter&) {}
-    virtual void VirtualRedirectTransfer(BinaryStreamReader&) {}
-    virtual void VirtualRedirectTransfer(ReferenceRemapper&) {}
-    virtual void VirtualRedirectTransfer(TypeTreeBuilder&) {}
-    virtual void VirtualRedirectTransfer(SwappedBinaryStreamReader&) {}
-    virtual void VirtualRedirectTransfer(TolerantReader&) {}
+    // The transfer operations, one per kind, each reaching the class's Transfer routine. The type-tree
+    // and tolerant-reader kinds wrap the fields in a node "Base" of the registered class name.
+    virtual void VirtualRedirectTransfer(BinaryStreamWriter& transfer);
+    virtual void VirtualRedirectTransfer(BinaryStreamReader& transfer);
+    virtual void VirtualRedirectTransfer(ReferenceRemapper& transfer);
+    virtual void VirtualRedirectTransfer(TypeTreeBuilder& transfer);
+    virtual void VirtualRedirectTransfer(SwappedBinaryStreamReader& transfer);
+    virtual void VirtualRedirectTransfer(TolerantReader& transfer);
+    // Object has no fields of its own; every routine starts with its base class's.
+    template <class TransferFunction>
+    void Transfer(TransferFunction&) {}
 
     int32_t GetInstanceID() const { return m_InstanceID; }
     // Only the registration and deletion paths and the loaders write it.

@@ -68,9 +68,7 @@ void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags) {
     tree.Reset();
     const ClassRecord* record = FindClassRecord(object.GetClassID());
     TypeTreeBuilder builder(flags, tree, &object, record != nullptr ? record->size : 0);
-    builder.BeginNode("Base", ClassNameOfObject(object), &object, 0);
     object.VirtualRedirectTransfer(builder);
-    builder.EndNode();
 }
 
 void CopyObjectData(Object& source, Object& destination) {

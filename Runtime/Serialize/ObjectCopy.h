@@ -33,5 +33,5 @@ void ReadObjectFromMemory(Object& object, dynamic_array<uint8_t>& bytes, uint32_
 // Copies the serialized fields of source into destination of the same class; the destination then
 // gets its after-load call for copies.
 void CopyObjectData(Object& source, Object& destination);
-// Rebuilds tree from the object's routine, rooted at ("Base", its class name).
+// Rebuilds tree from the object's routine; the object roots it at ("Base", its class name).
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags);

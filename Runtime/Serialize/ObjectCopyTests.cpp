@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Serialize/BinaryStreamReader.h"
 #include "Runtime/Serialize/BinaryStreamWriter.h"
@@ -24,18 +25,17 @@ public:
     int32_t value = 0;
     int awakeMode = -1;
 
-    template <class K>
-    void Transfer(K& t) {
-        t.Transfer(strong, "strong", MetaFlags::StrongReference);
-        t.Transfer(weak, "weak");
-        t.Transfer(value, "value");
-    }
-    void VirtualRedirectTransfer(BinaryStreamWriter& t) override { Transfer(t); }
-    void VirtualRedirectTransfer(BinaryStreamReader& t) override { Transfer(t); }
-    void VirtualRedirectTransfer(ReferenceRemapper& t) override { Transfer(t); }
-    void VirtualRedirectTransfer(TypeTreeBuilder& t) override { Transfer(t); }
+    DECLARE_OBJECT_TRANSFER()
     void AfterLoad(AwakeFromLoadMode mode) override { awakeMode = mode; }
 };
+
+template <class K>
+void Linked::Transfer(K& t) {
+    t.Transfer(strong, "strong", MetaFlags::StrongReference);
+    t.Transfer(weak, "weak");
+    t.Transfer(value, "value");
+}
+IMPLEMENT_OBJECT_TRANSFER(Linked)
 
 class Unrelated : public Linked {
 public:

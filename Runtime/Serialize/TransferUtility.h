@@ -60,7 +60,5 @@ template <typename T>
 void BuildTypeTree(T& data, TypeTree& tree, const char* typeName, uint32_t flags) {
     tree.Reset();
     TypeTreeBuilder builder(flags, tree, &data, sizeof(T));
-    builder.BeginNode("Base", typeName, &data, 0);
-    SerializeTraits<T>::Transfer(data, builder);
-    builder.EndNode();
+    builder.TransferRoot(data, typeName);
 }

@@ -35,6 +35,14 @@ public:
     // The current node; end before the root is begun and after it is closed.
     TypeTreeIterator Current() const;
 
+    // The root of an object: ("Base", class name).
+    template <typename T>
+    void TransferRoot(T& data, const char* typeName) {
+        BeginNode("Base", typeName, &data, 0);
+        SerializeTraits<T>::Transfer(data, *this);
+        EndNode();
+    }
+
     template <typename T>
     void Transfer(T& data, const char* name, uint32_t meta = 0) {
         TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), meta);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Transform/TransformInternal.h"
 
 #include <cmath>
@@ -90,6 +91,25 @@ void Transform::AfterLoad(AwakeFromLoadMode mode) {
         JoinRootList(gSceneHooks.lastSceneOrCurrent(), *this);
     }
 }
+
+template <class TransferFunction>
+void Transform::Transfer(TransferFunction& transfer) {
+    // The pose fields' meta flags, with the node flag of their types.
+    constexpr uint32_t kPoseMeta = 0x800 | 0x200000;
+    Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", kPoseMeta);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", kPoseMeta);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", kPoseMeta);
+    if ((transfer.GetFlags() & TransferFlags::CloneObject) == 0) {
+        transfer.Transfer(m_Children, "m_Children", kStrongObjectLinkMeta);
+        transfer.Transfer(m_Father, "m_Father", kObjectLinkMeta);
+    }
+    if constexpr (TransferFunction::kIsReading) {
+        RecomputeScaleType();
+    }
+}
+
+IMPLEMENT_OBJECT_TRANSFER(Transform)
 
 void Transform::CheckConsistency() {
     Component::CheckConsistency();

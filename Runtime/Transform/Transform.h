@@ -61,6 +61,10 @@ public:
     uint32_t GetSupportedMessages() override;
     void SupportedMessagesDidChange(uint32_t mask) override;
 
+    // The local pose, then m_Children and m_Father (both left out of object copies); reading recomputes
+    // the local type.
+    DECLARE_OBJECT_TRANSFER()
+
     // Local values; exact comparisons, a change is announced only when a value differs.
     const Vector3f& GetLocalPosition() const { return m_LocalPosition; }
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }

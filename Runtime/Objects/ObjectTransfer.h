@@ -1,0 +1,106 @@
+#pragma once
+
+// What the field routines of engine classes share: the stored form of object pointers and shared
+// strings, and the definition of a class's six transfer operations.
+
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PersistentManagerServices.h"
+#include "Runtime/Serialize/BinaryStreamReader.h"
+#include "Runtime/Serialize/BinaryStreamWriter.h"
+#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/ReferenceRemapper.h"
+#include "Runtime/Serialize/SwappedBinaryStreamReader.h"
+#include "Runtime/Serialize/TolerantReader.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/SharedString.h"
+
+#include <type_traits>
+
+// Meta flags of the links between game objects, components and transforms, as stored.
+enum : uint32_t {
+    kObjectLinkMeta = 0x10001,       // a transform's father
+    kStrongObjectLinkMeta = 0x10041, // components, their game object, a transform's children
+};
+
+// The object a reference read from a stream names. During a load on the loading thread the
+// persistent manager answers, because dereferencing there would start a second load.
+inline Object* ResolveTransferredReference(int32_t instanceID, uint32_t flags) {
+    if (instanceID == 0) {
+        return nullptr;
+    }
+    if ((flags & TransferFlags::ResolveThroughLoader) != 0) {
+        PersistentManagerServices* services = GetPersistentManagerServices();
+        return services != nullptr ? services->FindObjectForLoadingThread(instanceID)
+                                   : FindObjectByInstanceID(instanceID);
+    }
+    return PPtr<Object>(instanceID).Dereference();
+}
+
+// Object links kept as pointers (a component's game object, a transform's children) are stored as
+// references; reading and remapping with write-back point them at the object the identifier names, null
+// when it names none or one of another class.
+template <typename T>
+struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
+    static constexpr bool kIsBasic = false;
+    static constexpr bool kAcceptAnyStoredType = true;
+    static constexpr uint64_t kMinStoredSize = 12;
+    static const char* GetTypeString() { return PPtrTypeString<T>(); }
+    template <class TransferFunction>
+    static void Transfer(T*& data, TransferFunction& transfer) {
+        // A reader replaces the link, which may name an object that is gone: it is not looked at.
+        int32_t instanceID = !TransferFunction::kIsReading && data != nullptr ? data->GetInstanceID() : 0;
+        transfer.TransferPPtr(instanceID);
+        bool store = TransferFunction::kIsReading;
+        if constexpr (std::is_same_v<TransferFunction, ReferenceRemapper>) {
+            store = transfer.IsWriteBack();
+        }
+        if (store) {
+            data = dynamic_cast<T*>(ResolveTransferredReference(instanceID, transfer.GetFlags()));
+        }
+    }
+};
+
+// A shared string field, stored as "string"; read text is kept under the owner's label.
+template <class TransferFunction>
+void TransferSharedString(TransferFunction& transfer, SharedString& text, const char* name, MemoryLabel label,
+                          uint32_t meta = 0) {
+    if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapper>) {
+        EngineString value(text.c_str());
+        transfer.Transfer(value, name, meta);
+        if constexpr (TransferFunction::kIsReading) {
+            text.Assign(value.c_str(), label);
+        }
+    }
+}
+
+// Defines the six transfer operations of a class that said DECLARE_OBJECT_TRANSFER, after its
+// Transfer routine. The routine is also instantiated for every kind, so that derived classes in other
+// files can start theirs with it.
+#define IMPLEMENT_OBJECT_TRANSFER(Class)                                                                               \
+    template void Class::Transfer(BinaryStreamWriter&);                                                                \
+    template void Class::Transfer(BinaryStreamReader&);                                                                \
+    template void Class::Transfer(ReferenceRemapper&);                                                                 \
+    template void Class::Transfer(TypeTreeBuilder&);                                                                   \
+    template void Class::Transfer(SwappedBinaryStreamReader&);                                                         \
+    template void Class::Transfer(TolerantReader&);                                                                    \
+    void Class::VirtualRedirectTransfer(BinaryStreamWriter& transfer) {                                                \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::VirtualRedirectTransfer(BinaryStreamReader& transfer) {                                                \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::VirtualRedirectTransfer(ReferenceRemapper& transfer) {                                                 \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::VirtualRedirectTransfer(TypeTreeBuilder& transfer) {                                                   \
+        transfer.TransferRoot(*this, ClassNameOf(GetClassID()));                                                       \
+    }                                                                                                                  \
+    void Class::VirtualRedirectTransfer(SwappedBinaryStreamReader& transfer) {                                         \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::VirtualRedirectTransfer(TolerantReader& transfer) {                                                    \
+        transfer.TransferRoot(*this, ClassNameOf(GetClassID()));                                                       \
+    }
