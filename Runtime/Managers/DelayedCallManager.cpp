@@ -52,8 +52,7 @@ void DelayedCallManager::Remove(Container::iterator it) {
     m_Calls.erase(it);
 }
 
-void DelayedCallManager::CancelCallDelayed(int32_t objectID, Callback callback, MatchFunction match,
-                                           void* matchData) {
+void DelayedCallManager::CancelCallDelayed(int32_t objectID, Callback callback, MatchFunction match, void* matchData) {
     for (auto it = m_Calls.begin(); it != m_Calls.end();) {
         const Record& record = it->second;
         if (record.objectID != objectID || record.callback != callback ||
@@ -115,8 +114,8 @@ void DelayedCallManager::Update(int32_t modeMask) {
     while (it != m_Calls.end() && it->first <= now) {
         m_Next = std::next(it);
         Record& record = it->second;
-        const bool runs = (record.mode & modeMask) != 0 && record.passStamp != m_PassCounter &&
-                          record.earliestFrame <= frame;
+        const bool runs =
+            (record.mode & modeMask) != 0 && record.passStamp != m_PassCounter && record.earliestFrame <= frame;
         if (runs) {
             Object* object = FindObjectByInstanceID(record.objectID);
             if (object != nullptr && record.repeat) {

@@ -77,8 +77,6 @@ public:
     Object* target = nullptr;
 };
 
-
-
 } // namespace
 
 TEST_F(DelayedCallTest, NextFrameCallRunsInTheFirstUpdatePassOfTheNextFrame) {

@@ -19,7 +19,9 @@ struct KeyNameTable {
     char names[kKeyCodeCount][24] = {};
 
     KeyNameTable() {
-        auto set = [this](int32_t code, const char* name) { std::snprintf(names[code], sizeof(names[code]), "%s", name); };
+        auto set = [this](int32_t code, const char* name) {
+            std::snprintf(names[code], sizeof(names[code]), "%s", name);
+        };
         set(8, "backspace");
         set(9, "tab");
         set(12, "clear");
@@ -53,10 +55,11 @@ struct KeyNameTable {
         for (int32_t n = 1; n <= 15; ++n) {
             std::snprintf(names[281 + n], sizeof(names[0]), "f%d", n);
         }
-        const char* modifiers[] = {"numlock",   "caps lock", "scroll lock", "right shift",  "left shift", "right ctrl",
-                                   "left ctrl", "right alt", "left alt",    "right cmd",    "left cmd",   "left super",
-                                   "right super", "alt gr",  "compose",     "help",         "print screen", "sys req",
-                                   "break",     "menu",      "power",       "euro",         "undo"};
+        const char* modifiers[] = {"numlock",    "caps lock",    "scroll lock", "right shift", "left shift",
+                                   "right ctrl", "left ctrl",    "right alt",   "left alt",    "right cmd",
+                                   "left cmd",   "left super",   "right super", "alt gr",      "compose",
+                                   "help",       "print screen", "sys req",     "break",       "menu",
+                                   "power",      "euro",         "undo"};
         for (int32_t i = 0; i < 23; ++i) {
             set(300 + i, modifiers[i]);
         }
@@ -83,7 +86,8 @@ const KeyNameTable& GetKeyNameTable() {
 struct NameLess {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
-using KeyNameMap = std::map<const char*, int32_t, NameLess, LabelAllocator<std::pair<const char* const, int32_t>, kMemResource>>;
+using KeyNameMap =
+    std::map<const char*, int32_t, NameLess, LabelAllocator<std::pair<const char* const, int32_t>, kMemResource>>;
 KeyNameMap* gKeyNameMap = nullptr;
 
 void BuildKeyNameMap(KeyNameMap& map) {
@@ -227,73 +231,73 @@ void InputAxis::Update(const InputManager& input, float dt) {
         m_Value = -m_Value;
     }
     switch (m_Type) {
-    case kJoystickAxis: {
-        // The file decides the row and column: read through the bounds-checked getter.
-        float v = sensitivity * input.GetJoystickAxisValue(joyNum, axis);
-        if (v > 1) {
-            m_Value = 1;
-        } else if (v < -1) {
-            m_Value = -1;
-        } else if (v > -dead && v < dead) {
-            m_Value = 0;
-        } else if (v > 0) {
-            m_Value = (v - dead) / (1 - dead);
-        } else {
-            m_Value = (v + dead) / (1 - dead);
-        }
-        break;
-    }
-    case kMouseMovement: {
-        float raw;
-        if (axis == 0) {
-            raw = input.GetMouseDelta().x;
-        } else if (axis == 1) {
-            raw = input.GetMouseDelta().y;
-        } else if (axis == 3) {
-            raw = input.GetScrollDelta().x;
-        } else {
-            raw = input.GetScrollDelta().y;
-        }
-        m_Value = sensitivity * raw;
-        break;
-    }
-    case kKeyOrButton: {
-        auto pressed = [&input](int32_t code) { return code != 0 && input.IsKeyOrButtonDown(code); };
-        bool pos = pressed(positiveButton) || pressed(altPositiveButton);
-        bool neg = pressed(negativeButton) || pressed(altNegativeButton);
-        m_RawValue = 0;
-        if (pos && neg) {
+        case kJoystickAxis: {
+            // The file decides the row and column: read through the bounds-checked getter.
+            float v = sensitivity * input.GetJoystickAxisValue(joyNum, axis);
+            if (v > 1) {
+                m_Value = 1;
+            } else if (v < -1) {
+                m_Value = -1;
+            } else if (v > -dead && v < dead) {
+                m_Value = 0;
+            } else if (v > 0) {
+                m_Value = (v - dead) / (1 - dead);
+            } else {
+                m_Value = (v + dead) / (1 - dead);
+            }
             break;
         }
-        if (pos) {
-            if (snap && m_Value < 0) {
-                m_Value = 0;
+        case kMouseMovement: {
+            float raw;
+            if (axis == 0) {
+                raw = input.GetMouseDelta().x;
+            } else if (axis == 1) {
+                raw = input.GetMouseDelta().y;
+            } else if (axis == 3) {
+                raw = input.GetScrollDelta().x;
             } else {
-                m_Value += dt * sensitivity;
-                if (m_Value < 0) {
-                    m_Value += dt * gravity;
-                }
+                raw = input.GetScrollDelta().y;
             }
-            m_Value = std::fmin(m_Value, 1.0f);
-            m_RawValue = 1;
-        } else if (neg) {
-            if (snap && m_Value > 0) {
-                m_Value = 0;
-            } else {
-                m_Value -= dt * sensitivity;
-                if (m_Value > 0) {
-                    m_Value -= dt * gravity;
-                }
-            }
-            m_Value = std::fmax(m_Value, -1.0f);
-            m_RawValue = -1;
-        } else {
-            ApplyGravity(dt);
+            m_Value = sensitivity * raw;
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case kKeyOrButton: {
+            auto pressed = [&input](int32_t code) { return code != 0 && input.IsKeyOrButtonDown(code); };
+            bool pos = pressed(positiveButton) || pressed(altPositiveButton);
+            bool neg = pressed(negativeButton) || pressed(altNegativeButton);
+            m_RawValue = 0;
+            if (pos && neg) {
+                break;
+            }
+            if (pos) {
+                if (snap && m_Value < 0) {
+                    m_Value = 0;
+                } else {
+                    m_Value += dt * sensitivity;
+                    if (m_Value < 0) {
+                        m_Value += dt * gravity;
+                    }
+                }
+                m_Value = std::fmin(m_Value, 1.0f);
+                m_RawValue = 1;
+            } else if (neg) {
+                if (snap && m_Value > 0) {
+                    m_Value = 0;
+                } else {
+                    m_Value -= dt * sensitivity;
+                    if (m_Value > 0) {
+                        m_Value -= dt * gravity;
+                    }
+                }
+                m_Value = std::fmax(m_Value, -1.0f);
+                m_RawValue = -1;
+            } else {
+                ApplyGravity(dt);
+            }
+            break;
+        }
+        default:
+            break;
     }
     if (invert) {
         m_Value = -m_Value;

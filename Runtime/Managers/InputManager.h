@@ -11,10 +11,10 @@
 
 // Key codes run from 0 (no key) to 569; every code has a fixed name, empty for unnamed codes.
 constexpr int32_t kKeyCodeCount = 570;
-constexpr int32_t kMouseButtonKeyCode = 323;      // "mouse 0"; 0-6 follow
-constexpr int32_t kJoystickButtonKeyCode = 330;   // "joystick button 0", any joystick
-constexpr int32_t kFirstJoystickKeyCode = 350;    // "joystick 1 button 0"
-constexpr int32_t kJoystickRowCount = 12;         // row 0 combines all joysticks, 1-11 are the joysticks
+constexpr int32_t kMouseButtonKeyCode = 323;    // "mouse 0"; 0-6 follow
+constexpr int32_t kJoystickButtonKeyCode = 330; // "joystick button 0", any joystick
+constexpr int32_t kFirstJoystickKeyCode = 350;  // "joystick 1 button 0"
+constexpr int32_t kJoystickRowCount = 12;       // row 0 combines all joysticks, 1-11 are the joysticks
 constexpr int32_t kJoystickAxisCount = 28;
 
 // The table's name for 0 <= code < 570, else "".

@@ -12,8 +12,8 @@ class InputManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestSupport::EnsureObjectModel();
-        input = static_cast<InputManager*>(
-            ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        input =
+            static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     }
     void TearDown() override { DestroySingleObject(input); }
 
@@ -27,10 +27,25 @@ TEST(KeyNames, TableAndLookups) {
     struct Case {
         int32_t code;
         const char* name;
-    } cases[] = {{8, "backspace"}, {33, "!"}, {48, "0"}, {91, "["}, {97, "a"}, {127, "delete"}, {160, "world 0"},
-                 {255, "world 95"}, {256, "[0]"}, {271, "enter"}, {281, "page down"}, {296, "f15"},
-                 {300, "numlock"}, {322, "undo"}, {329, "mouse 6"}, {349, "joystick button 19"},
-                 {350, "joystick 1 button 0"}, {395, "joystick 3 button 5"}, {569, "joystick 11 button 19"}};
+    } cases[] = {{8, "backspace"},
+                 {33, "!"},
+                 {48, "0"},
+                 {91, "["},
+                 {97, "a"},
+                 {127, "delete"},
+                 {160, "world 0"},
+                 {255, "world 95"},
+                 {256, "[0]"},
+                 {271, "enter"},
+                 {281, "page down"},
+                 {296, "f15"},
+                 {300, "numlock"},
+                 {322, "undo"},
+                 {329, "mouse 6"},
+                 {349, "joystick button 19"},
+                 {350, "joystick 1 button 0"},
+                 {395, "joystick 3 button 5"},
+                 {569, "joystick 11 button 19"}};
     for (const Case& c : cases) {
         EXPECT_STREQ(KeyCodeToName(c.code), c.name) << c.code;
         EXPECT_EQ(KeyNameToCode(c.name), c.code) << c.name;
@@ -133,8 +148,8 @@ TEST_F(InputManagerTest, DefaultAxesAndTheirStoredForm) {
     auto at = std::search(bytes.begin(), bytes.end(), name, name + 7);
     ASSERT_NE(at, bytes.end());
     at[6] = '9';
-    auto* copy = static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject,
-                                                          kCreateObjectDefault));
+    auto* copy =
+        static_cast<InputManager*>(ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     ReadObjectFromMemory(*copy, bytes, 0);
     ASSERT_EQ(copy->GetAxes().size(), 2u);
     EXPECT_EQ(copy->GetAxes()[1].GetName(), std::string_view("Vertical"));

@@ -25,7 +25,7 @@ void TagManager::Reset() {
     m_SortingLayers.clear();
     m_SortingLayers.push_back(SortingLayerEntry{EngineString("Default"), 0});
     m_DefaultSortingLayerIndex = 0;
-    const std::pair<int32_t, const char*> tags[] = {{0, "Untagged"}, {1, "Respawn"},    {2, "Finish"},
+    const std::pair<int32_t, const char*> tags[] = {{0, "Untagged"},   {1, "Respawn"},    {2, "Finish"},
                                                     {3, "EditorOnly"}, {5, "MainCamera"}, {7, "GameController"},
                                                     {6, "Player"}};
     for (const auto& [number, name] : tags) {

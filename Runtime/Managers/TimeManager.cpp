@@ -157,8 +157,8 @@ void TimeManager::SetTimeScale(float scale) {
         m_TimeScale = scale;
         return;
     }
-    ReportLogMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", 385, kLogModeError, 0,
-                     0, 0);
+    ReportLogMessage("Time.timeScale is out of range. Needs to be between 0 and 100.", 0, "", 385, kLogModeError, 0, 0,
+                     0);
 }
 
 double TimeManager::GetRealtimeSinceStartup() const {

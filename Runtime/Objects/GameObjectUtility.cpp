@@ -556,7 +556,8 @@ bool CanRemoveComponent(Component& component, EngineString* error) {
             }
             dependants += ClassNameOf(otherClass);
         }
-        if (otherClass == classID && (!isScript || (scriptClass != nullptr && ClassOfComponent(other) == scriptClass))) {
+        if (otherClass == classID &&
+            (!isScript || (scriptClass != nullptr && ClassOfComponent(other) == scriptClass))) {
             ++sameKind;
         }
     }
