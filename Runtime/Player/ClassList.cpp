@@ -121,6 +121,7 @@ constexpr ExtraCallbacks kExtraCallbacks[] = {
     {GameObject::kClassID, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass},
     {Behaviour::kClassID, &CreateBehaviourManagers, nullptr, &DestroyBehaviourManagers},
     {InputManager::kClassID, &CreateKeyNameMap, nullptr, &DestroyKeyNameMap},
+    {RectTransform::kClassID, &RectTransform::RegisterMessages, nullptr, nullptr},
 };
 
 template <size_t... kIndex>

@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformInternal.h"
 
 #include <cmath>
@@ -360,6 +361,13 @@ bool Transform::SetParent(Transform* parent, int32_t options) {
     Quaternionf worldRotation;
     Matrix3x3f worldRotationAndScale;
     bool keepWorld = (options & kWorldPositionStays) != 0;
+    // A rectangle transform keeps its size and pivot position across the move instead of its raw pose.
+    RectTransform* rect = GetClassID() == RectTransform::kClassID ? static_cast<RectTransform*>(this) : nullptr;
+    RectTransform::Rect savedRect;
+    Vector3f savedRectPosition;
+    if (rect != nullptr) {
+        rect->CaptureWorldRect(savedRect, savedRectPosition);
+    }
     if (keepWorld) {
         ComputeWorldPositionAndRotation(worldPosition, worldRotation);
         worldRotationAndScale = ComputeWorldRotationAndScale();
@@ -392,6 +400,9 @@ bool Transform::SetParent(Transform* parent, int32_t options) {
         JoinRootList(gSceneHooks.currentScene(), *this);
     }
     InvalidateHierarchy();
+    if (rect != nullptr && keepWorld) {
+        rect->RestoreWorldRect(savedRect, savedRectPosition);
+    }
     return true;
 }
 
