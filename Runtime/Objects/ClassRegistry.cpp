@@ -67,6 +67,13 @@ const ClassRecord* RegisterObjectClass(int32_t classID, int32_t baseClassID, con
     return &inserted->second;
 }
 
+void SetClassFactoryForTests(int32_t classID, ObjectFactory factory) {
+    auto found = Registry().records.find(classID);
+    if (found != Registry().records.end() && found->second.factory == nullptr && !found->second.isAbstract) {
+        found->second.factory = factory;
+    }
+}
+
 void RegisterClassCallbacks(int32_t classID, ClassCallback registerClass, ClassCallback initClass,
                             ClassPostInitCallback postInitClass, ClassCallback cleanupClass) {
     auto& callbacks = Registry().callbacks;

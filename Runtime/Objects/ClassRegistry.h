@@ -51,6 +51,8 @@ void CallPostInitializeClass(void* argument);
 void CleanupAllClasses();
 // Test support: forgets every record, table and callback.
 void ResetClassRegistryForTests();
+// Test support: gives a listed class that is not built into this engine a factory (once; kept).
+void SetClassFactoryForTests(int32_t classID, ObjectFactory factory);
 
 const ClassRecord* FindClassRecord(int32_t classID);
 // -1 when unknown.

@@ -3,6 +3,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -177,13 +178,10 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
     }
     if (kept == nullptr) {
         ReportError("Transform component could not be found on game object. Adding one!", GetInstanceID());
-        auto* created =
-            static_cast<Transform*>(ProduceObject(Transform::kClassID, 0, GetMemoryLabel(), kCreateObjectDefault));
+        auto* created = static_cast<Transform*>(ProduceComponent(*this, Transform::kClassID, nullptr, nullptr));
         if (created == nullptr) {
             return false;
         }
-        created->Reset();
-        AddComponentInternal(created);
         kept = created;
     }
     int32_t index = GetComponentIndex(kept);

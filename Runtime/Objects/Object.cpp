@@ -33,6 +33,13 @@ PersistentManagerServices* gPersistentManager = nullptr;
 
 // Always under the object-registry lock.
 void DeleteRegisteredObject(Object* object) {
+    UnregisterObjectNoLock(object);
+    DeleteUnregisteredObject(object);
+}
+
+} // namespace
+
+void UnregisterObjectNoLock(Object* object) {
     if (object->GetEventList() != nullptr) {
         InvokeEvent(*object, kObjectEventWillDestroy);
         ClearObjectEvents(*object);
@@ -44,10 +51,7 @@ void DeleteRegisteredObject(Object* object) {
         ScriptingObjectSetInstanceID(wrapper, 0);
         object->SetCachedScriptWrapper(nullptr);
     }
-    DeleteUnregisteredObject(object);
 }
-
-} // namespace
 
 Mutex& GetObjectRegistryLock() {
     return gObjectRegistryLock.GetOrCreate();

@@ -202,8 +202,11 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count);
 void DestroySingleObject(Object* object);
 void DeleteObject(Object* object);
 void UnloadObjectByInstanceID(int32_t instanceID);
-// For objects that were never registered.
+// For objects that were never registered, or whose main-thread half already ran.
 void DeleteUnregisteredObject(Object* object);
+// The main-thread half of deletion: events, the identifier map, clean-up, the script wrapper. The
+// caller holds the object-registry lock; the object's memory stays.
+void UnregisterObjectNoLock(Object* object);
 
 void SetImmediateDestroyForbidden(bool forbidden);
 bool IsImmediateDestroyForbidden();

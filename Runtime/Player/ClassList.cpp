@@ -1,7 +1,12 @@
 // The engine's class list: every class with its identifier, name, base and factory. Classes whose
 // subsystem is not part of this engine yet are listed without size and factory, so that identifiers,
 // names and derivation answer correctly while producing them yields null.
+#include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/TagManager.h"
+#include "Runtime/Managers/TimeManager.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/GameObject.h"
@@ -32,11 +37,11 @@ constexpr ClassDescription kClasses[] = {
     Built<Component>(18),
     BuiltAbstract<LevelGameManager>(9),
     Built<Transform>(2),
-    Listed(5, "TimeManager", 6),
+    Built<TimeManager>(6),
     BuiltAbstract<GlobalGameManager>(9),
-    Listed(8, "Behaviour", 2, true),
+    BuiltAbstract<Behaviour>(2),
     BuiltAbstract<GameManager>(0),
-    Listed(13, "InputManager", 6),
+    Built<InputManager>(6),
     Built<EditorExtension>(0),
     Listed(19, "Physics2DSettings", 6),
     Listed(20, "Camera", 8),
@@ -56,7 +61,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(56, "Collider", 2, true),
     Listed(65, "BoxCollider", 56),
     Listed(74, "AnimationClip", 207),
-    Listed(78, "TagManager", 6),
+    Built<TagManager>(6),
     Listed(84, "RenderTexture", 27),
     Listed(89, "Cubemap", 28),
     Listed(90, "Avatar", 130),
@@ -65,7 +70,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(93, "RuntimeAnimatorController", 130, true),
     Listed(94, "ScriptMapper", 6),
     Listed(95, "Animator", 320),
-    Listed(98, "DelayedCallManager", 6),
+    Built<DelayedCallManager>(6),
     Listed(102, "TextMesh", 2),
     Listed(104, "RenderSettings", 3),
     Listed(108, "Light", 8),
@@ -114,6 +119,9 @@ struct ExtraCallbacks {
 };
 constexpr ExtraCallbacks kExtraCallbacks[] = {
     {GameObject::kClassID, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass},
+    {Behaviour::kClassID, &CreateBehaviourManagers, nullptr, &DestroyBehaviourManagers},
+    {InputManager::kClassID, &CreateKeyNameMap, nullptr, &DestroyKeyNameMap},
+    {RectTransform::kClassID, &RectTransform::RegisterMessages, nullptr, nullptr},
 };
 
 template <size_t... kIndex>

@@ -3,6 +3,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformInternal.h"
 
 #include <cmath>
@@ -380,6 +381,13 @@ bool Transform::SetParent(Transform* parent, int32_t options) {
     Quaternionf worldRotation;
     Matrix3x3f worldRotationAndScale;
     bool keepWorld = (options & kWorldPositionStays) != 0;
+    // A rectangle transform keeps its size and pivot position across the move instead of its raw pose.
+    RectTransform* rect = GetClassID() == RectTransform::kClassID ? static_cast<RectTransform*>(this) : nullptr;
+    RectTransform::Rect savedRect;
+    Vector3f savedRectPosition;
+    if (rect != nullptr) {
+        rect->CaptureWorldRect(savedRect, savedRectPosition);
+    }
     if (keepWorld) {
         ComputeWorldPositionAndRotation(worldPosition, worldRotation);
         worldRotationAndScale = ComputeWorldRotationAndScale();
@@ -412,6 +420,9 @@ bool Transform::SetParent(Transform* parent, int32_t options) {
         JoinRootList(gSceneHooks.currentScene(), *this);
     }
     InvalidateHierarchy();
+    if (rect != nullptr && keepWorld) {
+        rect->RestoreWorldRect(savedRect, savedRectPosition);
+    }
     return true;
 }
 

@@ -70,6 +70,8 @@ public:
     const Quaternionf& GetLocalRotation() const { return m_LocalRotation; }
     const Vector3f& GetLocalScale() const { return m_LocalScale; }
     void SetLocalPosition(const Vector3f& position);
+    // Stores only; the caller announces the change.
+    void SetLocalPositionWithoutNotify(const Vector3f& position) { m_LocalPosition = position; }
     // Normalised (near-zero length gives identity).
     void SetLocalRotation(const Quaternionf& rotation);
     void StoreLocalRotation(const Quaternionf& rotation);

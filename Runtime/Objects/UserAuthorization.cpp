@@ -1,0 +1,31 @@
+#include "Runtime/Objects/UserAuthorization.h"
+
+#include "Runtime/Objects/GameObjectUtility.h"
+
+namespace {
+
+constexpr int32_t kVelaBehaviourClassID = 114;
+UserAuthorizationState gState;
+
+} // namespace
+
+UserAuthorizationState& GetUserAuthorizationState() {
+    return gState;
+}
+
+Component* UpdateUserAuthorizationDialog(UserAuthorizationState& state) {
+    auto* dialog = dynamic_cast<GameObject*>(FindObjectByInstanceID(state.dialogGameObject));
+    if (state.show == 0) {
+        if (dialog != nullptr) {
+            DestroyObjectChecked(dialog);
+        }
+        state.dialogGameObject = 0;
+        return nullptr;
+    }
+    if (dialog == nullptr) {
+        dialog = CreateGameObjectWithComponents("", {"Transform", "UserAuthorizationDialog"});
+        dialog->SetHideFlags(1);
+        state.dialogGameObject = dialog->GetInstanceID();
+    }
+    return dialog->QueryComponentByClassID(kVelaBehaviourClassID);
+}
