@@ -3,15 +3,24 @@
 #include "Platform/Reactive/IObservable.h"
 #include "Platform/Reactive/ReactiveInternal.h"
 
+#include "Platform/ScriptRuntime/System/TimeSpan.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace Reactive {
 
-// Scheduler time and due times count ticks of 100 nanoseconds.
+// A scheduler's clock reading, in ticks of 100 nanoseconds (the unit of System::TimeSpan).
 using Ticks = int64_t;
-constexpr Ticks kTicksPerMillisecond = 10000;
-constexpr Ticks kTicksPerSecond = 1000 * kTicksPerMillisecond;
+
+namespace Internal {
+
+// The one place where a due time becomes clock ticks: a span of zero or less is due now.
+inline Ticks DueTicks(System::TimeSpan dueTime) {
+    return dueTime.get_Ticks() > 0 ? dueTime.get_Ticks() : 0;
+}
+
+} // namespace Internal
 
 // One piece of scheduled work. Disposing it before it runs cancels it; an item is scheduled once.
 class ScheduledItem : public System::Object, public IDisposable {
@@ -61,8 +70,8 @@ class IScheduler {
 
 public:
     virtual Ticks get_Now() = 0;
-    // Runs `item` once, `dueTime` ticks from now (0 or less: as soon as the scheduler can).
-    virtual void Schedule(ScheduledItem* item, Ticks dueTime) = 0;
+    // Runs `item` once, `dueTime` from now (zero or less: as soon as the scheduler can).
+    virtual void Schedule(ScheduledItem* item, System::TimeSpan dueTime) = 0;
 };
 
 // Items in due-time order, items of one due time in the order queued. It holds script references, so it
@@ -80,7 +89,7 @@ struct ScheduledQueue {
 };
 
 // Called with the error of scheduled work that raised on a scheduler that has no caller to hand it to
-// (the main-thread drain, the timer thread, the thread pool).
+// (the main-thread drain, the timer thread, the pool threads).
 using UnhandledErrorHandler = void (*)(System::Exception* error);
 
 namespace Scheduler {
@@ -101,6 +110,9 @@ IScheduler* MainThread();
 int32_t DrainMainThread();
 // Runs work on one dedicated background thread, in due-time order.
 IScheduler* Timer();
+// Runs work on the runtime's pool threads (System.Threading.ThreadPool), concurrently and in no fixed
+// order; work with a due time waits on the timer thread, which then hands it to the pool.
+IScheduler* ThreadPool();
 
 void SetUnhandledErrorHandler(UnhandledErrorHandler handler);
 // Hands `error` to the handler; the default one writes it to the standard error stream.
@@ -108,7 +120,7 @@ void ReportUnhandledError(System::Exception* error);
 
 // Schedules a delegate or C++ callable without arguments; the handle cancels it.
 template <class F>
-IDisposable* Schedule(IScheduler* scheduler, Ticks dueTime, F action) {
+IDisposable* Schedule(IScheduler* scheduler, System::TimeSpan dueTime, F action) {
     Internal::RequireArgument(scheduler, "scheduler");
     Internal::RequireArgument(action, "action");
     auto* item = new ScheduledAction<F>(std::move(action));
@@ -117,7 +129,7 @@ IDisposable* Schedule(IScheduler* scheduler, Ticks dueTime, F action) {
 }
 template <class F>
 IDisposable* Schedule(IScheduler* scheduler, F action) {
-    return Schedule(scheduler, Ticks(0), std::move(action));
+    return Schedule(scheduler, System::TimeSpan::Zero(), std::move(action));
 }
 
 } // namespace Scheduler
@@ -128,7 +140,7 @@ namespace DefaultSchedulers {
 // Timers, intervals, throttles, delays and time-outs; the main-thread scheduler unless set.
 IScheduler* TimeBasedOperations();
 void SetTimeBasedOperations(IScheduler* scheduler);
-// Work started off the caller (Observable::Start); the timer scheduler's thread unless set.
+// Work started off the caller (Observable::Start); the thread-pool scheduler unless set.
 IScheduler* AsyncConversions();
 void SetAsyncConversions(IScheduler* scheduler);
 

@@ -11,11 +11,11 @@ class TimerTick final : public System::Object {
     SCRIPT_OBJECT(TimerTick, System::Object)
 
 public:
-    TimerTick(PassObserver<int64_t>* observer, SerialDisposable* slot, Ticks period, bool periodic,
+    TimerTick(PassObserver<int64_t>* observer, SerialDisposable* slot, System::TimeSpan period, bool periodic,
               IScheduler* scheduler)
         : m_Observer(observer), m_Slot(slot), m_Period(period), m_Periodic(periodic), m_Scheduler(scheduler) {}
 
-    void Queue(Ticks dueTime) {
+    void Queue(System::TimeSpan dueTime) {
         m_Slot->set_Disposable(Scheduler::Schedule(m_Scheduler, dueTime, [this] { Run(); }));
     }
 
@@ -31,7 +31,7 @@ private:
 
     PassObserver<int64_t>* m_Observer;
     SerialDisposable* m_Slot;
-    Ticks m_Period;
+    System::TimeSpan m_Period;
     bool m_Periodic;
     IScheduler* m_Scheduler;
     int64_t m_Count = 0;
@@ -48,17 +48,17 @@ IDisposable* TimerObservable::SubscribeCore(IObserver<int64_t>* observer, IDispo
 
 } // namespace Internal
 
-IObservable<int64_t>* Observable::Timer(Ticks dueTime, IScheduler* scheduler) {
+IObservable<int64_t>* Observable::Timer(System::TimeSpan dueTime, IScheduler* scheduler) {
     Internal::RequireArgument(scheduler, "scheduler");
-    return new Internal::TimerObservable(dueTime, 0, false, scheduler);
+    return new Internal::TimerObservable(dueTime, System::TimeSpan::Zero(), false, scheduler);
 }
 
-IObservable<int64_t>* Observable::Timer(Ticks dueTime, Ticks period, IScheduler* scheduler) {
+IObservable<int64_t>* Observable::Timer(System::TimeSpan dueTime, System::TimeSpan period, IScheduler* scheduler) {
     Internal::RequireArgument(scheduler, "scheduler");
     return new Internal::TimerObservable(dueTime, period, true, scheduler);
 }
 
-IObservable<int64_t>* Observable::Interval(Ticks period, IScheduler* scheduler) {
+IObservable<int64_t>* Observable::Interval(System::TimeSpan period, IScheduler* scheduler) {
     return Timer(period, period, scheduler);
 }
 

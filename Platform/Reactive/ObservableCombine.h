@@ -175,7 +175,7 @@ IObservable<T>* Merge(IObservable<IObservable<T>*>* sources,
                       int32_t maxConcurrent = std::numeric_limits<int32_t>::max()) {
     Internal::RequireArgument(sources, "sources");
     if (maxConcurrent <= 0) {
-        ScriptRaiseArgument("ArgumentOutOfRangeException", "The limit must be positive.", "maxConcurrent");
+        ScriptThrow<System::ArgumentOutOfRangeException>("The limit must be positive.", "maxConcurrent");
     }
     return new Internal::MergeObservable<T>(sources, maxConcurrent);
 }

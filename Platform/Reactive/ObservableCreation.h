@@ -4,6 +4,10 @@
 
 #include "Platform/Reactive/Observer.h"
 
+#include "Platform/ScriptRuntime/System/Action.h"
+
+#include <type_traits>
+
 namespace Reactive {
 
 namespace Internal {
@@ -177,7 +181,7 @@ class TimerObservable final : public OperatorObservableBase<int64_t> {
     SCRIPT_OBJECT(TimerObservable, OperatorObservableBase<int64_t>)
 
 public:
-    TimerObservable(Ticks dueTime, Ticks period, bool periodic, IScheduler* scheduler)
+    TimerObservable(System::TimeSpan dueTime, System::TimeSpan period, bool periodic, IScheduler* scheduler)
         : OperatorObservableBase<int64_t>(false), m_DueTime(dueTime), m_Period(period), m_Periodic(periodic),
           m_Scheduler(scheduler) {}
 
@@ -185,10 +189,58 @@ protected:
     IDisposable* SubscribeCore(IObserver<int64_t>* observer, IDisposable* cancel) override;
 
 private:
-    Ticks m_DueTime;
-    Ticks m_Period;
+    System::TimeSpan m_DueTime;
+    System::TimeSpan m_Period;
     bool m_Periodic;
     IScheduler* m_Scheduler;
+};
+
+// The delegate through which an event adapter passes the event's value on: Action<T>, or Action for a
+// Unit stream.
+template <class T>
+using EventPasser = std::conditional_t<std::is_same_v<T, Unit>, System::Action<>, System::Action<T>>;
+
+// Each subscription makes its own handler (`conversion` from the passer delegate to the event's handler
+// type), adds it, and removes that same handler when disposed. The event has no end of its own.
+template <class T, class H, class Conversion, class Add, class Remove>
+class FromEventObservable final : public OperatorObservableBase<T> {
+    SCRIPT_OBJECT(FromEventObservable, OperatorObservableBase<T>)
+
+public:
+    FromEventObservable(Conversion conversion, Add addHandler, Remove removeHandler)
+        : OperatorObservableBase<T>(false), m_Conversion(std::move(conversion)), m_AddHandler(std::move(addHandler)),
+          m_RemoveHandler(std::move(removeHandler)) {}
+
+protected:
+    IDisposable* SubscribeCore(IObserver<T>* observer, IDisposable* cancel) override {
+        auto* safe = new PassObserver<T>(observer, cancel);
+        EventPasser<T>* passer = nullptr;
+        if constexpr (std::is_same_v<T, Unit>) {
+            passer = System::Action<>::New([safe] { safe->OnNext(Unit{}); });
+        } else {
+            passer = System::Action<T>::New([safe](T value) { safe->OnNext(value); });
+        }
+        H* handler = nullptr;
+        try {
+            handler = ScriptNullCheck(Internal::Call(m_Conversion, passer));
+            Internal::Call(m_AddHandler, handler);
+        } catch (const ScriptException& error) {
+            safe->OnError(error.GetException());
+            return Disposable::Empty();
+        }
+        return Disposable::Create([this, handler] { Internal::Call(m_RemoveHandler, handler); });
+    }
+
+private:
+    Conversion m_Conversion;
+    Add m_AddHandler;
+    Remove m_RemoveHandler;
+};
+
+// The conversion of the adapters whose handler is the passer delegate itself.
+template <class T>
+struct SamePasser {
+    EventPasser<T>* operator()(EventPasser<T>* passer) const { return passer; }
 };
 
 } // namespace Internal
@@ -250,13 +302,47 @@ IObservable<T>* Start(F function, IScheduler* scheduler = DefaultSchedulers::Asy
     return new Internal::StartObservable<T, F>(std::move(function), scheduler);
 }
 
+// A stream of an event that takes handlers of delegate type `H`: `conversion` (Action<T> -> H) makes each
+// subscription's handler from the delegate that passes a value on, `addHandler` (H -> nothing) adds it to
+// the event and `removeHandler` (H -> nothing) takes it off again when the subscription is disposed. Each
+// may be a delegate or a C++ callable. An error raised by `conversion` or `addHandler` fails the
+// subscription; a null handler is a NullReferenceException.
+template <class H, class T, class Conversion, class Add, class Remove>
+IObservable<T>* FromEvent(Conversion conversion, Add addHandler, Remove removeHandler) {
+    Internal::RequireArgument(conversion, "conversion");
+    Internal::RequireArgument(addHandler, "addHandler");
+    Internal::RequireArgument(removeHandler, "removeHandler");
+    return new Internal::FromEventObservable<T, H, Conversion, Add, Remove>(
+        std::move(conversion), std::move(addHandler), std::move(removeHandler));
+}
+
+// A Unit value for each raise of an event of handler type `H`; `conversion` takes an Action.
+template <class H, class Conversion, class Add, class Remove>
+IObservable<Unit>* FromEvent(Conversion conversion, Add addHandler, Remove removeHandler) {
+    return FromEvent<H, Unit>(std::move(conversion), std::move(addHandler), std::move(removeHandler));
+}
+
+// The value of each raise of an event whose handlers are Action<T>.
+template <class T, class Add, class Remove>
+IObservable<T>* FromEvent(Add addHandler, Remove removeHandler) {
+    return FromEvent<System::Action<T>, T>(Internal::SamePasser<T>(), std::move(addHandler), std::move(removeHandler));
+}
+
+// A Unit value for each raise of an event whose handlers are Action.
+template <class Add, class Remove>
+IObservable<Unit>* FromEvent(Add addHandler, Remove removeHandler) {
+    return FromEvent<System::Action<>, Unit>(Internal::SamePasser<Unit>(), std::move(addHandler),
+                                             std::move(removeHandler));
+}
+
 // 0 once, `dueTime` after subscription.
-IObservable<int64_t>* Timer(Ticks dueTime, IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations());
+IObservable<int64_t>* Timer(System::TimeSpan dueTime, IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations());
 // 0 after `dueTime`, then 1, 2, ... each `period` later.
-IObservable<int64_t>* Timer(Ticks dueTime, Ticks period,
+IObservable<int64_t>* Timer(System::TimeSpan dueTime, System::TimeSpan period,
                             IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations());
 // 0, 1, 2, ... each `period` after the previous one.
-IObservable<int64_t>* Interval(Ticks period, IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations());
+IObservable<int64_t>* Interval(System::TimeSpan period,
+                               IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations());
 
 } // namespace Observable
 

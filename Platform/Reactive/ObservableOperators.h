@@ -430,7 +430,7 @@ template <class T>
 IObservable<T>* Take(IObservable<T>* source, int32_t count) {
     Internal::RequireArgument(source, "source");
     if (count < 0) {
-        ScriptRaiseArgument("ArgumentOutOfRangeException", "The count must not be negative.", "count");
+        ScriptThrow<System::ArgumentOutOfRangeException>("The count must not be negative.", "count");
     }
     using Step = Internal::TakeStep<T>;
     return new Internal::FilterObservable<T, Step>(source, Step{count}, nullptr);
@@ -441,7 +441,7 @@ template <class T>
 IObservable<T>* Skip(IObservable<T>* source, int32_t count) {
     Internal::RequireArgument(source, "source");
     if (count < 0) {
-        ScriptRaiseArgument("ArgumentOutOfRangeException", "The count must not be negative.", "count");
+        ScriptThrow<System::ArgumentOutOfRangeException>("The count must not be negative.", "count");
     }
     using Step = Internal::SkipStep<T>;
     return new Internal::FilterObservable<T, Step>(source, Step{count}, nullptr);

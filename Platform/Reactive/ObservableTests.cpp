@@ -3,6 +3,7 @@
 #include "Platform/Reactive/ReactiveTestSupport.h"
 #include "Platform/Reactive/Subject.h"
 
+#include "Platform/ScriptRuntime/System/Action.h"
 #include "Platform/ScriptRuntime/System/Func.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,75 @@ TEST(Observable, PublishSharesOneSubscriptionFromConnect) {
     EXPECT_EQ(subscriptions, 1);
     EXPECT_EQ(first, "1");
     EXPECT_EQ(second, "1");
+}
+
+// An event as script code keeps one: a combined delegate of its handlers.
+template <class H>
+class TestEvent final : public System::Object {
+    SCRIPT_OBJECT(TestEvent, System::Object)
+
+public:
+    void Add(H* handler) { m_Handlers = H::Combine(m_Handlers, handler); }
+    void Remove(H* handler) { m_Handlers = H::Remove(m_Handlers, handler); }
+    size_t Count() { return m_Handlers ? m_Handlers->GetInvocationList()->GetLength() : 0; }
+    H* m_Handlers = nullptr; // may be null
+};
+
+TEST(Observable, FromEventAddsOneHandlerPerSubscriptionAndDisposalRemovesExactlyThatOne) {
+    using Handler = System::Action<int32_t>;
+    auto* event = new TestEvent<Handler>();
+    auto* values = Observable::FromEvent<int32_t>([event](Handler* h) { event->Add(h); },
+                                                  [event](Handler* h) { event->Remove(h); });
+    std::string first, second;
+    IDisposable* firstHandle = values->Subscribe(Log<int32_t>(first));
+    values->Subscribe(Log<int32_t>(second));
+    EXPECT_EQ(event->Count(), 2u);
+    event->m_Handlers->Invoke(1);
+    firstHandle->Dispose();
+    firstHandle->Dispose();
+    EXPECT_EQ(event->Count(), 1u);
+    event->m_Handlers->Invoke(2);
+    EXPECT_EQ(first, "1");
+    EXPECT_EQ(second, "1 2");
+}
+
+TEST(Observable, FromEventConvertsToTheEventsOwnHandlerTypeAndUnitEventsSignal) {
+    // A sender-and-value handler type, as events of script classes have.
+    using Handler = System::Action<System::Object*, int32_t>;
+    auto* event = new TestEvent<Handler>();
+    auto* values = Observable::FromEvent<Handler, int32_t>(
+        [](System::Action<int32_t>* pass) {
+            return Handler::New([pass](System::Object*, int32_t value) { pass->Invoke(value); });
+        },
+        System::Action<Handler*>::Bind<&TestEvent<Handler>::Add>(event),
+        System::Action<Handler*>::Bind<&TestEvent<Handler>::Remove>(event));
+    std::string log;
+    IDisposable* handle = values->Subscribe(Log<int32_t>(log));
+    event->m_Handlers->Invoke(event, 7);
+    handle->Dispose();
+    EXPECT_EQ(event->Count(), 0u);
+    EXPECT_EQ(log, "7");
+
+    auto* signal = new TestEvent<System::Action<>>();
+    int32_t signals = 0;
+    IDisposable* signalHandle = Subscribe(Observable::FromEvent([signal](System::Action<>* h) { signal->Add(h); },
+                                                                [signal](System::Action<>* h) { signal->Remove(h); }),
+                                          [&signals](Unit) { ++signals; });
+    signal->m_Handlers->Invoke();
+    signal->m_Handlers->Invoke();
+    signalHandle->Dispose();
+    EXPECT_EQ(signals, 2);
+    EXPECT_EQ(signal->Count(), 0u);
+}
+
+TEST(Observable, FromEventFailsTheSubscriptionWhenAddingTheHandlerRaises) {
+    int32_t removed = 0;
+    std::string log;
+    auto* values = Observable::FromEvent<int32_t>([](System::Action<int32_t>*) { ScriptRaise(Error("no such event")); },
+                                                  [&removed](System::Action<int32_t>*) { ++removed; });
+    values->Subscribe(Log<int32_t>(log))->Dispose();
+    EXPECT_EQ(log, "error(no such event)");
+    EXPECT_EQ(removed, 0);
 }
 
 } // namespace

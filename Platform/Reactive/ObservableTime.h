@@ -5,7 +5,6 @@
 // calls downstream only under it.
 
 #include "Platform/Reactive/ObservableCreation.h"
-#include "Platform/Reactive/TimeoutException.h"
 
 #include <mutex>
 
@@ -20,7 +19,7 @@ class ThrottleObservable final : public OperatorObservableBase<T> {
     SCRIPT_OBJECT(ThrottleObservable, OperatorObservableBase<T>)
 
 public:
-    ThrottleObservable(IObservable<T>* source, Ticks dueTime, IScheduler* scheduler)
+    ThrottleObservable(IObservable<T>* source, System::TimeSpan dueTime, IScheduler* scheduler)
         : OperatorObservableBase<T>(IsRequiredSubscribeOnCurrentThread(scheduler) ||
                                     IsRequiredSubscribeOnCurrentThread(source)),
           m_Source(source), m_DueTime(dueTime), m_Scheduler(scheduler) {}
@@ -91,7 +90,7 @@ private:
     };
 
     IObservable<T>* m_Source;
-    Ticks m_DueTime;
+    System::TimeSpan m_DueTime;
     IScheduler* m_Scheduler;
 };
 
@@ -102,7 +101,7 @@ class DelayObservable final : public OperatorObservableBase<T> {
     SCRIPT_OBJECT(DelayObservable, OperatorObservableBase<T>)
 
 public:
-    DelayObservable(IObservable<T>* source, Ticks dueTime, IScheduler* scheduler)
+    DelayObservable(IObservable<T>* source, System::TimeSpan dueTime, IScheduler* scheduler)
         : OperatorObservableBase<T>(IsRequiredSubscribeOnCurrentThread(source)), m_Source(source), m_DueTime(dueTime),
           m_Scheduler(scheduler) {}
 
@@ -153,7 +152,7 @@ private:
     };
 
     IObservable<T>* m_Source;
-    Ticks m_DueTime;
+    System::TimeSpan m_DueTime;
     IScheduler* m_Scheduler;
 };
 
@@ -164,7 +163,7 @@ class TimeoutObservable final : public OperatorObservableBase<T> {
     SCRIPT_OBJECT(TimeoutObservable, OperatorObservableBase<T>)
 
 public:
-    TimeoutObservable(IObservable<T>* source, Ticks dueTime, IScheduler* scheduler)
+    TimeoutObservable(IObservable<T>* source, System::TimeSpan dueTime, IScheduler* scheduler)
         : OperatorObservableBase<T>(IsRequiredSubscribeOnCurrentThread(source)), m_Source(source), m_DueTime(dueTime),
           m_Scheduler(scheduler) {}
 
@@ -192,7 +191,9 @@ private:
                 std::lock_guard lock(m_Gate);
                 if (!m_Finished && m_Id == id) {
                     m_Finished = true;
-                    this->ForwardError(System::TimeoutException::New());
+                    auto* error = new System::TimeoutException();
+                    error->SetMessage(System::String::NewUtf8("The operation has timed out."));
+                    this->ForwardError(error);
                 }
             }));
         }
@@ -234,7 +235,7 @@ private:
     };
 
     IObservable<T>* m_Source;
-    Ticks m_DueTime;
+    System::TimeSpan m_DueTime;
     IScheduler* m_Scheduler;
 };
 
@@ -243,7 +244,7 @@ private:
 namespace Observable {
 
 template <class T>
-IObservable<T>* Throttle(IObservable<T>* source, Ticks dueTime,
+IObservable<T>* Throttle(IObservable<T>* source, System::TimeSpan dueTime,
                          IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations()) {
     Internal::RequireArgument(source, "source");
     Internal::RequireArgument(scheduler, "scheduler");
@@ -251,7 +252,7 @@ IObservable<T>* Throttle(IObservable<T>* source, Ticks dueTime,
 }
 
 template <class T>
-IObservable<T>* Delay(IObservable<T>* source, Ticks dueTime,
+IObservable<T>* Delay(IObservable<T>* source, System::TimeSpan dueTime,
                       IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations()) {
     Internal::RequireArgument(source, "source");
     Internal::RequireArgument(scheduler, "scheduler");
@@ -259,7 +260,7 @@ IObservable<T>* Delay(IObservable<T>* source, Ticks dueTime,
 }
 
 template <class T>
-IObservable<T>* Timeout(IObservable<T>* source, Ticks dueTime,
+IObservable<T>* Timeout(IObservable<T>* source, System::TimeSpan dueTime,
                         IScheduler* scheduler = DefaultSchedulers::TimeBasedOperations()) {
     Internal::RequireArgument(source, "source");
     Internal::RequireArgument(scheduler, "scheduler");

@@ -9,19 +9,21 @@ namespace {
 using namespace Reactive;
 using ReactiveTestSupport::Error;
 using ReactiveTestSupport::Log;
+using System::TimeSpan;
 
 // Runs `at` on the clock at the given virtual time.
 template <class F>
 void At(VirtualTimeScheduler* clock, Ticks time, F at) {
-    Scheduler::Schedule(clock, time - clock->get_Now(), at);
+    Scheduler::Schedule(clock, TimeSpan(time - clock->get_Now()), at);
 }
 
 TEST(ObservableTime, TimerAndIntervalDeliverAtExactVirtualTimes) {
     auto* clock = new VirtualTimeScheduler();
     std::string once, periodic, interval;
-    Observable::Timer(50, clock)->Subscribe(Log<int64_t>(once, clock));
-    IDisposable* periodicHandle = Observable::Timer(10, 30, clock)->Subscribe(Log<int64_t>(periodic, clock));
-    IDisposable* intervalHandle = Observable::Interval(20, clock)->Subscribe(Log<int64_t>(interval, clock));
+    Observable::Timer(TimeSpan(50), clock)->Subscribe(Log<int64_t>(once, clock));
+    IDisposable* periodicHandle =
+        Observable::Timer(TimeSpan(10), TimeSpan(30), clock)->Subscribe(Log<int64_t>(periodic, clock));
+    IDisposable* intervalHandle = Observable::Interval(TimeSpan(20), clock)->Subscribe(Log<int64_t>(interval, clock));
     clock->AdvanceTo(70);
     periodicHandle->Dispose();
     intervalHandle->Dispose();
@@ -35,7 +37,7 @@ TEST(ObservableTime, ThrottlePassesAValueOnlyAfterItsQuietTime) {
     auto* clock = new VirtualTimeScheduler();
     auto* subject = new Subject<int32_t>();
     std::string log;
-    Observable::Throttle<int32_t>(subject, 10, clock)->Subscribe(Log<int32_t>(log, clock));
+    Observable::Throttle<int32_t>(subject, TimeSpan(10), clock)->Subscribe(Log<int32_t>(log, clock));
     At(clock, 100, [=] { subject->OnNext(1); });
     At(clock, 105, [=] { subject->OnNext(2); }); // replaces 1 within its quiet time
     At(clock, 130, [=] { subject->OnNext(3); });
@@ -45,7 +47,7 @@ TEST(ObservableTime, ThrottlePassesAValueOnlyAfterItsQuietTime) {
 
     auto* failing = new Subject<int32_t>();
     std::string failed;
-    Observable::Throttle<int32_t>(failing, 10, clock)->Subscribe(Log<int32_t>(failed, clock));
+    Observable::Throttle<int32_t>(failing, TimeSpan(10), clock)->Subscribe(Log<int32_t>(failed, clock));
     failing->OnNext(1);
     failing->OnError(Error("dropped"));
     clock->Start();
@@ -56,7 +58,7 @@ TEST(ObservableTime, DelayShiftsValuesAndCompletionButNotErrors) {
     auto* clock = new VirtualTimeScheduler();
     auto* subject = new Subject<int32_t>();
     std::string log;
-    Observable::Delay<int32_t>(subject, 25, clock)->Subscribe(Log<int32_t>(log, clock));
+    Observable::Delay<int32_t>(subject, TimeSpan(25), clock)->Subscribe(Log<int32_t>(log, clock));
     At(clock, 10, [=] { subject->OnNext(1); });
     At(clock, 20, [=] { subject->OnNext(2); });
     At(clock, 30, [=] { subject->OnCompleted(); });
@@ -65,7 +67,7 @@ TEST(ObservableTime, DelayShiftsValuesAndCompletionButNotErrors) {
 
     auto* failing = new Subject<int32_t>();
     std::string failed;
-    Observable::Delay<int32_t>(failing, 25, clock)->Subscribe(Log<int32_t>(failed, clock));
+    Observable::Delay<int32_t>(failing, TimeSpan(25), clock)->Subscribe(Log<int32_t>(failed, clock));
     At(clock, 60, [=] { failing->OnNext(1); });
     At(clock, 70, [=] { failing->OnError(Error("at once")); });
     clock->Start();
@@ -76,16 +78,21 @@ TEST(ObservableTime, TimeoutFailsWhenTheGapSinceTheLastValueIsTooLong) {
     auto* clock = new VirtualTimeScheduler();
     auto* subject = new Subject<int32_t>();
     std::string log;
-    Observable::Timeout<int32_t>(subject, 20, clock)->Subscribe(Log<int32_t>(log, clock));
+    Observable::Timeout<int32_t>(subject, TimeSpan(20), clock)->Subscribe(Log<int32_t>(log, clock));
+    System::Exception* timedOut = nullptr;
+    Observable::Timeout<int32_t>(subject, TimeSpan(20), clock)
+        ->Subscribe(Observer::Create<int32_t>([](int32_t) {}, [&timedOut](System::Exception* e) { timedOut = e; }));
     At(clock, 15, [=] { subject->OnNext(1); });
     At(clock, 30, [=] { subject->OnNext(2); });
     clock->Start();
     EXPECT_EQ(log, "15:1 30:2 50:error(The operation has timed out.)");
+    ASSERT_NE(timedOut, nullptr);
+    EXPECT_EQ(timedOut->GetClass()->GetFullName(), "System.TimeoutException");
     EXPECT_FALSE(subject->get_HasObservers());
 
     std::string inTime;
     auto* quick = new Subject<int32_t>();
-    Observable::Timeout<int32_t>(quick, 20, clock)->Subscribe(Log<int32_t>(inTime, clock));
+    Observable::Timeout<int32_t>(quick, TimeSpan(20), clock)->Subscribe(Log<int32_t>(inTime, clock));
     At(clock, 60, [=] { quick->OnCompleted(); });
     clock->Start();
     EXPECT_EQ(inTime, "60:done");
@@ -94,7 +101,7 @@ TEST(ObservableTime, TimeoutFailsWhenTheGapSinceTheLastValueIsTooLong) {
 TEST(ObservableTime, DisposingMidStreamStopsDelivery) {
     auto* clock = new VirtualTimeScheduler();
     std::string log;
-    IDisposable* handle = Observable::Interval(10, clock)->Subscribe(Log<int64_t>(log, clock));
+    IDisposable* handle = Observable::Interval(TimeSpan(10), clock)->Subscribe(Log<int64_t>(log, clock));
     At(clock, 25, [=] { handle->Dispose(); });
     clock->AdvanceTo(100);
     EXPECT_EQ(log, "10:0 20:1");

@@ -16,7 +16,7 @@ class ReplaySubject final : public System::Object, public ISubject<T> {
 public:
     explicit ReplaySubject(int32_t bufferSize = std::numeric_limits<int32_t>::max()) : m_BufferSize(bufferSize) {
         if (bufferSize < 0) {
-            ScriptRaiseArgument("ArgumentOutOfRangeException", "The buffer size must not be negative.", "bufferSize");
+            ScriptThrow<System::ArgumentOutOfRangeException>("The buffer size must not be negative.", "bufferSize");
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
+#include "Platform/ScriptRuntime/System/Threading/ThreadPool.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,13 +60,15 @@ namespace {
 
 Ticks SteadyNow() {
     using namespace std::chrono;
-    return duration_cast<duration<Ticks, std::ratio<1, kTicksPerSecond>>>(steady_clock::now().time_since_epoch())
+    return duration_cast<duration<Ticks, std::ratio<1, System::TimeSpan::TicksPerSecond>>>(
+               steady_clock::now().time_since_epoch())
         .count();
 }
 
 void SleepTicks(Ticks ticks) {
     if (ticks > 0) {
-        std::this_thread::sleep_for(std::chrono::duration<Ticks, std::ratio<1, kTicksPerSecond>>(ticks));
+        std::this_thread::sleep_for(
+            std::chrono::duration<Ticks, std::ratio<1, System::TimeSpan::TicksPerSecond>>(ticks));
     }
 }
 
@@ -90,8 +93,8 @@ class ImmediateScheduler final : public System::Object, public IScheduler {
 
 public:
     Ticks get_Now() override { return SteadyNow(); }
-    void Schedule(ScheduledItem* item, Ticks dueTime) override {
-        SleepTicks(dueTime);
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override {
+        SleepTicks(Internal::DueTicks(dueTime));
         item->Run();
     }
 };
@@ -107,8 +110,8 @@ class CurrentThreadScheduler final : public System::Object, public IScheduler {
 
 public:
     Ticks get_Now() override { return SteadyNow(); }
-    void Schedule(ScheduledItem* item, Ticks dueTime) override {
-        const Ticks due = SteadyNow() + (dueTime > 0 ? dueTime : 0);
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override {
+        const Ticks due = SteadyNow() + Internal::DueTicks(dueTime);
         if (t_Trampoline != nullptr) {
             t_Trampoline->queue.Push(item, due);
             return;
@@ -133,10 +136,11 @@ class MainThreadScheduler final : public System::Object, public IScheduler {
 
 public:
     Ticks get_Now() override { return SteadyNow(); }
-    void Schedule(ScheduledItem* item, Ticks dueTime) override {
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override {
+        const Ticks delay = Internal::DueTicks(dueTime);
         std::lock_guard lock(m_Gate);
-        if (dueTime > 0) {
-            m_Timed.Push(item, SteadyNow() + dueTime);
+        if (delay > 0) {
+            m_Timed.Push(item, SteadyNow() + delay);
         } else {
             m_Ready.Push(item, 0);
         }
@@ -174,10 +178,10 @@ class TimerScheduler final : public System::Object, public IScheduler {
 
 public:
     Ticks get_Now() override { return SteadyNow(); }
-    void Schedule(ScheduledItem* item, Ticks dueTime) override {
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override {
         {
             std::lock_guard lock(m_Gate);
-            m_Queue.Push(item, SteadyNow() + (dueTime > 0 ? dueTime : 0));
+            m_Queue.Push(item, SteadyNow() + Internal::DueTicks(dueTime));
             if (!m_Started) {
                 m_Started = true;
                 // The thread lives as long as the process; it only ever waits for work.
@@ -198,7 +202,8 @@ private:
             }
             const Ticks wait = m_Queue.NextDueTime() - SteadyNow();
             if (wait > 0) {
-                m_Wake.wait_for(lock, std::chrono::duration<Ticks, std::ratio<1, kTicksPerSecond>>(wait));
+                m_Wake.wait_for(lock,
+                                std::chrono::duration<Ticks, std::ratio<1, System::TimeSpan::TicksPerSecond>>(wait));
                 continue;
             }
             ScheduledItem* item = m_Queue.Pop();
@@ -215,11 +220,40 @@ private:
     bool m_Started = false;
 };
 
+// Work handed to the runtime's pool: the item travels as the work item's state, so the pool's queue keeps
+// it reachable until a pool thread runs it.
+class ThreadPoolScheduler final : public System::Object, public IScheduler {
+    SCRIPT_OBJECT(ThreadPoolScheduler, System::Object)
+
+public:
+    ThreadPoolScheduler() : m_Run(System::Threading::WaitCallback::Bind<&RunPoolItem>()) {}
+
+    Ticks get_Now() override { return SteadyNow(); }
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override {
+        if (Internal::DueTicks(dueTime) == 0) {
+            System::Threading::ThreadPool::QueueUserWorkItem(m_Run, item);
+            return;
+        }
+        // A pool thread is not held up by waiting: the timer thread keeps the item until it is due.
+        Scheduler::Schedule(Scheduler::Timer(), dueTime, [this, item] {
+            if (!item->IsCancelled()) {
+                System::Threading::ThreadPool::QueueUserWorkItem(m_Run, item);
+            }
+        });
+    }
+
+private:
+    static void RunPoolItem(System::Object* state) { RunReporting(static_cast<ScheduledItem*>(state)); }
+
+    System::Threading::WaitCallback* m_Run; // one delegate for every item
+};
+
 // Globals, so that the collector sees the schedulers and everything queued on them.
 ImmediateScheduler* s_Immediate = nullptr;
 CurrentThreadScheduler* s_CurrentThread = nullptr;
 MainThreadScheduler* s_MainThread = nullptr;
 TimerScheduler* s_Timer = nullptr;
+ThreadPoolScheduler* s_ThreadPool = nullptr;
 std::atomic<IScheduler*> s_TimeBased{nullptr};
 std::atomic<IScheduler*> s_AsyncConversions{nullptr};
 
@@ -256,6 +290,10 @@ IScheduler* Scheduler::Timer() {
     return Instance(s_Timer);
 }
 
+IScheduler* Scheduler::ThreadPool() {
+    return Instance(s_ThreadPool);
+}
+
 void Scheduler::SetUnhandledErrorHandler(UnhandledErrorHandler handler) {
     s_UnhandledErrorHandler.store(handler ? handler : &WriteUnhandledError);
 }
@@ -275,7 +313,7 @@ void DefaultSchedulers::SetTimeBasedOperations(IScheduler* scheduler) {
 
 IScheduler* DefaultSchedulers::AsyncConversions() {
     IScheduler* scheduler = s_AsyncConversions.load();
-    return scheduler ? scheduler : Scheduler::Timer();
+    return scheduler ? scheduler : Scheduler::ThreadPool();
 }
 
 void DefaultSchedulers::SetAsyncConversions(IScheduler* scheduler) {

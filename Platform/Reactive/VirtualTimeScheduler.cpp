@@ -9,10 +9,10 @@ Ticks VirtualTimeScheduler::get_Now() {
     return m_Clock;
 }
 
-void VirtualTimeScheduler::Schedule(ScheduledItem* item, Ticks dueTime) {
+void VirtualTimeScheduler::Schedule(ScheduledItem* item, System::TimeSpan dueTime) {
     Internal::RequireArgument(item, "item");
     std::lock_guard lock(m_Gate);
-    m_Queue.Push(item, m_Clock + (dueTime > 0 ? dueTime : 0));
+    m_Queue.Push(item, m_Clock + Internal::DueTicks(dueTime));
 }
 
 ScheduledItem* VirtualTimeScheduler::TakeDue(Ticks limit) {
@@ -38,8 +38,8 @@ void VirtualTimeScheduler::AdvanceTo(Ticks time) {
     }
 }
 
-void VirtualTimeScheduler::AdvanceBy(Ticks time) {
-    AdvanceTo(get_Now() + time);
+void VirtualTimeScheduler::AdvanceBy(System::TimeSpan time) {
+    AdvanceTo(get_Now() + time.get_Ticks());
 }
 
 void VirtualTimeScheduler::Start() {

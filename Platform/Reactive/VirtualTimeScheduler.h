@@ -16,11 +16,11 @@ public:
     explicit VirtualTimeScheduler(Ticks initialClock = 0) : m_Clock(initialClock) {}
 
     Ticks get_Now() override;
-    void Schedule(ScheduledItem* item, Ticks dueTime) override;
+    void Schedule(ScheduledItem* item, System::TimeSpan dueTime) override;
 
     // Runs every item due at or before `time`, then sets the clock to `time` (never backwards).
     void AdvanceTo(Ticks time);
-    void AdvanceBy(Ticks time);
+    void AdvanceBy(System::TimeSpan time);
     // Runs items until none is left; the clock stops at the last one's due time.
     void Start();
     // Whether work that was not cancelled waits.

@@ -137,6 +137,7 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ExceptionClass<OverflowException>(corlib, "System", "OverflowException");
     ExceptionClass<FormatException>(corlib, "System", "FormatException");
     ExceptionClass<ObjectDisposedException>(corlib, "System", "ObjectDisposedException");
+    ExceptionClass<TimeoutException>(corlib, "System", "TimeoutException");
     ExceptionClass<ArgumentOutOfRangeException>(corlib, "System", "ArgumentOutOfRangeException");
     ExceptionClass<Collections::Generic::KeyNotFoundException>(corlib, "System.Collections.Generic",
                                                                "KeyNotFoundException");

@@ -107,16 +107,6 @@ void ScriptRaiseFormatted(ScriptImage* image, const char* nameSpace, const char*
     RaiseWithMessage(image, nameSpace, name, message);
 }
 
-void ScriptRaiseArgument(const char* name, const char* message, const char* parameterName) {
-    auto* exception = static_cast<System::ArgumentException*>(
-        ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", name, message));
-    if (exception == nullptr || !exception->GetClass()->IsSubclassOf(System::ArgumentException::StaticClass())) {
-        RaiseWithMessage(ScriptImage::GetCorlib(), "System", name, message);
-    }
-    exception->m_ParamName = parameterName ? System::String::NewUtf8(parameterName) : nullptr;
-    ScriptRaise(exception);
-}
-
 void ScriptRaiseNullReference(const char* message) {
     ScriptRaise(ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "NullReferenceException", message));
 }

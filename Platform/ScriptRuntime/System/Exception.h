@@ -139,6 +139,14 @@ public:
     FormatException() { m_HResult = static_cast<int32_t>(0x80131537); }
 };
 
+// The error of an operation that did not finish in its time.
+class TimeoutException : public SystemException {
+    SCRIPT_OBJECT(TimeoutException, SystemException)
+
+public:
+    TimeoutException() { m_HResult = static_cast<int32_t>(0x80131505); }
+};
+
 class ObjectDisposedException : public InvalidOperationException {
     SCRIPT_OBJECT(ObjectDisposedException, InvalidOperationException)
 
@@ -195,14 +203,12 @@ System::Exception* ScriptArgumentNullException(const char* parameterName);
                                        ...) __attribute__((format(printf, 4, 5)));
 [[noreturn]] void ScriptRaiseVFormatted(ScriptImage* image, const char* nameSpace, const char* name, const char* format,
                                         va_list arguments);
-// An exception of a core library class with its message and the name of the argument at fault.
-[[noreturn]] void ScriptRaiseArgument(const char* name, const char* message, const char* parameterName);
 // The runtime's own errors, from the core library.
 [[noreturn]] void ScriptRaiseNullReference(const char* message = nullptr);
 [[noreturn]] void ScriptRaiseInvalidCast(const ScriptClass* from, const ScriptClass* to);
 
-// Raises a new exception of the runtime's class `E` with the message (and the parameter name of an
-// argument error).
+// Raises a new exception of the runtime's class `E` with the message (none for null) and, for an argument
+// error, the name of the argument at fault (none for null).
 template <class E>
 [[noreturn]] void ScriptThrow(const char* message, const char* parameterName = nullptr) {
     auto* exception = new E();

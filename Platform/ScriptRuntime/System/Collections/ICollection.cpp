@@ -11,13 +11,11 @@ void CheckCopyTarget(Array* array, int32_t index, int32_t count) {
         ScriptRaise(ScriptArgumentNullException("array"));
     }
     if (index < 0) {
-        ScriptRaiseArgument("ArgumentOutOfRangeException", "Non-negative number required.", "index");
+        ScriptThrow<ArgumentOutOfRangeException>("Non-negative number required.", "index");
     }
     if (static_cast<int64_t>(array->GetLength()) - index < count) {
-        ScriptRaiseArgument("ArgumentException",
-                            "Destination array was not long enough. Check destIndex and length, and the array's lower "
-                            "bounds.",
-                            nullptr);
+        ScriptThrow<ArgumentException>(
+            "Destination array was not long enough. Check destIndex and length, and the array's lower bounds.");
     }
 }
 

@@ -11,7 +11,7 @@ void RaiseIndexOutOfRange(const char* parameter) {
 }
 
 void RaiseArgumentOutOfRange(const char* parameter, const char* message) {
-    ScriptRaiseArgument("ArgumentOutOfRangeException", message, parameter);
+    ScriptThrow<ArgumentOutOfRangeException>(message, parameter);
 }
 
 void RaiseInvalidOperation(const char* message) {
