@@ -74,6 +74,7 @@ public:
 class Object : public NonCopyable {
 public:
     static constexpr int32_t kClassID = 0;
+    static constexpr const char* kClassName = "Object";
 
     // Flag word layout: bits 0-11 memory label, 14-19 hide flags, 20 persistent, 21-31 class identifier.
     static constexpr uint32_t kLabelMask = 0xFFF;

@@ -139,12 +139,19 @@ public:
     size_t capacity() const { return m_Capacity & ~kBorrowedBit; }
     bool owns_data() const { return (m_Capacity & kBorrowedBit) == 0; }
     MemoryLabel label() const { return m_Label; }
+    // Only an array without storage may change its label (readers give it the label of what they fill).
+    void set_label(MemoryLabel label) {
+        if (m_Data == nullptr) {
+            m_Label = label;
+        }
+    }
 
     T* data() { return m_Data; }
     const T* data() const { return m_Data; }
     T& operator[](size_t index) { return m_Data[index]; }
     const T& operator[](size_t index) const { return m_Data[index]; }
     T& back() { return m_Data[m_Size - 1]; }
+    const T& back() const { return m_Data[m_Size - 1]; }
     T* begin() { return m_Data; }
     T* end() { return m_Data + m_Size; }
     const T* begin() const { return m_Data; }
