@@ -19,7 +19,7 @@ constexpr const char* kTexturePPtr = "PPtr<Texture2D>";
 
 int32_t DesiredColorSpaceOfManager() {
     PlayerSettings* settings = GetPlayerSettings();
-    return settings != nullptr ? settings->GetDesiredColorSpace() : 0;
+    return settings != nullptr ? settings->GetDesiredColorSpace() : -1;
 }
 
 } // namespace
@@ -36,6 +36,11 @@ void AspectRatios::Transfer(TransferFunction& transfer) {
 
 PlayerSettings::PlayerSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {
     SetDesiredColorSpaceFunction(&DesiredColorSpaceOfManager);
+}
+
+void PlayerSettings::CleanupBeforeDestroy() {
+    SetDesiredColorSpaceFunction(nullptr);
+    GlobalGameManager::CleanupBeforeDestroy();
 }
 
 void PlayerSettings::Reset() {

@@ -120,6 +120,8 @@ public:
     PlayerSettings(MemoryLabel label, ObjectCreationMode mode);
 
     int32_t GetClassID() const override { return kClassID; }
+    // The engine's active colour space is answered by the player settings while they exist.
+    void CleanupBeforeDestroy() override;
     void AfterLoad(AwakeFromLoadMode mode) override;
     void CheckConsistency() override;
     // Every default of the field table; the aspect ratios keep their values.

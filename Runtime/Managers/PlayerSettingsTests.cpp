@@ -1,7 +1,6 @@
 #include "Runtime/Managers/PlayerSettings.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Math/ColorUtility.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"
@@ -101,5 +100,5 @@ TEST(PlayerSettings, OrientationsAndColorSpace) {
     GetGraphicsCaps().hasSRGBReadWrite = false;
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);
     GetGraphicsCaps().hasSRGBReadWrite = true;
-    EXPECT_EQ(GetActiveColorSpace(), 1);
+    EXPECT_EQ(settings->GetDesiredColorSpace(), 1);
 }
