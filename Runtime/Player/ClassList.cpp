@@ -1,6 +1,7 @@
 // The engine's class list: every class with its identifier, name, base and factory. Classes whose
 // subsystem is not part of this engine yet are listed without size and factory, so that identifiers,
 // names and derivation answer correctly while producing them yields null.
+#include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Managers/PlayerSettings.h"
@@ -87,7 +88,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(136, "CapsuleCollider", 56),
     Listed(137, "SkinnedMeshRenderer", 25),
     Built<BuildSettings>(6),
-    Listed(142, "AssetBundle", 130),
+    Built<AssetBundle>(130),
     Listed(147, "ResourceManager", 6),
     Listed(148, "NetworkView", 8),
     Listed(149, "NetworkManager", 6),
