@@ -47,9 +47,8 @@ void AssetBundle::Transfer(TransferFunction& transfer) {
     TransferSharedString(transfer, m_Name, "m_Name", GetMemoryLabel());
     if (transfer.IsVersionAtMost(1)) {
         // The first form mapped paths straight to assets and had nothing to preload.
-        using OldContainer =
-            std::multimap<EngineString, PPtr<Object>, std::less<>,
-                          LabelAllocator<std::pair<const EngineString, PPtr<Object>>, kMemTempAlloc>>;
+        using OldContainer = std::multimap<EngineString, PPtr<Object>, std::less<>,
+                                           LabelAllocator<std::pair<const EngineString, PPtr<Object>>, kMemTempAlloc>>;
         OldContainer container;
         PPtr<Object> mainAsset;
         transfer.TransferWithTypeString(container, "m_Container", "map");
@@ -104,10 +103,10 @@ void AssetBundle::ValidatePreloadRanges() {
     if (m_IsValid) {
         return;
     }
-    ReportError(FormatString("The AssetBundle '%s' can't be loaded: its preload table is damaged.",
-                             m_AssetBundleName.c_str())
-                    .c_str(),
-                GetInstanceID());
+    ReportError(
+        FormatString("The AssetBundle '%s' can't be loaded: its preload table is damaged.", m_AssetBundleName.c_str())
+            .c_str(),
+        GetInstanceID());
     m_Container.clear();
     m_MainAsset = AssetInfo();
     m_PreloadTable.clear();

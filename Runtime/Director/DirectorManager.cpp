@@ -490,15 +490,15 @@ void DirectorManager::AdvanceFrameGraphs() {
     const float unscaled = Read(gTime.unscaledDeltaTime, 0.0f);
     ForEachAsJobs(m_FrameGraphs, [delta, unscaled](PlayableGraph* graph) {
         switch (graph->m_TimeUpdateMode) {
-        case PlayableGraph::kManual:
-            graph->AdvanceTime(0.0);
-            break;
-        case PlayableGraph::kUnscaledGameTime:
-            graph->AdvanceTime(unscaled);
-            break;
-        default:
-            graph->AdvanceTime(delta);
-            break;
+            case PlayableGraph::kManual:
+                graph->AdvanceTime(0.0);
+                break;
+            case PlayableGraph::kUnscaledGameTime:
+                graph->AdvanceTime(unscaled);
+                break;
+            default:
+                graph->AdvanceTime(delta);
+                break;
         }
     });
 }

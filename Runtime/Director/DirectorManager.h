@@ -136,7 +136,7 @@ public:
     static constexpr int kStageCount = 7;
 
     struct CallbackEntry {
-        void* methods[4];    // "PrepareFrame", "ProcessFrame", "OnSetTime", "OnSetPlayState"; null when absent
+        void* methods[4]; // "PrepareFrame", "ProcessFrame", "OnSetTime", "OnSetPlayState"; null when absent
         void* methodData[4];
     };
     enum Callback : int { kPrepareFrame = 0, kProcessFrame = 1, kOnSetTime = 2, kOnSetPlayState = 3 };
@@ -153,7 +153,9 @@ public:
 
     // 16-bit 1-based index of the class's callback entry, or -1 for a class without any callback.
     int16_t GetCallbackIndex(ScriptingClassPtr scriptClass);
-    const CallbackEntry& GetCallbackEntry(int16_t index) const { return m_CallbackTable[static_cast<size_t>(index - 1)]; }
+    const CallbackEntry& GetCallbackEntry(int16_t index) const {
+        return m_CallbackTable[static_cast<size_t>(index - 1)];
+    }
 
     void QueuePlayableRegistration(Playable* playable);
     // Clears the script object's link at once; the playable goes at the next stage start.

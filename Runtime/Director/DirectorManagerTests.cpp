@@ -57,24 +57,24 @@ protected:
         director = GetDirectorManager();
         ASSERT_NE(director, nullptr);
         director->Reset();
-        SetPlayableScripting({[](ScriptingObjectPtr o) -> ScriptingClassPtr { return static_cast<FakeScript*>(o)->klass; },
-                              nullptr, [](ScriptingClassPtr c) { return c; },
-                              [](ScriptingClassPtr c, const char* name, void**) -> void* {
-                                  auto* klass = static_cast<FakeClass*>(c);
-                                  ++klass->lookups;
-                                  return klass->hasPrepareFrame && std::string(name) == "PrepareFrame" ? klass : nullptr;
-                              },
-                              [](void*, void*, ScriptingObjectPtr receiver, const FrameData*, ScriptingObjectPtr, float,
-                                 int32_t) {
-                                  auto* script = static_cast<FakeScript*>(receiver);
-                                  ++script->prepareFrames;
-                                  if (script->onPrepareFrame) {
-                                      script->onPrepareFrame();
-                                  }
-                              },
-                              nullptr});
-        SetDirectorTimeSource({[] { return gDelta; }, [] { return 2 * gDelta; }, [] { return gFixed; },
-                               [] { return 0.75f; }});
+        SetPlayableScripting(
+            {[](ScriptingObjectPtr o) -> ScriptingClassPtr { return static_cast<FakeScript*>(o)->klass; }, nullptr,
+             [](ScriptingClassPtr c) { return c; },
+             [](ScriptingClassPtr c, const char* name, void**) -> void* {
+                 auto* klass = static_cast<FakeClass*>(c);
+                 ++klass->lookups;
+                 return klass->hasPrepareFrame && std::string(name) == "PrepareFrame" ? klass : nullptr;
+             },
+             [](void*, void*, ScriptingObjectPtr receiver, const FrameData*, ScriptingObjectPtr, float, int32_t) {
+                 auto* script = static_cast<FakeScript*>(receiver);
+                 ++script->prepareFrames;
+                 if (script->onPrepareFrame) {
+                     script->onPrepareFrame();
+                 }
+             },
+             nullptr});
+        SetDirectorTimeSource(
+            {[] { return gDelta; }, [] { return 2 * gDelta; }, [] { return gFixed; }, [] { return 0.75f; }});
     }
     void TearDown() override {
         for (TestPlayer* player : players) {

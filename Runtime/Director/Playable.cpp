@@ -159,8 +159,7 @@ Playable::~Playable() {
     }
 }
 
-void Playable::InvokeScript(int which, const FrameData* frame, ScriptingObjectPtr argument, float time,
-                            int32_t state) {
+void Playable::InvokeScript(int which, const FrameData* frame, ScriptingObjectPtr argument, float time, int32_t state) {
     DirectorManager* director = GetDirectorManager();
     const PlayableScripting& scripting = GetPlayableScripting();
     if (m_CallbackIndex <= 0 || director == nullptr || scripting.invoke == nullptr) {

@@ -19,8 +19,8 @@ struct FrameData {
     double previousTime = 0.0;
     int64_t previousFrameCount = 0;
     int32_t previousFrameRate = 0;
-    float timeScale = 1.0f; // from the time manager at each step
-    bool native = true;     // the last bind traversal found only native playables
+    float timeScale = 1.0f;       // from the time manager at each step
+    bool native = true;           // the last bind traversal found only native playables
     uint32_t topologyChanged = 0; // bit 0: a stage saw a changed topology; cleared at each step
 };
 

@@ -46,7 +46,8 @@ TEST(VertexWelding, MergesEqualPositionsAndRewritesIndices) {
     dynamic_array<uint16_t> same = indices;
     EXPECT_FALSE(WeldVertices(vertices, indices, remap));
     EXPECT_EQ(vertices.size(), 4u);
-    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.end())), (std::vector<uint16_t>(same.begin(), same.end())));
+    EXPECT_EQ((std::vector<uint16_t>(indices.begin(), indices.end())),
+              (std::vector<uint16_t>(same.begin(), same.end())));
 
     dynamic_array<Vector3f> none;
     dynamic_array<uint16_t> noIndices;

@@ -1,8 +1,8 @@
 #include "Runtime/Managers/BuildSettings.h"
 
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Runtime/Serialize/ObjectTransferImpl.h"
+#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -75,8 +75,9 @@ bool ScriptHashKeyLess(const Hash128& a, const Hash128& b) {
 }
 
 Hash128 BuildSettings::GetScriptHash(const Hash128& key) const {
-    auto it = std::lower_bound(scriptHashes.begin(), scriptHashes.end(), key,
-                               [](const ScriptHash& entry, const Hash128& k) { return ScriptHashKeyLess(entry.first, k); });
+    auto it =
+        std::lower_bound(scriptHashes.begin(), scriptHashes.end(), key,
+                         [](const ScriptHash& entry, const Hash128& k) { return ScriptHashKeyLess(entry.first, k); });
     return it != scriptHashes.end() && it->first == key ? it->second : Hash128();
 }
 

@@ -49,9 +49,8 @@ TEST(BuildSettings, NamesLevelsAndFindsScenesByNameOrPathBelowTheFirstFolder) {
         const char* name;
         int32_t index;
     };
-    for (Case c : {Case{"Main", 1}, Case{"main", 1}, Case{"Scenes/Main", 1}, Case{"scenes/main", 1},
-                   Case{"Intro", 0}, Case{"Credits", 2}, Case{"Assets/Scenes/Main", -1}, Case{"Main.direv", -1},
-                   Case{"Scenes", -1}}) {
+    for (Case c : {Case{"Main", 1}, Case{"main", 1}, Case{"Scenes/Main", 1}, Case{"scenes/main", 1}, Case{"Intro", 0},
+                   Case{"Credits", 2}, Case{"Assets/Scenes/Main", -1}, Case{"Main.direv", -1}, Case{"Scenes", -1}}) {
         EXPECT_EQ(settings->FindSceneIndex(c.name), c.index) << c.name;
     }
 }

@@ -5,8 +5,8 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Runtime/Serialize/ObjectTransferImpl.h"
+#include "Runtime/Serialize/SerializeEngineTypes.h"
 
 #include <algorithm>
 
@@ -199,17 +199,17 @@ void PlayerSettings::PostInitializeClass(void*) {
 
 bool PlayerSettings::IsOrientationAllowed(int32_t index) const {
     switch (index) {
-    case 0:
-        return allowedAutorotateToPortrait;
-    case 1:
-        return allowedAutorotateToPortraitUpsideDown;
-    case 2:
-        return allowedAutorotateToLandscapeRight;
-    case 3:
-        return allowedAutorotateToLandscapeLeft;
-    default:
-        ReportError("orientation out of range");
-        return false;
+        case 0:
+            return allowedAutorotateToPortrait;
+        case 1:
+            return allowedAutorotateToPortraitUpsideDown;
+        case 2:
+            return allowedAutorotateToLandscapeRight;
+        case 3:
+            return allowedAutorotateToLandscapeLeft;
+        default:
+            ReportError("orientation out of range");
+            return false;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Shell/DeviceServices.h"
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Runtime/Serialize/ObjectTransferImpl.h"
+#include "Runtime/Serialize/SerializeEngineTypes.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ constexpr uint32_t kQualityField = 0x800;
 QualitySettingsTargets gTargets = {};
 
 constexpr const char* kLevelNames[QualitySettings::kDefaultLevelCount] = {"Fastest", "Fast",      "Simple",
-                                                                         "Good",    "Beautiful", "Fantastic"};
+                                                                          "Good",    "Beautiful", "Fantastic"};
 
 int32_t ClampInt(int32_t value, int32_t low, int32_t high) {
     return std::min(std::max(value, low), high);

@@ -33,7 +33,7 @@ struct QualitySetting {
     float lodBias = 0.3f;
     int32_t maximumLODLevel = 0; // 0..7
     int32_t particleRaycastBudget = 4;
-    float reservedBudget = 512.0f; // not stored and read by nothing; kept so the record keeps its size
+    float reservedBudget = 512.0f;     // not stored and read by nothing; kept so the record keeps its size
     int32_t asyncUploadTimeSlice = 2;  // milliseconds
     int32_t asyncUploadBufferSize = 4; // MiB
 

@@ -18,23 +18,22 @@ std::vector<std::string> gCalls;
 // Classes of the assembly "Game" exist; a method named "Missing" does not.
 void InstallFakeScripting() {
     static std::string sLastClass;
-    SetRuntimeInitializeScripting(
-        {[](const char* assembly, const char* space, const char* name) -> void* {
-             if (std::string(assembly) != "Game") {
-                 return nullptr;
-             }
-             sLastClass = std::string(space) + "." + name;
-             return &sLastClass;
-         },
-         [](void* scriptClass, const char* method) -> void* {
-             if (std::string(method) == "Missing") {
-                 return nullptr;
-             }
-             static std::vector<std::string> names;
-             names.push_back(*static_cast<std::string*>(scriptClass) + "::" + method);
-             return &names.back();
-         },
-         [](void* method) { gCalls.push_back(*static_cast<std::string*>(method)); }});
+    SetRuntimeInitializeScripting({[](const char* assembly, const char* space, const char* name) -> void* {
+                                       if (std::string(assembly) != "Game") {
+                                           return nullptr;
+                                       }
+                                       sLastClass = std::string(space) + "." + name;
+                                       return &sLastClass;
+                                   },
+                                   [](void* scriptClass, const char* method) -> void* {
+                                       if (std::string(method) == "Missing") {
+                                           return nullptr;
+                                       }
+                                       static std::vector<std::string> names;
+                                       names.push_back(*static_cast<std::string*>(scriptClass) + "::" + method);
+                                       return &names.back();
+                                   },
+                                   [](void* method) { gCalls.push_back(*static_cast<std::string*>(method)); }});
 }
 
 void Fill(RuntimeInitializeOnLoadManager& manager) {

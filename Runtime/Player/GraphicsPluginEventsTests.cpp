@@ -16,10 +16,11 @@ TEST(GraphicsPluginEvents, PassDeviceAndRenderEventsToCallbacksAndPlugins) {
     gLog = &log;
     auto context = [](bool released, void*) { gLog->push_back(released ? "released" : "set up"); };
     CallbackArray_Register(GetGlobalCallbacks().graphicsContext, +context);
-    RegisterRenderingPlugin(
-        "native", "libnative.so",
-        {[](GfxDevice*, int32_t type, int32_t event) { gLog->push_back(std::to_string(type) + ":" + std::to_string(event)); },
-         [](int32_t id) { gLog->push_back("render " + std::to_string(id)); }});
+    RegisterRenderingPlugin("native", "libnative.so",
+                            {[](GfxDevice*, int32_t type, int32_t event) {
+                                 gLog->push_back(std::to_string(type) + ":" + std::to_string(event));
+                             },
+                             [](int32_t id) { gLog->push_back("render " + std::to_string(id)); }});
 
     NotifyRenderEvent(1); // no device yet
     EXPECT_TRUE(log.empty());

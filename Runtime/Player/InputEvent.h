@@ -29,12 +29,12 @@ struct InputEvent {
     void SetCommandName(const char* name);
 
     int32_t type = kIgnore;
-    int32_t value = 0;             // producer-defined; cleared by Use
-    Vector2f mousePosition{0, 0};  // y measured from the bottom of the screen
-    Vector2f delta{0, 0};          // pointer movement
-    int32_t button = 0;            // 0 primary, 1 secondary
-    int32_t modifiers = 0;         // modifier flag set
-    float pressure = 0.0f;         // 1 for the platform's pointer events
+    int32_t value = 0;            // producer-defined; cleared by Use
+    Vector2f mousePosition{0, 0}; // y measured from the bottom of the screen
+    Vector2f delta{0, 0};         // pointer movement
+    int32_t button = 0;           // 0 primary, 1 secondary
+    int32_t modifiers = 0;        // modifier flag set
+    float pressure = 0.0f;        // 1 for the platform's pointer events
     int32_t clickCount = 0;
     uint16_t character = 0;
     uint16_t keyCode = 0;
