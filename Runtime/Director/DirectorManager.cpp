@@ -5,6 +5,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Player/ModuleCallbacks.h"
+#include "Runtime/Serialize/ObjectTransferImpl.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -228,6 +229,13 @@ void PlayableGraph::SetTime(double seconds) {
 }
 
 // ---- the player
+
+template <class TransferFunction>
+void DirectorPlayer::Transfer(TransferFunction& transfer) {
+    Component::VirtualRedirectTransfer(transfer);
+    transfer.Align();
+}
+VESPRIN_IMPLEMENT_OBJECT_TRANSFER(DirectorPlayer)
 
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr userObject) {
     Stop();

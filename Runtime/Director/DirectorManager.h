@@ -2,6 +2,7 @@
 
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
 #include <atomic>
@@ -104,6 +105,8 @@ public:
 
     void CleanupBeforeDestroy() override;
     int32_t GetClassID() const override { return kClassID; }
+    // The base's fields, then an alignment.
+    VESPRIN_DECLARE_OBJECT_TRANSFER
 
     // Adds (RunProcessFrameStage, stage 2).
     virtual void CollectStageCallbacks(DirectorStageCallbackList& list);
