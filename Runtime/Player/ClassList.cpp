@@ -1,7 +1,12 @@
 // The engine's class list: every class with its identifier, name, base and factory. Classes whose
 // subsystem is not part of this engine yet are listed without size and factory, so that identifiers,
 // names and derivation answer correctly while producing them yields null.
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Managers/PlayerSettings.h"
+#include "Runtime/Managers/QualitySettings.h"
+#include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/GameObject.h"
@@ -48,7 +53,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(30, "GraphicsSettings", 6),
     Listed(33, "MeshFilter", 2),
     Listed(43, "Mesh", 130),
-    Listed(47, "QualitySettings", 6),
+    Built<QualitySettings>(6),
     Listed(48, "Shader", 49),
     Listed(49, "TextAsset", 130),
     Listed(53, "Collider2D", 8, true),
@@ -76,14 +81,14 @@ constexpr ClassDescription kClasses[] = {
     Listed(117, "Texture3D", 27),
     Listed(124, "FlareLayer", 8),
     Listed(128, "Font", 130),
-    Listed(129, "PlayerSettings", 6),
+    Built<PlayerSettings>(6),
     BuiltAbstract<NamedObject>(18),
     Listed(132, "GUIText", 133),
     Listed(133, "GUIElement", 8, true),
     Listed(136, "CapsuleCollider", 56),
     Listed(137, "SkinnedMeshRenderer", 25),
-    Listed(141, "BuildSettings", 6),
-    Listed(142, "AssetBundle", 130),
+    Built<BuildSettings>(6),
+    Built<AssetBundle>(130),
     Listed(147, "ResourceManager", 6),
     Listed(148, "NetworkView", 8),
     Listed(149, "NetworkManager", 6),
@@ -101,7 +106,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(223, "Canvas", 8),
     Built<RectTransform>(4),
     Listed(225, "CanvasGroup", 8),
-    Listed(300, "RuntimeInitializeOnLoadManager", 6),
+    Built<RuntimeInitializeOnLoadManager>(6),
     Listed(320, "DirectorPlayer", 8, true),
 };
 
@@ -114,6 +119,9 @@ struct ExtraCallbacks {
 };
 constexpr ExtraCallbacks kExtraCallbacks[] = {
     {GameObject::kClassID, &GameObject::InitializeClass, nullptr, &GameObject::CleanupClass},
+    {PlayerSettings::kClassID, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr},
+    {RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
+     &RuntimeInitializeOnLoadManager::CleanupClass},
 };
 
 template <size_t... kIndex>
