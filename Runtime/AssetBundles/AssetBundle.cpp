@@ -1,8 +1,7 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
 #include "Runtime/Logging/LogReporter.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -43,8 +42,8 @@ AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode) : NamedObje
 
 template <class TransferFunction>
 void AssetBundle::Transfer(TransferFunction& transfer) {
+    NamedObject::Transfer(transfer);
     transfer.SetVersion(3);
-    TransferSharedString(transfer, m_Name, "m_Name", GetMemoryLabel());
     if (transfer.IsVersionAtMost(1)) {
         // The first form mapped paths straight to assets and had nothing to preload.
         using OldContainer = std::multimap<EngineString, PPtr<Object>, std::less<>,
@@ -89,7 +88,7 @@ void AssetBundle::Transfer(TransferFunction& transfer) {
     }
     RebuildIndices();
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(AssetBundle)
+IMPLEMENT_OBJECT_TRANSFER(AssetBundle)
 
 void AssetBundle::ValidatePreloadRanges() {
     // Bundles are downloaded: a range past the table would make preloading read beyond it.

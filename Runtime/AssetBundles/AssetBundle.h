@@ -2,7 +2,6 @@
 
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/Utilities/SharedString.h"
@@ -41,7 +40,7 @@ public:
     int32_t GetClassID() const override { return kClassID; }
     // The unused-asset collection does not follow a bundle's references.
     bool IsAssetExcludedFromDependencyWalk() const override { return true; }
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // Entries for an asset name: the path in any letter case and with either separator, or a file name
     // with or without its extension. Empty when none.

@@ -1,6 +1,5 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"
@@ -104,6 +103,7 @@ TEST(AssetBundle, WritesAndReadsBack) {
     ASSERT_TRUE(CopyThroughStream(*source, *binary));
     StoredData stored = StoreObject(*source);
     EXPECT_EQ(stored.tree.Root().Node().version, 3);
+    EXPECT_STREQ(stored.tree.Root().FirstChild().FieldName(), "m_Name"); // the named object's field comes first
     auto tolerant = MakeObject<AssetBundle>(kMemDefault);
     ASSERT_TRUE(ReadObjectTolerant(*tolerant, stored));
     for (AssetBundle* back : {binary.get(), tolerant.get()}) {

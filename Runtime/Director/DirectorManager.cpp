@@ -3,9 +3,9 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Player/ModuleCallbacks.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -232,10 +232,10 @@ void PlayableGraph::SetTime(double seconds) {
 
 template <class TransferFunction>
 void DirectorPlayer::Transfer(TransferFunction& transfer) {
-    Component::VirtualRedirectTransfer(transfer);
+    Component::Transfer(transfer);
     transfer.Align();
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(DirectorPlayer)
+IMPLEMENT_OBJECT_TRANSFER(DirectorPlayer)
 
 void DirectorPlayer::Play(Playable* root, ScriptingObjectPtr userObject) {
     Stop();

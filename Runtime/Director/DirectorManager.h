@@ -2,7 +2,6 @@
 
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
 #include <atomic>
@@ -106,7 +105,7 @@ public:
     void CleanupBeforeDestroy() override;
     int32_t GetClassID() const override { return kClassID; }
     // The base's fields, then an alignment.
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // Adds (RunProcessFrameStage, stage 2).
     virtual void CollectStageCallbacks(DirectorStageCallbackList& list);

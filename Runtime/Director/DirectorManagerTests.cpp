@@ -3,6 +3,8 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/ModuleCallbacks.h"
+#include "Runtime/Serialize/ObjectCopy.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 
@@ -242,4 +244,15 @@ TEST_F(DirectorTest, HooksFillTheirFrameSlots) {
     }
     uint32_t first = GeneratePlayableUniqueId();
     EXPECT_EQ(GeneratePlayableUniqueId(), first + 1);
+}
+
+TEST_F(DirectorTest, ThePlayerStoresItsBaseFieldsDirectlyUnderItsRoot) {
+    TypeTree tree;
+    GenerateTypeTree(*MakePlayer(), tree, 0);
+    TypeTreeIterator root = tree.Root();
+    EXPECT_STREQ(root.FieldName(), "Base");
+    EXPECT_STREQ(root.TypeName(), "DirectorPlayer");
+    TypeTreeIterator first = root.FirstChild();
+    ASSERT_FALSE(first.IsEnd());
+    EXPECT_STREQ(first.FieldName(), "m_GameObject");
 }

@@ -1,8 +1,7 @@
 #include "Runtime/Managers/BuildSettings.h"
 
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -21,6 +20,7 @@ void BuildSettings::AfterLoad(AwakeFromLoadMode) {
 
 template <class TransferFunction>
 void BuildSettings::Transfer(TransferFunction& transfer) {
+    GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(2);
     transfer.Transfer(scenes, "scenes");
     transfer.Transfer(preloadedPlugins, "preloadedPlugins");
@@ -41,7 +41,7 @@ void BuildSettings::Transfer(TransferFunction& transfer) {
     transfer.TransferWithTypeString(scriptHashes, "scriptHashes", "map");
     transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(BuildSettings)
+IMPLEMENT_OBJECT_TRANSFER(BuildSettings)
 
 EngineString BuildSettings::GetLevelFileName(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= scenes.size() || static_cast<size_t>(index) >= levels.size()) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/LabelAllocator.h"
@@ -27,7 +26,7 @@ public:
 
     int32_t GetClassID() const override { return kClassID; }
     void AfterLoad(AwakeFromLoadMode mode) override;
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // "level<i>" for a scene index below the scene count, else empty.
     EngineString GetLevelFileName(int32_t index) const;

@@ -1,6 +1,5 @@
 #include "Runtime/Managers/BuildSettings.h"
 
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"
@@ -64,6 +63,8 @@ TEST(BuildSettings, WritesAndReadsBackInEveryReadingKind) {
     StoredData stored = StoreObject(*source);
     ASSERT_TRUE(ReadObjectTolerant(*tolerant, stored));
     EXPECT_EQ(stored.tree.Root().Node().version, 2);
+    EXPECT_STREQ(stored.tree.Root().TypeName(), "BuildSettings");
+    EXPECT_STREQ(stored.tree.Root().FirstChild().FieldName(), "scenes");
     EXPECT_STREQ(FindTypeTreeNode(stored.tree.Root(), "runtimeClassHashes").TypeName(), "map");
 
     for (BuildSettings* back : {binary.get(), tolerant.get()}) {

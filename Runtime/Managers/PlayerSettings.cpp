@@ -4,9 +4,8 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Serialize/FieldRenameRegistry.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 
 #include <algorithm>
 
@@ -49,6 +48,7 @@ void PlayerSettings::Reset() {
 
 template <class TransferFunction>
 void PlayerSettings::Transfer(TransferFunction& transfer) {
+    GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(8);
     transfer.Transfer(AndroidProfiler, "AndroidProfiler");
     transfer.Align();
@@ -161,7 +161,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer) {
     transfer.Transfer(organizationId, "organizationId");
     transfer.Transfer(cloudEnabled, "cloudEnabled");
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
+IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
 
 void PlayerSettings::CheckConsistency() {
     m_RenderingPath = std::clamp(m_RenderingPath, 0, 3);

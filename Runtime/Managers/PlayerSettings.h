@@ -3,7 +3,6 @@
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Objects/PPtr.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -127,7 +126,7 @@ public:
     // Every default of the field table; the aspect ratios keep their values.
     void Reset() override;
     void SmartReset() override {}
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // Former names of stored fields, for the tolerant reader; from class initialisation.
     static void InitializeClass();

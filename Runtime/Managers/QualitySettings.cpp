@@ -2,8 +2,7 @@
 
 #include "Platform/Shell/DeviceServices.h"
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 
 #include <algorithm>
 
@@ -151,6 +150,7 @@ void QualitySettings::CheckConsistency() {
 
 template <class TransferFunction>
 void QualitySettings::Transfer(TransferFunction& transfer) {
+    GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(5);
     if (transfer.IsVersionAtMost(4)) {
         // Older files kept a default level per platform; the mobile one is the player's.
@@ -188,7 +188,7 @@ void QualitySettings::Transfer(TransferFunction& transfer) {
     }
     transfer.Transfer(m_StrippedMaximumLODLevel, "m_StrippedMaximumLODLevel");
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(QualitySettings)
+IMPLEMENT_OBJECT_TRANSFER(QualitySettings)
 
 void QualitySettings::AfterLoad(AwakeFromLoadMode) {
     CheckConsistency();

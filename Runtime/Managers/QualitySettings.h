@@ -2,7 +2,6 @@
 
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
@@ -74,7 +73,7 @@ public:
     void CheckConsistency() override;
     // Selects the level last chosen (the preference), then applies it without display changes.
     void AfterLoad(AwakeFromLoadMode mode) override;
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // "Fastest" ... "Fantastic".
     static Levels MakeDefaultLevels();

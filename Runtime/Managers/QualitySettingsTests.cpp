@@ -1,7 +1,6 @@
 #include "Runtime/Managers/QualitySettings.h"
 
 #include "Platform/Shell/DeviceServices.h"
-#include "Runtime/Serialize/SerializeEngineTypes.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"
 

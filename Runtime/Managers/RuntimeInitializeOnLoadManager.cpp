@@ -1,7 +1,7 @@
 #include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/Managers/ManagerContext.h"
-#include "Runtime/Serialize/ObjectTransferImpl.h"
+#include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace {
@@ -51,6 +51,7 @@ RuntimeInitializeOnLoadManager::RuntimeInitializeOnLoadManager(MemoryLabel label
 
 template <class TransferFunction>
 void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer) {
+    GlobalGameManager::Transfer(transfer);
     transfer.SetVersion(1);
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
     transfer.Transfer(m_NamespaceNames, "m_NamespaceNames");
@@ -65,7 +66,7 @@ void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer) {
     transfer.Transfer(m_AfterMethodExecutionOrders, "m_AfterMethodExecutionOrders");
     transfer.Align();
 }
-VESPRIN_IMPLEMENT_OBJECT_TRANSFER(RuntimeInitializeOnLoadManager)
+IMPLEMENT_OBJECT_TRANSFER(RuntimeInitializeOnLoadManager)
 
 void RuntimeInitializeOnLoadManager::ExecuteMethods(const OrderList& order) const {
     if (gScripting.findClass == nullptr || gScripting.findMethod == nullptr || gScripting.invokeStatic == nullptr) {

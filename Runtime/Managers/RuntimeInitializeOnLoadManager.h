@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
-#include "Runtime/Serialize/ObjectTransfer.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -57,7 +56,7 @@ public:
     RuntimeInitializeOnLoadManager(MemoryLabel label, ObjectCreationMode mode);
 
     int32_t GetClassID() const override { return kClassID; }
-    VESPRIN_DECLARE_OBJECT_TRANSFER
+    DECLARE_OBJECT_TRANSFER()
 
     // Register and remove the two scene-load functions.
     static void InitializeClass();

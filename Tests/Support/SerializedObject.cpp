@@ -1,6 +1,5 @@
 #include "Tests/Support/SerializedObject.h"
 
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Serialize/ObjectCopy.h"
 
@@ -29,11 +28,7 @@ bool ReadObjectTolerant(Object& object, StoredData& stored, uint32_t flags) {
     TolerantReader reader;
     reader.Begin(stored.tree.Root(), 0, stored.bytes.size(), flags, object.GetMemoryLabel())
         .Begin(&cacher, 0, stored.bytes.size());
-    BasicValueConverter converter = nullptr;
-    if (reader.BeginField("Base", ClassNameOfObject(object), &converter, true) != 0) {
-        object.VirtualRedirectTransfer(reader);
-        reader.EndField();
-    }
+    object.VirtualRedirectTransfer(reader);
     bool error = reader.GetCachedReader().HasError();
     reader.GetCachedReader().Finish();
     return !error;
