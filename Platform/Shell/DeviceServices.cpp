@@ -45,6 +45,16 @@ void WritePreferenceString(const char* key, const char* value) {
     store.values[key] = std::string(value != nullptr ? value : "");
 }
 
+int64_t ReadPreferenceInteger(const char* key, int64_t defaultValue) {
+    PreferenceStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    auto it = store.values.find(key);
+    if (it == store.values.end() || !std::holds_alternative<int64_t>(it->second)) {
+        return defaultValue;
+    }
+    return std::get<int64_t>(it->second);
+}
+
 void WritePreferenceInteger(const char* key, int64_t value) {
     PreferenceStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);

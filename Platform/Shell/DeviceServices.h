@@ -17,5 +17,7 @@ bool IsAdvertisingTrackingEnabled();
 // The string stored under `key`, or `defaultValue` when it is missing or holds no string.
 std::string ReadPreferenceString(const char* key, const char* defaultValue);
 void WritePreferenceString(const char* key, const char* value);
+// The integer stored under `key`, or `defaultValue` when it is missing or holds no integer.
+int64_t ReadPreferenceInteger(const char* key, int64_t defaultValue);
 void WritePreferenceInteger(const char* key, int64_t value);
 void DeletePreference(const char* key);

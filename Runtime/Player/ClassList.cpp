@@ -1,9 +1,14 @@
 // The engine's class list: every class with its identifier, name, base and factory. Classes whose
 // subsystem is not part of this engine yet are listed without size and factory, so that identifiers,
 // names and derivation answer correctly while producing them yields null.
+#include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/PlayerSettings.h"
+#include "Runtime/Managers/QualitySettings.h"
+#include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Managers/TagManager.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/Behaviour.h"
@@ -53,7 +58,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(30, "GraphicsSettings", 6),
     Listed(33, "MeshFilter", 2),
     Listed(43, "Mesh", 130),
-    Listed(47, "QualitySettings", 6),
+    Built<QualitySettings>(6),
     Listed(48, "Shader", 49),
     Listed(49, "TextAsset", 130),
     Listed(53, "Collider2D", 8, true),
@@ -81,14 +86,14 @@ constexpr ClassDescription kClasses[] = {
     Listed(117, "Texture3D", 27),
     Listed(124, "FlareLayer", 8),
     Listed(128, "Font", 130),
-    Listed(129, "PlayerSettings", 6),
+    Built<PlayerSettings>(6),
     BuiltAbstract<NamedObject>(18),
     Listed(132, "GUIText", 133),
     Listed(133, "GUIElement", 8, true),
     Listed(136, "CapsuleCollider", 56),
     Listed(137, "SkinnedMeshRenderer", 25),
-    Listed(141, "BuildSettings", 6),
-    Listed(142, "AssetBundle", 130),
+    Built<BuildSettings>(6),
+    Built<AssetBundle>(130),
     Listed(147, "ResourceManager", 6),
     Listed(148, "NetworkView", 8),
     Listed(149, "NetworkManager", 6),
@@ -106,7 +111,7 @@ constexpr ClassDescription kClasses[] = {
     Listed(223, "Canvas", 8),
     Built<RectTransform>(4),
     Listed(225, "CanvasGroup", 8),
-    Listed(300, "RuntimeInitializeOnLoadManager", 6),
+    Built<RuntimeInitializeOnLoadManager>(6),
     Listed(320, "DirectorPlayer", 8, true),
 };
 
@@ -122,6 +127,9 @@ constexpr ExtraCallbacks kExtraCallbacks[] = {
     {Behaviour::kClassID, &CreateBehaviourManagers, nullptr, &DestroyBehaviourManagers},
     {InputManager::kClassID, &CreateKeyNameMap, nullptr, &DestroyKeyNameMap},
     {RectTransform::kClassID, &RectTransform::RegisterMessages, nullptr, nullptr},
+    {PlayerSettings::kClassID, &PlayerSettings::InitializeClass, &PlayerSettings::PostInitializeClass, nullptr},
+    {RuntimeInitializeOnLoadManager::kClassID, &RuntimeInitializeOnLoadManager::InitializeClass, nullptr,
+     &RuntimeInitializeOnLoadManager::CleanupClass},
 };
 
 template <size_t... kIndex>

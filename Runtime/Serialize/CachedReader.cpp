@@ -112,6 +112,9 @@ void CachedReader::Read(void* dest, size_t n) {
 }
 
 void CachedReader::ReadBlockwise(void* dest, uint64_t n) {
+    if (n == 0) {
+        return; // an empty destination may be null, which no copy may be given
+    }
     auto* out = static_cast<uint8_t*>(dest);
     if (m_End - m_Current >= 0 && n <= static_cast<uint64_t>(m_End - m_Current)) {
         std::memcpy(out, m_Current, n);

@@ -90,7 +90,8 @@ TEST(CachedReader, BlockwiseReadsMatchTheSourceFromAnyStart) {
                 reader.Seek(start);
                 std::vector<uint8_t> out(length);
                 reader.ReadBlockwise(out.data(), length);
-                EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + start, length)) << start << " " << length;
+                EXPECT_EQ(out, std::vector<uint8_t>(bytes.data() + start, bytes.data() + start + length))
+                    << start << " " << length;
                 EXPECT_EQ(reader.Position(), start + length);
                 uint8_t next = 0;
                 if (start + length < bytes.size()) {

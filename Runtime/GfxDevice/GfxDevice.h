@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+// The face of the graphics device that the engine's small modules use before the back ends exist:
+// sampling state of textures and the bracket around native plug-in rendering. Back ends derive.
+class GfxDevice {
+public:
+    virtual ~GfxDevice() = default;
+
+    // Sampling parameters of a texture; the last three values are the texture's own, passed through.
+    virtual void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                                  int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
+                                  int32_t depthCompareMode) = 0;
+    // Around a native plug-in's render event; the device forgets its cached state.
+    virtual void BeginPluginEvent() {}
+    virtual void EndPluginEvent() {}
+};
+
+// Capabilities of the current device.
+struct GraphicsCaps {
+    int32_t npot = 2;             // non-power-of-two support: 0 none, 1 limited, 2 full
+    bool hasSRGBReadWrite = true; // without it only the gamma colour space is used
+};
+GraphicsCaps& GetGraphicsCaps();
+
+// The device is installed by graphics start-up (and by tests); null removes it.
+void SetGfxDevice(GfxDevice* device);
+bool IsGfxDeviceCreated();
+// Only while a device exists.
+GfxDevice& GetGfxDevice();
+// The API device itself; the same as GetGfxDevice in this system.
+GfxDevice& GetRealGfxDevice();
