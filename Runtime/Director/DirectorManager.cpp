@@ -232,7 +232,7 @@ void PlayableGraph::SetTime(double seconds) {
 
 template <class TransferFunction>
 void DirectorPlayer::Transfer(TransferFunction& transfer) {
-    Component::Transfer(transfer);
+    Behaviour::Transfer(transfer);
     transfer.Align();
 }
 IMPLEMENT_OBJECT_TRANSFER(DirectorPlayer)
@@ -260,7 +260,7 @@ void DirectorPlayer::CleanupBeforeDestroy() {
         director->RemovePlayer(this);
     }
     ReleaseGraph();
-    Component::CleanupBeforeDestroy();
+    Behaviour::CleanupBeforeDestroy();
 }
 
 void DirectorPlayer::ReleaseGraph() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Director/Playable.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
@@ -93,15 +94,17 @@ private:
 PlayableGraph* CreatePlayableGraph();
 void DestroyPlayableGraph(PlayableGraph* graph);
 
-// Plays one playable tree through a graph. Stands on Component until the behaviour layer joins; it
-// never takes part in an update manager. Abstract: the animator derives from it.
-class DirectorPlayer : public Component {
+// Plays one playable tree through a graph. A behaviour that never takes part in an update manager: the
+// director's stages drive it. Abstract: the animator derives from it.
+class DirectorPlayer : public Behaviour {
 public:
     static constexpr int32_t kClassID = 320;
     static constexpr const char* kClassName = "DirectorPlayer";
 
-    DirectorPlayer(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    DirectorPlayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
     void CleanupBeforeDestroy() override;
     int32_t GetClassID() const override { return kClassID; }
     // The base's fields, then an alignment.

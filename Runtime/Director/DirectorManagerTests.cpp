@@ -246,7 +246,7 @@ TEST_F(DirectorTest, HooksFillTheirFrameSlots) {
     EXPECT_EQ(GeneratePlayableUniqueId(), first + 1);
 }
 
-TEST_F(DirectorTest, ThePlayerStoresItsBaseFieldsDirectlyUnderItsRoot) {
+TEST_F(DirectorTest, ThePlayerStoresTheBehaviourFieldsDirectlyUnderItsRoot) {
     TypeTree tree;
     GenerateTypeTree(*MakePlayer(), tree, 0);
     TypeTreeIterator root = tree.Root();
@@ -255,4 +255,8 @@ TEST_F(DirectorTest, ThePlayerStoresItsBaseFieldsDirectlyUnderItsRoot) {
     TypeTreeIterator first = root.FirstChild();
     ASSERT_FALSE(first.IsEnd());
     EXPECT_STREQ(first.FieldName(), "m_GameObject");
+    TypeTreeIterator second = first.NextSibling();
+    ASSERT_FALSE(second.IsEnd());
+    EXPECT_STREQ(second.FieldName(), "m_Enabled");
+    EXPECT_TRUE(second.NextSibling().IsEnd());
 }
