@@ -48,18 +48,19 @@ struct AfterLoadQueueTest : testing::Test {
     }
     void TearDown() override {
         SetScriptExecutionOrderFunction(nullptr);
-        for (Object* object : made) {
-            if (FindObjectByInstanceID(object->GetInstanceID()) == object) {
+        // Some tests destroy objects: only those still registered are destroyed here.
+        for (int32_t id : madeIDs) {
+            if (Object* object = FindObjectByInstanceID(id)) {
                 DestroySingleObject(object);
             }
         }
     }
     Probe* Make(int32_t classID, const char* tag) {
         Probe* probe = Probe::Make(classID, tag);
-        made.push_back(probe);
+        madeIDs.push_back(probe->GetInstanceID());
         return probe;
     }
-    std::vector<Object*> made;
+    std::vector<int32_t> madeIDs;
 };
 
 TEST_F(AfterLoadQueueTest, ClassesGoToTheirLists) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -90,7 +91,7 @@ TEST(CachedReader, BlockwiseReadsMatchTheSourceFromAnyStart) {
                 reader.Seek(start);
                 std::vector<uint8_t> out(length);
                 reader.ReadBlockwise(out.data(), length);
-                EXPECT_EQ(0, std::memcmp(out.data(), bytes.data() + start, length)) << start << " " << length;
+                EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.data() + start)) << start << " " << length;
                 EXPECT_EQ(reader.Position(), start + length);
                 uint8_t next = 0;
                 if (start + length < bytes.size()) {

@@ -350,9 +350,11 @@ TEST_F(LiveObjects, PointerFieldsTravelAsPPtrs) {
     DestroySingleObject(c);
     objects[2] = static_cast<EditorExtension*>(
         ProduceObject(EditorExtension::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_TRUE(ReadFromMemory(back, bytes, 0));
+    PointerHolder afterDelete;
+    ASSERT_TRUE(ReadFromMemory(afterDelete, bytes, 0));
     EXPECT_NE(objects[2]->GetInstanceID(), gone);
-    EXPECT_EQ(back.parts[0], nullptr);
+    EXPECT_EQ(afterDelete.parts[0], nullptr);
+    EXPECT_EQ(afterDelete.owner, a);
 
     TypeTree tree;
     BuildTypeTree(holder, tree, "PointerHolder", 0);
