@@ -65,6 +65,11 @@ void AsyncReadManager::Wait(AsyncReadRequest& request) {
     request.waiting = false;
 }
 
+bool AsyncReadManager::IsPending(const AsyncReadRequest& request) const {
+    Mutex::AutoLock lock(m_Mutex);
+    return request.status == AsyncReadRequest::kQueued;
+}
+
 void AsyncReadManager::CloseFile(const char* path) {
     AsyncReadRequest request;
     request.path = path;

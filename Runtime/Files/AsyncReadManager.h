@@ -49,6 +49,8 @@ public:
     void Queue(AsyncReadRequest& request);
     // Returns at once unless the command is queued; otherwise sleeps until it completes.
     void Wait(AsyncReadRequest& request);
+    // True while the command waits for or is being served by the read thread.
+    bool IsPending(const AsyncReadRequest& request) const;
     // Closes the cached file of `path`, synchronously.
     void CloseFile(const char* path);
 

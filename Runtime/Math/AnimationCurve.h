@@ -28,6 +28,17 @@ struct KeyframeTpl {
     KeyframeTpl(float inTime, const T& inValue);
     KeyframeTpl(float inTime, const T& inValue, const T& inIn, const T& inOut)
         : time(inTime), value(inValue), inSlope(inIn), outSlope(inOut) {}
+
+    // Float keys are four floats without padding: arrays of them are read in one copy.
+    static constexpr bool kBulkCopy = std::is_same_v<T, float>;
+    static const char* GetTypeString() { return "Keyframe"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(time, "time");
+        transfer.Transfer(value, "value");
+        transfer.Transfer(inSlope, "inSlope");
+        transfer.Transfer(outSlope, "outSlope");
+    }
 };
 
 using Keyframe = KeyframeTpl<float>;
@@ -60,8 +71,8 @@ int32_t WrapModeToCurveInfinity(int32_t wrapMode);
 
 // The serialised form (type version 2), fields in this order, each with meta flags 1: "m_Curve" ("vector"
 // of "Keyframe" with "time", "value", "inSlope", "outSlope", key fields with meta flags 0),
-// "m_PreInfinity", "m_PostInfinity", "m_RotationOrder" ("int"). The caches are not serialised. The
-// field-visiting routine comes with the transfer core.
+// "m_PreInfinity", "m_PostInfinity", "m_RotationOrder" ("int"). The caches are not serialised; reading
+// invalidates them.
 template <typename T>
 class AnimationCurveTpl {
 public:
@@ -71,6 +82,19 @@ public:
 
     // No keys, clamped at both ends, rotation order 4.
     AnimationCurveTpl();
+
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.SetVersion(2);
+        transfer.Transfer(m_Curve, "m_Curve", 1);
+        transfer.Transfer(m_PreInfinity, "m_PreInfinity", 1);
+        transfer.Transfer(m_PostInfinity, "m_PostInfinity", 1);
+        transfer.Transfer(m_RotationOrder, "m_RotationOrder", 1);
+        if constexpr (TransferFunction::kIsReading) {
+            InvalidateCaches();
+        }
+    }
 
     // Wrapped evaluation through the wrapped cache; 0 without keys.
     float Evaluate(float t) requires std::is_same_v<T, float>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // A 32-bit colour, bytes r, g, b, a in memory order; as a word r is bits 0-7 and a bits 24-31.
 struct ColorRGBA32 {
@@ -17,4 +18,21 @@ struct ColorRGBA32 {
 
     constexpr uint32_t ToWord() const { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24; }
     friend constexpr bool operator==(const ColorRGBA32&, const ColorRGBA32&) = default;
+
+    // Stored as "ColorRGBA" version 2 with one "rgba" word holding the four bytes in memory order, in
+    // files of either byte order: a reader that reverses words gets its word turned back.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.SetVersion(2);
+        uint32_t rgba;
+        std::memcpy(&rgba, this, sizeof(rgba));
+        transfer.Transfer(rgba, "rgba", 1);
+        if constexpr (TransferFunction::kIsReading) {
+            if (transfer.ReadsSwappedBytes()) {
+                rgba = __builtin_bswap32(rgba);
+            }
+            std::memcpy(this, &rgba, sizeof(rgba));
+        }
+    }
 };

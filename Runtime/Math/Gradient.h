@@ -20,10 +20,14 @@ struct GradientSampleTable {
 // "ColorRGBA" version 2 with one child "rgba" ("unsigned int", the four bytes as they lie in memory, also
 // in byte-swapped files), "ctime0".."ctime7" and "atime0".."atime7" ("UInt16"), "m_NumColorKeys" and
 // "m_NumAlphaKeys" ("UInt8"), then padding to 4 bytes. Every reading transfer ends with FixColorKeys and
-// FixAlphaKeys. The field-visiting routine comes with the transfer core.
+// FixAlphaKeys.
 class Gradient {
 public:
     enum { kMaxKeys = 8 };
+
+    static const char* GetTypeString() { return "Gradient"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
 
     ColorRGBA32 m_Keys[kMaxKeys];
     uint16_t m_ColorTimes[kMaxKeys];
@@ -40,3 +44,28 @@ public:
 
     void BuildSampleTable(GradientSampleTable& table) const;
 };
+
+template <class TransferFunction>
+void Gradient::Transfer(TransferFunction& transfer) {
+    static const char* const kKeyNames[kMaxKeys] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+    static const char* const kColorTimeNames[kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                          "ctime4", "ctime5", "ctime6", "ctime7"};
+    static const char* const kAlphaTimeNames[kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                          "atime4", "atime5", "atime6", "atime7"};
+    for (int i = 0; i < kMaxKeys; ++i) {
+        transfer.Transfer(m_Keys[i], kKeyNames[i], 1);
+    }
+    for (int i = 0; i < kMaxKeys; ++i) {
+        transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 1);
+    }
+    for (int i = 0; i < kMaxKeys; ++i) {
+        transfer.Transfer(m_AlphaTimes[i], kAlphaTimeNames[i], 1);
+    }
+    transfer.Transfer(m_NumColorKeys, "m_NumColorKeys", 1);
+    transfer.Transfer(m_NumAlphaKeys, "m_NumAlphaKeys", 1);
+    transfer.Align();
+    if constexpr (TransferFunction::kIsReading) {
+        FixColorKeys();
+        FixAlphaKeys();
+    }
+}

@@ -3,6 +3,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Serialize/AfterLoadQueue.h"
 #include "Runtime/Transform/Transform.h"
 
 #include <cstdio>
@@ -290,15 +291,13 @@ void GameObject::ReevaluateActivation() {
 }
 
 void GameObject::ActivateAwakeRecursively(int32_t operation) {
-    // Awake calls run after the whole pass, in collection order.
-    dynamic_array<Object*> queue(kMemTempAlloc);
+    // Awake calls run after the whole pass, ordered by the after-load queue.
+    AfterLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    for (Object* object : queue) {
-        object->AfterLoad(kActivateAwakeFromLoad);
-    }
+    queue.AfterLoadAll(kActivateAwakeFromLoad);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(int32_t operation, dynamic_array<Object*>& queue) {
+void GameObject::ActivateAwakeRecursivelyInternal(int32_t operation, AfterLoadQueue& queue) {
     if (m_IsActivating) {
         ReportError("GameObject is already being activated or deactivated.", GetInstanceID());
         return;
@@ -331,7 +330,7 @@ void GameObject::ActivateAwakeRecursivelyInternal(int32_t operation, dynamic_arr
             }
             if (state) {
                 component->SetGameObjectInternal(this);
-                queue.push_back(component);
+                queue.Add(*component);
             } else {
                 component->Deactivate(operation);
             }

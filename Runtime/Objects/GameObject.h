@@ -10,6 +10,7 @@
 
 class GameObject;
 class Transform;
+class AfterLoadQueue;
 
 // An engine object attached to one game object.
 class Component : public EditorExtension {
@@ -145,7 +146,7 @@ public:
     static void CleanupClass();
 
 private:
-    void ActivateAwakeRecursivelyInternal(int32_t operation, dynamic_array<Object*>& queue);
+    void ActivateAwakeRecursivelyInternal(int32_t operation, AfterLoadQueue& queue);
     void ActivateAwakeRecursively(int32_t operation);
     void UnlinkFromActiveList();
 

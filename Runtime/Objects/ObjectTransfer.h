@@ -1,11 +1,10 @@
 #pragma once
 
-// What the field routines of engine classes share: the stored form of object pointers and shared
+// What the field routines of engine classes share: the link flags, the stored form of shared
 // strings, and the definition of a class's six transfer operations.
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Serialize/BinaryStreamReader.h"
 #include "Runtime/Serialize/BinaryStreamWriter.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -23,44 +22,6 @@
 enum : uint32_t {
     kObjectLinkMeta = 0x10001,       // a transform's father
     kStrongObjectLinkMeta = 0x10041, // components, their game object, a transform's children
-};
-
-// The object a reference read from a stream names. During a load on the loading thread the
-// persistent manager answers, because dereferencing there would start a second load.
-inline Object* ResolveTransferredReference(int32_t instanceID, uint32_t flags) {
-    if (instanceID == 0) {
-        return nullptr;
-    }
-    if ((flags & TransferFlags::ResolveThroughLoader) != 0) {
-        PersistentManagerServices* services = GetPersistentManagerServices();
-        return services != nullptr ? services->FindObjectForLoadingThread(instanceID)
-                                   : FindObjectByInstanceID(instanceID);
-    }
-    return PPtr<Object>(instanceID).Dereference();
-}
-
-// Object links kept as pointers (a component's game object, a transform's children) are stored as
-// references; reading and remapping with write-back point them at the object the identifier names, null
-// when it names none or one of another class.
-template <typename T>
-struct SerializeTraits<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    static constexpr bool kIsBasic = false;
-    static constexpr bool kAcceptAnyStoredType = true;
-    static constexpr uint64_t kMinStoredSize = 12;
-    static const char* GetTypeString() { return PPtrTypeString<T>(); }
-    template <class TransferFunction>
-    static void Transfer(T*& data, TransferFunction& transfer) {
-        // A reader replaces the link, which may name an object that is gone: it is not looked at.
-        int32_t instanceID = !TransferFunction::kIsReading && data != nullptr ? data->GetInstanceID() : 0;
-        transfer.TransferPPtr(instanceID);
-        bool store = TransferFunction::kIsReading;
-        if constexpr (std::is_same_v<TransferFunction, ReferenceRemapper>) {
-            store = transfer.IsWriteBack();
-        }
-        if (store) {
-            data = dynamic_cast<T*>(ResolveTransferredReference(instanceID, transfer.GetFlags()));
-        }
-    }
 };
 
 // A shared string field, stored as "string"; read text is kept under the owner's label.

@@ -20,6 +20,8 @@ public:
     BasicBinaryStreamReader(uint32_t flags, MemoryLabel label) : m_Flags(flags), m_Label(label) {}
 
     uint32_t GetFlags() const { return m_Flags; }
+    // Whether multi-byte values come back reversed (routines that store bytes as words undo it).
+    bool ReadsSwappedBytes() const { return kSwap; }
     MemoryLabel GetMemoryLabel() const { return m_Label; }
     CachedReader& GetCachedReader() { return m_Reader; }
 

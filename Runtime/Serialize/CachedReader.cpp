@@ -117,8 +117,10 @@ void CachedReader::ReadBlockwise(void* dest, uint64_t n) {
     }
     auto* out = static_cast<uint8_t*>(dest);
     if (m_End - m_Current >= 0 && n <= static_cast<uint64_t>(m_End - m_Current)) {
-        std::memcpy(out, m_Current, n);
-        m_Current += n;
+        if (n != 0) { // an empty run may come with no destination and an empty block
+            std::memcpy(out, m_Current, n);
+            m_Current += n;
+        }
         return;
     }
     uint64_t p = Position();

@@ -4,6 +4,18 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
+
+// Whether a stored value may contain object references: not basic values and strings.
+template <typename T>
+constexpr bool MayHoldReferences() {
+    if constexpr (SerializeTraits<T>::kIsBasic) {
+        return false;
+    } else {
+        return !IsEngineString<T>::value;
+    }
+}
 
 // Maps one visited reference to its new instance ID.
 class GenerateIDFunctor {
@@ -59,11 +71,11 @@ public:
     void SetVersion(int) {}
     bool IsVersionAtMost(int) const { return false; }
 
-    // Arrays of basic values hold no references and are not visited.
+    // Arrays of basic values and strings hold no references and are not visited.
     template <typename C>
     void TransferArray(C& data) {
         using Element = typename ArrayContainer<C>::Element;
-        if constexpr (!SerializeTraits<Element>::kIsBasic) {
+        if constexpr (MayHoldReferences<Element>()) {
             auto* elements = ArrayContainer<C>::Data(data);
             for (size_t i = 0, n = ArrayContainer<C>::Size(data); i < n; ++i) {
                 Transfer(elements[i], "data");
@@ -74,9 +86,28 @@ public:
     void TransferString(S&) {}
     template <typename M>
     void TransferMap(M& data) {
-        for (auto& entry : data) {
-            // Keys stay: changing them would break the map's order.
-            Transfer(entry.second, "second");
+        using Key = typename M::key_type;
+        if constexpr (!MayHoldReferences<Key>()) {
+            for (auto& entry : data) {
+                Transfer(entry.second, "second");
+            }
+        } else if (!m_WriteBack) {
+            for (auto& entry : data) {
+                Key key = entry.first;
+                Transfer(key, "first");
+                Transfer(entry.second, "second");
+            }
+        } else {
+            // A changed key changes the pair's place: every pair is taken out, remapped and put back.
+            // In a map, a key remapped onto one already present keeps the earlier pair.
+            M remapped(data.key_comp(), data.get_allocator());
+            while (!data.empty()) {
+                auto node = data.extract(data.begin());
+                Transfer(node.key(), "first");
+                Transfer(node.mapped(), "second");
+                remapped.insert(std::move(node));
+            }
+            data.swap(remapped);
         }
     }
     void TransferPPtr(int32_t& instanceID) {

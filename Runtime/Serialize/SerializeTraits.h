@@ -111,6 +111,11 @@ struct SerializeTraits<dynamic_array<T>> : ArraySerializeTraits<dynamic_array<T>
 template <typename T, typename A>
 struct SerializeTraits<std::vector<T, A>> : ArraySerializeTraits<std::vector<T, A>> {};
 
+template <typename T>
+struct IsEngineString : std::false_type {};
+template <MemoryLabel kLabel>
+struct IsEngineString<BasicEngineString<kLabel>> : std::true_type {};
+
 // Strings: int32 length, the bytes, aligned after.
 template <MemoryLabel kLabel>
 struct SerializeTraits<BasicEngineString<kLabel>> {

@@ -33,6 +33,8 @@ public:
                         MemoryLabel label);
     CachedReader& GetCachedReader() { return m_Reader; }
     uint32_t GetFlags() const { return m_Flags; }
+    // Whether positioned reads reverse multi-byte values.
+    bool ReadsSwappedBytes() const { return (m_Flags & TransferFlags::SwapByteOrder) != 0; }
     MemoryLabel GetMemoryLabel() const { return m_Label; }
     // Consulted before the global registry; not owned, may be null.
     void SetRenameMap(const FieldRenameRegistry* renames) { m_Renames = renames; }
