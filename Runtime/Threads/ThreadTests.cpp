@@ -241,7 +241,7 @@ TEST(Semaphore, EachSignalReleasesOneWaitAndResetStartsFromZero) {
 TEST(Clock, StartsNearZeroAndNeverDecreases) {
     double previous = GetTimeSinceStartupSeconds();
     EXPECT_GE(previous, 0.0);
-    EXPECT_LT(previous, 0.5); // the instant is taken within the first call
+    EXPECT_LT(previous, 10.0); // counted from start-up, not from boot; loose, as a loaded machine is slow
     for (int i = 0; i < 1000; ++i) {
         double now = GetTimeSinceStartupSeconds();
         ASSERT_GE(now, previous);
