@@ -366,6 +366,12 @@ struct JobSystemInternal {
                 if (RunOneMainThreadItem(q)) {
                     continue;
                 }
+                if (q->m_WorkerCount == 0) {
+                    // Jobs another thread readies later (finishing a dependency) wake no worker, and that
+                    // thread may then leave: only this one would run them, so it must not sleep.
+                    CpuYield();
+                    continue;
+                }
                 TaggedPointer current = group->state.Load();
                 if (static_cast<uint32_t>(current.tag) != fenceVersion - 1) {
                     continue;

@@ -158,6 +158,37 @@ TEST_P(JobSystem, DependencyChainsFromSeveralThreadsAllComplete) {
     EXPECT_EQ(items.load(), (kThreads + 1) * kChains * 4 * 3);
 }
 
+namespace {
+void StartThenLinger(void* data) {
+    static_cast<std::atomic<bool>*>(data)->store(true);
+    // Long enough for the main thread to find nothing to run and settle into its wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+} // namespace
+
+TEST_P(JobSystem, MainThreadWaitEndsWhenAnotherThreadReadiesItsJobAndLeaves) {
+    // The waited job becomes ready only when a helper thread finishes its dependency; the helper then
+    // leaves, so without workers the main thread is the only one left to run it.
+    std::atomic<bool> started{false};
+    JobFence dependency;
+    ScheduleJobAlone(dependency, &StartThenLinger, &started);
+    std::thread helper([&started]() {
+        while (!started.load() && !HelpRunOneJob()) {
+            std::this_thread::yield();
+        }
+    });
+    while (!started.load()) {
+        std::this_thread::yield();
+    }
+    std::atomic<int> counter{0};
+    JobFence fence;
+    ScheduleJob(fence, &Increment, &counter, dependency);
+    SyncFence(fence);
+    EXPECT_EQ(counter.load(), 1);
+    helper.join();
+    EXPECT_TRUE(FenceIsDone(dependency));
+}
+
 TEST_P(JobSystem, SchedulingIntoAnUnfinishedFenceWaitsForItFirst) {
     ForEachRecord record;
     JobFence fence;
