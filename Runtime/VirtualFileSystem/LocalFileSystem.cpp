@@ -28,6 +28,21 @@ FILE* Stream(FileEntry& entry) {
     return static_cast<FILE*>(entry.openData);
 }
 
+// Reports how much moved and turns a stream error into the entry's error; the error flag is
+// cleared so the next call on the stream starts clean.
+bool FinishTransfer(FileEntry& entry, FILE* stream, size_t moved, uint64_t* count) {
+    if (count != nullptr) {
+        *count = moved;
+    }
+    if (std::ferror(stream)) {
+        entry.error = FileErrorFromErrno(errno);
+        std::clearerr(stream);
+        return false;
+    }
+    entry.error = kFileErrorNone;
+    return true;
+}
+
 // The no-backup marker; file systems without user extended attributes make it a no-op.
 const char kNoBackupAttribute[] = "user.com.apple.MobileBackup";
 
@@ -95,17 +110,7 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
         }
         return false;
     }
-    size_t got = std::fread(buffer, 1, size, stream);
-    if (bytesRead != nullptr) {
-        *bytesRead = got;
-    }
-    if (std::ferror(stream)) {
-        entry.error = FileErrorFromErrno(errno);
-        std::clearerr(stream);
-        return false;
-    }
-    entry.error = kFileErrorNone;
-    return true;
+    return FinishTransfer(entry, stream, std::fread(buffer, 1, size, stream), bytesRead);
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) {
@@ -114,16 +119,7 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
         return false;
     }
     size_t got = std::fread(buffer, 1, size, stream);
-    if (bytesRead != nullptr) {
-        *bytesRead = got;
-    }
-    if (std::ferror(stream)) {
-        entry.error = FileErrorFromErrno(errno);
-        std::clearerr(stream);
-        return false;
-    }
-    entry.error = kFileErrorNone;
-    return got > 0;
+    return FinishTransfer(entry, stream, got, bytesRead) && got > 0;
 }
 
 bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
@@ -144,17 +140,7 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* bu
     if (stream == nullptr) {
         return false;
     }
-    size_t put = std::fwrite(buffer, 1, size, stream);
-    if (bytesWritten != nullptr) {
-        *bytesWritten = put;
-    }
-    if (std::ferror(stream)) {
-        entry.error = FileErrorFromErrno(errno);
-        std::clearerr(stream);
-        return false;
-    }
-    entry.error = kFileErrorNone;
-    return true;
+    return FinishTransfer(entry, stream, std::fwrite(buffer, 1, size, stream), bytesWritten);
 }
 
 bool LocalFileSystemPosix::Close(FileEntry& entry) {
