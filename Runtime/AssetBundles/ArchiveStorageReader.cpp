@@ -80,6 +80,20 @@ void ArchiveStorageReader::BuildStarts() {
     }
 }
 
+// The directory replaces the current one only once it is whole and every node lies inside the data.
+int ArchiveStorageReader::ReadNodes(FileAccessor& file, uint64_t limit) {
+    ArchiveDirectory nodes;
+    int result = ReadArchiveDirectory(file, m_Header.signature, nodes, limit);
+    if (result != kArchiveParseDone) {
+        return result;
+    }
+    if (!NodesFit(nodes)) {
+        return kArchiveParseInvalid;
+    }
+    m_Nodes = std::move(nodes);
+    return kArchiveParseDone;
+}
+
 bool ArchiveStorageReader::NodesFit(const ArchiveDirectory& nodes) const {
     uint64_t total = 0;
     for (const ArchiveBlockInfo& block : m_Blocks) {
@@ -133,15 +147,10 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
             if (!m_File.Seek(int64_t(startOffset + m_Header.GetDataOffset()), kSeekBegin)) {
                 return kArchiveParseMoreBytes;
             }
-            ArchiveDirectory nodes;
-            result = ReadArchiveDirectory(m_File, m_Header.signature, nodes, m_Blocks[0].uncompressedSize);
+            result = ReadNodes(m_File, m_Blocks[0].uncompressedSize);
             if (result != kArchiveParseDone) {
                 return result;
             }
-            if (!NodesFit(nodes)) {
-                return kArchiveParseInvalid;
-            }
-            m_Nodes = std::move(nodes);
             m_DirectoryComplete = true;
         }
     } else {
@@ -210,16 +219,10 @@ int ArchiveStorageReader::ReadInfo(FileAccessor& file, uint64_t limit) {
         return result;
     }
     if (m_Header.flags & kArchiveHasDirectory) {
-        ArchiveDirectory nodes;
-        result =
-            ReadArchiveDirectory(file, m_Header.signature, nodes, limit - GetArchiveBlocksInfoSize(m_Blocks.size()));
+        result = ReadNodes(file, limit - GetArchiveBlocksInfoSize(m_Blocks.size()));
         if (result != kArchiveParseDone) {
             return result;
         }
-        if (!NodesFit(nodes)) {
-            return kArchiveParseInvalid;
-        }
-        m_Nodes = std::move(nodes);
     }
     m_DirectoryComplete = true;
     return kArchiveParseDone;
@@ -359,12 +362,7 @@ bool ArchiveStorageReader::ParseDirectoryFrom(FileEntry entry, uint64_t limit) {
     if (!file.Open(entry, kFileRead) || !file.Seek(0, kSeekBegin)) {
         return false;
     }
-    ArchiveDirectory nodes;
-    if (ReadArchiveDirectory(file, m_Header.signature, nodes, limit) != kArchiveParseDone || !NodesFit(nodes)) {
-        return false;
-    }
-    m_Nodes = std::move(nodes);
-    return true;
+    return ReadNodes(file, limit) == kArchiveParseDone;
 }
 
 ArchiveReadFile::ArchiveReadFile(ArchiveStorageReader* reader, const ArchiveNode& node)

@@ -68,6 +68,7 @@ private:
     int ParseHeader(uint64_t startOffset);
     int ReadLegacyArchive(uint64_t startOffset);
     int ReadInfo(FileAccessor& file, uint64_t limit);
+    int ReadNodes(FileAccessor& file, uint64_t limit);
     bool NodesFit(const ArchiveDirectory& nodes) const;
     void BuildStarts();
 
