@@ -36,13 +36,7 @@ void JobBatchCollector::ScheduleJob(JobFence& fence, JobFunc function, void* use
     fence.group = group;
     fence.version = static_cast<uint32_t>(s.tag) + 2;
 
-    group->node->SetNext(nullptr);
-    if (m_Last == nullptr) {
-        m_First = group->node;
-    } else {
-        m_Last->SetNext(group->node);
-    }
-    m_Last = group->node;
+    AppendToList(m_First, m_Last, group->node);
     if (++m_Count == m_BatchSize) {
         Flush();
     }

@@ -227,13 +227,7 @@ struct JobSystemInternal {
                 node->SetNext(markers);
                 markers = node;
             } else {
-                node->SetNext(nullptr);
-                if (readyLast == nullptr) {
-                    readyFirst = node;
-                } else {
-                    readyLast->SetNext(node);
-                }
-                readyLast = node;
+                AppendToList(readyFirst, readyLast, node);
                 ++readyCount;
             }
             node = next;
@@ -521,13 +515,7 @@ JobGroup* JobQueue::AllocateGroup(uint32_t jobCount, const JobFence& dependency,
     for (uint32_t i = 0; i < jobCount; ++i) {
         JobNode* job = AllocateJobNode();
         job->group = group;
-        job->SetNext(nullptr);
-        if (last == nullptr) {
-            first = job;
-        } else {
-            last->SetNext(job);
-        }
-        last = job;
+        AppendToList(first, last, job);
     }
     group->count.store(jobCount);
     group->lastJob = last;

@@ -28,6 +28,18 @@ struct JobNode {
 
 static_assert(sizeof(JobNode) == 40);
 
+// Appends to a list held by both ends, so the nodes run in the order they were added.
+template <class Node>
+void AppendToList(Node*& first, Node*& last, Node* node) {
+    node->SetNext(nullptr);
+    if (last == nullptr) {
+        first = node;
+    } else {
+        last->SetNext(node);
+    }
+    last = node;
+}
+
 constexpr uint32_t kJobIndexForEach = 0x80000000u;
 // Reference that the deferred or main-thread queue holds while the group's node sits in it.
 constexpr uint32_t kQueueReference = 0x80000000u;
