@@ -68,6 +68,28 @@ inline float4 LoadBlended(const Matrix4x4f* bones, const BoneWeights4& r, int co
            Load4(bones[r.boneIndex[3]].m_Data + column * 4) * Splat(r.weight[3]);
 }
 
+// Vertex bytes carry no float alignment, so they are read through memcpy.
+inline float4 TransformStoredPoint(const Columns4& m, const uint8_t* source) {
+    float p[3];
+    std::memcpy(p, source, sizeof(p));
+    return TransformPoint(m, p[0], p[1], p[2]);
+}
+
+inline float4 TransformStoredDirection(const Columns4& m, const uint8_t* source) {
+    float d[3];
+    std::memcpy(d, source, sizeof(d));
+    return TransformDirection(m, d[0], d[1], d[2]);
+}
+
+// A tangent's w is its handedness sign: it passes through untransformed.
+inline float4 TransformStoredTangent(const Columns4& m, const uint8_t* source) {
+    float t[4];
+    std::memcpy(t, source, sizeof(t));
+    float4 tangent = TransformDirection(m, t[0], t[1], t[2]);
+    tangent[3] = t[3];
+    return tangent;
+}
+
 template <typename Record, bool Normal, bool Tangent>
 void SkinVertices(const Matrix4x4f* bones, const void* input, const void* inputEnd, const void* skin, void* output) {
     constexpr size_t kStride = 12 + (Normal ? 12 : 0) + (Tangent ? 16 : 0);
@@ -81,23 +103,16 @@ void SkinVertices(const Matrix4x4f* bones, const void* input, const void* inputE
         for (int c = 0; c < 4; ++c) {
             b.c[c] = LoadBlended(bones, records[i], c);
         }
-        float p[3];
-        std::memcpy(p, v, sizeof(p));
-        const float4 position = TransformPoint(b, p[0], p[1], p[2]);
+        const float4 position = TransformStoredPoint(b, v);
         if constexpr (!Normal) {
             StoreXYZ<Exact>(o, position);
         } else {
-            float n[3];
-            std::memcpy(n, v + 12, sizeof(n));
-            const float4 normal = TransformDirection(b, n[0], n[1], n[2]);
+            const float4 normal = TransformStoredDirection(b, v + 12);
             if constexpr (!Tangent) {
                 StoreXYZ<false>(o, position);
                 StoreXYZ<Exact>(o + 12, normal);
             } else {
-                float t[4];
-                std::memcpy(t, v + 24, sizeof(t));
-                float4 tangent = TransformDirection(b, t[0], t[1], t[2]);
-                tangent[3] = t[3];
+                const float4 tangent = TransformStoredTangent(b, v + 24);
                 StoreXYZ<false>(o, position);
                 StoreXYZ<false>(o + 12, normal);
                 Store4(o + 24, tangent);
@@ -120,9 +135,7 @@ void TransformSpriteVertices(const void* input, const void* inputEnd, const Matr
     ForEachVertex(input, inputEnd, kInStride, [&]<bool Exact>(size_t i) {
         const uint8_t* v = src + i * kInStride;
         uint8_t* o = dst + i * kOutStride;
-        float p[3];
-        std::memcpy(p, v, sizeof(p));
-        StoreXYZ<false>(o, TransformPoint(m, p[0], p[1], p[2]));
+        StoreXYZ<false>(o, TransformStoredPoint(m, v));
         o += 12;
         if constexpr (Normal) {
             StoreXYZ<false>(o, normal);
@@ -148,15 +161,14 @@ void StridedTransform(const void* position, const void* positionEnd, const void*
     ForEachVertex(position, positionEnd, inputStride, [&]<bool Exact>(size_t i) {
         const uint8_t* v = src + i * inputStride;
         uint8_t* o = dst + i * kOutStride;
-        float p[6];
-        std::memcpy(p, v, Group == 0 ? 12 : 24);
-        const float4 point = TransformPoint(m, p[0], p[1], p[2]);
+        const float4 point = TransformStoredPoint(m, v);
         if constexpr (Group == 0) {
             StoreXYZ<Exact && Extra == 0>(o, point);
             o += 12;
         } else {
+            const float4 normal = TransformStoredDirection(m, v + 12);
             StoreXYZ<false>(o, point);
-            StoreXYZ<Exact && Group == 1 && Extra == 0>(o + 12, TransformDirection(m, p[3], p[4], p[5]));
+            StoreXYZ<Exact && Group == 1 && Extra == 0>(o + 12, normal);
             o += 24;
         }
         if constexpr (Extra > 0) {
@@ -164,11 +176,7 @@ void StridedTransform(const void* position, const void* positionEnd, const void*
             o += Extra;
         }
         if constexpr (Group == 2) {
-            float t[4];
-            std::memcpy(t, tangentSrc + i * inputStride, sizeof(t));
-            float4 transformed = TransformDirection(m, t[0], t[1], t[2]);
-            transformed[3] = t[3];
-            Store4(o, transformed);
+            Store4(o, TransformStoredTangent(m, tangentSrc + i * inputStride));
         }
     });
 }
