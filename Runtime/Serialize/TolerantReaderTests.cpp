@@ -43,9 +43,11 @@ struct Versioned {
     }
 };
 
-struct Arrays {
-    std::vector<int32_t> ints;
-    std::vector<float> floats;
+// One stored layout; swapping the element types makes a reader that has to convert each array.
+template <typename First, typename Second>
+struct ArraysOf {
+    std::vector<First> ints;
+    std::vector<Second> floats;
     std::vector<EngineString> names;
     static const char* GetTypeString() { return "Arrays"; }
     template <class K>
@@ -55,18 +57,8 @@ struct Arrays {
         t.Transfer(names, "names");
     }
 };
-struct ArraysRetyped {
-    std::vector<float> ints;
-    std::vector<int32_t> floats;
-    std::vector<EngineString> names;
-    static const char* GetTypeString() { return "Arrays"; }
-    template <class K>
-    void Transfer(K& t) {
-        t.Transfer(ints, "values");
-        t.Transfer(floats, "others");
-        t.Transfer(names, "names");
-    }
-};
+using Arrays = ArraysOf<int32_t, float>;
+using ArraysRetyped = ArraysOf<float, int32_t>;
 
 struct Camera {
     bool depthFirst = false;
