@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/BasicValueConverters.h"
 
+#include "Runtime/Serialize/ByteReversed.h"
 #include "Runtime/Serialize/ConverterRegistry.h"
 #include "Runtime/Serialize/TolerantReader.h"
 
@@ -15,7 +16,7 @@ bool Convert(void* dest, TolerantReader& reader) {
     reader.GetCachedReader().ReadAt(value, reader.CurrentPosition());
     if constexpr (sizeof(Stored) > 1) {
         if ((reader.GetFlags() & TransferFlags::SwapByteOrder) != 0) {
-            value = TolerantReader::ByteReversed(value);
+            value = ByteReversed(value);
         }
     }
     if constexpr (std::is_same_v<Expected, bool>) {

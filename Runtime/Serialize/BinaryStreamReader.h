@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Serialize/ByteReversed.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -138,17 +139,6 @@ public:
             }
         }
         Align();
-    }
-
-    template <typename T>
-    static T ByteReversed(T value) {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (size_t i = 0; i < sizeof(T) / 2; ++i) {
-            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
-        }
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Serialize/ByteReversed.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/ConverterRegistry.h"
 #include "Runtime/Serialize/PPtr.h"
@@ -142,17 +143,6 @@ public:
     }
     void TransferTypeless(int32_t* count, const char* name, uint32_t = 0);
     void TransferTypelessBytes(int32_t count, void* dest);
-
-    template <typename T>
-    static T ByteReversed(T value) {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (size_t i = 0; i < sizeof(T) / 2; ++i) {
-            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
-        }
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
 
 private:
     struct Frame {

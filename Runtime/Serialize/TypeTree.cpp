@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Serialize/ByteReversed.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/CommonStrings.h"
 
@@ -19,19 +20,6 @@ TypeTreeNode DefaultNode(uint8_t depth) {
 }
 
 template <typename T>
-T ByteSwapped(T value) {
-    uint8_t bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    for (size_t i = 0; i < sizeof(T) / 2; ++i) {
-        uint8_t t = bytes[i];
-        bytes[i] = bytes[sizeof(T) - 1 - i];
-        bytes[sizeof(T) - 1 - i] = t;
-    }
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
-}
-
-template <typename T>
 bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value) {
     if (static_cast<size_t>(end - cursor) < sizeof(T)) {
         return false;
@@ -39,7 +27,7 @@ bool ReadValue(const uint8_t*& cursor, const uint8_t* end, bool swap, T& value) 
     std::memcpy(&value, cursor, sizeof(T));
     cursor += sizeof(T);
     if (swap) {
-        value = ByteSwapped(value);
+        value = ByteReversed(value);
     }
     return true;
 }
@@ -218,12 +206,12 @@ bool TypeTree::ReadBlob(const uint8_t*& cursor, const uint8_t* end, bool swap) {
     m_ByteOffsets.clear();
     if (swap) {
         for (TypeTreeNode& node : m_Nodes) {
-            node.version = ByteSwapped(node.version);
-            node.typeName = ByteSwapped(node.typeName);
-            node.name = ByteSwapped(node.name);
-            node.byteSize = ByteSwapped(node.byteSize);
-            node.index = ByteSwapped(node.index);
-            node.metaFlags = ByteSwapped(node.metaFlags);
+            node.version = ByteReversed(node.version);
+            node.typeName = ByteReversed(node.typeName);
+            node.name = ByteReversed(node.name);
+            node.byteSize = ByteReversed(node.byteSize);
+            node.index = ByteReversed(node.index);
+            node.metaFlags = ByteReversed(node.metaFlags);
         }
     }
     if (!ValidateBlob()) {
