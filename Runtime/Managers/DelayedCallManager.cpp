@@ -52,11 +52,11 @@ void DelayedCallManager::Remove(Container::iterator it) {
     m_Calls.erase(it);
 }
 
-void DelayedCallManager::CancelCallDelayed(int32_t objectID, Callback callback, MatchFunction match, void* matchData) {
+template <typename Matches>
+void DelayedCallManager::CancelWhere(Matches matches) {
     for (auto it = m_Calls.begin(); it != m_Calls.end();) {
         const Record& record = it->second;
-        if (record.objectID != objectID || record.callback != callback ||
-            (match != nullptr && !match(record.userData, matchData))) {
+        if (!matches(record)) {
             ++it;
             continue;
         }
@@ -73,22 +73,17 @@ void DelayedCallManager::CancelCallDelayed(int32_t objectID, Callback callback, 
     }
 }
 
+void DelayedCallManager::CancelCallDelayed(int32_t objectID, Callback callback, MatchFunction match, void* matchData) {
+    CancelWhere([&](const Record& record) {
+        return record.objectID == objectID && record.callback == callback &&
+               (match == nullptr || match(record.userData, matchData));
+    });
+}
+
 void DelayedCallManager::CancelCallDelayedEither(int32_t objectID, Callback a, Callback b) {
-    for (auto it = m_Calls.begin(); it != m_Calls.end();) {
-        const Record& record = it->second;
-        if (record.objectID != objectID || (record.callback != a && record.callback != b)) {
-            ++it;
-            continue;
-        }
-        CleanupFunction cleanup = record.cleanup;
-        void* userData = record.userData;
-        auto next = std::next(it);
-        Remove(it);
-        it = next;
-        if (cleanup != nullptr) {
-            cleanup(userData);
-        }
-    }
+    CancelWhere([&](const Record& record) {
+        return record.objectID == objectID && (record.callback == a || record.callback == b);
+    });
 }
 
 bool DelayedCallManager::HasDelayedCall(int32_t objectID, Callback callback, MatchFunction match,

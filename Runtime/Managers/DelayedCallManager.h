@@ -65,6 +65,8 @@ private:
     using Container = std::multimap<double, Record>;
 
     void Remove(Container::iterator it);
+    template <typename Matches>
+    void CancelWhere(Matches matches);
 
     Container m_Calls;
     Container::iterator m_Next = m_Calls.end();
