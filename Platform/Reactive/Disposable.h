@@ -104,6 +104,19 @@ private:
     Internal::DisposableSlot m_Slot;
 };
 
+namespace Internal {
+
+// Puts a fresh holder into `slot` before `subscribe` runs, so that a replacement made while it runs still
+// disposes the subscription it answers.
+template <class F>
+void SubscribeInto(SerialDisposable* slot, F subscribe) {
+    auto* holder = new SingleAssignmentDisposable();
+    slot->set_Disposable(holder);
+    holder->set_Disposable(subscribe());
+}
+
+} // namespace Internal
+
 // A group disposed together. Members added after the group was disposed are disposed at once.
 class CompositeDisposable final : public System::Object, public IDisposable {
     SCRIPT_OBJECT(CompositeDisposable, System::Object)
