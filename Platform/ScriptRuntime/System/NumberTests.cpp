@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/Number.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/TimeSpan.h"
 
@@ -12,15 +13,7 @@ namespace {
 
 using System::String;
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 std::string Utf8(const std::u16string& text) {
     return System::ScriptUtf16ToUtf8(text);
@@ -97,8 +90,8 @@ TEST(ScriptNumber, FormatsFloatsFromTheirSignificantDigits) {
 }
 
 TEST(ScriptNumber, RejectsUnknownAndIntegerOnlyFormats) {
-    EXPECT_EQ(RaisedClass([] { System::ScriptFormatFloat(1.5, false, u"D2"); }), "System.FormatException");
-    EXPECT_EQ(RaisedClass([] { System::ScriptFormatSigned(1, 4, u"Q"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([] { System::ScriptFormatFloat(1.5, false, u"D2"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([] { System::ScriptFormatSigned(1, 4, u"Q"); }), "System.FormatException");
 }
 
 TEST(ScriptNumber, ParsesIntegers) {
@@ -127,10 +120,10 @@ TEST(ScriptNumber, ParsesIntegers) {
         if (c.error == nullptr) {
             EXPECT_EQ(System::Int32::Parse(text), c.value);
         } else {
-            EXPECT_EQ(RaisedClass([&] { System::Int32::Parse(text); }), c.error);
+            EXPECT_EQ(RaisedBy([&] { System::Int32::Parse(text); }), c.error);
         }
     }
-    EXPECT_EQ(RaisedClass([] { System::Int32::Parse(nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([] { System::Int32::Parse(nullptr); }), "System.ArgumentNullException");
     int32_t parsed = 5;
     EXPECT_FALSE(System::Int32::TryParse(nullptr, parsed));
     EXPECT_EQ(System::Int64::Parse(String::NewUtf8("-9223372036854775808")), INT64_MIN);
@@ -158,7 +151,7 @@ TEST(ScriptNumber, ParsesFloats) {
         if (c.error == nullptr) {
             EXPECT_EQ(System::Single::Parse(text), c.value);
         } else {
-            EXPECT_EQ(RaisedClass([&] { System::Single::Parse(text); }), c.error);
+            EXPECT_EQ(RaisedBy([&] { System::Single::Parse(text); }), c.error);
         }
     }
     EXPECT_TRUE(std::isnan(System::Single::Parse(String::NewUtf8("NaN"))));
