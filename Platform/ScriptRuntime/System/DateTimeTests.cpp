@@ -158,4 +158,17 @@ TEST(ScriptTimeSpan, MeasuresAndFormatsDurations) {
     EXPECT_EQ(RaisedBy([&] { span.Format(u"hh:mm"); }), "System.FormatException");
 }
 
+// Both kinds of pattern read their literals alike, unfinished ones included.
+TEST(ScriptDateTime, DateAndSpanPatternsShareTheirLiterals) {
+    DateTime date(2009, 6, 15, 13, 45, 30, 50, DateTimeKind::Utc);
+    TimeSpan span(1, 2, 3);
+    EXPECT_EQ(Text(date, uR"(%H\:'m'\\"s"%m)"), R"(13:m\s45)");
+    EXPECT_EQ(System::ScriptUtf16ToUtf8(span.Format(uR"(%h\:'m'\\"s"%m)")), R"(1:m\s2)");
+    for (const char16_t* unfinished : {uR"(h'mm)", uR"(h"mm)", uR"(h\)"}) {
+        SCOPED_TRACE(System::ScriptUtf16ToUtf8(unfinished));
+        EXPECT_EQ(RaisedBy([&] { date.Format(unfinished); }), "System.FormatException");
+        EXPECT_EQ(RaisedBy([&] { span.Format(unfinished); }), "System.FormatException");
+    }
+}
+
 } // namespace
