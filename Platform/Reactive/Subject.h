@@ -64,10 +64,9 @@ public:
         observers = ArrayWithout(observers, subscription);
     }
     // Marks the subject stopped and answers the observers to tell, or null when it had stopped already.
-    ObjectArray* Stop(System::Exception* failure, bool& wasRunning) {
+    ObjectArray* Stop(System::Exception* failure) {
         std::lock_guard lock(gate);
-        wasRunning = !stopped;
-        if (!wasRunning) {
+        if (stopped) {
             return nullptr;
         }
         stopped = true;
@@ -94,14 +93,12 @@ public:
     }
     void Fail(System::Exception* failure) {
         RequireArgument(failure, "error");
-        bool running = false;
-        ForEach(Stop(failure, running), [&](IObserver<T>* observer) { observer->OnError(failure); });
+        ForEach(Stop(failure), [&](IObserver<T>* observer) { observer->OnError(failure); });
     }
     // `finish` tells one observer of the completion.
     template <class Finish>
     void Complete(Finish&& finish) {
-        bool running = false;
-        ForEach(Stop(nullptr, running), finish);
+        ForEach(Stop(nullptr), finish);
     }
     static void Completed(IObserver<T>* observer) { observer->OnCompleted(); }
 
