@@ -19,32 +19,19 @@ public:
             m_Value = value;
         }
     }
-    void OnError(System::Exception* error) override {
-        Internal::RequireArgument(error, "error");
-        bool running = false;
-        Core::ForEach(m_Core.Stop(error, running), [&](IObserver<T>* observer) { observer->OnError(error); });
-    }
+    void OnError(System::Exception* error) override { m_Core.Fail(error); }
     void OnCompleted() override {
-        bool running = false;
-        Internal::ObjectArray* snapshot = m_Core.Stop(nullptr, running);
-        Core::ForEach(snapshot, [this](IObserver<T>* observer) { Finish(observer); });
+        m_Core.Complete([this](IObserver<T>* observer) { Finish(observer); });
     }
     IDisposable* Subscribe(IObserver<T>* observer) override {
         Internal::RequireArgument(observer, "observer");
         {
             std::lock_guard lock(m_Core.gate);
-            if (!m_Core.stopped) {
-                auto* subscription = new typename Core::Subscription(this, &Unsubscribe, observer);
-                m_Core.Add(subscription);
+            if (auto* subscription = m_Core.template Join<&AsyncSubject::m_Core>(this, observer)) {
                 return subscription;
             }
         }
-        if (m_Core.error != nullptr) {
-            observer->OnError(m_Core.error);
-        } else {
-            Finish(observer);
-        }
-        return Disposable::Empty();
+        return m_Core.Late(observer, [this](IObserver<T>* late) { Finish(late); });
     }
 
     bool get_IsCompleted() {
@@ -73,9 +60,6 @@ private:
             observer->OnNext(m_Value);
         }
         observer->OnCompleted();
-    }
-    static void Unsubscribe(System::Object* owner, typename Core::Subscription* subscription) {
-        static_cast<AsyncSubject*>(owner)->m_Core.RemoveLocked(subscription);
     }
 
     Core m_Core;

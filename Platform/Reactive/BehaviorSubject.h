@@ -24,52 +24,25 @@ public:
     }
 
     void OnNext(T value) override {
-        Internal::ObjectArray* snapshot = nullptr;
-        {
-            std::lock_guard lock(m_Core.gate);
-            if (m_Core.stopped) {
-                return;
-            }
-            m_Value = value;
-            snapshot = m_Core.observers;
-        }
-        Core::ForEach(snapshot, [&](IObserver<T>* observer) { observer->OnNext(value); });
+        m_Core.Next(value, [this](T kept) { m_Value = kept; });
     }
-    void OnError(System::Exception* error) override {
-        Internal::RequireArgument(error, "error");
-        bool running = false;
-        Core::ForEach(m_Core.Stop(error, running), [&](IObserver<T>* observer) { observer->OnError(error); });
-    }
-    void OnCompleted() override {
-        bool running = false;
-        Core::ForEach(m_Core.Stop(nullptr, running), [](IObserver<T>* observer) { observer->OnCompleted(); });
-    }
+    void OnError(System::Exception* error) override { m_Core.Fail(error); }
+    void OnCompleted() override { m_Core.Complete(&Core::Completed); }
     IDisposable* Subscribe(IObserver<T>* observer) override {
         Internal::RequireArgument(observer, "observer");
         {
             // The current value goes out under the lock, so that no newer value overtakes it.
             std::lock_guard lock(m_Core.gate);
-            if (!m_Core.stopped) {
-                auto* subscription = new typename Core::Subscription(this, &Unsubscribe, observer);
-                m_Core.Add(subscription);
+            if (auto* subscription = m_Core.template Join<&BehaviorSubject::m_Core>(this, observer)) {
                 observer->OnNext(m_Value);
                 return subscription;
             }
         }
-        if (m_Core.error != nullptr) {
-            observer->OnError(m_Core.error);
-        } else {
-            observer->OnCompleted();
-        }
-        return Disposable::Empty();
+        return m_Core.Late(observer, &Core::Completed);
     }
     bool get_HasObservers() { return m_Core.Snapshot() != nullptr; }
 
 private:
-    static void Unsubscribe(System::Object* owner, typename Core::Subscription* subscription) {
-        static_cast<BehaviorSubject*>(owner)->m_Core.RemoveLocked(subscription);
-    }
-
     Core m_Core;
     T m_Value;
 };

@@ -81,43 +81,55 @@ IDisposable* Disposable::Empty() {
     return instance;
 }
 
-void SingleAssignmentDisposable::Dispose() {
-    IDisposable* current = nullptr;
+void Internal::DisposableSlot::Dispose() {
+    IDisposable* held = nullptr;
     {
-        std::lock_guard lock(m_Gate);
-        if (m_Disposed) {
+        std::lock_guard lock(gate);
+        if (disposed) {
             return;
         }
-        m_Disposed = true;
-        current = m_Current;
-        m_Current = nullptr;
+        disposed = true;
+        held = current;
+        current = nullptr;
     }
-    if (current != nullptr) {
-        current->Dispose();
+    if (held != nullptr) {
+        held->Dispose();
     }
+}
+
+bool Internal::DisposableSlot::IsDisposed() const {
+    std::lock_guard lock(gate);
+    return disposed;
+}
+
+IDisposable* Internal::DisposableSlot::Get() const {
+    std::lock_guard lock(gate);
+    return current;
+}
+
+void SingleAssignmentDisposable::Dispose() {
+    m_Slot.Dispose();
 }
 
 bool SingleAssignmentDisposable::get_IsDisposed() const {
-    std::lock_guard lock(m_Gate);
-    return m_Disposed;
+    return m_Slot.IsDisposed();
 }
 
 IDisposable* SingleAssignmentDisposable::get_Disposable() const {
-    std::lock_guard lock(m_Gate);
-    return m_Current;
+    return m_Slot.Get();
 }
 
 void SingleAssignmentDisposable::set_Disposable(IDisposable* value) {
     bool disposed = false;
     {
-        std::lock_guard lock(m_Gate);
+        std::lock_guard lock(m_Slot.gate);
         if (m_Assigned) {
             Internal::RaiseInvalidOperation("Disposable is already assigned.");
         }
         m_Assigned = true;
-        disposed = m_Disposed;
+        disposed = m_Slot.disposed;
         if (!disposed) {
-            m_Current = value;
+            m_Slot.current = value;
         }
     }
     if (disposed && value != nullptr) {
@@ -126,40 +138,26 @@ void SingleAssignmentDisposable::set_Disposable(IDisposable* value) {
 }
 
 void SerialDisposable::Dispose() {
-    IDisposable* current = nullptr;
-    {
-        std::lock_guard lock(m_Gate);
-        if (m_Disposed) {
-            return;
-        }
-        m_Disposed = true;
-        current = m_Current;
-        m_Current = nullptr;
-    }
-    if (current != nullptr) {
-        current->Dispose();
-    }
+    m_Slot.Dispose();
 }
 
 bool SerialDisposable::get_IsDisposed() const {
-    std::lock_guard lock(m_Gate);
-    return m_Disposed;
+    return m_Slot.IsDisposed();
 }
 
 IDisposable* SerialDisposable::get_Disposable() const {
-    std::lock_guard lock(m_Gate);
-    return m_Current;
+    return m_Slot.Get();
 }
 
 void SerialDisposable::set_Disposable(IDisposable* value) {
     IDisposable* previous = nullptr;
     bool disposed = false;
     {
-        std::lock_guard lock(m_Gate);
-        disposed = m_Disposed;
+        std::lock_guard lock(m_Slot.gate);
+        disposed = m_Slot.disposed;
         if (!disposed) {
-            previous = m_Current;
-            m_Current = value;
+            previous = m_Slot.current;
+            m_Slot.current = value;
         }
     }
     if (previous != nullptr) {

@@ -57,6 +57,21 @@ private:
     std::atomic<bool> m_Disposed{false};
 };
 
+namespace Internal {
+
+// The guarded slot of a disposable that holds one other: disposing empties it for good.
+struct DisposableSlot {
+    void Dispose();
+    bool IsDisposed() const;
+    IDisposable* Get() const;
+
+    mutable std::mutex gate;
+    IDisposable* current = nullptr;
+    bool disposed = false;
+};
+
+} // namespace Internal
+
 // Holds one disposable, assigned once. Assigning after Dispose disposes the new one at once; a second
 // assignment raises InvalidOperationException.
 class SingleAssignmentDisposable final : public System::Object, public IDisposable {
@@ -70,10 +85,8 @@ public:
     void set_Disposable(IDisposable* value);
 
 private:
-    mutable std::mutex m_Gate;
-    IDisposable* m_Current = nullptr;
+    Internal::DisposableSlot m_Slot;
     bool m_Assigned = false;
-    bool m_Disposed = false;
 };
 
 // Holds one replaceable disposable: a new one disposes the previous one; after Dispose every new one is
@@ -88,10 +101,21 @@ public:
     void set_Disposable(IDisposable* value);
 
 private:
-    mutable std::mutex m_Gate;
-    IDisposable* m_Current = nullptr;
-    bool m_Disposed = false;
+    Internal::DisposableSlot m_Slot;
 };
+
+namespace Internal {
+
+// Puts a fresh holder into `slot` before `subscribe` runs, so that a replacement made while it runs still
+// disposes the subscription it answers.
+template <class F>
+void SubscribeInto(SerialDisposable* slot, F subscribe) {
+    auto* holder = new SingleAssignmentDisposable();
+    slot->set_Disposable(holder);
+    holder->set_Disposable(subscribe());
+}
+
+} // namespace Internal
 
 // A group disposed together. Members added after the group was disposed are disposed at once.
 class CompositeDisposable final : public System::Object, public IDisposable {

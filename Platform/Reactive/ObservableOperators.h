@@ -262,6 +262,37 @@ private:
     F m_Action;
 };
 
+// An operator observer that may hand the rest of the stream to another one; `slot` holds the subscription
+// of whichever stream runs.
+template <class T, class R>
+class SwitchingObserverBase : public OperatorObserverBase<T, R> {
+    using Base = OperatorObserverBase<T, R>;
+    SCRIPT_OBJECT(SwitchingObserverBase, Base)
+
+public:
+    // Subscribes `source` through the sink `make` builds for a fresh slot; answers the slot.
+    template <class Make>
+    static IDisposable* Start(IObservable<T>* source, Make make) {
+        auto* slot = new SerialDisposable();
+        SubscribeInto(slot, [&] { return source->Subscribe(make(slot)); });
+        return slot;
+    }
+
+protected:
+    SwitchingObserverBase(IObserver<R>* observer, IDisposable* cancel, SerialDisposable* slot)
+        : Base(observer, cancel), m_Slot(slot) {}
+
+    // From here on `next` talks to the downstream observer directly, in place of the source.
+    void SwitchTo(IObservable<R>* next) {
+        IDisposable* cancel = this->cancel.load();
+        auto* pass = new PassObserver<R>(this->observer.load(), cancel ? cancel : Disposable::Empty());
+        SubscribeInto(m_Slot, [&] { return next->Subscribe(pass); });
+    }
+
+private:
+    SerialDisposable* m_Slot;
+};
+
 // Typed catch: errors of class E (or derived) switch to the handler's stream; other errors pass on.
 template <class T, class E, class F>
 class CatchObservable final : public OperatorObservableBase<T> {
@@ -274,21 +305,17 @@ public:
 
 protected:
     IDisposable* SubscribeCore(IObserver<T>* observer, IDisposable* cancel) override {
-        auto* slot = new SerialDisposable();
-        auto* first = new SingleAssignmentDisposable();
-        slot->set_Disposable(first);
-        first->set_Disposable(m_Source->Subscribe(new Sink(this, observer, cancel, slot)));
-        return slot;
+        return Sink::Start(m_Source, [&](SerialDisposable* slot) { return new Sink(this, observer, cancel, slot); });
     }
 
 private:
-    class Sink final : public OperatorObserverBase<T, T> {
-        using Base = OperatorObserverBase<T, T>;
+    class Sink final : public SwitchingObserverBase<T, T> {
+        using Base = SwitchingObserverBase<T, T>;
         SCRIPT_OBJECT(Sink, Base)
 
     public:
         Sink(CatchObservable* parent, IObserver<T>* observer, IDisposable* cancel, SerialDisposable* slot)
-            : Base(observer, cancel), m_Parent(parent), m_Slot(slot) {}
+            : Base(observer, cancel, slot), m_Parent(parent) {}
         void OnNext(T value) override { this->observer.load()->OnNext(value); }
         void OnError(System::Exception* error) override {
             E* caught = nullptr;
@@ -308,17 +335,12 @@ private:
                 this->ForwardError(raised.GetException());
                 return;
             }
-            IDisposable* cancel = this->cancel.load();
-            auto* pass = new PassObserver<T>(this->observer.load(), cancel ? cancel : Disposable::Empty());
-            auto* second = new SingleAssignmentDisposable();
-            m_Slot->set_Disposable(second);
-            second->set_Disposable(next->Subscribe(pass));
+            this->SwitchTo(next);
         }
         void OnCompleted() override { this->ForwardCompleted(); }
 
     private:
         CatchObservable* m_Parent;
-        SerialDisposable* m_Slot;
     };
 
     IObservable<T>* m_Source;
@@ -337,21 +359,17 @@ public:
 
 protected:
     IDisposable* SubscribeCore(IObserver<R>* observer, IDisposable* cancel) override {
-        auto* slot = new SerialDisposable();
-        auto* first = new SingleAssignmentDisposable();
-        slot->set_Disposable(first);
-        first->set_Disposable(m_Source->Subscribe(new Sink(this, observer, cancel, slot)));
-        return slot;
+        return Sink::Start(m_Source, [&](SerialDisposable* slot) { return new Sink(this, observer, cancel, slot); });
     }
 
 private:
-    class Sink final : public OperatorObserverBase<T, R> {
-        using Base = OperatorObserverBase<T, R>;
+    class Sink final : public SwitchingObserverBase<T, R> {
+        using Base = SwitchingObserverBase<T, R>;
         SCRIPT_OBJECT(Sink, Base)
 
     public:
         Sink(ContinueWithObservable* parent, IObserver<R>* observer, IDisposable* cancel, SerialDisposable* slot)
-            : Base(observer, cancel), m_Parent(parent), m_Slot(slot) {}
+            : Base(observer, cancel, slot), m_Parent(parent) {}
         void OnNext(T value) override {
             m_HasValue = true;
             m_Last = value;
@@ -369,16 +387,11 @@ private:
                 this->ForwardError(error.GetException());
                 return;
             }
-            IDisposable* cancel = this->cancel.load();
-            auto* second = new SingleAssignmentDisposable();
-            m_Slot->set_Disposable(second);
-            second->set_Disposable(
-                next->Subscribe(new PassObserver<R>(this->observer.load(), cancel ? cancel : Disposable::Empty())));
+            this->SwitchTo(next);
         }
 
     private:
         ContinueWithObservable* m_Parent;
-        SerialDisposable* m_Slot;
         bool m_HasValue = false;
         T m_Last{};
     };

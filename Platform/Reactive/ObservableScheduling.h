@@ -113,11 +113,11 @@ protected:
     IDisposable* SubscribeCore(IObserver<T>* observer, IDisposable* cancel) override {
         // Until the scheduled subscription has run, disposing cancels it; afterwards it ends the source's.
         auto* slot = new SerialDisposable();
-        auto* pending = new SingleAssignmentDisposable();
-        slot->set_Disposable(pending);
-        pending->set_Disposable(Scheduler::Schedule(m_Scheduler, [this, observer, cancel, slot] {
-            slot->set_Disposable(m_Source->Subscribe(new PassObserver<T>(observer, cancel)));
-        }));
+        SubscribeInto(slot, [&] {
+            return Scheduler::Schedule(m_Scheduler, [this, observer, cancel, slot] {
+                slot->set_Disposable(m_Source->Subscribe(new PassObserver<T>(observer, cancel)));
+            });
+        });
         return slot;
     }
 

@@ -48,10 +48,10 @@ private:
                 m_HasValue = true;
                 current = ++m_Id;
             }
-            auto* slot = new SingleAssignmentDisposable();
-            m_Timer->set_Disposable(slot);
-            slot->set_Disposable(
-                Scheduler::Schedule(m_Parent->m_Scheduler, m_Parent->m_DueTime, [this, current] { Tick(current); }));
+            SubscribeInto(m_Timer, [&] {
+                return Scheduler::Schedule(m_Parent->m_Scheduler, m_Parent->m_DueTime,
+                                           [this, current] { Tick(current); });
+            });
         }
         void OnError(System::Exception* error) override {
             m_Timer->Dispose();

@@ -21,44 +21,24 @@ public:
     }
 
     void OnNext(T value) override {
-        Internal::ObjectArray* snapshot = nullptr;
-        {
-            std::lock_guard lock(m_Core.gate);
-            if (m_Core.stopped) {
-                return;
-            }
-            Append(value);
-            snapshot = m_Core.observers;
-        }
-        Core::ForEach(snapshot, [&](IObserver<T>* observer) { observer->OnNext(value); });
+        m_Core.Next(value, [this](T kept) { Append(kept); });
     }
-    void OnError(System::Exception* error) override {
-        Internal::RequireArgument(error, "error");
-        bool running = false;
-        Core::ForEach(m_Core.Stop(error, running), [&](IObserver<T>* observer) { observer->OnError(error); });
-    }
-    void OnCompleted() override {
-        bool running = false;
-        Core::ForEach(m_Core.Stop(nullptr, running), [](IObserver<T>* observer) { observer->OnCompleted(); });
-    }
+    void OnError(System::Exception* error) override { m_Core.Fail(error); }
+    void OnCompleted() override { m_Core.Complete(&Core::Completed); }
     IDisposable* Subscribe(IObserver<T>* observer) override {
         Internal::RequireArgument(observer, "observer");
-        // The replay goes out under the lock, so that no live value overtakes it.
-        std::lock_guard lock(m_Core.gate);
-        for (auto* node = m_Buffer.head; node != nullptr; node = node->next) {
-            observer->OnNext(node->value);
+        {
+            // The replay goes out under the lock, so that no live value overtakes it.
+            std::lock_guard lock(m_Core.gate);
+            for (auto* node = m_Buffer.head; node != nullptr; node = node->next) {
+                observer->OnNext(node->value);
+            }
+            if (auto* subscription = m_Core.template Join<&ReplaySubject::m_Core>(this, observer)) {
+                return subscription;
+            }
         }
-        if (!m_Core.stopped) {
-            auto* subscription = new typename Core::Subscription(this, &Unsubscribe, observer);
-            m_Core.Add(subscription);
-            return subscription;
-        }
-        if (m_Core.error != nullptr) {
-            observer->OnError(m_Core.error);
-        } else {
-            observer->OnCompleted();
-        }
-        return Disposable::Empty();
+        // Stopped for good: the buffer no longer changes, so the terminal call needs no lock.
+        return m_Core.Late(observer, &Core::Completed);
     }
 
 private:
@@ -70,9 +50,6 @@ private:
         if (m_Buffer.count > m_BufferSize) {
             m_Buffer.Pop();
         }
-    }
-    static void Unsubscribe(System::Object* owner, typename Core::Subscription* subscription) {
-        static_cast<ReplaySubject*>(owner)->m_Core.RemoveLocked(subscription);
     }
 
     Core m_Core;

@@ -64,10 +64,9 @@ public:
         observers = ArrayWithout(observers, subscription);
     }
     // Marks the subject stopped and answers the observers to tell, or null when it had stopped already.
-    ObjectArray* Stop(System::Exception* failure, bool& wasRunning) {
+    ObjectArray* Stop(System::Exception* failure) {
         std::lock_guard lock(gate);
-        wasRunning = !stopped;
-        if (!wasRunning) {
+        if (stopped) {
             return nullptr;
         }
         stopped = true;
@@ -77,10 +76,65 @@ public:
         return snapshot;
     }
 
+    // Lets `record` keep the value under the lock, then passes it to the observers of that moment;
+    // drops it after a terminal call.
+    template <class Record>
+    void Next(T value, Record&& record) {
+        ObjectArray* snapshot = nullptr;
+        {
+            std::lock_guard lock(gate);
+            if (stopped) {
+                return;
+            }
+            record(value);
+            snapshot = observers;
+        }
+        ForEach(snapshot, [&](IObserver<T>* observer) { observer->OnNext(value); });
+    }
+    void Fail(System::Exception* failure) {
+        RequireArgument(failure, "error");
+        ForEach(Stop(failure), [&](IObserver<T>* observer) { observer->OnError(failure); });
+    }
+    // `finish` tells one observer of the completion.
+    template <class Finish>
+    void Complete(Finish&& finish) {
+        ForEach(Stop(nullptr), finish);
+    }
+    static void Completed(IObserver<T>* observer) { observer->OnCompleted(); }
+
+    // Under the lock: subscribes `observer` to the subject `owner` whose core is `Member`, or answers null
+    // once the subject stopped.
+    template <auto Member, class Owner>
+    Subscription* Join(Owner* owner, IObserver<T>* observer) {
+        if (stopped) {
+            return nullptr;
+        }
+        auto* subscription = new Subscription(owner, &RemoveFrom<Owner, Member>, observer);
+        Add(subscription);
+        return subscription;
+    }
+    // After the lock, for an observer that came after the terminal call: repeats that call, the
+    // completion through `finish`.
+    template <class Finish>
+    IDisposable* Late(IObserver<T>* observer, Finish&& finish) {
+        if (error != nullptr) {
+            observer->OnError(error);
+        } else {
+            finish(observer);
+        }
+        return Disposable::Empty();
+    }
+
     std::recursive_mutex gate;
     ObjectArray* observers = nullptr;
     bool stopped = false;
     System::Exception* error = nullptr; // the terminal error; null after completion
+
+private:
+    template <class Owner, auto Member>
+    static void RemoveFrom(System::Object* owner, Subscription* subscription) {
+        (static_cast<Owner*>(owner)->*Member).RemoveLocked(subscription);
+    }
 };
 
 } // namespace Internal
@@ -94,41 +148,23 @@ class Subject final : public System::Object, public ISubject<T> {
 
 public:
     void OnNext(T value) override {
-        Core::ForEach(m_Core.Snapshot(), [&](IObserver<T>* observer) { observer->OnNext(value); });
+        m_Core.Next(value, [](T) {});
     }
-    void OnError(System::Exception* error) override {
-        Internal::RequireArgument(error, "error");
-        bool running = false;
-        Core::ForEach(m_Core.Stop(error, running), [&](IObserver<T>* observer) { observer->OnError(error); });
-    }
-    void OnCompleted() override {
-        bool running = false;
-        Core::ForEach(m_Core.Stop(nullptr, running), [](IObserver<T>* observer) { observer->OnCompleted(); });
-    }
+    void OnError(System::Exception* error) override { m_Core.Fail(error); }
+    void OnCompleted() override { m_Core.Complete(&Core::Completed); }
     IDisposable* Subscribe(IObserver<T>* observer) override {
         Internal::RequireArgument(observer, "observer");
         {
             std::lock_guard lock(m_Core.gate);
-            if (!m_Core.stopped) {
-                auto* subscription = new typename Core::Subscription(this, &Unsubscribe, observer);
-                m_Core.Add(subscription);
+            if (auto* subscription = m_Core.template Join<&Subject::m_Core>(this, observer)) {
                 return subscription;
             }
         }
-        if (m_Core.error != nullptr) {
-            observer->OnError(m_Core.error);
-        } else {
-            observer->OnCompleted();
-        }
-        return Disposable::Empty();
+        return m_Core.Late(observer, &Core::Completed);
     }
     bool get_HasObservers() { return m_Core.Snapshot() != nullptr; }
 
 private:
-    static void Unsubscribe(System::Object* owner, typename Core::Subscription* subscription) {
-        static_cast<Subject*>(owner)->m_Core.RemoveLocked(subscription);
-    }
-
     Core m_Core;
 };
 

@@ -6,29 +6,15 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/System/Object.h"
 
 // First line of a script class template; the class provides `static ScriptClass* RegisterScriptClass()`,
-// which ScriptClassOf calls once. Value-type templates provide only that function.
-#define SCRIPT_GENERIC_OBJECT(Name, Base)                                                                              \
-public:                                                                                                                \
-    using ScriptBase = Base;                                                                                           \
-    static ScriptClass* StaticClass() {                                                                                \
-        return ::ScriptClassOf<Name>();                                                                                \
-    }                                                                                                                  \
-    ScriptClass* GetClass() const override {                                                                           \
-        return StaticClass();                                                                                          \
-    }                                                                                                                  \
-                                                                                                                       \
-private:
+// which ScriptClassOf calls once. Value-type templates provide only that function. The class word is
+// the plain one: only the registration differs.
+#define SCRIPT_GENERIC_OBJECT(Name, Base) SCRIPT_OBJECT(Name, Base)
 
 // First line of a script interface template.
-#define SCRIPT_GENERIC_INTERFACE(Name)                                                                                 \
-public:                                                                                                                \
-    static ScriptClass* StaticClass() {                                                                                \
-        return ::ScriptClassOf<Name>();                                                                                \
-    }                                                                                                                  \
-                                                                                                                       \
-private:
+#define SCRIPT_GENERIC_INTERFACE(Name) SCRIPT_INTERFACE(Name)
 
 // A builder of the instance `Instance` of the core library's generic definition `name` with the
 // classes of `Arguments`; chain fields and interfaces onto it and take Get().

@@ -2,9 +2,14 @@
 
 // Helpers for the runtime's tests.
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Platform/ScriptRuntime/System/Array.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace ScriptRuntimeTestSupport {
 
@@ -27,6 +32,28 @@ bool CollectUntil(Predicate done) {
         }
     }
     return false;
+}
+
+// The full class name of the script exception that `call` raises, or "nothing".
+template <class F>
+std::string RaisedBy(F call) {
+    try {
+        call();
+    } catch (const ScriptException& error) {
+        return error.GetException()->GetClass()->GetFullName();
+    }
+    return "nothing";
+}
+
+// Upper-case hex of a byte array, two digits a byte.
+inline std::string Hex(System::ArrayOf<uint8_t>* bytes) {
+    std::string text;
+    char part[4];
+    for (uint8_t byte : *bytes) {
+        std::snprintf(part, sizeof(part), "%02X", byte);
+        text += part;
+    }
+    return text;
 }
 
 } // namespace ScriptRuntimeTestSupport

@@ -22,15 +22,7 @@ void Register() {
     (void)registered;
 }
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 TEST(ScriptArray, StartsZeroFilledWithItsSizes) {
     Register();
@@ -54,10 +46,10 @@ TEST(ScriptArray, ScriptIndexingIsBoundsChecked) {
     auto* numbers = System::ArrayOf<int32_t>::New(2);
     (*numbers)[1] = 5;
     EXPECT_EQ(*static_cast<int32_t*>(numbers->GetElementAddressChecked(1)), 5);
-    EXPECT_EQ(RaisedClass([&] { (*numbers)[2] = 1; }), "System.IndexOutOfRangeException");
-    EXPECT_EQ(RaisedClass([&] { (*numbers)[-1] = 1; }), "System.IndexOutOfRangeException");
-    EXPECT_EQ(RaisedClass([&] { numbers->GetElementAddressChecked(2); }), "System.IndexOutOfRangeException");
-    EXPECT_EQ(RaisedClass([] { System::ArrayOf<int32_t>::New(-1); }), "System.OverflowException");
+    EXPECT_EQ(RaisedBy([&] { (*numbers)[2] = 1; }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { (*numbers)[-1] = 1; }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { numbers->GetElementAddressChecked(2); }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([] { System::ArrayOf<int32_t>::New(-1); }), "System.OverflowException");
 }
 
 TEST(ScriptArray, ReferenceElementsKeepTheirObjectsAlive) {
@@ -104,8 +96,8 @@ TEST(ScriptBox, CheckedUnboxingRaisesTheCastErrorNamingBothClasses) {
         EXPECT_EQ(error.GetException()->get_Message()->ToUtf8(),
                   "Unable to cast object of type 'System.Int32' to type 'System.Single'.");
     }
-    EXPECT_EQ(RaisedClass([] { ScriptUnbox<int32_t>(nullptr); }), "System.NullReferenceException");
-    EXPECT_EQ(RaisedClass([] { ScriptUnbox<int32_t>(System::String::NewUtf8("4")); }), "System.InvalidCastException");
+    EXPECT_EQ(RaisedBy([] { ScriptUnbox<int32_t>(nullptr); }), "System.NullReferenceException");
+    EXPECT_EQ(RaisedBy([] { ScriptUnbox<int32_t>(System::String::NewUtf8("4")); }), "System.InvalidCastException");
 }
 
 } // namespace

@@ -416,24 +416,10 @@ std::u16string DateTime::Format(std::u16string_view format) const {
                              run);
                 break;
             case u'\'':
-            case u'"': {
-                size_t end = format.find(c, i + 1);
-                if (end == std::u16string_view::npos) {
-                    ScriptThrow<FormatException>(kBadFormat);
-                }
-                text += format.substr(i + 1, end - i - 1);
-                run = end - i + 1;
-                break;
-            }
+            case u'"':
             case u'\\':
-                if (i + 1 >= format.size()) {
-                    ScriptThrow<FormatException>(kBadFormat);
-                }
-                text += format[i + 1];
-                run = 2;
-                break;
             case u'%':
-                run = 1;
+                run = ScriptAppendPatternLiteral(text, format, i);
                 break;
             default:
                 text.append(run, c);

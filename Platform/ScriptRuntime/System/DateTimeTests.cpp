@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/DateTime.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Number.h"
 
@@ -16,15 +17,7 @@ using System::DateTime;
 using System::DateTimeKind;
 using System::TimeSpan;
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 std::string Text(const DateTime& date, const char16_t* format) {
     return System::ScriptUtf16ToUtf8(date.Format(format));
@@ -70,7 +63,7 @@ TEST(ScriptDateTime, CountsTicksOfTheCalendar) {
 
     for (auto bad : {0, 1, 2, 3}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(RaisedClass([&] {
+        EXPECT_EQ(RaisedBy([&] {
                       if (bad == 0) {
                           DateTime(2023, 2, 29);
                       } else if (bad == 1) {
@@ -114,7 +107,7 @@ TEST(ScriptDateTime, FormatsStandardAndCustomPatterns) {
     EXPECT_EQ(
         System::String::Format(System::String::NewUtf8("{0:yyyyMMdd}"), System::Box<DateTime>::New(date))->ToUtf8(),
         "20090615");
-    EXPECT_EQ(RaisedClass([&] { date.Format(u"Q"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([&] { date.Format(u"Q"); }), "System.FormatException");
 }
 
 TEST(ScriptDateTime, ConvertsBetweenUtcAndLocalTime) {
@@ -159,10 +152,23 @@ TEST(ScriptTimeSpan, MeasuresAndFormatsDurations) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(System::ScriptUtf16ToUtf8(c.value.Format(c.format)), c.expected);
     }
-    EXPECT_EQ(RaisedClass([] { TimeSpan::FromSeconds(NAN); }), "System.ArgumentException");
-    EXPECT_EQ(RaisedClass([] { TimeSpan::FromDays(1e300); }), "System.OverflowException");
-    EXPECT_EQ(RaisedClass([] { TimeSpan::MaxValue() + TimeSpan(1); }), "System.OverflowException");
-    EXPECT_EQ(RaisedClass([&] { span.Format(u"hh:mm"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([] { TimeSpan::FromSeconds(NAN); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedBy([] { TimeSpan::FromDays(1e300); }), "System.OverflowException");
+    EXPECT_EQ(RaisedBy([] { TimeSpan::MaxValue() + TimeSpan(1); }), "System.OverflowException");
+    EXPECT_EQ(RaisedBy([&] { span.Format(u"hh:mm"); }), "System.FormatException");
+}
+
+// Both kinds of pattern read their literals alike, unfinished ones included.
+TEST(ScriptDateTime, DateAndSpanPatternsShareTheirLiterals) {
+    DateTime date(2009, 6, 15, 13, 45, 30, 50, DateTimeKind::Utc);
+    TimeSpan span(1, 2, 3);
+    EXPECT_EQ(Text(date, uR"(%H\:'m'\\"s"%m)"), R"(13:m\s45)");
+    EXPECT_EQ(System::ScriptUtf16ToUtf8(span.Format(uR"(%h\:'m'\\"s"%m)")), R"(1:m\s2)");
+    for (const char16_t* unfinished : {uR"(h'mm)", uR"(h"mm)", uR"(h\)"}) {
+        SCOPED_TRACE(System::ScriptUtf16ToUtf8(unfinished));
+        EXPECT_EQ(RaisedBy([&] { date.Format(unfinished); }), "System.FormatException");
+        EXPECT_EQ(RaisedBy([&] { span.Format(unfinished); }), "System.FormatException");
+    }
 }
 
 } // namespace

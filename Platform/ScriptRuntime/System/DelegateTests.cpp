@@ -94,16 +94,9 @@ TEST(Delegate, MixingTypesOrANullTargetRaisesArgumentException) {
     RegisterRecorder();
     auto* a = Action<int32_t>::New([](int32_t) {});
     auto* b = Action<int64_t>::New([](int64_t) {});
-    auto raises = [](auto call) {
-        try {
-            call();
-        } catch (const ScriptException& error) {
-            return error.GetException()->GetClass()->GetFullName();
-        }
-        return std::string("nothing");
-    };
-    EXPECT_EQ(raises([&] { System::Delegate::Combine(a, b); }), "System.ArgumentException");
-    EXPECT_EQ(raises([] { Action<int32_t>::Bind<&Recorder::Note>(static_cast<Recorder*>(nullptr)); }),
+    using ScriptRuntimeTestSupport::RaisedBy;
+    EXPECT_EQ(RaisedBy([&] { System::Delegate::Combine(a, b); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedBy([] { Action<int32_t>::Bind<&Recorder::Note>(static_cast<Recorder*>(nullptr)); }),
               "System.ArgumentException");
     EXPECT_EQ(System::Delegate::Remove(a, b), a);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <type_traits>
 
 namespace System {
 
@@ -496,71 +497,46 @@ std::u16string ScriptFormatFloat(double value, bool single, std::u16string_view 
 
 namespace {
 
+// The text of one value the runtime formats itself; integers pass their size in bytes.
+template <class V>
+std::u16string FormatValue(const V& value, std::u16string_view format) {
+    if constexpr (std::is_same_v<V, bool>) {
+        return value ? u"True" : u"False";
+    } else if constexpr (std::is_same_v<V, char16_t>) {
+        return std::u16string(1, value);
+    } else if constexpr (std::is_floating_point_v<V>) {
+        return ScriptFormatFloat(value, std::is_same_v<V, float>, format);
+    } else if constexpr (std::is_signed_v<V>) {
+        return ScriptFormatSigned(value, static_cast<int>(sizeof(V)), format);
+    } else if constexpr (std::is_unsigned_v<V>) {
+        return ScriptFormatUnsigned(value, static_cast<int>(sizeof(V)), format);
+    } else {
+        return value.Format(format);
+    }
+}
+
+// Formats the box `data` of class `klass` when it holds a V.
+template <class V>
+bool FormatAs(ScriptClass* klass, void* data, std::u16string_view format, std::u16string& out) {
+    if (klass != ScriptClassOf<V>()) {
+        return false;
+    }
+    out = FormatValue(*static_cast<V*>(data), format);
+    return true;
+}
+
 // Text of the values the runtime formats itself; false for other objects.
 bool FormatKnown(Object* value, std::u16string_view format, std::u16string& out) {
     ScriptClass* klass = value->GetClass();
     void* data = Unbox(value);
-    if (klass == ScriptClassOf<int32_t>()) {
-        out = ScriptFormatSigned(*static_cast<int32_t*>(data), 4, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<int64_t>()) {
-        out = ScriptFormatSigned(*static_cast<int64_t*>(data), 8, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<float>()) {
-        out = ScriptFormatFloat(*static_cast<float*>(data), true, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<double>()) {
-        out = ScriptFormatFloat(*static_cast<double*>(data), false, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<uint8_t>()) {
-        out = ScriptFormatUnsigned(*static_cast<uint8_t*>(data), 1, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<int8_t>()) {
-        out = ScriptFormatSigned(*static_cast<int8_t*>(data), 1, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<int16_t>()) {
-        out = ScriptFormatSigned(*static_cast<int16_t*>(data), 2, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<uint16_t>()) {
-        out = ScriptFormatUnsigned(*static_cast<uint16_t*>(data), 2, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<uint32_t>()) {
-        out = ScriptFormatUnsigned(*static_cast<uint32_t*>(data), 4, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<uint64_t>()) {
-        out = ScriptFormatUnsigned(*static_cast<uint64_t*>(data), 8, format);
-        return true;
-    }
-    if (klass == ScriptClassOf<bool>()) {
-        out = *static_cast<bool*>(data) ? u"True" : u"False";
-        return true;
-    }
-    if (klass == ScriptClassOf<char16_t>()) {
-        out = std::u16string(1, *static_cast<char16_t*>(data));
-        return true;
-    }
-    if (klass == ScriptClassOf<DateTime>()) {
-        out = static_cast<DateTime*>(data)->Format(format);
-        return true;
-    }
-    if (klass == ScriptClassOf<TimeSpan>()) {
-        out = static_cast<TimeSpan*>(data)->Format(format);
-        return true;
-    }
-    if (klass == ScriptClassOf<Guid>()) {
-        out = static_cast<Guid*>(data)->Format(format);
-        return true;
-    }
-    return false;
+    return FormatAs<int32_t>(klass, data, format, out) || FormatAs<int64_t>(klass, data, format, out) ||
+           FormatAs<float>(klass, data, format, out) || FormatAs<double>(klass, data, format, out) ||
+           FormatAs<uint8_t>(klass, data, format, out) || FormatAs<int8_t>(klass, data, format, out) ||
+           FormatAs<int16_t>(klass, data, format, out) || FormatAs<uint16_t>(klass, data, format, out) ||
+           FormatAs<uint32_t>(klass, data, format, out) || FormatAs<uint64_t>(klass, data, format, out) ||
+           FormatAs<bool>(klass, data, format, out) || FormatAs<char16_t>(klass, data, format, out) ||
+           FormatAs<DateTime>(klass, data, format, out) || FormatAs<TimeSpan>(klass, data, format, out) ||
+           FormatAs<Guid>(klass, data, format, out);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "Platform/ScriptRuntime/System/Number.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/TimeSpan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,7 @@ namespace {
 
 using System::String;
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 std::string Utf8(const std::u16string& text) {
     return System::ScriptUtf16ToUtf8(text);
@@ -96,8 +90,8 @@ TEST(ScriptNumber, FormatsFloatsFromTheirSignificantDigits) {
 }
 
 TEST(ScriptNumber, RejectsUnknownAndIntegerOnlyFormats) {
-    EXPECT_EQ(RaisedClass([] { System::ScriptFormatFloat(1.5, false, u"D2"); }), "System.FormatException");
-    EXPECT_EQ(RaisedClass([] { System::ScriptFormatSigned(1, 4, u"Q"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([] { System::ScriptFormatFloat(1.5, false, u"D2"); }), "System.FormatException");
+    EXPECT_EQ(RaisedBy([] { System::ScriptFormatSigned(1, 4, u"Q"); }), "System.FormatException");
 }
 
 TEST(ScriptNumber, ParsesIntegers) {
@@ -126,10 +120,10 @@ TEST(ScriptNumber, ParsesIntegers) {
         if (c.error == nullptr) {
             EXPECT_EQ(System::Int32::Parse(text), c.value);
         } else {
-            EXPECT_EQ(RaisedClass([&] { System::Int32::Parse(text); }), c.error);
+            EXPECT_EQ(RaisedBy([&] { System::Int32::Parse(text); }), c.error);
         }
     }
-    EXPECT_EQ(RaisedClass([] { System::Int32::Parse(nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([] { System::Int32::Parse(nullptr); }), "System.ArgumentNullException");
     int32_t parsed = 5;
     EXPECT_FALSE(System::Int32::TryParse(nullptr, parsed));
     EXPECT_EQ(System::Int64::Parse(String::NewUtf8("-9223372036854775808")), INT64_MIN);
@@ -157,7 +151,7 @@ TEST(ScriptNumber, ParsesFloats) {
         if (c.error == nullptr) {
             EXPECT_EQ(System::Single::Parse(text), c.value);
         } else {
-            EXPECT_EQ(RaisedClass([&] { System::Single::Parse(text); }), c.error);
+            EXPECT_EQ(RaisedBy([&] { System::Single::Parse(text); }), c.error);
         }
     }
     EXPECT_TRUE(std::isnan(System::Single::Parse(String::NewUtf8("NaN"))));
@@ -168,6 +162,33 @@ TEST(ScriptNumber, BoxedValuesGiveTheirText) {
     EXPECT_EQ(System::Box<int32_t>::New(-5)->ToString()->ToUtf8(), "-5");
     EXPECT_EQ(System::Box<float>::New(2.5f)->ToString()->ToUtf8(), "2.5");
     EXPECT_EQ(System::Box<bool>::New(true)->ToString()->ToUtf8(), "True");
+}
+
+// Hex of -1 shows the width each boxed integer is formatted at; R shows single against double precision.
+TEST(ScriptNumber, BoxedValuesFormatAtTheirOwnWidth) {
+    struct Case {
+        System::Object* box;
+        std::u16string_view format;
+        const char* text;
+    };
+    const Case cases[] = {
+        {System::Box<int8_t>::New(-1), u"X", "FF"},
+        {System::Box<int16_t>::New(-1), u"X", "FFFF"},
+        {System::Box<int32_t>::New(-1), u"X", "FFFFFFFF"},
+        {System::Box<int64_t>::New(-1), u"X", "FFFFFFFFFFFFFFFF"},
+        {System::Box<uint8_t>::New(255), u"D", "255"},
+        {System::Box<uint16_t>::New(65535), u"D", "65535"},
+        {System::Box<uint32_t>::New(4294967295u), u"D", "4294967295"},
+        {System::Box<uint64_t>::New(18446744073709551615ull), u"D", "18446744073709551615"},
+        {System::Box<float>::New(0.1f), u"R", "0.1"},
+        {System::Box<double>::New(0.1f), u"R", "0.10000000149011612"},
+        {System::Box<char16_t>::New(u'A'), u"", "A"},
+        {System::Box<bool>::New(false), u"", "False"},
+        {System::Box<System::TimeSpan>::New(System::TimeSpan(1, 2, 3)), u"", "01:02:03"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Utf8(System::ScriptFormatObject(c.box, c.format)), c.text) << c.text;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/String.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 
@@ -58,15 +59,7 @@ TEST(ScriptString, NullIsDistinctFromEmpty) {
 
 namespace {
 
-template <class F>
-std::string FormatError(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 TEST(ScriptStringFormat, FillsItemsWithAlignmentAndFormat) {
     using System::String;
@@ -86,9 +79,9 @@ TEST(ScriptStringFormat, RejectsMalformedItems) {
     using System::String;
     for (const char* format : {"{0", "{1}", "}", "{x}", "{0,}", "{0:D2", "a{"}) {
         SCOPED_TRACE(format);
-        EXPECT_EQ(FormatError([&] { String::Format(String::NewUtf8(format), 1); }), "System.FormatException");
+        EXPECT_EQ(RaisedBy([&] { String::Format(String::NewUtf8(format), 1); }), "System.FormatException");
     }
-    EXPECT_EQ(FormatError([] { String::Format(nullptr, 1); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([] { String::Format(nullptr, 1); }), "System.ArgumentNullException");
 }
 
 } // namespace

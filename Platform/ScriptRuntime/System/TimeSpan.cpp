@@ -164,24 +164,10 @@ std::u16string TimeSpan::Format(std::u16string_view format) const {
                 AppendFraction(text, fraction, static_cast<int>(run), c == u'F');
                 break;
             case u'\'':
-            case u'"': {
-                size_t end = format.find(c, i + 1);
-                if (end == std::u16string_view::npos) {
-                    ScriptThrow<FormatException>("Input string was not in a correct format.");
-                }
-                text += format.substr(i + 1, end - i - 1);
-                run = end - i + 1;
-                break;
-            }
+            case u'"':
             case u'\\':
-                if (i + 1 >= format.size()) {
-                    ScriptThrow<FormatException>("Input string was not in a correct format.");
-                }
-                text += format[i + 1];
-                run = 2;
-                break;
             case u'%':
-                run = 1;
+                run = ScriptAppendPatternLiteral(text, format, i);
                 break;
             default:
                 // Separators must be quoted or escaped in a time span pattern.
@@ -190,6 +176,26 @@ std::u16string TimeSpan::Format(std::u16string_view format) const {
         i += run - 1;
     }
     return text;
+}
+
+size_t ScriptAppendPatternLiteral(std::u16string& text, std::u16string_view format, size_t i) {
+    char16_t c = format[i];
+    if (c == u'%') {
+        return 1;
+    }
+    if (c == u'\\') {
+        if (i + 1 >= format.size()) {
+            ScriptThrow<FormatException>("Input string was not in a correct format.");
+        }
+        text += format[i + 1];
+        return 2;
+    }
+    size_t end = format.find(c, i + 1);
+    if (end == std::u16string_view::npos) {
+        ScriptThrow<FormatException>("Input string was not in a correct format.");
+    }
+    text += format.substr(i + 1, end - i - 1);
+    return end - i + 1;
 }
 
 String* TimeSpan::ToString(String* format) const {

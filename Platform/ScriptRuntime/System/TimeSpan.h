@@ -67,4 +67,9 @@ struct TimeSpan {
     friend auto operator<=>(TimeSpan a, TimeSpan b) { return a._ticks <=> b._ticks; }
 };
 
+// The literals that time span and date patterns share: a quoted run, a `\` escape and the `%` before a
+// one-letter pattern. Appends the literal that starts at `format[i]` to `text` and answers how many
+// characters it took; an unfinished one raises FormatException.
+size_t ScriptAppendPatternLiteral(std::u16string& text, std::u16string_view format, size_t i);
+
 } // namespace System

@@ -20,41 +20,13 @@ Iterator YieldEnumerator::promise_type::get_return_object() {
     return Iterator(new YieldEnumerator(std::coroutine_handle<promise_type>::from_promise(*this)));
 }
 
-bool YieldEnumerator::MoveNext() {
-    if (!m_Body) {
-        return false;
-    }
-    try {
-        m_Body.resume();
-    } catch (...) {
-        // The body is at its final suspension now; drop it before passing the exception on.
-        Finish();
-        throw;
-    }
-    if (m_Body.done()) {
-        Finish();
-        return false;
-    }
-    m_Current = m_Body.promise().current;
-    return true;
-}
-
 void YieldEnumerator::Reset() {
     ScriptRaiseFormatted(ScriptImage::GetCorlib(), "System", "NotSupportedException",
                          "Specified method is not supported.");
 }
 
 void YieldEnumerator::Finalize() {
-    if (m_Body) {
-        Finish();
-    }
-}
-
-void YieldEnumerator::Finish() {
-    std::coroutine_handle<promise_type> body = m_Body;
-    m_Body = nullptr;
-    m_Current = nullptr;
-    body.destroy();
+    EndCoroutine(m_Body, m_Current);
 }
 
 } // namespace System::Collections

@@ -19,6 +19,40 @@ public:
 
 class Iterator;
 
+// Ends an unfinished coroutine body at once and clears the element it yielded last.
+template <class Promise, class V>
+void EndCoroutine(std::coroutine_handle<Promise>& body, V& current) {
+    if (!body) {
+        return;
+    }
+    std::coroutine_handle<Promise> ended = body;
+    body = nullptr;
+    current = V{};
+    ended.destroy();
+}
+
+// One MoveNext of a coroutine enumerator: runs `body` to its next `co_yield` and takes the yielded element
+// into `current`. A body that finishes or raises is ended; an exception passes on.
+template <class Promise, class V>
+bool StepCoroutine(std::coroutine_handle<Promise>& body, V& current) {
+    if (!body) {
+        return false;
+    }
+    try {
+        body.resume();
+    } catch (...) {
+        // The body is at its final suspension now; drop it before passing the exception on.
+        EndCoroutine(body, current);
+        throw;
+    }
+    if (body.done()) {
+        EndCoroutine(body, current);
+        return false;
+    }
+    current = body.promise().current;
+    return true;
+}
+
 // The enumerator of a C++ coroutine that returns Iterator: each MoveNext runs the body to its next
 // `co_yield` (any script object, null included) and Current is the yielded object. The coroutine frame
 // lives in scanned memory on the collector's heap; it is freed when the body ends or raises, or when the
@@ -45,7 +79,7 @@ public:
         void unhandled_exception() { throw; }
     };
 
-    bool MoveNext() override;
+    bool MoveNext() override { return StepCoroutine(m_Body, m_Current); }
     Object* get_Current() override { return m_Current; }
     // Compiler-made enumerators cannot restart: raises NotSupportedException.
     void Reset() override;
@@ -54,7 +88,6 @@ public:
 private:
     YieldEnumerator() = default;
     explicit YieldEnumerator(std::coroutine_handle<promise_type> body) : m_Body(body) {}
-    void Finish();
 
     std::coroutine_handle<promise_type> m_Body; // null once finished
     Object* m_Current = nullptr;

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/IO/BinaryWriter.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/IO/BinaryReader.h"
 #include "Platform/ScriptRuntime/System/IO/MemoryStream.h"
@@ -12,25 +13,9 @@ namespace {
 using namespace System;
 using namespace System::IO;
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
-std::string Hex(ArrayOf<uint8_t>* bytes) {
-    std::string text;
-    char part[4];
-    for (uint8_t byte : *bytes) {
-        std::snprintf(part, sizeof(part), "%02X", byte);
-        text += part;
-    }
-    return text;
-}
+using ScriptRuntimeTestSupport::Hex;
 
 TEST(ScriptBinaryWriter, WritesLittleEndianValuesThatTheReaderReadsBack) {
     auto* stream = new MemoryStream();
@@ -63,7 +48,7 @@ TEST(ScriptBinaryWriter, WritesLittleEndianValuesThatTheReaderReadsBack) {
     EXPECT_EQ(std::u16string(reader->ReadString()->View()), u"ab\u00E9");
     EXPECT_EQ(reader->Read7BitEncodedInt(), 300);
     EXPECT_EQ(reader->ReadBytes(4)->GetLength(), 0u);
-    EXPECT_EQ(RaisedClass([&] { reader->ReadByte(); }), "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedBy([&] { reader->ReadByte(); }), "System.IO.EndOfStreamException");
 
     // A long string needs a two-byte length.
     stream->SetLength(0);
@@ -79,16 +64,16 @@ TEST(ScriptBinaryReader, RaisesForValuesCutShort) {
     std::copy(std::begin(data), std::end(data), bytes->begin());
     auto* stream = new MemoryStream(bytes, false);
     auto* reader = new BinaryReader(stream);
-    EXPECT_EQ(RaisedClass([&] { reader->ReadString(); }), "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedBy([&] { reader->ReadString(); }), "System.IO.EndOfStreamException");
     stream->set_Position(3);
-    EXPECT_EQ(RaisedClass([&] { reader->ReadInt32(); }), "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedBy([&] { reader->ReadInt32(); }), "System.IO.EndOfStreamException");
     auto* endless = new BinaryReader(new MemoryStream(ArrayOf<uint8_t>::New(0)));
-    EXPECT_EQ(RaisedClass([&] { endless->Read7BitEncodedInt(); }), "System.IO.EndOfStreamException");
+    EXPECT_EQ(RaisedBy([&] { endless->Read7BitEncodedInt(); }), "System.IO.EndOfStreamException");
     auto* tooLong = ArrayOf<uint8_t>::New(5);
     std::fill(tooLong->begin(), tooLong->end(), 0xFF);
-    EXPECT_EQ(RaisedClass([&] { (new BinaryReader(new MemoryStream(tooLong)))->Read7BitEncodedInt(); }),
+    EXPECT_EQ(RaisedBy([&] { (new BinaryReader(new MemoryStream(tooLong)))->Read7BitEncodedInt(); }),
               "System.FormatException");
-    EXPECT_EQ(RaisedClass([&] { new BinaryWriter(stream); }), "System.ArgumentException"); // read-only stream
+    EXPECT_EQ(RaisedBy([&] { new BinaryWriter(stream); }), "System.ArgumentException"); // read-only stream
 }
 
 TEST(ScriptMemoryStream, GrowsSeeksAndGuardsItsBuffer) {
@@ -100,21 +85,21 @@ TEST(ScriptMemoryStream, GrowsSeeksAndGuardsItsBuffer) {
     EXPECT_EQ(stream->ReadByte(), 7);
     EXPECT_EQ(stream->ReadByte(), -1);
     EXPECT_GE(stream->GetBuffer()->GetLength(), 4u);
-    EXPECT_EQ(RaisedClass([&] { stream->Seek(-5, SeekOrigin::Current); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { stream->Seek(-5, SeekOrigin::Current); }), "System.IO.IOException");
     stream->SetLength(2);
     EXPECT_EQ(stream->get_Position(), 2);
     stream->Close();
-    EXPECT_EQ(RaisedClass([&] { stream->ReadByte(); }), "System.ObjectDisposedException");
+    EXPECT_EQ(RaisedBy([&] { stream->ReadByte(); }), "System.ObjectDisposedException");
     EXPECT_EQ(Hex(stream->ToArray()), "0000");
 
     auto* fixed = new MemoryStream(ArrayOf<uint8_t>::New(2));
     fixed->WriteByte(1);
     fixed->WriteByte(2);
-    EXPECT_EQ(RaisedClass([&] { fixed->WriteByte(3); }), "System.NotSupportedException");
-    EXPECT_EQ(RaisedClass([&] { fixed->GetBuffer(); }), "System.UnauthorizedAccessException");
+    EXPECT_EQ(RaisedBy([&] { fixed->WriteByte(3); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedBy([&] { fixed->GetBuffer(); }), "System.UnauthorizedAccessException");
     auto* buffer = ArrayOf<uint8_t>::New(4);
-    EXPECT_EQ(RaisedClass([&] { fixed->Read(buffer, 2, 3); }), "System.ArgumentException");
-    EXPECT_EQ(RaisedClass([&] { fixed->Read(nullptr, 0, 1); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([&] { fixed->Read(buffer, 2, 3); }), "System.ArgumentException");
+    EXPECT_EQ(RaisedBy([&] { fixed->Read(nullptr, 0, 1); }), "System.ArgumentNullException");
 }
 
 } // namespace

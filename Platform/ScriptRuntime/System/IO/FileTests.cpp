@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/IO/File.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/IO/Directory.h"
 #include "Platform/ScriptRuntime/System/IO/Path.h"
@@ -15,15 +16,7 @@ namespace {
 using namespace System;
 using namespace System::IO;
 
-template <class F>
-std::string RaisedClass(F body) {
-    try {
-        body();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 String* S(const char* text) {
     return String::NewUtf8(text);
@@ -61,7 +54,7 @@ TEST_F(ScriptFiles, WritesReadsCopiesAndDeletesFiles) {
     EXPECT_EQ(File::ReadAllText(text)->ToUtf8(), "wide"); // found by its byte-order mark
 
     File::Copy(path, At("b.bin"));
-    EXPECT_EQ(RaisedClass([&] { File::Copy(path, At("b.bin")); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { File::Copy(path, At("b.bin")); }), "System.IO.IOException");
     File::Copy(text, At("b.bin"), true);
     EXPECT_EQ(File::ReadAllText(At("b.bin"))->ToUtf8(), "wide");
     File::Move(At("b.bin"), At("c.bin"));
@@ -71,16 +64,16 @@ TEST_F(ScriptFiles, WritesReadsCopiesAndDeletesFiles) {
     EXPECT_FALSE(File::Exists(At("c.bin")));
     EXPECT_FALSE(File::Exists(S(m_Root.c_str())));
 
-    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(At("none")); }), "System.IO.FileNotFoundException");
-    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(At("no/none")); }), "System.IO.DirectoryNotFoundException");
-    EXPECT_EQ(RaisedClass([&] { File::Delete(At("no/none")); }), "System.IO.DirectoryNotFoundException");
-    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(nullptr); }), "System.ArgumentNullException");
-    EXPECT_EQ(RaisedClass([&] { File::ReadAllBytes(S(m_Root.c_str())); }), "System.UnauthorizedAccessException");
+    EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(At("none")); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(At("no/none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { File::Delete(At("no/none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(nullptr); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(S(m_Root.c_str())); }), "System.UnauthorizedAccessException");
 }
 
 TEST_F(ScriptFiles, StreamsOverFilesFollowTheirMode) {
     String* path = At("s.bin");
-    EXPECT_EQ(RaisedClass([&] { new FileStream(path, FileMode::Open); }), "System.IO.FileNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { new FileStream(path, FileMode::Open); }), "System.IO.FileNotFoundException");
     FileStream* stream = File::Create(path);
     auto* bytes = ArrayOf<uint8_t>::New(4);
     std::fill(bytes->begin(), bytes->end(), 9);
@@ -89,18 +82,18 @@ TEST_F(ScriptFiles, StreamsOverFilesFollowTheirMode) {
     stream->set_Position(1);
     EXPECT_EQ(stream->Read(bytes, 0, 4), 3);
     stream->Dispose();
-    EXPECT_EQ(RaisedClass([&] { stream->get_Length(); }), "System.ObjectDisposedException");
+    EXPECT_EQ(RaisedBy([&] { stream->get_Length(); }), "System.ObjectDisposedException");
 
-    EXPECT_EQ(RaisedClass([&] { new FileStream(path, FileMode::CreateNew); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { new FileStream(path, FileMode::CreateNew); }), "System.IO.IOException");
     FileStream* append = new FileStream(path, FileMode::Append);
     EXPECT_EQ(append->get_Position(), 4);
-    EXPECT_EQ(RaisedClass([&] { append->Seek(0, SeekOrigin::Begin); }), "System.IO.IOException");
-    EXPECT_EQ(RaisedClass([&] { append->Read(bytes, 0, 1); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedBy([&] { append->Seek(0, SeekOrigin::Begin); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { append->Read(bytes, 0, 1); }), "System.NotSupportedException");
     append->WriteByte(1);
     append->Dispose();
     FileStream* reader = File::OpenRead(path);
     EXPECT_EQ(reader->get_Length(), 5);
-    EXPECT_EQ(RaisedClass([&] { reader->WriteByte(1); }), "System.NotSupportedException");
+    EXPECT_EQ(RaisedBy([&] { reader->WriteByte(1); }), "System.NotSupportedException");
     reader->Dispose();
     File::Open(path, FileMode::Truncate)->Dispose();
     EXPECT_EQ(File::ReadAllBytes(path)->GetLength(), 0u);
@@ -122,12 +115,12 @@ TEST_F(ScriptFiles, ListsCreatesAndDeletesFolders) {
     EXPECT_EQ(Directory::GetFiles(At("x"))->GetLength(), 3u);
     EXPECT_EQ(Directory::GetFiles(At("x"), S("?bc2"))->GetLength(), 1u);
     ASSERT_EQ(Directory::GetDirectories(At("x"))->GetLength(), 1u);
-    EXPECT_EQ(RaisedClass([&] { Directory::GetFiles(At("none")); }), "System.IO.DirectoryNotFoundException");
-    EXPECT_EQ(RaisedClass([&] { Directory::Delete(At("x")); }), "System.IO.IOException");
-    EXPECT_EQ(RaisedClass([&] { Directory::CreateDirectory(At("x/abc1/q")); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { Directory::GetFiles(At("none")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { Directory::Delete(At("x")); }), "System.IO.IOException");
+    EXPECT_EQ(RaisedBy([&] { Directory::CreateDirectory(At("x/abc1/q")); }), "System.IO.IOException");
     Directory::Delete(At("x"), true);
     EXPECT_FALSE(Directory::Exists(At("x")));
-    EXPECT_EQ(RaisedClass([&] { Directory::Delete(At("x")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(RaisedBy([&] { Directory::Delete(At("x")); }), "System.IO.DirectoryNotFoundException");
 }
 
 TEST(ScriptPath, SplitsAndJoinsPaths) {
@@ -170,7 +163,7 @@ TEST(ScriptPath, SplitsAndJoinsPaths) {
     EXPECT_TRUE(Path::IsPathRooted(S("/x")));
     EXPECT_FALSE(Path::IsPathRooted(S("x")));
     EXPECT_EQ(Path::GetFileName(nullptr), nullptr);
-    EXPECT_EQ(RaisedClass([] { Path::Combine(nullptr, S("b")); }), "System.ArgumentNullException");
+    EXPECT_EQ(RaisedBy([] { Path::Combine(nullptr, S("b")); }), "System.ArgumentNullException");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/Text/Encoding.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,7 @@ namespace {
 using System::String;
 using System::Text::Encoding;
 
-std::string Hex(System::ArrayOf<uint8_t>* bytes) {
-    std::string text;
-    char part[4];
-    for (uint8_t byte : *bytes) {
-        std::snprintf(part, sizeof(part), "%02X", byte);
-        text += part;
-    }
-    return text;
-}
+using ScriptRuntimeTestSupport::Hex;
 
 TEST(ScriptEncoding, Utf8RoundTripKeepsCharactersAboveTheBasicPlane) {
     // "a", e acute, a CJK character and U+1F3AE (a surrogate pair in UTF-16).

@@ -31,18 +31,11 @@ TEST(ScriptStringBuilder, BuildsAndEditsText) {
 
 TEST(ScriptStringBuilder, RaisesOutsideTheText) {
     auto* builder = new StringBuilder(String::NewUtf8("abc"));
-    auto raised = [](auto body) -> std::string {
-        try {
-            body();
-        } catch (const ScriptException& error) {
-            return error.GetException()->GetClass()->GetFullName();
-        }
-        return "nothing";
-    };
-    EXPECT_EQ(raised([&] { builder->get_Chars(3); }), "System.IndexOutOfRangeException");
-    EXPECT_EQ(raised([&] { builder->Remove(2, 2); }), "System.ArgumentOutOfRangeException");
-    EXPECT_EQ(raised([&] { builder->Insert(4, String::NewUtf8("x")); }), "System.ArgumentOutOfRangeException");
-    EXPECT_EQ(raised([&] { builder->ToString(-1, 1); }), "System.ArgumentOutOfRangeException");
+    using ScriptRuntimeTestSupport::RaisedBy;
+    EXPECT_EQ(RaisedBy([&] { builder->get_Chars(3); }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { builder->Remove(2, 2); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { builder->Insert(4, String::NewUtf8("x")); }), "System.ArgumentOutOfRangeException");
+    EXPECT_EQ(RaisedBy([&] { builder->ToString(-1, 1); }), "System.ArgumentOutOfRangeException");
     EXPECT_EQ(builder->ToString()->ToUtf8(), "abc");
 }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/ScriptRuntimeTestSupport.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/String.h"
 
@@ -37,16 +38,7 @@ inline void RegisterNamed() {
     (void)done;
 }
 
-// The full class name of the script exception that `call` raises, or "nothing".
-template <class F>
-std::string RaisedBy(F call) {
-    try {
-        call();
-    } catch (const ScriptException& error) {
-        return error.GetException()->GetClass()->GetFullName();
-    }
-    return "nothing";
-}
+using ScriptRuntimeTestSupport::RaisedBy;
 
 // The message of the script exception that `call` raises.
 template <class F>

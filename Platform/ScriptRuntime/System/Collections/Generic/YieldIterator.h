@@ -40,30 +40,10 @@ public:
 
     explicit YieldIterator(std::coroutine_handle<promise_type> body) : m_Body(body) {}
 
-    bool MoveNext() override {
-        if (!m_Body) {
-            return false;
-        }
-        try {
-            m_Body.resume();
-        } catch (...) {
-            Finish();
-            throw;
-        }
-        if (m_Body.done()) {
-            Finish();
-            return false;
-        }
-        m_Current = m_Body.promise().current;
-        return true;
-    }
+    bool MoveNext() override { return StepCoroutine(m_Body, m_Current); }
     T Current() override { return m_Current; }
     // Ends an unfinished body at once.
-    void Dispose() override {
-        if (m_Body) {
-            Finish();
-        }
-    }
+    void Dispose() override { EndCoroutine(m_Body, m_Current); }
 
     static ScriptClass* RegisterScriptClass() {
         return ScriptGenericInstanceBuilder<YieldIterator, T>("System.Linq", "Enumerable+Iterator`1")
@@ -73,13 +53,6 @@ public:
     }
 
 private:
-    void Finish() {
-        std::coroutine_handle<promise_type> body = m_Body;
-        m_Body = nullptr;
-        m_Current = T{};
-        body.destroy();
-    }
-
     std::coroutine_handle<promise_type> m_Body; // null once finished
     T m_Current{};
 };
