@@ -14,6 +14,12 @@ public:
     static constexpr uint32_t kVersionMask = 0xFF000000;
 
     explicit HandleAllocator(MemoryLabel label = kMemDefault) : m_Entries(label) {}
+    // Index 0 is taken for good, so that 0 can mean "no handle" (graphics resources, renderers, cameras).
+    struct ReserveIndexZero {};
+    HandleAllocator(MemoryLabel label, ReserveIndexZero) : m_Entries(label) {
+        m_Entries.push_back(kIndexMask); // version 0, an index that never matches its slot
+        m_FirstFree = 1;
+    }
 
     uint32_t Allocate();
     uint32_t AllocateIndex() { return Allocate() & kIndexMask; }

@@ -99,3 +99,15 @@ TEST(HandleAllocator, FreedIndicesAreReusedBeforeNewOnes) {
 }
 
 } // namespace
+
+TEST(HandleAllocator, ReservedIndexZeroIsNeverHandedOutNorValid) {
+    HandleAllocator handles(kMemDefault, HandleAllocator::ReserveIndexZero{});
+    uint32_t first = handles.Allocate();
+    EXPECT_EQ(first & HandleAllocator::kIndexMask, 1u);
+    EXPECT_FALSE(handles.IsValid(0));
+    handles.FreeIndex(0); // not in use: changes nothing
+    handles.FreeAll();
+    EXPECT_FALSE(handles.IsValid(first));
+    EXPECT_EQ(handles.Allocate() & HandleAllocator::kIndexMask, 1u);
+    EXPECT_EQ(handles.Allocate() & HandleAllocator::kIndexMask, 2u);
+}
