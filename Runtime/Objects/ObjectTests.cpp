@@ -10,6 +10,8 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -255,3 +257,12 @@ TEST(NamedObject, NameIsReplacedOnlyWhenItDiffers) {
 }
 
 } // namespace
+
+TEST_F(ObjectTest, ReferencesOrderByIdentifierWithoutLoadingAndKeepMissingOnesApart) {
+    std::map<PPtr<Object>, int> byReference;
+    byReference[PPtr<Object>(4002)] = 1; // neither names a live object
+    byReference[PPtr<Object>(4000)] = 2;
+    ASSERT_EQ(byReference.size(), 2u);
+    EXPECT_EQ(byReference.begin()->first.GetInstanceID(), 4000);
+    EXPECT_EQ(byReference[PPtr<Object>(4002)], 1);
+}

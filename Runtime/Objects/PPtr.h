@@ -31,6 +31,9 @@ public:
     T* operator->() const { return Dereference(); }
 
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
+    // By identifier, so that ordered containers neither load objects nor merge references to missing ones
+    // (the conversion to T* would otherwise be used).
+    friend bool operator<(const PPtr& a, const PPtr& b) { return a.m_InstanceID < b.m_InstanceID; }
 
 private:
     int32_t m_InstanceID = 0;
