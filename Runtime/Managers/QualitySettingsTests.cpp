@@ -39,7 +39,7 @@ protected:
     ObjectHandle<QualitySettings> settings;
 };
 
-// Old layouts: a level from before vertical-sync counts, and managers of versions 4 and 3.
+// Old layouts: a level from before vertical-sync counts, and managers of versions 4, 3 and 2.
 struct LevelV1 {
     EngineString name{"Old"};
     bool syncToVBL = true;
@@ -64,11 +64,12 @@ struct ManagerV4 {
         transfer.Transfer(levels, "m_QualitySettings");
     }
 };
-struct ManagerV2 {
+struct ManagerWithNamedLevels {
+    int32_t version = 2;
     LevelV1 good;
     template <class K>
     void Transfer(K& transfer) {
-        transfer.SetVersion(2);
+        transfer.SetVersion(version);
         transfer.Transfer(good, "Good");
     }
 };
@@ -191,7 +192,7 @@ TEST_F(QualitySettingsTest, ReadsOlderLayouts) {
     EXPECT_EQ(settings->GetLevels()[0].pixelLightCount, 6);
     EXPECT_EQ(settings->GetLevels()[0].shadowDistance, 15.0f); // not stored: the "Fastest" value
 
-    ManagerV2 v2;
+    ManagerWithNamedLevels v2;
     StoredData stored2 = StoreStructure(v2, "QualitySettings");
     auto older = MakeObject<QualitySettings>();
     ASSERT_TRUE(ReadObjectTolerant(*older, stored2));
@@ -203,5 +204,17 @@ TEST_F(QualitySettingsTest, ReadsOlderLayouts) {
     EXPECT_EQ(older->GetLevels()[5].particleRaycastBudget, 4096);
     for (const QualitySetting& level : older->GetLevels()) {
         EXPECT_EQ(level.shadowProjection, 0);
+    }
+
+    // Version 3 already knew the projection: the defaults keep theirs.
+    ManagerWithNamedLevels v3;
+    v3.version = 3;
+    StoredData stored3 = StoreStructure(v3, "QualitySettings");
+    auto third = MakeObject<QualitySettings>();
+    ASSERT_TRUE(ReadObjectTolerant(*third, stored3));
+    ASSERT_EQ(third->GetLevels().size(), 6u);
+    EXPECT_EQ(third->GetLevels()[3].name, "Old");
+    for (const QualitySetting& level : third->GetLevels()) {
+        EXPECT_EQ(level.shadowProjection, 1);
     }
 }

@@ -53,6 +53,16 @@ TEST(RectTransform, SettingTheLocalPositionMovesTheAnchoredPosition) {
     child.SetLocalPosition({10, 0, 0});
     EXPECT_FLOAT_EQ(child.GetAnchoredPosition().x, 10.0f);
     ExpectRect(child.GetRect(), -50, -50, 100, 100);
+    // Anchored at the parent's corner the two positions differ; a move still adds its distance.
+    child.SetAnchorMin({0, 0});
+    child.SetAnchorMax({0, 0});
+    EXPECT_FLOAT_EQ(child.GetLocalPosition().x, -40.0f);
+    child.SetLocalPosition({-30, -50, 0});
+    EXPECT_FLOAT_EQ(child.GetAnchoredPosition().x, 20.0f);
+    EXPECT_FLOAT_EQ(child.GetAnchoredPosition().y, 0.0f);
+    child.SetAnchorMin({0.5f, 0.5f});
+    child.SetAnchorMax({0.5f, 0.5f});
+    child.SetAnchoredPosition({0, 0});
     // Within the tolerance nothing moves.
     child.SetSizeDelta({100.00005f, 100});
     EXPECT_EQ(child.GetSizeDelta().x, 100.0f);
