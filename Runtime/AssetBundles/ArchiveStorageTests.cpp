@@ -78,6 +78,24 @@ TEST_F(ArchiveTest, WrittenArchivesReadBackNodeForNode) {
             EXPECT_EQ(reader->GetBlocks()[i].uncompressedSize, sizes[i]);
             EXPECT_EQ(reader->GetBlocks()[i].flags, kCompressionLz4);
         }
+        const ArchiveDirectory& nodes = reader->GetNodes();
+        ASSERT_EQ(nodes.size(), 2u);
+        const struct {
+            const char* path;
+            uint64_t offset, size;
+            uint32_t flags;
+        } written[] = {{"first", 0, 150000, 4}, {"second", 150000, 150000, 0}};
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(nodes[i].path.view(), written[i].path) << i;
+            EXPECT_EQ(nodes[i].offset, written[i].offset) << i;
+            EXPECT_EQ(nodes[i].size, written[i].size) << i;
+            EXPECT_EQ(nodes[i].flags, written[i].flags) << i;
+        }
+        std::vector<uint8_t> second(150000);
+        uint64_t read = 0;
+        ASSERT_TRUE(reader->Read(150000, second.size(), second.data(), &read));
+        EXPECT_EQ(read, second.size());
+        EXPECT_TRUE(std::equal(second.begin(), second.end(), data.begin() + 150000));
         // Straddling two blocks.
         uint8_t ten[10];
         uint64_t got = 0;

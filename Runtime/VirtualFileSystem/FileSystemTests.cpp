@@ -70,6 +70,8 @@ TEST_F(FileSystemTest, MoveBetweenHandlersCopiesAndKeepsABackupUntilDone) {
     ASSERT_NE(memory, nullptr);
     ASSERT_TRUE(WriteBufferToFile("payload", 7, "mem:/src.txt"));
     m_Folder.WriteFile("dst.txt", "old");
+    // A stale backup is replaced by this move's own and so goes with it.
+    m_Folder.WriteFile("dst.txt.bak", "stale");
 
     FileEntry source("mem:/src.txt");
     FileEntry destination(Path("dst.txt").c_str());
@@ -85,6 +87,14 @@ TEST_F(FileSystemTest, MoveBetweenHandlersCopiesAndKeepsABackupUntilDone) {
     EXPECT_FALSE(MoveFileOrDirectory(missing, destination, 2));
     EXPECT_EQ(m_Folder.ReadFile("dst.txt"), "payload");
     EXPECT_FALSE(PathIsFile(Path("dst.txt.bak")));
+
+    // Without mode 2 no backup is made.
+    m_Folder.WriteFile("dst.txt.bak", "stale");
+    ASSERT_TRUE(WriteBufferToFile("plain", 5, "mem:/src.txt"));
+    FileEntry again("mem:/src.txt");
+    ASSERT_TRUE(MoveFileOrDirectory(again, destination, 0));
+    EXPECT_EQ(m_Folder.ReadFile("dst.txt"), "plain");
+    EXPECT_EQ(m_Folder.ReadFile("dst.txt.bak"), "stale");
 }
 
 TEST_F(FileSystemTest, HelpersReadWriteAndListThroughTheRoot) {
