@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Utilities/PathHelpers.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -12,12 +13,9 @@ namespace {
 // The form the build stores container paths in.
 EngineString ContainerKey(const char* name) {
     std::string key(name);
+    ConvertBackslashes(key);
     for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        } else if (c == '\\') {
-            c = '/';
-        }
+        c = ToLowerAscii(c);
     }
     return EngineString(key);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Math/ColorUtility.h"
 
+#include "Runtime/Utilities/StringUtility.h"
+
 #include <atomic>
 #include <string_view>
 
@@ -38,8 +40,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
             return false;
         }
     }

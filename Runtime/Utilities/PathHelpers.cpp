@@ -1,12 +1,8 @@
 #include "Runtime/Utilities/PathHelpers.h"
 
-#include <cstring>
+#include "Runtime/Utilities/StringUtility.h"
 
-namespace {
-char ToLowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-} // namespace
+#include <cstring>
 
 std::string GetPathAfterFirstSlash(std::string_view path) {
     size_t slash = path.find('/');

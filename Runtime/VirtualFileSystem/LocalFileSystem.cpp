@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Utilities/PathHelpers.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
@@ -222,7 +223,7 @@ void LocalFileSystemPosix::AttachEntry(FileEntry& entry) {
 
 bool LocalFileSystemPosix::GetParentPath(const char* path, std::string& parent) {
     std::string copy = path != nullptr ? path : "";
-    std::replace(copy.begin(), copy.end(), '\\', '/');
+    ConvertBackslashes(copy);
     while (!copy.empty() && copy.back() == '/') {
         copy.pop_back();
     }
