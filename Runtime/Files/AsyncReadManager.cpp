@@ -128,9 +128,10 @@ void AsyncReadManager::Process(AsyncReadRequest& request) {
             Complete(request, AsyncReadRequest::kCompleted);
             return;
         case AsyncReadRequest::kRead: {
-            File* file = GetCachedFile(request.path);
-            bool ok = file != nullptr && file->IsOpen() &&
-                      file->Read(request.offset, request.buffer, size_t(request.size)) == request.size;
+            FileAccessor* file = GetCachedFile(request.path);
+            uint64_t read = 0;
+            bool ok = file != nullptr && file->IsOpened() &&
+                      file->ReadAt(request.offset, request.size, request.buffer, &read) && read == request.size;
             Complete(request, ok ? AsyncReadRequest::kCompleted : AsyncReadRequest::kFailed);
             return;
         }
@@ -140,7 +141,7 @@ void AsyncReadManager::Process(AsyncReadRequest& request) {
     }
 }
 
-File* AsyncReadManager::GetCachedFile(const EngineString& path) {
+FileAccessor* AsyncReadManager::GetCachedFile(const EngineString& path) {
     ++m_UseCounter;
     for (CachedFile& slot : m_Cache) {
         if (slot.path.size() == path.size() && !slot.path.empty() && slot.path == path) {
@@ -156,7 +157,7 @@ File* AsyncReadManager::GetCachedFile(const EngineString& path) {
         }
     }
     oldest->file.Close();
-    if (oldest->file.Open(path.c_str(), File::kReadPermission)) {
+    if (oldest->file.Open(path.c_str(), kFileRead)) {
         Mutex::AutoLock lock(m_Mutex);
         oldest->path = path;
         oldest->stamp = m_UseCounter;

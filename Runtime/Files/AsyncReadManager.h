@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Runtime/Files/File.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
 
 #include <cstdint>
 #include <vector>
@@ -63,7 +63,7 @@ public:
 
 private:
     struct CachedFile {
-        File file;
+        FileAccessor file; // through the file system, so reads reach mounted archives too
         EngineString path;
         uint32_t stamp = 0;
     };
@@ -71,7 +71,7 @@ private:
     static void* ThreadLoop(void* self);
     void Process(AsyncReadRequest& request);
     void Complete(AsyncReadRequest& request, int32_t status);
-    File* GetCachedFile(const EngineString& path);
+    FileAccessor* GetCachedFile(const EngineString& path);
     void CloseSlot(CachedFile& slot);
 
     dynamic_array<AsyncReadRequest*> m_Pending;

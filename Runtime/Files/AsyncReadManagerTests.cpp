@@ -1,5 +1,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -17,7 +19,14 @@
 
 namespace {
 
+// Reads go through the file system, which the engine creates at start-up.
+struct FileSystemScope {
+    FileSystemScope() { CreateFileSystem(); }
+    ~FileSystemScope() { DestroyFileSystem(); }
+};
+
 struct ReadFixture : ::testing::Test {
+    FileSystemScope fileSystem;
     TestSupport::TempFolder folder{"async-read"};
     AsyncReadManager manager;
 
@@ -123,6 +132,7 @@ TEST_F(ReadFixture, CloseAllFilesEmptiesTheCache) {
 }
 
 TEST(AsyncReadManager, WaitOnACommandNeverQueuedReturnsAtOnce) {
+    FileSystemScope fileSystem;
     AsyncReadManager manager;
     AsyncReadRequest request;
     manager.Wait(request);
@@ -130,6 +140,7 @@ TEST(AsyncReadManager, WaitOnACommandNeverQueuedReturnsAtOnce) {
 }
 
 TEST(AsyncReadManager, CommandsAfterShutdownFailInsteadOfHanging) {
+    FileSystemScope fileSystem;
     TestSupport::TempFolder folder{"async-read"};
     std::string path = folder.WriteFile("x", "xyz").string();
     std::vector<AsyncReadRequest> requests(50);
@@ -153,6 +164,7 @@ TEST(AsyncReadManager, CommandsAfterShutdownFailInsteadOfHanging) {
 }
 
 TEST(AsyncReadManager, ShutdownFailsWaitingCommandsAndRefusesNewOnes) {
+    FileSystemScope fileSystem;
     // Opening a FIFO blocks the worker until a writer comes, which holds shutdown mid-batch.
     TestSupport::TempFolder folder{"async-read"};
     std::string fifo = (folder / "fifo").string();

@@ -93,18 +93,20 @@ TEST_F(FileCacherReadTest, ADirectReadPastTheEndIsReportedAndReadsZeros) {
 }
 
 TEST_F(FileCacherReadTest, ABlockThatFailsToReadGivesZerosNotAnotherBlocksBytes) {
-    std::string path = MakeFile("shrinks.bin", 3 * kBlock);
-    FileCacherRead cacher(path.c_str(), kBlock);
+    // Blocks larger than the file stream's own buffer, so that the shrink below is seen by the read.
+    constexpr uint64_t kLargeBlock = 256 * 1024;
+    std::string path = MakeFile("shrinks.bin", 3 * kLargeBlock);
+    FileCacherRead cacher(path.c_str(), kLargeBlock);
     uint8_t* begin = nullptr;
     uint8_t* end = nullptr;
     cacher.AcquireBlock(0, &begin, &end);
-    ASSERT_EQ(std::string(reinterpret_cast<char*>(begin), end - begin), contents.substr(0, kBlock));
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(begin), end - begin), contents.substr(0, kLargeBlock));
     cacher.ReleaseBlock(0);
-    std::filesystem::resize_file(path, kBlock);
+    std::filesystem::resize_file(path, kLargeBlock);
     TestSupport::LogCapture capture;
     cacher.AcquireBlock(2, &begin, &end);
-    ASSERT_EQ(static_cast<uint64_t>(end - begin), kBlock);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(begin), kBlock), std::string(kBlock, '\0'));
+    ASSERT_EQ(static_cast<uint64_t>(end - begin), kLargeBlock);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(begin), kLargeBlock), std::string(kLargeBlock, '\0'));
     cacher.ReleaseBlock(2);
 }
 
