@@ -1,10 +1,19 @@
 # Build helpers shared by every area.
 #
-# vesprin_library(<name> [LABEL <label>] [DEPS <targets>...] [NO_SANITIZE])
-#   Builds every *.cpp below the calling folder into the static library <name>; files named *Tests.cpp
-#   form the GoogleTest executable <name>Tests, registered with ctest under <label>. Sub-folders that
-#   hold a CMakeLists.txt of their own are left to it. NO_SANITIZE keeps the sanitizer flags off
-#   (code that is not engine-native, such as the garbage-collected script side).
+# The layer table (cmake/Layers.txt) says which folders make each library and in which order the
+# libraries stack. vesprin_library builds one library from its row:
+#
+# vesprin_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...] [NO_SANITIZE])
+#   Every *.cpp and *.c below the row's folders forms the static library <name> (folders with a row or a
+#   CMakeLists.txt of their own are left out). DEPS name what the library itself uses; a library of the
+#   table may only name libraries of lower layers. The *Tests.cpp files of each folder form one GoogleTest
+#   executable <Folder>Tests, labelled <Folder> in ctest (`ctest -L Memory`); it links the library, the
+#   test support libraries of its layer and below, and TEST_DEPS. A file named *Registration.cpp adds the
+#   library's classes and hooks to the layers below from its static constructors: every program that links
+#   the library keeps it. NO_SANITIZE keeps the sanitizer flags off (the garbage-collected script side).
+#
+# vesprin_support_library(<name> LAYER <n> SOURCES <files>... DEPS <targets>...)
+#   A test support library of Tests/Support at layer <n>: linked into the tests of that layer and above.
 
 set(VESPRIN_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH VESPRIN_ROOT)
@@ -19,6 +28,20 @@ if(VESPRIN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# ---- The layer table
+
+file(STRINGS ${VESPRIN_ROOT}/cmake/Layers.txt vesprin_rows REGEX "^[0-9]")
+set(VESPRIN_LAYER_LIBRARIES)
+set(VESPRIN_LAYER_FOLDERS)
+foreach(row ${vesprin_rows})
+    string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+    list(POP_FRONT fields layer library)
+    set(VESPRIN_LAYER_OF_${library} ${layer})
+    set(VESPRIN_FOLDERS_OF_${library} ${fields})
+    list(APPEND VESPRIN_LAYER_LIBRARIES ${library})
+    list(APPEND VESPRIN_LAYER_FOLDERS ${fields})
+endforeach()
+
 function(vesprin_target_defaults target)
     set(options NO_SANITIZE)
     cmake_parse_arguments(ARG "${options}" "" "" ${ARGN})
@@ -32,17 +55,28 @@ function(vesprin_target_defaults target)
     endif()
 endfunction()
 
-function(vesprin_collect_sources out_sources out_tests)
-    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-    # Folders with their own CMakeLists.txt build themselves.
-    file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+# Sources below one folder, without sub-folders that another row or a CMakeLists.txt of their own holds.
+function(vesprin_folder_sources folder out_sources out_tests)
+    set(dir ${VESPRIN_ROOT}/${folder})
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+    set(excluded)
+    foreach(cm ${nested})
+        cmake_path(GET cm PARENT_PATH sub)
+        list(APPEND excluded ${sub})
+    endforeach()
+    foreach(other ${VESPRIN_LAYER_FOLDERS})
+        cmake_path(IS_PREFIX dir ${VESPRIN_ROOT}/${other} inside)
+        if(inside AND NOT other STREQUAL folder)
+            list(APPEND excluded ${VESPRIN_ROOT}/${other})
+        endif()
+    endforeach()
     set(sources)
     set(tests)
     foreach(file ${all})
         set(skip FALSE)
-        foreach(cm ${nested})
-            cmake_path(GET cm PARENT_PATH dir)
-            cmake_path(IS_PREFIX dir ${file} inside)
+        foreach(sub ${excluded})
+            cmake_path(IS_PREFIX sub ${file} inside)
             if(inside)
                 set(skip TRUE)
             endif()
@@ -60,40 +94,86 @@ function(vesprin_collect_sources out_sources out_tests)
     set(${out_tests} ${tests} PARENT_SCOPE)
 endfunction()
 
-function(vesprin_library name)
-    set(options NO_SANITIZE)
-    set(one LABEL)
-    set(multi DEPS TEST_DEPS)
-    cmake_parse_arguments(ARG "${options}" "${one}" "${multi}" ${ARGN})
-    if(NOT ARG_LABEL)
-        set(ARG_LABEL ${name})
-    endif()
+function(vesprin_support_library name)
+    cmake_parse_arguments(ARG "" "LAYER" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    vesprin_target_defaults(${name})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest)
+    set_property(GLOBAL APPEND PROPERTY VESPRIN_SUPPORT_LIBRARIES ${name})
+    set_property(GLOBAL PROPERTY VESPRIN_SUPPORT_LAYER_${name} ${ARG_LAYER})
+endfunction()
+
+function(vesprin_add_tests name label layer tests)
+    cmake_parse_arguments(ARG "NO_SANITIZE" "" "DEPS" ${ARGN})
     set(sanitize)
     if(ARG_NO_SANITIZE)
         set(sanitize NO_SANITIZE)
     endif()
-    vesprin_collect_sources(sources tests)
+    set(support)
+    get_property(candidates GLOBAL PROPERTY VESPRIN_SUPPORT_LIBRARIES)
+    foreach(candidate ${candidates})
+        get_property(candidate_layer GLOBAL PROPERTY VESPRIN_SUPPORT_LAYER_${candidate})
+        if(NOT candidate STREQUAL name AND candidate_layer LESS_EQUAL layer)
+            list(APPEND support ${candidate})
+        endif()
+    endforeach()
+    set(target ${label}Tests)
+    add_executable(${target} ${tests})
+    vesprin_target_defaults(${target} ${sanitize})
+    target_link_libraries(${target} PRIVATE ${name} ${support} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} TIMEOUT 300)
+endfunction()
+
+function(vesprin_library name)
+    set(options NO_SANITIZE)
+    set(multi DEPS TEST_DEPS)
+    cmake_parse_arguments(ARG "${options}" "" "${multi}" ${ARGN})
+    if(NOT DEFINED VESPRIN_LAYER_OF_${name})
+        message(FATAL_ERROR "${name} has no row in cmake/Layers.txt")
+    endif()
+    set(layer ${VESPRIN_LAYER_OF_${name}})
+    foreach(dep ${ARG_DEPS})
+        if(DEFINED VESPRIN_LAYER_OF_${dep} AND NOT VESPRIN_LAYER_OF_${dep} LESS layer)
+            message(FATAL_ERROR "${name} (layer ${layer}) may not use ${dep} (layer ${VESPRIN_LAYER_OF_${dep}})")
+        endif()
+    endforeach()
+    set(sanitize)
+    if(ARG_NO_SANITIZE)
+        set(sanitize NO_SANITIZE)
+    endif()
+
+    set(sources)
+    set(test_sets)
+    foreach(folder ${VESPRIN_FOLDERS_OF_${name}})
+        vesprin_folder_sources(${folder} folder_sources folder_tests)
+        list(APPEND sources ${folder_sources})
+        if(folder_tests)
+            cmake_path(GET folder FILENAME label)
+            set(tests_of_${label} ${folder_tests})
+            list(APPEND test_sets ${label})
+        endif()
+    endforeach()
+
     if(sources)
         add_library(${name} STATIC ${sources})
-    else()
-        add_library(${name} INTERFACE)
-    endif()
-    if(sources)
         vesprin_target_defaults(${name} ${sanitize})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
+        foreach(file ${sources})
+            if(file MATCHES "Registration\\.cpp$")
+                target_link_options(${name} INTERFACE "LINKER:--undefined=VesprinLayerRegistration_${name}")
+            endif()
+        endforeach()
     else()
+        add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${VESPRIN_ROOT})
         target_link_libraries(${name} INTERFACE ${ARG_DEPS} Threads::Threads)
     endif()
-    if(tests)
-        add_executable(${name}Tests ${tests})
-        vesprin_target_defaults(${name}Tests ${sanitize})
-        target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPS} TestSupport GTest::gtest GTest::gtest_main GTest::gmock)
-        gtest_discover_tests(${name}Tests
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 300)
-    endif()
+    foreach(label ${test_sets})
+        vesprin_add_tests(${name} ${label} ${layer} "${tests_of_${label}}" DEPS ${ARG_TEST_DEPS} ${sanitize})
+    endforeach()
 endfunction()
 
 # vesprin_benchmark(<name> SOURCES <files>... DEPS <targets>...)

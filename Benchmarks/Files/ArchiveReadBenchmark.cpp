@@ -1,8 +1,8 @@
 // Reading a 64 MiB LZ4 archive through the archive file system, against plain LZ4 decoding of the same
 // blocks from memory (the floor any reader of this format has).
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
-#include "Runtime/AssetBundles/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <benchmark/benchmark.h>

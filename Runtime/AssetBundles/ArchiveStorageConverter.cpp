@@ -1,7 +1,7 @@
 #include "Runtime/AssetBundles/ArchiveStorageConverter.h"
 
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
-#include "Runtime/AssetBundles/ArchiveStorageWriter.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 

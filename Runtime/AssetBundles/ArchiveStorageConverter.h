@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Runtime/AssetBundles/ArchiveStorageFormat.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageFormat.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
 #include <atomic>

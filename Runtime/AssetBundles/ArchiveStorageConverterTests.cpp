@@ -1,6 +1,6 @@
 #include "Runtime/AssetBundles/ArchiveStorageConverter.h"
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"

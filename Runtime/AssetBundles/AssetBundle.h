@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -18,7 +19,7 @@
 // paths, the main asset, the bundle's name and the bundles it depends on.
 class AssetBundle : public NamedObject {
 public:
-    static constexpr int32_t kClassID = 142;
+    static constexpr int32_t kClassID = kAssetBundleClassID;
     static constexpr const char* kClassName = "AssetBundle";
 
     struct AssetInfo {

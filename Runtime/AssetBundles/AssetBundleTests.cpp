@@ -1,5 +1,6 @@
 #include "Runtime/AssetBundles/AssetBundle.h"
 
+#include "Runtime/Objects/PPtrTransfer.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"

@@ -2,6 +2,7 @@
 
 #include "Runtime/Director/Playable.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
@@ -98,7 +99,7 @@ void DestroyPlayableGraph(PlayableGraph* graph);
 // director's stages drive it. Abstract: the animator derives from it.
 class DirectorPlayer : public Behaviour {
 public:
-    static constexpr int32_t kClassID = 320;
+    static constexpr int32_t kClassID = kDirectorPlayerClassID;
     static constexpr const char* kClassName = "DirectorPlayer";
 
     DirectorPlayer(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}

@@ -2,8 +2,8 @@
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Player/ModuleCallbacks.h"
-#include "Runtime/Serialize/ObjectCopy.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/LabelAllocator.h"
@@ -14,7 +15,7 @@
 // and a few rendering switches. Manager table slot 10.
 class BuildSettings : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 141;
+    static constexpr int32_t kClassID = kBuildSettingsClassID;
     static constexpr const char* kClassName = "BuildSettings";
 
     template <typename T>

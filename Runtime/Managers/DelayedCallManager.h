@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 #include <cstdint>
 #include <map>
@@ -10,7 +11,7 @@
 // Main thread only.
 class DelayedCallManager : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 98;
+    static constexpr int32_t kClassID = kDelayedCallManagerClassID;
     static constexpr const char* kClassName = "DelayedCallManager";
 
     enum : int32_t {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
 
 // Base of the engine's managers. A manager is reached through the manager table; destroying it clears
 // every slot that points at it.
 class GameManager : public Object {
 public:
-    static constexpr int32_t kClassID = 9;
+    static constexpr int32_t kClassID = kGameManagerClassID;
     static constexpr const char* kClassName = "GameManager";
 
     GameManager(MemoryLabel label, ObjectCreationMode mode) : Object(label, mode) {}
@@ -25,7 +26,7 @@ public:
 // Project-wide managers, loaded from "globalgamemanagers". Abstract.
 class GlobalGameManager : public GameManager {
 public:
-    static constexpr int32_t kClassID = 6;
+    static constexpr int32_t kClassID = kGlobalGameManagerClassID;
     static constexpr const char* kClassName = "GlobalGameManager";
 
     GlobalGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}
@@ -38,7 +39,7 @@ public:
 // Per-scene managers, placed by scene loading. Abstract.
 class LevelGameManager : public GameManager {
 public:
-    static constexpr int32_t kClassID = 3;
+    static constexpr int32_t kClassID = kLevelGameManagerClassID;
     static constexpr const char* kClassName = "LevelGameManager";
 
     LevelGameManager(MemoryLabel label, ObjectCreationMode mode) : GameManager(label, mode) {}

@@ -2,6 +2,7 @@
 
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -93,7 +94,7 @@ private:
 // at its start and clears the per-frame state at its end. Main thread only.
 class InputManager : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 13;
+    static constexpr int32_t kClassID = kInputManagerClassID;
     static constexpr const char* kClassName = "InputManager";
     using AxisList = std::vector<InputAxis, LabelAllocator<InputAxis, kMemInput>>;
 

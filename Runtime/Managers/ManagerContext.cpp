@@ -1,5 +1,6 @@
 #include "Runtime/Managers/ManagerContext.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
@@ -39,8 +40,6 @@ constexpr const char* kSlotClassNames[kManagerCount] = {
     "LightmapSettings",
     "NavMeshSettings",
 };
-
-constexpr int32_t kPreloadDataClassID = 150;
 
 // The object with local identifier `localID` of the file; null when nothing loads or its class is unknown.
 Object* LoadFileObject(const char* path, int64_t localID) {

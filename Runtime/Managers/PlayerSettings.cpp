@@ -1,7 +1,7 @@
 #include "Runtime/Managers/PlayerSettings.h"
 
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -169,7 +169,7 @@ void PlayerSettings::CheckConsistency() {
 }
 
 void PlayerSettings::AfterLoad(AwakeFromLoadMode mode) {
-    if ((mode == 1 || mode == 2) && IsGfxDeviceCreated()) {
+    if ((mode == 1 || mode == 2) && IsGraphicsDeviceCreated()) {
         InstallDefaultCursor();
     }
 }
@@ -214,7 +214,7 @@ bool PlayerSettings::IsOrientationAllowed(int32_t index) const {
 }
 
 int32_t PlayerSettings::GetDesiredColorSpace() const {
-    return GetGraphicsCaps().hasSRGBReadWrite ? m_ActiveColorSpace : 0;
+    return GraphicsDeviceHasSRGBReadWrite() ? m_ActiveColorSpace : 0;
 }
 
 PlayerSettings* GetPlayerSettings() {

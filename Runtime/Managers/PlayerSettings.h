@@ -2,6 +2,7 @@
 
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -113,7 +114,7 @@ struct PlayerSettingsFields {
 // The build's player configuration. Manager table slot 0.
 class PlayerSettings : public GlobalGameManager, public PlayerSettingsFields {
 public:
-    static constexpr int32_t kClassID = 129;
+    static constexpr int32_t kClassID = kPlayerSettingsClassID;
     static constexpr const char* kClassName = "PlayerSettings";
 
     PlayerSettings(MemoryLabel label, ObjectCreationMode mode);

@@ -1,6 +1,6 @@
 #include "Runtime/Managers/PlayerSettings.h"
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/SerializedObject.h"
@@ -97,8 +97,11 @@ TEST(PlayerSettings, OrientationsAndColorSpace) {
         EXPECT_TRUE(log.Has("orientation out of range"));
     }
     settings->m_ActiveColorSpace = 1;
-    GetGraphicsCaps().hasSRGBReadWrite = false;
+    EXPECT_EQ(settings->GetDesiredColorSpace(), 1); // no device: the capabilities' default
+    const GraphicsDeviceHooks saved = GetGraphicsDeviceHooks();
+    SetGraphicsDeviceHooks({nullptr, [] { return false; }, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);
-    GetGraphicsCaps().hasSRGBReadWrite = true;
+    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1);
+    SetGraphicsDeviceHooks(saved);
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 
@@ -58,7 +59,7 @@ void SetQualitySettingsTargets(const QualitySettingsTargets& targets);
 // The project's quality levels and the one in use. Manager table slot 11.
 class QualitySettings : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 47;
+    static constexpr int32_t kClassID = kQualitySettingsClassID;
     static constexpr const char* kClassName = "QualitySettings";
     static constexpr const char* kPreferenceKey = "DirevGraphicsQuality";
     static constexpr int32_t kDefaultLevelCount = 6;

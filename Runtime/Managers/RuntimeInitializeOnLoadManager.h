@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -25,7 +26,7 @@ void SetRuntimeInitializeScripting(const RuntimeInitializeScripting& scripting);
 // are made by the build; at run time they are only read. Manager table slot 19.
 class RuntimeInitializeOnLoadManager : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 300;
+    static constexpr int32_t kClassID = kRuntimeInitializeOnLoadManagerClassID;
     static constexpr const char* kClassName = "RuntimeInitializeOnLoadManager";
 
     struct ClassInfo {

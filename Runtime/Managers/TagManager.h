@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ struct SortingLayerEntry {
 // and numbers. User tags loaded from the file are numbered from 20000.
 class TagManager : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 78;
+    static constexpr int32_t kClassID = kTagManagerClassID;
     static constexpr const char* kClassName = "TagManager";
     static constexpr int32_t kLayerCount = 32;
     static constexpr int32_t kFirstUserLayer = 8;

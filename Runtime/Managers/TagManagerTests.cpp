@@ -1,6 +1,6 @@
 #include "Runtime/Managers/TagManager.h"
 
-#include "Runtime/Serialize/ObjectCopy.h"
+#include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ struct FrameClock {
 // reads, holds the fixed clock while a fixed step runs and the frame clock otherwise. Main thread only.
 class TimeManager : public GlobalGameManager {
 public:
-    static constexpr int32_t kClassID = 5;
+    static constexpr int32_t kClassID = kTimeManagerClassID;
     static constexpr const char* kClassName = "TimeManager";
     using ClockFunction = double (*)();
 

@@ -1,7 +1,5 @@
 #include "Runtime/Math/AnimationCurve.h"
 
-#include "Runtime/Serialize/TransferUtility.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -253,97 +251,6 @@ TEST(AnimationCurve, QuaternionContinuityFlipsTheLastKey) {
     curve.EnsureQuaternionContinuityAtEnd();
     EXPECT_EQ(curve.GetKey(1).value, Quaternionf(0, 0, 0.5f, 0.8660254f));
     EXPECT_FLOAT_EQ(curve.GetKey(1).inSlope.z, 0.25f); // half of the slope of the previous segment
-}
-
-} // namespace
-
-namespace {
-
-AnimationCurve StoredCurve() {
-    AnimationCurve curve;
-    curve.AddKey(Keyframe(0, 1, 0, 2));
-    curve.AddKey(Keyframe(0.5f, 3, -1, -1));
-    curve.AddKey(Keyframe(2, -4, 0.25f, kInf));
-    curve.SetPreInfinity(kWrapLoop);
-    curve.SetPostInfinity(kWrapPingPong);
-    curve.SetRotationOrder(2);
-    return curve;
-}
-
-void ExpectSameCurve(const AnimationCurve& a, const AnimationCurve& b) {
-    ASSERT_EQ(a.GetKeyCount(), b.GetKeyCount());
-    for (int i = 0; i < a.GetKeyCount(); ++i) {
-        EXPECT_EQ(a.GetKey(i).time, b.GetKey(i).time) << i;
-        EXPECT_EQ(a.GetKey(i).value, b.GetKey(i).value) << i;
-        EXPECT_EQ(a.GetKey(i).inSlope, b.GetKey(i).inSlope) << i;
-        EXPECT_EQ(a.GetKey(i).outSlope, b.GetKey(i).outSlope) << i;
-    }
-    EXPECT_EQ(a.GetPreInfinityInternal(), b.GetPreInfinityInternal());
-    EXPECT_EQ(a.GetPostInfinityInternal(), b.GetPostInfinityInternal());
-    EXPECT_EQ(a.GetRotationOrder(), b.GetRotationOrder());
-}
-
-TEST(AnimationCurve, RoundTripsThroughEveryReaderAndDropsStaleCaches) {
-    AnimationCurve source = StoredCurve();
-    dynamic_array<uint8_t> bytes;
-    ASSERT_TRUE(WriteToMemory(source, bytes, 0));
-    // Key count, four keys of 16 bytes, three ints.
-    EXPECT_EQ(bytes.size(), 4u + 3 * 16 + 12);
-
-    AnimationCurve back = LinearCurve();
-    back.Evaluate(0.75f); // fills the cache with the old segment
-    back.EvaluateClamp(0.75f);
-    ASSERT_TRUE(ReadFromMemory(back, bytes, 0));
-    ExpectSameCurve(source, back);
-    EXPECT_FLOAT_EQ(back.Evaluate(0.75f), source.EvaluateWithoutCache(0.75f));
-    EXPECT_FLOAT_EQ(back.EvaluateClamp(0.75f), source.EvaluateWithoutCache(0.75f));
-
-    TypeTree tree;
-    BuildTypeTree(source, tree, "AnimationCurve", 0);
-    AnimationCurve tolerant;
-    ASSERT_TRUE(ReadTolerantFromMemory(tolerant, tree, bytes, 0, "AnimationCurve"));
-    ExpectSameCurve(source, tolerant);
-
-    // Every value of this form is 4 bytes wide: the big-endian copy reverses each word.
-    dynamic_array<uint8_t> bigEndian = bytes;
-    for (size_t i = 0; i < bigEndian.size(); i += 4) {
-        std::swap(bigEndian[i], bigEndian[i + 3]);
-        std::swap(bigEndian[i + 1], bigEndian[i + 2]);
-    }
-    AnimationCurve swapped;
-    ASSERT_TRUE(ReadFromMemorySwapped(swapped, bigEndian, TransferFlags::SwapByteOrder));
-    ExpectSameCurve(source, swapped);
-}
-
-TEST(AnimationCurve, TypeTreeHasTheStoredLayout) {
-    AnimationCurve curve = StoredCurve();
-    TypeTree tree;
-    BuildTypeTree(curve, tree, "AnimationCurve", 0);
-    EXPECT_EQ(tree.Root().Node().version, 2);
-    struct Expected {
-        const char* path;
-        const char* type;
-        int32_t size;
-        uint32_t meta;
-    };
-    const Expected nodes[] = {
-        {"m_Curve", "vector", -1, 1},
-        {"m_Curve.Array.data", "Keyframe", 16, 1},
-        {"m_Curve.Array.data.time", "float", 4, 1}, // key fields inherit the array's flags
-        {"m_Curve.Array.data.outSlope", "float", 4, 1},
-        {"m_PreInfinity", "int", 4, 1},
-        {"m_PostInfinity", "int", 4, 1},
-        {"m_RotationOrder", "int", 4, 1},
-    };
-    for (const Expected& x : nodes) {
-        TypeTreeIterator node = FindTypeTreeNode(tree.Root(), x.path);
-        ASSERT_TRUE(node) << x.path;
-        EXPECT_STREQ(node.TypeName(), x.type) << x.path;
-        EXPECT_EQ(node.Node().byteSize, x.size) << x.path;
-        EXPECT_EQ(node.Node().metaFlags, x.meta) << x.path;
-    }
-    EXPECT_STREQ(tree.Root().FirstChild().NextSibling().FieldName(), "m_PreInfinity");
-    EXPECT_STREQ(tree.Root().FirstChild().LastSibling().FieldName(), "m_RotationOrder");
 }
 
 } // namespace

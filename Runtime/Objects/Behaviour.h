@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct BehaviourListNode {
 // Main thread only.
 class Behaviour : public Component {
 public:
-    static constexpr int32_t kClassID = 8;
+    static constexpr int32_t kClassID = kBehaviourClassID;
     static constexpr const char* kClassName = "Behaviour";
 
     Behaviour(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}

@@ -41,7 +41,8 @@ const ClassRecord* RegisterObjectClass(int32_t classID, int32_t baseClassID, con
 // Reports a second registration for one identifier and replaces the first.
 void RegisterClassCallbacks(int32_t classID, ClassCallback registerClass, ClassCallback initClass,
                             ClassPostInitCallback postInitClass, ClassCallback cleanupClass);
-// Enters the callbacks of every class of the engine.
+// Enters the callbacks of every class of the engine's class list, with the sizes, factories and class
+// callbacks the linked layers built (AddBuiltClasses).
 void RegisterAllClasses();
 // Runs the register callbacks and builds the derivation tables.
 void InitializeAllClasses();
@@ -78,6 +79,19 @@ struct ClassDescription {
     ObjectFactory factory; // null for abstract classes and classes not built in
 };
 
+// What a layer builds of one listed class.
+struct BuiltClass {
+    int32_t classID;
+    size_t size;
+    ObjectFactory factory; // null for abstract classes
+    ClassCallback initClass = nullptr;
+    ClassPostInitCallback postInitClass = nullptr;
+    ClassCallback cleanupClass = nullptr;
+};
+// A layer's registration file adds its table at static initialisation; it must outlive the registry.
+// A class built by two tables takes the later one.
+void AddBuiltClasses(std::span<const BuiltClass> classes);
+
 // The class list the register callbacks read; it must outlive the registry.
 void SetClassDescriptions(std::span<const ClassDescription> descriptions);
 // Registers a described class after its bases.
@@ -85,6 +99,15 @@ void RegisterDescribedClass(int32_t classID);
 template <int32_t kID>
 void RegisterClassByID() {
     RegisterDescribedClass(kID);
+}
+
+// The entry of a built class, and of one the list marks abstract (no factory).
+template <typename T>
+constexpr BuiltClass BuiltClassOf(ClassCallback initClass = nullptr, ClassPostInitCallback postInitClass = nullptr,
+                                  ClassCallback cleanupClass = nullptr);
+template <typename T>
+constexpr BuiltClass BuiltAbstractClassOf(ClassCallback initClass = nullptr, ClassCallback cleanupClass = nullptr) {
+    return BuiltClass{T::kClassID, sizeof(T), nullptr, initClass, nullptr, cleanupClass};
 }
 
 // The factory every concrete class uses: 16-byte aligned under the label; freed again if the
@@ -98,4 +121,10 @@ Object* ProduceObjectOfClass(MemoryLabel label, ObjectCreationMode mode) {
         EngineFree(memory, label);
         throw;
     }
+}
+
+template <typename T>
+constexpr BuiltClass BuiltClassOf(ClassCallback initClass, ClassPostInitCallback postInitClass,
+                                  ClassCallback cleanupClass) {
+    return BuiltClass{T::kClassID, sizeof(T), &ProduceObjectOfClass<T>, initClass, postInitClass, cleanupClass};
 }

@@ -1,11 +1,13 @@
 #include "Runtime/Objects/GameObject.h"
 
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Objects/AfterLoadQueue.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
-#include "Runtime/Serialize/AfterLoadQueue.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/Objects/TransformHierarchyHooks.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -13,13 +15,36 @@ namespace {
 
 GameObject::ActiveLink* gActiveLists[2] = {nullptr, nullptr};
 
-constexpr int32_t kRectTransformClassID = 224;
+TransformHierarchyHooks gHierarchy{};
+std::atomic<TransformProducer> gTransformProducer{nullptr};
 
 bool IsTransformClass(int32_t classID) {
-    return classID == Transform::kClassID || classID == kRectTransformClassID;
+    return classID == kTransformClassID || classID == kRectTransformClassID;
+}
+
+// The game object of a transform's parent; null at a root or while no hierarchy is installed.
+GameObject* ParentGameObject(Component& transform) {
+    Component* parent = gHierarchy.getParent != nullptr ? gHierarchy.getParent(transform) : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
 }
 
 } // namespace
+
+void SetTransformHierarchyHooks(const TransformHierarchyHooks& hooks) {
+    gHierarchy = hooks;
+}
+
+const TransformHierarchyHooks& GetTransformHierarchyHooks() {
+    return gHierarchy;
+}
+
+void SetTransformProducer(TransformProducer producer) {
+    gTransformProducer.store(producer, std::memory_order_release);
+}
+
+TransformProducer GetTransformProducer() {
+    return gTransformProducer.load(std::memory_order_acquire);
+}
 
 GameObject::ActiveLink& GetActiveGameObjectList(int32_t list) {
     return *gActiveLists[list];
@@ -205,10 +230,10 @@ Component* GameObject::QueryComponentDerivedFrom(int32_t classID) const {
     return nullptr;
 }
 
-Transform* GameObject::GetTransformComponent() const {
+Component* GameObject::FindTransformComponent() const {
     for (const ComponentPair& pair : m_Component) {
         if (IsTransformClass(pair.classID)) {
-            return static_cast<Transform*>(pair.component);
+            return pair.component;
         }
     }
     return nullptr;
@@ -271,15 +296,15 @@ bool GameObject::IsActiveInHierarchy() {
     // A game object stored in a file (a prefab) is never active in the hierarchy.
     bool result = m_IsActive != 0 && !IsPersistent();
     m_IsActiveCached = result ? 1 : 0;
-    Transform* transform = GetTransformComponent();
-    if (transform == nullptr || transform->GetParent() == nullptr ||
-        transform->GetParent()->GetGameObjectPtr() == nullptr) {
+    Component* transform = FindTransformComponent();
+    GameObject* parent = transform != nullptr ? ParentGameObject(*transform) : nullptr;
+    if (parent == nullptr) {
         return result;
     }
     if (!result) {
         return false;
     }
-    result = transform->GetParent()->GetGameObject().IsActiveInHierarchy();
+    result = parent->IsActiveInHierarchy();
     m_IsActiveCached = result ? 1 : 0;
     return result;
 }
@@ -314,11 +339,12 @@ void GameObject::ActivateAwakeRecursivelyInternal(int32_t operation, AfterLoadQu
         state = IsActiveInHierarchy();
         changed = old != (state ? 1 : 0);
     }
-    if (Transform* transform = GetTransformComponent()) {
-        for (size_t i = 0; i < transform->GetChildrenCount(); ++i) {
-            Transform& child = transform->GetChild(i);
-            if (child.GetGameObjectPtr() != nullptr) {
-                child.GetGameObject().ActivateAwakeRecursivelyInternal(operation, queue);
+    Component* transform = FindTransformComponent();
+    if (transform != nullptr && gHierarchy.getChildCount != nullptr) {
+        for (size_t i = 0; i < gHierarchy.getChildCount(*transform); ++i) {
+            Component* child = gHierarchy.getChild(*transform, i);
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr) {
+                child->GetGameObject().ActivateAwakeRecursivelyInternal(operation, queue);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -15,7 +16,7 @@ class AfterLoadQueue;
 // An engine object attached to one game object.
 class Component : public EditorExtension {
 public:
-    static constexpr int32_t kClassID = 2;
+    static constexpr int32_t kClassID = kComponentClassID;
     static constexpr const char* kClassName = "Component";
 
     Component(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
@@ -56,7 +57,7 @@ private:
 // Active game objects sit in one of two global lists that tag and path searches walk. Main thread only.
 class GameObject : public EditorExtension {
 public:
-    static constexpr int32_t kClassID = 1;
+    static constexpr int32_t kClassID = kGameObjectClassID;
     static constexpr const char* kClassName = "GameObject";
 
     struct ComponentPair {
@@ -108,7 +109,9 @@ public:
     Component* QueryComponentByClassID(int32_t classID) const;
     Component* QueryComponentDerivedFrom(int32_t classID) const;
     // The first component of class Transform or RectTransform.
-    Transform* GetTransformComponent() const;
+    Component* FindTransformComponent() const;
+    // The same, typed; defined with Transform (Runtime/Transform/Transform.h), for code that knows it.
+    inline Transform* GetTransformComponent() const;
     int32_t CountComponentsDerivedFrom(int32_t classID) const;
 
     // Layer, tag, name, activity.
@@ -137,7 +140,8 @@ public:
     void SendMessage(const MessageIdentifier& message, MessageData& data);
     bool WillHandleMessage(const MessageIdentifier& message);
 
-    // True when exactly one transform component was found.
+    // True when exactly one transform component was found. Merging and adding transforms need the layers
+    // above (TransformHierarchyHooks.h); without them nothing is merged or added.
     bool EnsureUniqueTransform(bool keepLater, bool allowOnPersistent);
 
     friend void CopyGameObjectSettings(const GameObject& source, GameObject& target);

@@ -1,11 +1,10 @@
 // Repair of game objects after loading: duplicate, missing and foreign components, and exactly one
 // transform at index 0.
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
-#include "Runtime/Objects/GameObjectUtility.h"
-#include "Runtime/Transform/RectTransform.h"
-#include "Runtime/Transform/Transform.h"
+#include "Runtime/Objects/TransformHierarchyHooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,46 +14,13 @@ namespace {
 constexpr int32_t kSilentlyDroppedClassID = 17;
 
 bool IsTransformClass(int32_t classID) {
-    return classID == Transform::kClassID || classID == RectTransform::kClassID;
+    return classID == kTransformClassID || classID == kRectTransformClassID;
 }
 
 void ReportFormatted(int32_t instanceID, const char* format, const char* a, const char* b = "", const char* c = "") {
     char text[1024];
     std::snprintf(text, sizeof(text), format, a, b, c);
     ReportError(text, instanceID);
-}
-
-// B takes A's place in the hierarchy (and, when copying, its local pose); A is left bare.
-void MergeTransform(Transform& from, Transform& into, bool copyPose) {
-    if (Transform* parent = from.GetParent()) {
-        auto& siblings = parent->GetChildrenInternal();
-        size_t slot = parent->FindChildSlot(&from);
-        if (into.GetParent() == nullptr && slot < siblings.size()) {
-            siblings[slot] = &into;
-            into.SetParentInternal(parent);
-        } else {
-            parent->RemoveChild(&from);
-        }
-    }
-    auto& children = from.GetChildrenInternal();
-    for (Transform* child : children) {
-        if (into.FindChildSlot(child) == into.GetChildrenCount()) {
-            into.GetChildrenInternal().push_back(child);
-            child->SetParentInternal(&into);
-        }
-    }
-    children = dynamic_array<Transform*>(children.label());
-    from.SetParentInternal(nullptr);
-    into.SetHandlesTransformChanged(from.HandlesTransformChanged());
-    if (copyPose) {
-        into.SetLocalPositionRotationScale(from.GetLocalPosition(), from.GetLocalRotation(), from.GetLocalScale());
-        if (into.GetClassID() == RectTransform::kClassID) {
-            const Vector3f& position = from.GetLocalPosition();
-            static_cast<RectTransform&>(into).SetAnchoredPosition(Vector2f{position.x, position.y});
-        }
-        into.SetHasChanged(true);
-        into.NotifyChange(kTRSChanged);
-    }
 }
 
 } // namespace
@@ -136,8 +102,13 @@ void GameObject::CheckConsistency() {
 }
 
 bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
+    // Without the transform layer there is no transform class: nothing to merge, nothing to add.
+    auto merge = GetTransformHierarchyHooks().merge;
+    if (merge == nullptr) {
+        return false;
+    }
     int32_t count = 0;
-    Transform* kept = nullptr;
+    Component* kept = nullptr;
     bool mergedDifferent = false;
     for (size_t i = 0; i < m_Component.size();) {
         if (!IsTransformClass(m_Component[i].classID) || m_Component[i].component == nullptr) {
@@ -145,7 +116,7 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
             continue;
         }
         ++count;
-        auto* found = static_cast<Transform*>(m_Component[i].component);
+        Component* found = m_Component[i].component;
         if (kept == nullptr) {
             kept = found;
             ++i;
@@ -154,16 +125,16 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
         if (!allowOnPersistent && IsPersistent()) {
             return false;
         }
-        Transform* removed;
+        Component* removed;
         if (found->GetClassID() == kept->GetClassID() || mergedDifferent) {
-            MergeTransform(*found, *kept, false);
+            merge(*found, *kept, false);
             removed = found;
-        } else if (kept->GetClassID() == RectTransform::kClassID && !keepLater) {
-            MergeTransform(*found, *kept, true);
+        } else if (kept->GetClassID() == kRectTransformClassID && !keepLater) {
+            merge(*found, *kept, true);
             removed = found;
             mergedDifferent = true;
         } else {
-            MergeTransform(*kept, *found, true);
+            merge(*kept, *found, true);
             removed = kept;
             kept = found;
             mergedDifferent = true;
@@ -178,7 +149,8 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
     }
     if (kept == nullptr) {
         ReportError("Transform component could not be found on game object. Adding one!", GetInstanceID());
-        auto* created = static_cast<Transform*>(ProduceComponent(*this, Transform::kClassID, nullptr, nullptr));
+        TransformProducer produce = GetTransformProducer();
+        Component* created = produce != nullptr ? produce(*this) : nullptr;
         if (created == nullptr) {
             return false;
         }

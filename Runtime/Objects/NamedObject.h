@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Utilities/SharedString.h"
 
 // An object with a name (`m_Name`), kept under the object's memory label. Abstract.
 class NamedObject : public EditorExtension {
 public:
-    static constexpr int32_t kClassID = 130;
+    static constexpr int32_t kClassID = kNamedObjectClassID;
     static constexpr const char* kClassName = "NamedObject";
 
     NamedObject(MemoryLabel label, ObjectCreationMode mode);

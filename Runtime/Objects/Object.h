@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Memory/MemoryLabel.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstddef>
@@ -86,7 +87,7 @@ public:                                                                         
 // through the deletion paths below, which unregister first; destructors never unregister.
 class Object : public NonCopyable {
 public:
-    static constexpr int32_t kClassID = 0;
+    static constexpr int32_t kClassID = kObjectClassID;
     static constexpr const char* kClassName = "Object";
 
     // Flag word layout: bits 0-11 memory label, 14-19 hide flags, 20 persistent, 21-31 class identifier.

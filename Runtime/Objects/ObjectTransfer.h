@@ -5,9 +5,9 @@
 
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/Object.h"
+#include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Serialize/BinaryStreamReader.h"
 #include "Runtime/Serialize/BinaryStreamWriter.h"
-#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/ReferenceRemapper.h"
 #include "Runtime/Serialize/SwappedBinaryStreamReader.h"
 #include "Runtime/Serialize/TolerantReader.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Player/GraphicsPluginEvents.h"
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/AdsIdHandler.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -49,15 +49,19 @@ void NotifyGraphicsDeviceEvent(GfxDevice* device, int32_t rendererType, int32_t 
 }
 
 void NotifyRenderEvent(int32_t eventID) {
-    if (!IsGfxDeviceCreated()) {
+    if (!IsGraphicsDeviceCreated()) {
         return;
     }
-    GfxDevice& device = GetRealGfxDevice();
+    const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     for (const RenderingPlugin& plugin : Snapshot()) {
         if (plugin.renderEvent != nullptr) {
-            device.BeginPluginEvent();
+            if (device.beginPluginEvent != nullptr) {
+                device.beginPluginEvent();
+            }
             plugin.renderEvent(eventID);
-            device.EndPluginEvent();
+            if (device.endPluginEvent != nullptr) {
+                device.endPluginEvent();
+            }
         }
     }
 }

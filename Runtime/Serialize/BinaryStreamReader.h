@@ -2,7 +2,7 @@
 
 #include "Runtime/Serialize/ByteReversed.h"
 #include "Runtime/Serialize/CachedReader.h"
-#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/FileReferenceTranslation.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

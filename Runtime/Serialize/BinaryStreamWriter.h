@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Serialize/CachedWriter.h"
-#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/FileReferenceTranslation.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Runtime/Serialize/PPtr.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // Structures shared by the serialization tests: one of every stored form.
 
-#include "Runtime/Serialize/PPtr.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -15,9 +15,32 @@
 
 namespace SerializeTest {
 
-struct GameThing : Object {
-    static constexpr const char* kClassName = "GameObject";
+// A reference field as the stream kinds see it: an instance identifier stored as a "PPtr<GameObject>"
+// through TransferPPtr, as the object model's PPtr is.
+struct ThingRef {
+    int32_t instanceID = 0;
+    ThingRef() = default;
+    explicit ThingRef(int32_t id) : instanceID(id) {}
+    int32_t GetInstanceID() const { return instanceID; }
+    friend bool operator==(const ThingRef&, const ThingRef&) = default;
+    friend auto operator<=>(const ThingRef&, const ThingRef&) = default;
 };
+
+} // namespace SerializeTest
+
+template <>
+struct SerializeTraits<SerializeTest::ThingRef> {
+    static constexpr bool kIsBasic = false;
+    static constexpr bool kAcceptAnyStoredType = true;
+    static constexpr uint64_t kMinStoredSize = 12;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template <class TransferFunction>
+    static void Transfer(SerializeTest::ThingRef& data, TransferFunction& transfer) {
+        transfer.TransferPPtr(data.instanceID);
+    }
+};
+
+namespace SerializeTest {
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -37,7 +60,7 @@ struct Rect {
 struct Item {
     EngineString name;
     int16_t count = 0;
-    PPtr<GameThing> owner;
+    ThingRef owner;
     static const char* GetTypeString() { return "Item"; }
     template <class K>
     void Transfer(K& transfer) {
@@ -65,8 +88,8 @@ struct Everything {
     std::vector<Item> items;
     std::vector<EngineString> tags;
     std::map<EngineString, int32_t> scores;
-    PPtr<GameThing> target;
-    std::vector<PPtr<GameThing>> children;
+    ThingRef target;
+    std::vector<ThingRef> children;
     StreamingInfo stream;
     dynamic_array<uint8_t> blob{kMemDefault};
 
@@ -154,12 +177,12 @@ inline Everything MakeEverything() {
     for (float w : {0.5f, 1.0f, 2.0f}) {
         e.weights.push_back(w);
     }
-    e.items.push_back({"sword", 3, PPtr<GameThing>(-12)});
-    e.items.push_back({"a much longer item name beyond the inline buffer", -1, PPtr<GameThing>(0)});
+    e.items.push_back({"sword", 3, ThingRef(-12)});
+    e.items.push_back({"a much longer item name beyond the inline buffer", -1, ThingRef(0)});
     e.tags = {"a", "", "abcd", "abcde"};
     e.scores = {{"alice", 10}, {"bob", -3}};
-    e.target = PPtr<GameThing>(-14);
-    e.children = {PPtr<GameThing>(-16), PPtr<GameThing>(-18)};
+    e.target = ThingRef(-14);
+    e.children = {ThingRef(-16), ThingRef(-18)};
     e.stream.offset = 4096;
     e.stream.size = 100;
     e.stream.path = "archive:/res";

@@ -1,7 +1,7 @@
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 
-#include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -10,8 +10,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int32_t kSpriteRendererClassID = 212;
 
 RectTransformHooks gHooks{};
 
@@ -201,7 +199,7 @@ void RectTransform::RestoreWorldRect(const Rect& saved, const Vector3f& worldPos
 }
 
 void RectTransform::SendReapplyDrivenProperties() {
-    if (HasManagerInTable(kVelaManager) && gHooks.sendReapplyDrivenProperties != nullptr) {
+    if (gHooks.sendReapplyDrivenProperties != nullptr) {
         gHooks.sendReapplyDrivenProperties(*this);
     }
 }

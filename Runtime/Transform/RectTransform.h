@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Transform/Transform.h"
 
 // The transform of user-interface objects: besides the local pose, an anchored layout rectangle (anchors
@@ -10,7 +11,7 @@
 // its dimensions change. Main thread only.
 class RectTransform : public Transform {
 public:
-    static constexpr int32_t kClassID = 224;
+    static constexpr int32_t kClassID = kRectTransformClassID;
     static constexpr const char* kClassName = "RectTransform";
     // UpdateRect result bits.
     enum : int32_t { kLocalPositionChanged = 1, kRectChanged = 2 };
@@ -84,7 +85,9 @@ RectTransform* AsRectTransform(Transform* transform);
 struct RectTransformHooks {
     // The sprite of a sprite renderer: size in units and the lower corner of its bounds. False without sprite.
     bool (*spriteOfRenderer)(Component& spriteRenderer, Vector2f& size, Vector2f& boundsMin);
-    // The script method RectTransform.SendReapplyDrivenProperties, given the transform's wrapper.
+    // The script method RectTransform.SendReapplyDrivenProperties, given the transform's wrapper. It does
+    // nothing while the script manager is not in the manager table (the installer, above this layer,
+    // checks the table).
     void (*sendReapplyDrivenProperties)(RectTransform& transform);
 };
 void SetRectTransformHooks(const RectTransformHooks& hooks);

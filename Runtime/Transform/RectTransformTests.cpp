@@ -1,6 +1,5 @@
 #include "Runtime/Transform/RectTransform.h"
 
-#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
@@ -111,9 +110,5 @@ TEST(RectTransform, RemovalFromAnActiveObjectTellsTheSubtree) {
     parent.Deactivate(0);
     ExchangeMessageHandler(previous);
     EXPECT_EQ(gRemoved, 2);
-    // Destroying the component itself is refused; its game object goes instead.
-    TestSupport::LogCapture log;
-    DestroyObjectChecked(&parent, true);
-    EXPECT_TRUE(log.Has("Can't destroy RectTransform component of 'Parent'."));
     TestSupport::DestroyGameObjectTree(parent);
 }

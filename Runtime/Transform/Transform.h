@@ -4,6 +4,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -43,7 +44,7 @@ enum : int32_t { kWorldPositionStays = 1 };
 // reading operations, so one hierarchy must not be computed on two threads at once.
 class Transform : public Component {
 public:
-    static constexpr int32_t kClassID = 4;
+    static constexpr int32_t kClassID = kTransformClassID;
     static constexpr const char* kClassName = "Transform";
     // Supported-message bit: some component handles "OnTransformChanged".
     static constexpr uint32_t kSupportsTransformChanged = 8;
@@ -187,6 +188,10 @@ private:
     Transform* m_SelfReference;
     RuntimeScene* m_Scene = nullptr;
 };
+
+inline Transform* GameObject::GetTransformComponent() const {
+    return static_cast<Transform*>(FindTransformComponent());
+}
 
 // A path from the active game objects; a leading "/" restricts the search to roots.
 Transform* FindActiveTransformByPath(const char* path);

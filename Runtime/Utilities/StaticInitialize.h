@@ -45,6 +45,11 @@ void RegisterStaticInitCallback(StaticInitCallback initialize, StaticInitCallbac
 void RunStaticInitializers();
 void RunStaticCleanup();
 
+// Marks a library's registration file, whose static constructors add the library's classes and hooks to
+// the layers below it. Nothing else refers to that file, so the build asks the linker for this symbol in
+// every program that links the library (cmake/Vesprin.cmake).
+#define VESPRIN_LAYER_REGISTRATION(library) extern "C" const int VesprinLayerRegistration_##library = 0
+
 // Registers from a static constructor.
 struct StaticInitCallbackRegistrar {
     StaticInitCallbackRegistrar(StaticInitCallback initialize, StaticInitCallback cleanup, int32_t order = 0,

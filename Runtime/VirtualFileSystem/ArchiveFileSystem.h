@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "Tests/Support/SerializedObject.h"
 
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Serialize/ObjectCopy.h"
+#include "Runtime/Objects/ObjectCopy.h"
 
 namespace TestSupport {
 

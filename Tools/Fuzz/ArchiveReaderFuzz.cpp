@@ -1,5 +1,5 @@
 // libFuzzer target: any bytes given to the archive reader as an in-memory file must fail cleanly or read.
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/ArchiveStorageWriter.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

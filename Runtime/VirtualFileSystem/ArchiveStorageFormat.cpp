@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/ArchiveStorageFormat.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageFormat.h"
 
 #include "Runtime/Utilities/PathNameUtility.h"
 

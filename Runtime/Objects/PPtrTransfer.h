@@ -77,11 +77,3 @@ struct SerializeTraits<T*> {
         }
     }
 };
-
-// (0, 0) is no reference; everything else is the persistent manager's to translate.
-inline int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID) {
-    return pathID == 0 ? 0 : FileReferenceToInstanceID(fileID, pathID);
-}
-inline void ConvertInstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) {
-    InstanceIDToFileReference(instanceID, fileID, pathID);
-}

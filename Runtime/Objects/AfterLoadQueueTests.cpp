@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Objects/AfterLoadQueue.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"

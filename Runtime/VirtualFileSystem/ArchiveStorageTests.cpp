@@ -1,6 +1,6 @@
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
-#include "Runtime/AssetBundles/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 

@@ -4,7 +4,7 @@
 // 128 KiB window at a time by the single reader that owns the entry, keeping its decoder state so that
 // reading forward never starts over. The file lock (stored reads) and the cache lock are never held
 // together.
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 
 #include "Runtime/Threads/Clock.h"
 #include "Runtime/Threads/Thread.h"

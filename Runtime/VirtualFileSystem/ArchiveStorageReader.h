@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Runtime/AssetBundles/ArchiveStorageFormat.h"
-#include "Runtime/AssetBundles/Compression.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageFormat.h"
+#include "Runtime/VirtualFileSystem/Compression.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"

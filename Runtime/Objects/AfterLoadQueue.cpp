@@ -1,5 +1,6 @@
-#include "Runtime/Serialize/AfterLoadQueue.h"
+#include "Runtime/Objects/AfterLoadQueue.h"
 
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Threads/Mutex.h"
@@ -9,19 +10,11 @@
 
 namespace {
 
-// Classes the ordering names; several have no engine class in this build but keep their place.
+// Classes the ordering names that are not in the engine's class list keep their place by number.
 enum : int32_t {
-    kGameObjectClass = 1,
-    kComponentClass = 2,
-    kGameManagerClass = 9,
     kListed50Class = 50,
-    kCollider2DClass = 53,
     kListed54Class = 54,
-    kAnimatorClass = 95,
-    kScriptComponentClass = 114,
     kListed156Class = 156,
-    kCanvasClass = 223,
-    kRectTransformClass = 224,
 };
 
 constexpr AwakeFromLoadMode kLoadedAwakeMode = 3;
@@ -37,10 +30,10 @@ AfterLoadQueue::AfterLoadQueue(MemoryLabel label) {
 }
 
 int AfterLoadQueue::QueueForClass(int32_t classID) {
-    if (classID == kAnimatorClass) {
+    if (classID == kAnimatorClassID) {
         return 8;
     }
-    if (classID == kScriptComponentClass) {
+    if (classID == kVelaBehaviourClassID) {
         return 9;
     }
     if (classID == kListed156Class) {
@@ -49,22 +42,22 @@ int AfterLoadQueue::QueueForClass(int32_t classID) {
     if (classID == kListed50Class || classID == kListed54Class) {
         return 5;
     }
-    if (IsDerivedFrom(classID, kCollider2DClass)) {
+    if (IsDerivedFrom(classID, kCollider2DClassID)) {
         return 6;
     }
-    if (classID == kGameObjectClass) {
+    if (classID == kGameObjectClassID) {
         return 7;
     }
-    if (classID == kCanvasClass) {
+    if (classID == kCanvasClassID) {
         return 3;
     }
-    if (classID == kRectTransformClass) {
+    if (classID == kRectTransformClassID) {
         return 4;
     }
-    if (IsDerivedFrom(classID, kComponentClass)) {
+    if (IsDerivedFrom(classID, kComponentClassID)) {
         return 7;
     }
-    if (IsDerivedFrom(classID, kGameManagerClass)) {
+    if (IsDerivedFrom(classID, kGameManagerClassID)) {
         return 0;
     }
     return 2;
@@ -107,7 +100,7 @@ void AfterLoadQueue::AfterLoadAllSorted() {
 }
 
 void AfterLoadQueue::AfterLoadAll(AwakeFromLoadMode mode) {
-    dynamic_array<Entry>& scripts = m_Lists[QueueForClass(kScriptComponentClass)];
+    dynamic_array<Entry>& scripts = m_Lists[QueueForClass(kVelaBehaviourClassID)];
     if (scripts.size() > 1) {
         struct Keyed {
             int32_t order;
@@ -148,7 +141,7 @@ size_t AfterLoadQueue::Size() const {
 int32_t GetScriptExecutionOrder(int32_t instanceID) {
     Object* object = FindObjectByInstanceID(instanceID);
     ScriptExecutionOrderFunction function = gScriptExecutionOrder.load(std::memory_order_acquire);
-    if (object == nullptr || function == nullptr || !object->IsDerivedFromClassID(kScriptComponentClass)) {
+    if (object == nullptr || function == nullptr || !object->IsDerivedFromClassID(kVelaBehaviourClassID)) {
         return 0;
     }
     return function(*object);

@@ -1,5 +1,5 @@
 // Opening an archive: signature, header, block table and directory of the four stored forms.
-#include "Runtime/AssetBundles/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"

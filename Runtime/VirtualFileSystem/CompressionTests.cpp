@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/VirtualFileSystem/Compression.h"
 
 #include "Tests/Support/LzmaTestEncoder.h"
 

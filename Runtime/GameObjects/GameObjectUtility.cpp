@@ -1,10 +1,11 @@
 // Component rules, adding components, game-object creation and the small queries on game objects.
-#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/TagManager.h"
 #include "Runtime/Objects/Behaviour.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -20,25 +21,6 @@
 namespace {
 
 enum : int32_t {
-    kRendererClassID = 25,
-    kMeshRendererClassID = 23,
-    kMeshFilterClassID = 33,
-    kCameraClassID = 20,
-    kLightClassID = 108,
-    kParticleSystemClassID = 198,
-    kParticleSystemRendererClassID = 199,
-    kSpriteRendererClassID = 212,
-    kCollider2DClassID = 53,
-    kColliderClassID = 56,
-    kGUIElementClassID = 133,
-    kTextMeshClassID = 102,
-    kFlareLayerClassID = 124,
-    kGUILayerClassID = 92,
-    kCanvasClassID = 223,
-    kVelaBehaviourClassID = 114,
-    kNetworkViewClassID = 148,
-    kBoxColliderClassID = 65,
-    kCapsuleColliderClassID = 136,
     kMainCameraTag = 5,
 };
 

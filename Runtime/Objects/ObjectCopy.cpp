@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/ObjectCopy.h"
+#include "Runtime/Objects/ObjectCopy.h"
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"

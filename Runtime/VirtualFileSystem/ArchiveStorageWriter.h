@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/AssetBundles/ArchiveStorageFormat.h"
-#include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageFormat.h"
+#include "Runtime/VirtualFileSystem/Compression.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "Runtime/Objects/UserAuthorization.h"
+#include "Runtime/GameObjects/UserAuthorization.h"
 
-#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
+#include "Runtime/Objects/ClassIDs.h"
 
 namespace {
 
-constexpr int32_t kVelaBehaviourClassID = 114;
 UserAuthorizationState gState;
 
 } // namespace

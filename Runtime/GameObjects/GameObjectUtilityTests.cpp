@@ -1,4 +1,4 @@
-#include "Runtime/Objects/GameObjectUtility.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/ClassRegistry.h"
@@ -253,4 +253,13 @@ TEST(GameObjectQueries, CreationLogsNamesThatCannotBeAdded) {
     EXPECT_STREQ(unnamed->GetName(), "New Game Object");
     EXPECT_TRUE(unnamed->IsActiveInHierarchy());
     DestroyObjectChecked(unnamed);
+}
+
+TEST(DestroyObjectChecked, RefusesARectTransformComponent) {
+    TestSupport::EnsureObjectModel();
+    Transform& parent = TestSupport::MakeGameObject("Parent", nullptr, RectTransform::kClassID);
+    TestSupport::LogCapture log;
+    DestroyObjectChecked(&parent, true);
+    EXPECT_TRUE(log.Has("Can't destroy RectTransform component of 'Parent'."));
+    TestSupport::DestroyGameObjectTree(parent);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/AssetBundles/Compression.h"
+#include "Runtime/VirtualFileSystem/Compression.h"
 
 #include "Runtime/Memory/MemoryManager.h"
 

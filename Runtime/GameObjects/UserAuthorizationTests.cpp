@@ -1,4 +1,4 @@
-#include "Runtime/Objects/UserAuthorization.h"
+#include "Runtime/GameObjects/UserAuthorization.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Tests/Support/LogCapture.h"

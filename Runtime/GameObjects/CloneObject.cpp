@@ -1,9 +1,10 @@
 // Object cloning: every object of the copy is produced first (game objects and transforms are copied
 // directly); every other clone is filled by writing its source through its own stream routine into memory
 // and reading that back, and then its references are remapped from sources to clones.
-#include "Runtime/Objects/CloneObject.h"
+#include "Runtime/GameObjects/CloneObject.h"
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
@@ -19,8 +20,6 @@
 #include <string>
 
 namespace {
-
-constexpr int32_t kVelaBehaviourClassID = 114;
 
 Object* ProduceClone(Object& source, ClonePairList& pairs) {
     Object* clone = ProduceObject(source.GetClassID(), 0, kMemBaseObject, kCreateObjectDefaultNoLock);

@@ -2,9 +2,10 @@
 // on the main thread under the registry lock; their destructors run and their memory is freed on the
 // "BatchDeleteObjects" worker, which reads batches from a 1 MiB command stream: a count, then that many
 // object pointers (null for unused slots); a count of 0 ends the worker.
+#include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Objects/GameObjectUtility.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int32_t kMaxBatchSize = 256;
 constexpr uint32_t kCommandStreamSize = 1024 * 1024;
-constexpr int32_t kAssetBundleClassID = 142;
-constexpr int32_t kVelaBehaviourClassID = 114;
 constexpr int32_t kDeactivateForDestroy = 2;
 constexpr int32_t kDeactivateComponentDestroyed = 1;
 

@@ -2,8 +2,8 @@
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Serialize/MemoryCacher.h"
-#include "Runtime/Serialize/ObjectCopy.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GameObjectBuilder.h"

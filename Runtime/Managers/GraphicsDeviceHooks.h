@@ -1,0 +1,19 @@
+#pragma once
+
+// What the managers and the player ask of the graphics device, which sits in a layer above them. The
+// graphics layer installs it at start-up; while it is empty there is no device: none is created, sRGB
+// reading and writing count as supported (the capabilities' default) and plug-in events have nothing
+// to bracket. Any member may be null.
+struct GraphicsDeviceHooks {
+    bool (*isDeviceCreated)();
+    bool (*hasSRGBReadWrite)();
+    // Around a native plug-in's render event; only while a device exists.
+    void (*beginPluginEvent)();
+    void (*endPluginEvent)();
+};
+// Start-up (and tests); an empty record removes the device.
+void SetGraphicsDeviceHooks(const GraphicsDeviceHooks& hooks);
+const GraphicsDeviceHooks& GetGraphicsDeviceHooks();
+
+bool IsGraphicsDeviceCreated();
+bool GraphicsDeviceHasSRGBReadWrite();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+
+// The identifier of every class of the engine's class list (ClassList.cpp), in one place. Stored files,
+// the derivation tables and code that names a class it cannot include (a layer above it, or a class
+// not built into this engine yet) all use these; a built class's kClassID is its entry here.
+constexpr int32_t kObjectClassID = 0;
+constexpr int32_t kGameObjectClassID = 1;
+constexpr int32_t kComponentClassID = 2;
+constexpr int32_t kLevelGameManagerClassID = 3;
+constexpr int32_t kTransformClassID = 4;
+constexpr int32_t kTimeManagerClassID = 5;
+constexpr int32_t kGlobalGameManagerClassID = 6;
+constexpr int32_t kBehaviourClassID = 8;
+constexpr int32_t kGameManagerClassID = 9;
+constexpr int32_t kInputManagerClassID = 13;
+constexpr int32_t kEditorExtensionClassID = 18;
+constexpr int32_t kPhysics2DSettingsClassID = 19;
+constexpr int32_t kCameraClassID = 20;
+constexpr int32_t kMaterialClassID = 21;
+constexpr int32_t kMeshRendererClassID = 23;
+constexpr int32_t kRendererClassID = 25;
+constexpr int32_t kTextureClassID = 27;
+constexpr int32_t kTexture2DClassID = 28;
+constexpr int32_t kGraphicsSettingsClassID = 30;
+constexpr int32_t kMeshFilterClassID = 33;
+constexpr int32_t kMeshClassID = 43;
+constexpr int32_t kQualitySettingsClassID = 47;
+constexpr int32_t kShaderClassID = 48;
+constexpr int32_t kTextAssetClassID = 49;
+constexpr int32_t kCollider2DClassID = 53;
+constexpr int32_t kPhysicsManagerClassID = 55;
+constexpr int32_t kColliderClassID = 56;
+constexpr int32_t kBoxColliderClassID = 65;
+constexpr int32_t kAnimationClipClassID = 74;
+constexpr int32_t kTagManagerClassID = 78;
+constexpr int32_t kRenderTextureClassID = 84;
+constexpr int32_t kCubemapClassID = 89;
+constexpr int32_t kAvatarClassID = 90;
+constexpr int32_t kAnimatorControllerClassID = 91;
+constexpr int32_t kGUILayerClassID = 92;
+constexpr int32_t kRuntimeAnimatorControllerClassID = 93;
+constexpr int32_t kScriptMapperClassID = 94;
+constexpr int32_t kAnimatorClassID = 95;
+constexpr int32_t kDelayedCallManagerClassID = 98;
+constexpr int32_t kTextMeshClassID = 102;
+constexpr int32_t kRenderSettingsClassID = 104;
+constexpr int32_t kLightClassID = 108;
+constexpr int32_t kAnimationClassID = 111;
+constexpr int32_t kVelaBehaviourClassID = 114;
+constexpr int32_t kVelaScriptClassID = 115;
+constexpr int32_t kVelaManagerClassID = 116;
+constexpr int32_t kTexture3DClassID = 117;
+constexpr int32_t kFlareLayerClassID = 124;
+constexpr int32_t kFontClassID = 128;
+constexpr int32_t kPlayerSettingsClassID = 129;
+constexpr int32_t kNamedObjectClassID = 130;
+constexpr int32_t kGUITextClassID = 132;
+constexpr int32_t kGUIElementClassID = 133;
+constexpr int32_t kCapsuleColliderClassID = 136;
+constexpr int32_t kSkinnedMeshRendererClassID = 137;
+constexpr int32_t kBuildSettingsClassID = 141;
+constexpr int32_t kAssetBundleClassID = 142;
+constexpr int32_t kResourceManagerClassID = 147;
+constexpr int32_t kNetworkViewClassID = 148;
+constexpr int32_t kNetworkManagerClassID = 149;
+constexpr int32_t kPreloadDataClassID = 150;
+constexpr int32_t kMasterServerInterfaceClassID = 155;
+constexpr int32_t kLightmapSettingsClassID = 157;
+constexpr int32_t kParticleSystemClassID = 198;
+constexpr int32_t kParticleSystemRendererClassID = 199;
+constexpr int32_t kShaderVariantCollectionClassID = 200;
+constexpr int32_t kMotionClassID = 207;
+constexpr int32_t kSpriteRendererClassID = 212;
+constexpr int32_t kSpriteClassID = 213;
+constexpr int32_t kAnimatorOverrideControllerClassID = 221;
+constexpr int32_t kCanvasRendererClassID = 222;
+constexpr int32_t kCanvasClassID = 223;
+constexpr int32_t kRectTransformClassID = 224;
+constexpr int32_t kCanvasGroupClassID = 225;
+constexpr int32_t kRuntimeInitializeOnLoadManagerClassID = 300;
+constexpr int32_t kDirectorPlayerClassID = 320;

@@ -1,0 +1,32 @@
+#include "Runtime/Serialize/FileReferenceTranslation.h"
+
+#include <atomic>
+
+namespace {
+
+// Loading threads read these while the main thread may install them.
+std::atomic<int32_t (*)(int32_t, int64_t)> gToInstanceID{nullptr};
+std::atomic<void (*)(int32_t, int32_t&, int64_t&)> gToFileReference{nullptr};
+
+} // namespace
+
+void SetFileReferenceTranslation(const FileReferenceTranslation& translation) {
+    gToInstanceID.store(translation.toInstanceID, std::memory_order_release);
+    gToFileReference.store(translation.toFileReference, std::memory_order_release);
+}
+
+int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID) {
+    if (pathID == 0) {
+        return 0;
+    }
+    auto translate = gToInstanceID.load(std::memory_order_acquire);
+    return translate != nullptr ? translate(fileID, pathID) : 0;
+}
+
+void ConvertInstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) {
+    fileID = 0;
+    pathID = 0;
+    if (auto translate = gToFileReference.load(std::memory_order_acquire)) {
+        translate(instanceID, fileID, pathID);
+    }
+}
