@@ -73,8 +73,8 @@ void SleepTicks(Ticks ticks) {
 }
 
 void WriteUnhandledError(System::Exception* error) {
-    std::fprintf(stderr, "Unhandled exception in scheduled work: %s\n",
-                 System::String::ToUtf8(error ? error->ToString() : nullptr).c_str());
+    ScriptRuntime::Report("Unhandled exception in scheduled work: %s",
+                          System::String::ToUtf8(error ? error->ToString() : nullptr).c_str());
 }
 
 std::atomic<UnhandledErrorHandler> s_UnhandledErrorHandler{&WriteUnhandledError};

@@ -53,10 +53,10 @@ void GC_CALLBACK RunFinalizer(void* object, void*) {
         static_cast<System::Object*>(object)->Finalize();
     } catch (const std::exception& error) {
         if (ScriptRuntime::GetUnhandledExceptionPolicy() != 0) {
-            std::fprintf(stderr, "Unhandled exception in a finaliser: %s\n", error.what());
+            ScriptRuntime::Report("Unhandled exception in a finaliser: %s", error.what());
             std::terminate();
         }
-        std::fprintf(stderr, "Exception in a finaliser: %s\n", error.what());
+        ScriptRuntime::Report("Exception in a finaliser: %s", error.what());
     }
 }
 

@@ -6,6 +6,8 @@
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,7 +29,26 @@ RuntimeState& State() {
     return *state;
 }
 
+std::atomic<ScriptRuntime::LogHook> gLogHook{nullptr};
+
 } // namespace
+
+void ScriptRuntime::SetLogHook(LogHook hook) {
+    gLogHook.store(hook, std::memory_order_release);
+}
+
+void ScriptRuntime::Report(const char* format, ...) {
+    char message[5120];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (LogHook hook = gLogHook.load(std::memory_order_acquire)) {
+        hook(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message);
+    }
+}
 
 void ScriptRuntime::SetUnhandledExceptionPolicy(int policy) {
     State().policy = policy;

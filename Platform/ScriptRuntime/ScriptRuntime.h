@@ -13,6 +13,15 @@ namespace ScriptRuntime {
 // 0: an exception escaping a finaliser is reported and the thread goes on; 1: it ends the process.
 void SetUnhandledExceptionPolicy(int policy);
 int GetUnhandledExceptionPolicy();
+
+// Where the runtime's own reports go (an exception escaping a finaliser, a thread-pool item or scheduled
+// work): the engine's scripting glue installs the log reporter here. Without a hook, and after a null
+// one, they go to standard error. Any thread; the hook must not throw.
+using LogHook = void (*)(const char* message);
+void SetLogHook(LogHook hook);
+// One report, printf-style, to the hook.
+void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 void SetArguments(int count, const char* const* arguments);
 std::span<const std::string> GetArguments();
 void SetConfigurationFolder(std::string_view folder);

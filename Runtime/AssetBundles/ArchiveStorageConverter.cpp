@@ -1,9 +1,10 @@
 #include "Runtime/AssetBundles/ArchiveStorageConverter.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include <algorithm>
 
@@ -253,7 +254,7 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int targetKind, uint3
     if (!m_OutputFile->Open(path, kFileWrite)) {
         DeleteUnderLabel(m_OutputFile, kMemFile);
         m_OutputFile = nullptr;
-        ReportFileMessage(kFileLogError, "Unable to open archive file for writing: '%s'", path);
+        ReportLogMessageFormatted(kLogModeError, "Unable to open archive file for writing: '%s'", path);
         return false;
     }
     m_Total = m_Reader->GetHeader().archiveSize;
@@ -272,7 +273,7 @@ bool ArchiveStorageConverter::Finish(uint32_t& crc) {
         DeleteUnderLabel(m_OutputFile, kMemFile);
         m_OutputFile = nullptr;
         if (!closed) {
-            ReportFileMessage(kFileLogError, "Failed to close archive file after conversion");
+            ReportLogMessageFormatted(kLogModeError, "Failed to close archive file after conversion");
             return false;
         }
         crc = 0;

@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Serialize/BinaryStreamReader.h"
 #include "Runtime/Serialize/BinaryStreamWriter.h"

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"

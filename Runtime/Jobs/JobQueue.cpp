@@ -3,9 +3,9 @@
 #include "Platform/Shell/DeviceServices.h"
 #include "Runtime/Jobs/JobQueueInternal.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threads/Mutex.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 
 // How the pieces meet: a scheduled group holds its job chain in its state until it starts; starting
@@ -21,7 +21,7 @@ namespace {
 AtomicStack* g_FreeGroups = nullptr;
 AtomicStack* g_FreeJobNodes = nullptr;
 int g_PoolUsers = 0;
-std::mutex g_PoolLock; // creation and destruction of the pools only
+Mutex g_PoolLock; // creation and destruction of the pools only
 JobQueue* g_MainJobQueue = nullptr;
 
 void WaiterMarker(void*) {}
@@ -54,7 +54,7 @@ WaitRecord* GetWaitRecord() {
 }
 
 void AcquirePools() {
-    std::lock_guard<std::mutex> lock(g_PoolLock);
+    Mutex::AutoLock lock(g_PoolLock);
     if (g_PoolUsers++ == 0) {
         g_FreeGroups = AtomicStack::Create();
         g_FreeJobNodes = AtomicStack::Create();
@@ -62,7 +62,7 @@ void AcquirePools() {
 }
 
 void ReleasePools() {
-    std::lock_guard<std::mutex> lock(g_PoolLock);
+    Mutex::AutoLock lock(g_PoolLock);
     if (--g_PoolUsers != 0) {
         return;
     }

@@ -231,3 +231,12 @@ void LogLongTextToConsole(const char* text, int32_t maxLineLength) {
         }
     }
 }
+
+void ReportLogMessageFormatted(int32_t mode, const char* format, ...) {
+    char message[10240];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    ReportLogMessage(message, 0, "", 0, mode, 0, 0, 0);
+}

@@ -79,6 +79,9 @@ void ReportLogMessageOnce(const char* message, int32_t mode, int32_t instanceID)
 // Lets every once-only message appear again (each completed scene load does this).
 void ClearReportedOnceMessages();
 
+// ReportLogMessage of a printf-style message (formatted into 10240 bytes), with no file, line or object.
+void ReportLogMessageFormatted(int32_t mode, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Plain console output: no classification, no listeners, no stack trace.
 void LogToConsoleF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Prints text line by line ("%s\n" each), cutting lines at maxLineLength (-1 = 1023), skipping empty ones.

@@ -1,8 +1,8 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/HeapBlockHeader.h"
 #include "Runtime/Memory/LowLevelAllocator.h"
-#include "Runtime/Memory/MemoryManagerInternal.h"
 #include "Runtime/Threads/Thread.h"
 
 #include <bit>
@@ -106,15 +106,15 @@ void* DynamicHeapAllocator<LLAlloc>::AllocateLarge(size_t size, size_t alignment
     size_t rawSize = HeapBlockHeader::RawSize(size, alignment);
     void* raw = LLAlloc::Malloc(rawSize);
     for (int retry = 1; raw == nullptr && retry <= 4; ++retry) {
-        PrintMemoryConsole(
+        LogToConsoleF(
             "DynamicHeapAllocator allocation probe %d failed - Could not get memory for large allocation %llu.\n",
             retry, static_cast<unsigned long long>(size));
         Thread::Sleep(retry * 0.05);
         raw = LLAlloc::Malloc(rawSize);
     }
     if (raw == nullptr) {
-        PrintMemoryConsole("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
-                           static_cast<unsigned long long>(size));
+        LogToConsoleF("DynamicHeapAllocator out of memory - Could not get memory for large allocation %llu!\n",
+                      static_cast<unsigned long long>(size));
         return nullptr;
     }
     auto* record = static_cast<LargeBlock*>(LLAlloc::Malloc(sizeof(LargeBlock)));
@@ -147,7 +147,7 @@ void* DynamicHeapAllocator<LLAlloc>::Allocate(size_t size, size_t alignment) {
         rounded = stepped;
     }
     if (overflow || HeapBlockHeader::RawSizeOverflows(size, alignment)) {
-        ReportMemoryError("Size overflow in allocator.", 0x11);
+        ReportLogMessageFormatted(0x11, "%s", "Size overflow in allocator.");
         return nullptr;
     }
 

@@ -1,6 +1,5 @@
 #include "Runtime/Memory/LowLevelAllocator.h"
-
-#include "Runtime/Memory/MemoryManagerInternal.h"
+#include "Runtime/Logging/LogReporter.h"
 
 #include <cstdlib>
 
@@ -11,7 +10,7 @@ void* LowLevelAllocator::Malloc(size_t size) {
 void* LowLevelAllocator::Calloc(size_t count, size_t size) {
     size_t total = 0;
     if (__builtin_mul_overflow(count, size, &total)) {
-        ReportMemoryError("Overflow in memory allocator.", 0x11);
+        ReportLogMessageFormatted(0x11, "%s", "Overflow in memory allocator.");
         return nullptr;
     }
     return std::calloc(count, size);

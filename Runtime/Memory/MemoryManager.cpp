@@ -5,7 +5,6 @@
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Memory/LowLevelAllocator.h"
-#include "Runtime/Memory/MemoryManagerInternal.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Runtime/Memory/TLSAllocator.h"
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
@@ -48,8 +47,8 @@ bool SizeOverflows(size_t size, size_t aligned, uint32_t options) {
     if (aligned + 65536 <= ~size) {
         return false;
     }
-    ReportMemoryError("Overflow in memory allocator.",
-                      (options & kAllocateOptionReturnNullIfOutOfMemory) != 0 ? 0x200 : 0x11);
+    ReportLogMessageFormatted((options & kAllocateOptionReturnNullIfOutOfMemory) != 0 ? 0x200 : 0x11, "%s",
+                              "Overflow in memory allocator.");
     return true;
 }
 
@@ -325,7 +324,7 @@ void MemoryManager::OutOfMemory(size_t size, size_t aligned, MemoryLabel label, 
         report += piece;
     }
     LogToConsoleF("%s", report.c_str());
-    ReportMemoryError(report.c_str(), 0x8011);
+    ReportLogMessageFormatted(0x8011, "%s", report.c_str());
 }
 
 void MemoryManager::InitializeThread(size_t size) {
@@ -406,19 +405,6 @@ MemoryManager& GetMemoryManager() {
     alignas(MemoryManager) static std::byte storage[sizeof(MemoryManager)];
     static MemoryManager* manager = new (storage) MemoryManager();
     return *manager;
-}
-
-void ReportMemoryError(const char* message, int32_t mode) {
-    ReportLogMessage(message, 0, "", 0, mode, 0, 0, 0);
-}
-
-void PrintMemoryConsole(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    LogToConsoleF("%s", text);
 }
 
 void* EngineAllocateWithOptions(size_t size, size_t alignment, MemoryLabel label, uint32_t options, const char* file,

@@ -1,7 +1,7 @@
 #include "Runtime/Memory/TLSAllocator.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Memory/MemoryManagerInternal.h"
 #include "Runtime/Memory/StackAllocator.h"
 
 #include <atomic>
@@ -17,7 +17,8 @@ template <typename T>
 TLSAllocator<T>::TLSAllocator(const char* name, MemoryManager* manager)
     : BaseAllocator(name), m_Manager(manager != nullptr ? manager : &GetMemoryManager()) {
     if (g_TLSAllocatorInstances.fetch_add(1) != 0) {
-        ReportMemoryError("Only one instance of the TLS allocator is allowed because of TLS implementation", 1);
+        ReportLogMessageFormatted(1, "%s",
+                                  "Only one instance of the TLS allocator is allowed because of TLS implementation");
     }
     pthread_key_create(&m_Key, nullptr);
 }

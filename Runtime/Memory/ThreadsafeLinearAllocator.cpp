@@ -1,8 +1,8 @@
 #include "Runtime/Memory/ThreadsafeLinearAllocator.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/LowLevelAllocator.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Memory/MemoryManagerInternal.h"
 
 #include <cstring>
 #include <new>
@@ -157,7 +157,8 @@ void ThreadsafeLinearAllocator::Free(void* pointer) {
     Header* header = HeaderOf(pointer);
     uint64_t tag = header->tag;
     if (((tag & kMarkerMask) >> 32) != kLiveMarker) {
-        ReportMemoryError("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", 1);
+        ReportLogMessageFormatted(1, "%s",
+                                  "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!");
         return;
     }
     header->tag = (tag & ~kMarkerMask) | (kFreedMarker << 32);
@@ -249,8 +250,9 @@ void ThreadsafeLinearAllocator::FrameMaintenance(bool cleanup) {
     uint32_t count = m_BlockCount.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < count; ++i) {
         if (LiveCount(m_Blocks[i].state.load()) != 0) {
-            ReportMemoryError(
-                "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance", 1);
+            ReportLogMessageFormatted(
+                1, "%s",
+                "There are remaining Allocations on the JobTempAlloc. This is a leak, and will impact performance");
             return;
         }
     }

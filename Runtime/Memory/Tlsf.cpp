@@ -6,6 +6,8 @@
 // "previous block" field) points back at it, which is what makes merging with the predecessor cheap.
 #include "Runtime/Memory/Tlsf.h"
 
+#include "Runtime/Logging/LogReporter.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -313,7 +315,8 @@ BlockHeader* FirstBlock(tlsf_t pool) {
 }
 
 void PrintBlock(void* pointer, size_t size, int used, void*) {
-    std::printf("\t%p %s size: %x (%p)\n", pointer, used ? "used" : "free", unsigned(size), BlockFromPointer(pointer));
+    LogToConsoleF("\t%p %s size: %x (%p)\n", pointer, used ? "used" : "free", unsigned(size),
+                  BlockFromPointer(pointer));
 }
 
 } // namespace
@@ -329,7 +332,7 @@ size_t tlsf_min_memory_size() {
 tlsf_t tlsf_create(void* memory, size_t bytes) {
     size_t poolBytes = bytes < kControlSize + kPoolOverhead ? 0 : AlignDown(bytes - kControlSize - kPoolOverhead, 8);
     if (poolBytes < kBlockSizeMin || poolBytes > kBlockSizeMax) {
-        std::printf("tlsf_create: Pool size must be at least %d bytes.\n", int(tlsf_min_memory_size()));
+        LogToConsoleF("tlsf_create: Pool size must be at least %d bytes.\n", int(tlsf_min_memory_size()));
         return nullptr;
     }
     auto* control = static_cast<Control*>(memory);

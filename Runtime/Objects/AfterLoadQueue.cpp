@@ -2,6 +2,7 @@
 
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Threads/Mutex.h"
 

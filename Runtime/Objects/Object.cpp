@@ -4,6 +4,7 @@
 #include "Runtime/Memory/MemoryPool.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"

@@ -171,27 +171,12 @@ Object* ProduceObject(int32_t classID, int32_t instanceID, MemoryLabel label, Ob
 
 // Gives a new object the next run-time identifier, writes its class bits and enters it into the map.
 Object* RegisterRuntimeObject(Object* object);
-// The next run-time identifier (-12, -14, ...). The caller holds the object-registry lock.
-int32_t AllocateNextLowestInstanceID();
-// Enters an object whose identifier is set; takes the lock. An identifier already present keeps its object.
-void InsertObjectWithInstanceID(Object* object);
-// The same, also writing the class bits; the caller holds the lock.
-void InsertObjectWithInstanceIDNoLock(Object* object);
-// Once the global manager assets are loaded: run-time identifiers continue at -10002.
-void RaiseInstanceIDCounter();
-// Test support: puts the run-time counter back to its start value.
-void ResetInstanceIDCounterForTests();
 
 // The live object of an identifier; no loading.
 Object* FindObjectByInstanceID(int32_t instanceID);
 // Live object, else loads positive identifiers through the persistent manager.
 Object* FindOrLoadObjectByInstanceID(int32_t instanceID);
-// For loaders: the map under the lock, else what the loading thread has finished reading.
-Object* FindObjectForLoadingThreadInternal(int32_t instanceID);
 bool IsObjectAvailable(int32_t instanceID);
-
-int32_t FileReferenceToInstanceID(int32_t fileID, int64_t pathID);
-void InstanceIDToFileReference(int32_t instanceID, int32_t& fileID, int64_t& pathID);
 
 // Live objects whose class derives from `classID` (the lock is not taken here).
 void FindAllObjectsOfClass(int32_t classID, dynamic_array<Object*>& out, bool sortByInstanceID);
@@ -203,11 +188,6 @@ void ClearLiveInstanceIDs(int32_t* ids, size_t count);
 void DestroySingleObject(Object* object);
 void DeleteObject(Object* object);
 void UnloadObjectByInstanceID(int32_t instanceID);
-// For objects that were never registered, or whose main-thread half already ran.
-void DeleteUnregisteredObject(Object* object);
-// The main-thread half of deletion: events, the identifier map, clean-up, the script wrapper. The
-// caller holds the object-registry lock; the object's memory stays.
-void UnregisterObjectNoLock(Object* object);
 
 void SetImmediateDestroyForbidden(bool forbidden);
 bool IsImmediateDestroyForbidden();
@@ -219,10 +199,6 @@ bool HasEvent(const Object& object, ObjectEventCallback callback, void* userData
 void InvokeEvent(Object& object, int32_t kind);
 // Returns every entry to the pool without calling it.
 void ClearObjectEvents(Object& object);
-
-// The process-wide recursive lock over the instance-identifier map, the identifier counter and deletion.
-class Mutex;
-Mutex& GetObjectRegistryLock();
 
 inline MemoryLabel GetMemoryLabel(const Object& object) {
     return object.GetMemoryLabel();

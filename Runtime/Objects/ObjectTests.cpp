@@ -4,6 +4,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PersistentManagerServices.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"

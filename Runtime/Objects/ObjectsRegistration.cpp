@@ -5,6 +5,7 @@
 #include "Runtime/Objects/EditorExtension.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Serialize/FileReferenceTranslation.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 

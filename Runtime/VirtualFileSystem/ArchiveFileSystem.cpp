@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -306,12 +307,12 @@ void MountPlayerDataArchive(const char* mountPoint, const char* archivePath) {
         return; // the player runs from loose files
     }
     if (root->GetPlayerDataArchive() != nullptr) {
-        FileConsoleMessage("Player data archive is already mounted!");
+        LogToConsoleF("Player data archive is already mounted!");
         return;
     }
     auto archive = std::make_unique<ArchiveFileSystem>(mountPoint);
     if (!archive->MountArchive(archivePath, nullptr)) {
-        FileConsoleMessage("Failed to install Player data archive: %s!", archivePath);
+        LogToConsoleF("Failed to install Player data archive: %s!", archivePath);
         return;
     }
     root->InstallPlayerDataArchive(std::move(archive));

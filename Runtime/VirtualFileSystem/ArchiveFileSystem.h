@@ -46,7 +46,7 @@ public:
     const char* GetFileName(const char* path) override { return path; }
     bool IsDirectory(FileEntry& entry) override;
     bool IsSymLink(FileEntry&) override { return false; }
-    FileTimeStamp GetModificationTime(FileEntry&) override { return {}; }
+    FileTime GetModificationTime(FileEntry&) override { return {}; }
     bool IsInUse(FileEntry&) override { return false; }
     bool SetFileFlags(FileEntry&, uint32_t, uint32_t) override { return false; }
     bool CreateEmptyFile(FileEntry&) override { return false; }

@@ -1,6 +1,7 @@
 // Opening an archive: signature, header, block table and directory of the four stored forms.
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
@@ -61,7 +62,7 @@ int ArchiveStorageReader::ReadHeader(const FileEntry& entry, uint64_t startOffse
     m_FileLength = m_File.GetLength();
     int result = ParseHeader(startOffset);
     if (result == kArchiveParseInvalid) {
-        ReportFileMessage(kFileLogError, "Unable to read header from archive file: %s", m_Entry.GetPath());
+        ReportLogMessageFormatted(kFileLogError, "Unable to read header from archive file: %s", m_Entry.GetPath());
     }
     if (result != kArchiveParseDone) {
         Close();
@@ -307,7 +308,7 @@ int ArchiveStorageReader::ReadLegacyArchive(uint64_t startOffset) {
 bool ArchiveStorageReader::Open() {
     Mutex::AutoLock lock(m_FileLock);
     if (m_UseCount++ == 0 && !m_File.Open(m_Entry, kFileRead)) {
-        ReportFileMessage(kFileLogError, "Unable to open archive file: %s", m_Entry.GetPath());
+        ReportLogMessageFormatted(kFileLogError, "Unable to open archive file: %s", m_Entry.GetPath());
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
@@ -48,11 +49,11 @@ bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool w
         m_FileName += ".tmp";
     }
     if (!m_File.Open(m_FileName.c_str(), kFileWrite)) {
-        ReportFileMessage(kFileLogError, "Unable to open archive file for writing: '%s'", m_FileName.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to open archive file for writing: '%s'", m_FileName.c_str());
         return false;
     }
     if (!infoAtStart && (!m_File.SetLength(m_Header.GetHeaderSize()) || !m_File.Seek(0, kSeekEnd))) {
-        ReportFileMessage(kFileLogError, "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
         return false;
     }
     return true;
@@ -99,14 +100,14 @@ bool ArchiveStorageWriter::BeginBlock(bool streamed, int kind, int level, uint32
 
 bool ArchiveStorageWriter::AddData(const void* bytes, uint64_t count) {
     if (!m_BlockOpen) {
-        ReportFileMessage(kFileLogError, "BeginBlock must be called before adding any data to the archive '%s'!",
-                          m_Path.c_str());
+        ReportLogMessageFormatted(
+            kFileLogError, "BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str());
         return false;
     }
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     if (m_Streamed) {
         if (!m_Input.empty()) {
-            ReportFileMessage(kFileLogError, "Compression buffer must not be used for the streamed block!");
+            ReportLogMessageFormatted(kFileLogError, "Compression buffer must not be used for the streamed block!");
             return false;
         }
         return WriteStreamPart(in, count, false);
@@ -154,7 +155,8 @@ bool ArchiveStorageWriter::FlushChunk(const uint8_t* chunk, uint64_t length) {
         }
     }
     if (!WriteAll(bytes, size)) {
-        ReportFileMessage(kFileLogError, "Failed to write compressed chunk to the archive '%s'!", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Failed to write compressed chunk to the archive '%s'!",
+                                  m_Path.c_str());
         return false;
     }
     m_UncompressedTotal += length;
@@ -177,8 +179,8 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
                 size_t inSize = count - consumed, outSize = m_Output.size();
                 if (!m_Compressor->CompressStream(m_StreamState, inSize ? bytes + consumed : nullptr, inSize,
                                                   m_Output.data(), outSize, consumed == count)) {
-                    ReportFileMessage(kFileLogError, "Failed to compress stream when creating archive '%s'!",
-                                      m_Path.c_str());
+                    ReportLogMessageFormatted(kFileLogError, "Failed to compress stream when creating archive '%s'!",
+                                              m_Path.c_str());
                     return false;
                 }
                 m_Crc = Crc32Update(m_Crc, bytes + consumed, inSize);
@@ -190,8 +192,8 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
                     continue;
                 }
                 if (!WriteAll(m_Output.data(), outSize)) {
-                    ReportFileMessage(kFileLogError, "Failed to write compressed stream to the archive '%s'!",
-                                      m_Path.c_str());
+                    ReportLogMessageFormatted(kFileLogError, "Failed to write compressed stream to the archive '%s'!",
+                                              m_Path.c_str());
                     return false;
                 }
                 written += outSize;
@@ -201,8 +203,8 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
                 }
                 m_Crc = Crc32Update(m_Crc, bytes + consumed, count - consumed);
                 if (!WriteAll(bytes + consumed, count - consumed)) {
-                    ReportFileMessage(kFileLogError, "Failed to write compressed stream to the archive '%s'!",
-                                      m_Path.c_str());
+                    ReportLogMessageFormatted(kFileLogError, "Failed to write compressed stream to the archive '%s'!",
+                                              m_Path.c_str());
                     return false;
                 }
                 written += count - consumed;
@@ -223,8 +225,8 @@ bool ArchiveStorageWriter::WriteStreamPart(const uint8_t* bytes, uint64_t count,
 
 bool ArchiveStorageWriter::EndBlock(bool final) {
     if (!m_BlockOpen) {
-        ReportFileMessage(kFileLogError, "BeginBlock must be called before adding any data to the archive '%s'!",
-                          m_Path.c_str());
+        ReportLogMessageFormatted(
+            kFileLogError, "BeginBlock must be called before adding any data to the archive '%s'!", m_Path.c_str());
         return false;
     }
     if (!m_Streamed) {
@@ -238,13 +240,13 @@ bool ArchiveStorageWriter::EndBlock(bool final) {
 bool ArchiveStorageWriter::AddNode(std::string_view pathView, uint32_t flags, uint64_t offset, uint64_t size) {
     EngineString path(pathView);
     if (m_NodeNames.count(path) != 0) {
-        ReportFileMessage(kFileLogError, "Node '%s' already exists in the archive", path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Node '%s' already exists in the archive", path.c_str());
         return false;
     }
     for (const ArchiveNode& other : m_Nodes) {
         if (offset < other.offset + other.size && other.offset < offset + size) {
-            ReportFileMessage(kFileLogError, "Node '%s' overlaps with existing node '%s' in the archive", path.c_str(),
-                              other.path.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Node '%s' overlaps with existing node '%s' in the archive",
+                                      path.c_str(), other.path.c_str());
             return false;
         }
     }
@@ -292,34 +294,37 @@ bool ArchiveStorageWriter::WriteInfo() {
 
 bool ArchiveStorageWriter::End(uint32_t& crc) {
     if (!m_BlockOpen || !EndBlock(true)) {
-        ReportFileMessage(kFileLogError, "Unable to process final block of to archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to process final block of to archive file: '%s'",
+                                  m_Path.c_str());
         return false;
     }
     uint64_t headerSize = m_Header.GetHeaderSize();
     if (m_InfoAtStart) {
         if (!m_File.Close()) {
-            ReportFileMessage(kFileLogError, "Failed to close temporary archive file: '%s'", m_Path.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Failed to close temporary archive file: '%s'", m_Path.c_str());
             return false;
         }
         if (!m_File.Open(m_Path.c_str(), kFileWrite)) {
-            ReportFileMessage(kFileLogError, "Unable to open final archive file for writing: %s", m_Path.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Unable to open final archive file for writing: %s",
+                                      m_Path.c_str());
             return false;
         }
         if (!m_File.SetLength(headerSize) || !m_File.Seek(0, kSeekEnd)) {
-            ReportFileMessage(kFileLogError, "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Unable to reserve header in the archive file: '%s'",
+                                      m_Path.c_str());
             return false;
         }
     }
     uint32_t result = Crc32Finish(m_Crc);
     if (!WriteInfo()) {
-        ReportFileMessage(kFileLogError, "Unable to write directory to archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to write directory to archive file: '%s'", m_Path.c_str());
         return false;
     }
     if (m_InfoAtStart) {
         FileAccessor temporary;
         if (!temporary.Open(m_FileName.c_str(), kFileRead)) {
-            ReportFileMessage(kFileLogError, "Unable to open temporary archive file for reading: '%s'",
-                              m_FileName.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Unable to open temporary archive file for reading: '%s'",
+                                      m_FileName.c_str());
             return false;
         }
         std::vector<uint8_t> piece(kCopyPieceSize);
@@ -332,7 +337,8 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
             copied += got;
         }
         if (copied != m_StoredTotal) {
-            ReportFileMessage(kFileLogError, "Copying data failed when creating archive file: '%s'", m_Path.c_str());
+            ReportLogMessageFormatted(kFileLogError, "Copying data failed when creating archive file: '%s'",
+                                      m_Path.c_str());
             return false;
         }
         temporary.Close();
@@ -341,22 +347,22 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
         }
     }
     if (!m_File.Seek(0, kSeekBegin)) {
-        ReportFileMessage(kFileLogError, "Unable to seek archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to seek archive file: '%s'", m_Path.c_str());
         return false;
     }
     if (!WriteArchiveHeader(m_File, m_Header)) {
-        ReportFileMessage(kFileLogError, "Unable to write header to archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Unable to write header to archive file: '%s'", m_Path.c_str());
         return false;
     }
     uint64_t expected = m_StoredTotal + headerSize + m_Header.storedInfoSize;
     uint64_t found = m_File.GetLength();
     if (found != expected) {
-        ReportFileMessage(kFileLogError, "Mismatching archive size: '%s'. Expected %llu, got %llu", m_Path.c_str(),
-                          (unsigned long long)expected, (unsigned long long)found);
+        ReportLogMessageFormatted(kFileLogError, "Mismatching archive size: '%s'. Expected %llu, got %llu",
+                                  m_Path.c_str(), (unsigned long long)expected, (unsigned long long)found);
         return false;
     }
     if (!m_File.Close()) {
-        ReportFileMessage(kFileLogError, "Failed to close archive file: '%s'", m_Path.c_str());
+        ReportLogMessageFormatted(kFileLogError, "Failed to close archive file: '%s'", m_Path.c_str());
         return false;
     }
     crc = result;

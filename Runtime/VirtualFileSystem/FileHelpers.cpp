@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
@@ -82,8 +83,8 @@ bool MakeDirectory(const std::string& path) {
         return true;
     }
     FileSystem* root = GetFileSystem();
-    FileConsoleMessage("CreateDirectory '%s' failed: %s\n", absolute.c_str(),
-                       root != nullptr ? root->GetLastErrorText().c_str() : "");
+    LogToConsoleF("CreateDirectory '%s' failed: %s\n", absolute.c_str(),
+                  root != nullptr ? root->GetLastErrorText().c_str() : "");
     return false;
 }
 

@@ -1,6 +1,7 @@
 // Copying and moving across handlers. A move first tries the handler's own rename; otherwise it copies,
 // then removes the source, and on every failure puts things back as far as it can, reporting each step
 // that could not be undone with the paths involved.
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
@@ -48,16 +49,17 @@ bool CopyContents(FileEntry& source, FileEntry& destination) {
 }
 
 void ReportCleanup(FileEntry& source, FileEntry& destination) {
-    ReportFileMessage(kFileLogError,
-                      "Unable to cleanup copied data after failed file move operation from '%s' to '%s'.",
-                      source.GetPath(), destination.GetPath());
+    ReportLogMessageFormatted(kFileLogError,
+                              "Unable to cleanup copied data after failed file move operation from '%s' to '%s'.",
+                              source.GetPath(), destination.GetPath());
 }
 
 void ReportRollback(const char* source, const char* destination, const char* backup) {
-    ReportFileMessage(kFileLogRollbackError,
-                      "Error while rolling data back after failed file move operation from '%s' to '%s'. Backup is "
-                      "located at '%s'",
-                      source, destination, backup);
+    ReportLogMessageFormatted(
+        kFileLogRollbackError,
+        "Error while rolling data back after failed file move operation from '%s' to '%s'. Backup is "
+        "located at '%s'",
+        source, destination, backup);
 }
 
 bool MoveByCopying(FileEntry& source, FileEntry& destination, int mode) {
@@ -163,8 +165,9 @@ bool MoveFileOrDirectory(FileEntry& source, FileEntry& destination, int mode) {
 
     if (MoveByCopying(source, destination, mode)) {
         if (haveBackup && (backup.handler == nullptr || !backup.handler->Delete(backup, true))) {
-            ReportFileMessage(kFileLogError, "Unable to delete backup after file move operation from '%s' to '%s'.",
-                              source.GetPath(), destination.GetPath());
+            ReportLogMessageFormatted(kFileLogError,
+                                      "Unable to delete backup after file move operation from '%s' to '%s'.",
+                                      source.GetPath(), destination.GetPath());
         }
         return true;
     }

@@ -1,9 +1,9 @@
 #include "Runtime/VirtualFileSystem/FileSystemHandler.h"
 
+#include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
 #include <cstring>
-#include <strings.h>
 
 bool IsFilteredOut(uint32_t filter, const char* name, bool isDirectory, bool isHidden) {
     if (filter == 0) {
@@ -15,10 +15,10 @@ bool IsFilteredOut(uint32_t filter, const char* name, bool isDirectory, bool isH
     }
     size_t length = std::strlen(name);
     if ((filter & kSkipDotCvsAndBackupNames) &&
-        (name[0] == '.' || strcasecmp(name, "cvs") == 0 || (length > 0 && name[length - 1] == '~'))) {
+        (name[0] == '.' || StrICmp(name, "cvs") == 0 || (length > 0 && name[length - 1] == '~'))) {
         return true;
     }
-    if ((filter & kSkipTmpFiles) && !isDirectory && length >= 4 && strcasecmp(name + length - 4, ".tmp") == 0) {
+    if ((filter & kSkipTmpFiles) && !isDirectory && length >= 4 && StrICmp(name + length - 4, ".tmp") == 0) {
         return true;
     }
     return false;
@@ -34,7 +34,7 @@ bool FileSystemHandler::IsSymLink(FileEntry& entry) {
     entry.error = kFileErrorNotSupported;
     return false;
 }
-FileTimeStamp FileSystemHandler::GetModificationTime(FileEntry& entry) {
+FileTime FileSystemHandler::GetModificationTime(FileEntry& entry) {
     entry.error = kFileErrorNotSupported;
     return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Runtime/Utilities/FileTime.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,23 +51,10 @@ enum : uint32_t {
 // Longest path an entry holds; a longer path is refused.
 constexpr size_t kMaxFilePath = 1039;
 
-// Modification time: seconds since 1970 as a 48-bit count. All zero is the empty time stamp.
-struct FileTimeStamp {
-    uint16_t high = 0; // bits 32-47
-    uint16_t zero = 0;
-    uint32_t low = 0; // bits 0-31
-
-    static FileTimeStamp FromSeconds(uint64_t seconds) {
-        return {static_cast<uint16_t>(seconds >> 32), 0, static_cast<uint32_t>(seconds)};
-    }
-    uint64_t Seconds() const { return (uint64_t(high) << 32) | low; }
-    bool IsEmpty() const { return high == 0 && zero == 0 && low == 0; }
-};
-
 // One record of a directory listing.
 struct FileEntryInfo {
     char path[kMaxFilePath + 1] = {};
-    FileTimeStamp modificationTime;
+    FileTime modificationTime;
     bool isDirectory = false;
     bool isSymLink = false;
     bool isHidden = false;
@@ -108,7 +97,7 @@ public:
     virtual const char* GetFileName(const char* path);
     virtual bool IsDirectory(FileEntry& entry) = 0;
     virtual bool IsSymLink(FileEntry& entry);
-    virtual FileTimeStamp GetModificationTime(FileEntry& entry);
+    virtual FileTime GetModificationTime(FileEntry& entry);
     virtual bool IsInUse(FileEntry& entry);
     virtual bool SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t value);
     virtual bool CreateEmptyFile(FileEntry& entry);

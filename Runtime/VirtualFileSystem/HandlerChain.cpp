@@ -97,9 +97,9 @@ bool HandlerChain::IsSymLink(FileEntry& entry) {
     FileSystemHandler* holder = FirstHolding(entry);
     return holder != nullptr && holder->IsSymLink(entry);
 }
-FileTimeStamp HandlerChain::GetModificationTime(FileEntry& entry) {
+FileTime HandlerChain::GetModificationTime(FileEntry& entry) {
     FileSystemHandler* holder = FirstHolding(entry);
-    return holder != nullptr ? holder->GetModificationTime(entry) : FileTimeStamp();
+    return holder != nullptr ? holder->GetModificationTime(entry) : FileTime();
 }
 
 bool HandlerChain::Enumerate(FileEntry& entry, FileEntryInfoList& list, bool recursive, uint32_t filter) {

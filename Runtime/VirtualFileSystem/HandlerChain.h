@@ -32,7 +32,7 @@ public:
     const char* GetFileName(const char* path) override;
     bool IsDirectory(FileEntry& entry) override;
     bool IsSymLink(FileEntry& entry) override;
-    FileTimeStamp GetModificationTime(FileEntry& entry) override;
+    FileTime GetModificationTime(FileEntry& entry) override;
     bool IsInUse(FileEntry& entry) override;
     bool SetFileFlags(FileEntry& entry, uint32_t mask, uint32_t value) override;
     bool CreateEmptyFile(FileEntry& entry) override;

@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathHelpers.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
@@ -253,10 +254,9 @@ bool LocalFileSystemPosix::IsSymLink(FileEntry& entry) {
     return lstat(entry.GetPath(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-FileTimeStamp LocalFileSystemPosix::GetModificationTime(FileEntry& entry) {
+FileTime LocalFileSystemPosix::GetModificationTime(FileEntry& entry) {
     struct stat info;
-    return stat(entry.GetPath(), &info) == 0 ? FileTimeStamp::FromSeconds(static_cast<uint64_t>(info.st_mtime))
-                                             : FileTimeStamp();
+    return stat(entry.GetPath(), &info) == 0 ? FileTime(static_cast<uint64_t>(info.st_mtime)) : FileTime();
 }
 
 bool LocalFileSystemPosix::IsInUse(FileEntry& entry) {
@@ -410,7 +410,7 @@ bool LocalFileSystemPosix::EnumerateInto(const char* path, FileEntryInfoList& li
         struct stat status;
         if (stat(info.path, &status) == 0) {
             info.isDirectory = S_ISDIR(status.st_mode);
-            info.modificationTime = FileTimeStamp::FromSeconds(static_cast<uint64_t>(status.st_mtime));
+            info.modificationTime = FileTime(static_cast<uint64_t>(status.st_mtime));
         }
         info.isHidden = name[0] == '.';
         if (IsFilteredOut(filter, name, info.isDirectory, info.isHidden)) {
@@ -469,7 +469,7 @@ std::string LocalFileSystemPosix::GetUserConfigFolder() {
     }
     std::string folder = AppendPathName(home, ".config/direv3d");
     if (!PathIsDirectory(folder)) {
-        FileConsoleMessage("Creating user config folder: %s\n", folder.c_str());
+        LogToConsoleF("Creating user config folder: %s\n", folder.c_str());
         mkdir(folder.c_str(), 0700);
     }
     return folder;
@@ -478,7 +478,7 @@ std::string LocalFileSystemPosix::GetUserConfigFolder() {
 bool LocalFileSystemPosix::GetAvailableSpace(const char* path, uint64_t& bytes) {
     struct statvfs info;
     if (statvfs(path, &info) != 0) {
-        FileConsoleMessage("statvfs failed with errno=%d; path was %s\n", errno, path);
+        LogToConsoleF("statvfs failed with errno=%d; path was %s\n", errno, path);
         return false;
     }
     bytes = static_cast<uint64_t>(info.f_frsize) * info.f_bavail;

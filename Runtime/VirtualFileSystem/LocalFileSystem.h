@@ -44,7 +44,7 @@ public:
     const char* GetFileName(const char* path) override;
     bool IsDirectory(FileEntry& entry) override;
     bool IsSymLink(FileEntry& entry) override;
-    FileTimeStamp GetModificationTime(FileEntry& entry) override;
+    FileTime GetModificationTime(FileEntry& entry) override;
     bool IsInUse(FileEntry& entry) override;
     bool SetFileFlags(FileEntry&, uint32_t, uint32_t) override { return true; }
     bool CreateEmptyFile(FileEntry& entry) override;

@@ -206,10 +206,10 @@ bool MemoryFileSystem::IsDirectory(FileEntry& entry) {
     return found != nullptr && found->data == nullptr;
 }
 
-FileTimeStamp MemoryFileSystem::GetModificationTime(FileEntry& entry) {
+FileTime MemoryFileSystem::GetModificationTime(FileEntry& entry) {
     Mutex::AutoLock lock(m_Lock);
     Entry* found = Find(MakeKey(entry.GetPath()));
-    return found != nullptr ? found->modificationTime : FileTimeStamp();
+    return found != nullptr ? found->modificationTime : FileTime();
 }
 
 bool MemoryFileSystem::IsInUse(FileEntry& entry) {

@@ -45,7 +45,7 @@ public:
     const char* GetFileName(const char* path) override;
     bool IsDirectory(FileEntry& entry) override;
     bool IsSymLink(FileEntry&) override { return false; }
-    FileTimeStamp GetModificationTime(FileEntry& entry) override;
+    FileTime GetModificationTime(FileEntry& entry) override;
     bool IsInUse(FileEntry& entry) override;
     bool SetFileFlags(FileEntry&, uint32_t, uint32_t) override { return false; }
     bool CreateEmptyFile(FileEntry& entry) override;
@@ -63,7 +63,7 @@ private:
     enum State : int32_t { kOpenForReading = 1, kOpenForWriting = 2, kIdle = 8 };
     struct Entry {
         MemoryFileData* data = nullptr; // null marks a directory
-        FileTimeStamp modificationTime;
+        FileTime modificationTime;
         int32_t state = kIdle;
     };
     using EntryMap =

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/SimpleFile.h"
 
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
@@ -75,7 +76,7 @@ bool SimpleFile::Lock(int operation) {
 bool SimpleFile::Close() {
     bool ok = true;
     if (m_Accessor != nullptr && !m_Accessor->Close()) {
-        ReportFileMessage(kFileLogError, "Closing file %s", m_Entry != nullptr ? m_Entry->GetPath() : "");
+        ReportLogMessageFormatted(kFileLogError, "Closing file %s", m_Entry != nullptr ? m_Entry->GetPath() : "");
         ok = false;
     }
     m_Entry.reset();

@@ -47,10 +47,10 @@ void RunItem(WorkItem* item) {
         item->m_Callback->Invoke(item->m_State);
     } catch (const std::exception& error) {
         if (ScriptRuntime::GetUnhandledExceptionPolicy() != 0) {
-            std::fprintf(stderr, "Unhandled exception in a thread pool work item: %s\n", error.what());
+            ScriptRuntime::Report("Unhandled exception in a thread pool work item: %s", error.what());
             std::terminate();
         }
-        std::fprintf(stderr, "Exception in a thread pool work item: %s\n", error.what());
+        ScriptRuntime::Report("Exception in a thread pool work item: %s", error.what());
     }
 }
 

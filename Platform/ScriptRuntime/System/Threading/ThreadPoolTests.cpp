@@ -12,6 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -88,6 +92,28 @@ TEST(ScriptThreadPool, RunsAThousandItemsThatAllocateDuringCollections) {
         seen[index] = true;
     }
     EXPECT_EQ(std::count(std::begin(seen), std::end(seen), true), kItems);
+}
+
+std::atomic<int> gReports{0};
+char gLastReport[256];
+
+TEST(ScriptThreadPool, AnItemThatThrowsIsReportedThroughTheLogHookAndThePoolGoesOn) {
+    ScriptRuntime::Initialize("QORVEX Root Domain");
+    ScriptRuntime::SetLogHook([](const char* message) {
+        std::snprintf(gLastReport, sizeof gLastReport, "%s", message);
+        gReports.fetch_add(1);
+    });
+    auto* done = new ManualResetEvent(false);
+    ASSERT_TRUE(ThreadPool::QueueUserWorkItem(
+        WaitCallback::New([](Object*) { throw std::runtime_error("item failed"); }), nullptr));
+    ASSERT_TRUE(ThreadPool::QueueUserWorkItem(WaitCallback::New([done](Object*) { done->Set(); }), nullptr));
+    ASSERT_TRUE(done->WaitOne(10000));
+    for (int i = 0; i < 1000 && gReports.load() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ScriptRuntime::SetLogHook(nullptr);
+    ASSERT_EQ(gReports.load(), 1);
+    EXPECT_STREQ(gLastReport, "Exception in a thread pool work item: item failed");
 }
 
 TEST(ScriptMonitor, IsReentrantAndOwnedByOneThread) {
