@@ -1,5 +1,6 @@
 // The game's player. It starts the engine as far as the engine goes today and, headless
 // ("-batchmode"), stops after "-frames N" frames.
+#include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
@@ -27,6 +28,19 @@ long FramesToRun(int argc, char** argv) {
     return 0;
 }
 
+// Everything the run makes is gone when it returns, before the runtime shuts down: a block freed after
+// the memory manager is gone is never given back.
+void RunPlayer(long frames) {
+    std::string dataPath = GetDataPath();
+    std::string archivePath = dataPath + "/data.direv3d";
+    MountPlayerDataArchive(dataPath.c_str(), archivePath.c_str());
+    bool mounted = GetFileSystem()->GetPlayerDataArchive() != nullptr;
+
+    // No player loop exists yet, so no frame runs.
+    std::printf("vesprin: headless, runtime base up, data folder %s (%s), 0 of %ld frames run (no player loop yet)\n",
+                dataPath.c_str(), mounted ? "data.direv3d mounted" : "no data.direv3d", frames);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,17 +59,12 @@ int main(int argc, char** argv) {
 
     RunStaticInitializers();
     CreateFileSystem();
-    std::string dataPath = GetDataPath();
-    std::string archivePath = dataPath + "/data.direv3d";
-    MountPlayerDataArchive(dataPath.c_str(), archivePath.c_str());
-    bool mounted = GetFileSystem()->GetPlayerDataArchive() != nullptr;
-
-    // No player loop exists yet, so no frame runs.
-    std::printf("vesprin: headless, runtime base up, data folder %s (%s), 0 of %ld frames run (no player loop yet)\n",
-                dataPath.c_str(), mounted ? "data.direv3d mounted" : "no data.direv3d", frames);
+    RunPlayer(frames);
 
     DestroyFileSystem();
     RunStaticCleanup();
+    // The shell's folder lookup holds engine blocks; it goes while their allocators still exist.
+    ResetPlatformFolders();
     CleanupMemory();
     return 0;
 }

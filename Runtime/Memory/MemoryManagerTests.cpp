@@ -1,12 +1,14 @@
 #include "Runtime/Memory/MemoryManager.h"
 
 #include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/HeapBlockHeader.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -228,6 +230,8 @@ TEST_F(MemoryManagerTest, AfterShutdownEverythingGoesToTheFallbackAgain) {
     manager->Free(block, kMemFile);
     manager->Free(survivor, kMemFile); // its allocator is gone: left alone, not handed to a stranger
     EXPECT_EQ(manager->GetFallbackAllocator()->GetAllocationCount(), 0u);
+    // What is left is a plain system block; the test gives it back itself.
+    std::free(HeapBlockHeader::Raw(survivor));
 }
 
 TEST(OperatorNew, GoesThroughTheNewDeleteLabel) {

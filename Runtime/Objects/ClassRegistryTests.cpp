@@ -1,5 +1,6 @@
 #include "Runtime/Objects/ClassRegistry.h"
 
+#include "Runtime/Objects/MessageHandler.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 
@@ -66,6 +67,10 @@ TEST_F(ClassRegistryTest, ConcreteBehaviourClassesSkipAbstractOnes) {
 }
 
 TEST_F(ClassRegistryTest, SecondCallbackRegistrationIsReportedAndReplacesTheFirst) {
+    // Initialising runs every class's callback, so the object model is shut down first and started again
+    // around it: what the classes make is not made twice.
+    CleanupAllClasses();
+    RegisterAllClasses();
     TestSupport::LogCapture log;
     static int calls;
     calls = 0;
@@ -74,7 +79,9 @@ TEST_F(ClassRegistryTest, SecondCallbackRegistrationIsReportedAndReplacesTheFirs
     RegisterClassCallbacks(
         310, nullptr, [] { calls += 10; }, nullptr, nullptr);
     EXPECT_TRUE(log.Has("ClassID: 310 is already registered. ClassID's have to be unique"));
+    CreateMessageHandler();
     CallInitializeClass();
+    BuildMessageHandlerTable();
     EXPECT_EQ(calls, 10);
     RegisterClassCallbacks(310, nullptr, nullptr, nullptr, nullptr);
 }
