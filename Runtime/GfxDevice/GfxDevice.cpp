@@ -1,10 +1,16 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-#include <cassert>
+#include "Runtime/Logging/Assert.h"
 
 namespace {
 GfxDevice* gDevice = nullptr;
 GraphicsCaps gCaps;
+
+// Stands in when a caller asks for the device before one exists: what it is told is dropped.
+class NullGfxDevice final : public GfxDevice {
+public:
+    void SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) override {}
+};
 } // namespace
 
 GraphicsCaps& GetGraphicsCaps() {
@@ -20,7 +26,11 @@ bool IsGfxDeviceCreated() {
 }
 
 GfxDevice& GetGfxDevice() {
-    assert(gDevice != nullptr);
+    VESPRIN_ASSERT(gDevice != nullptr, "no graphics device");
+    if (gDevice == nullptr) {
+        static NullGfxDevice nullDevice;
+        return nullDevice;
+    }
     return *gDevice;
 }
 

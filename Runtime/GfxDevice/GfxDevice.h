@@ -27,7 +27,7 @@ GraphicsCaps& GetGraphicsCaps();
 // The device is installed by graphics start-up (and by tests); null removes it.
 void SetGfxDevice(GfxDevice* device);
 bool IsGfxDeviceCreated();
-// Only while a device exists.
+// Only while a device exists; without one an assert, and a device that ignores every call.
 GfxDevice& GetGfxDevice();
 // The API device itself; the same as GetGfxDevice in this system.
 GfxDevice& GetRealGfxDevice();

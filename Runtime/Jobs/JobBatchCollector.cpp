@@ -2,6 +2,7 @@
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobQueueInternal.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <algorithm>
@@ -78,6 +79,8 @@ void JobFenceGroup::Begin(JobFence& fence, uint32_t capacity, JobQueue* queue) {
 void JobFenceGroup::Add(JobFence& fence, JobForEachFunc function, void* userData, uint32_t count,
                         const JobFence& dependency, JobFunc combine, int32_t flags) {
     m_Record->queue->ScheduleJobForEach(fence, function, userData, count, dependency, combine, flags);
+    // Past the capacity the group still runs, but Close does not wait for it.
+    VESPRIN_ASSERT(m_Record->count < m_Record->capacity, "JobFenceGroup holds at most %u fences", m_Record->capacity);
     if (m_Record->count < m_Record->capacity) {
         m_Record->fences[m_Record->count++] = fence;
     }

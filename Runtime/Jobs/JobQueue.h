@@ -2,6 +2,7 @@
 
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Jobs/LightweightSemaphore.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Thread.h"
@@ -31,7 +32,11 @@ public:
     uint32_t GetWorkerCount() const { return m_WorkerCount; }
     const char* GetPoolName() const { return m_PoolName; }
     const char* GetThreadName() const { return m_ThreadName; }
-    const Thread& GetWorker(uint32_t index) const { return m_Workers[index]; }
+    // index < GetWorkerCount().
+    const Thread& GetWorker(uint32_t index) const {
+        VESPRIN_ASSERT(index < m_WorkerCount, "worker index %u out of range (%u workers)", index, m_WorkerCount);
+        return m_Workers[index];
+    }
 
     // Scheduling into this queue; see the free functions below.
     void ScheduleJob(JobFence& fence, JobFunc function, void* userData, const JobFence& dependency, int32_t flags);

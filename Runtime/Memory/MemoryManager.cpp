@@ -1,5 +1,6 @@
 #include "Runtime/Memory/MemoryManager.h"
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/DirevDefaultAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
@@ -59,7 +60,13 @@ T* MemoryManager::ArenaNew(Args&&... args) {
     static_assert(alignof(T) <= 64);
     static_assert(kArenaNeeded <= kArenaBytes);
     if (m_ArenaUsed + ArenaSlot(sizeof(T)) > kArenaNeeded) {
-        __builtin_trap(); // sized for a fixed set of allocators: a new one needs room made for it
+        // Sized for a fixed set of allocators: a new one needs room made for it. Without it nothing can
+        // be routed, so this stops in every build. Only InitializeAllocators can get here (the
+        // constructor's one allocator always fits), so the report cannot re-enter an unfinished manager.
+        ReportAssertFailure("m_ArenaUsed + ArenaSlot(sizeof(T)) <= kArenaNeeded", __FILE__, __LINE__,
+                            "memory manager arena has no room for another allocator (%zu of %zu bytes used)",
+                            m_ArenaUsed, kArenaNeeded);
+        __builtin_trap();
     }
     T* object = new (m_Arena + m_ArenaUsed) T(static_cast<Args&&>(args)...);
     m_ArenaUsed += ArenaSlot(sizeof(T));

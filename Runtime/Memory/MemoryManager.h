@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Memory/MemoryLabel.h"
 #include "Runtime/Threads/Mutex.h"
 
@@ -68,7 +69,12 @@ public:
     bool IsActive() const { return m_Active.load(std::memory_order_acquire); }
     bool IsInitialized() const { return m_Initialized; }
     int GetAllocatorCount() const { return m_AllocatorCount; }
-    BaseAllocator* GetRegisteredAllocator(int index) const { return m_Allocators[index]; }
+    // index < GetAllocatorCount().
+    BaseAllocator* GetRegisteredAllocator(int index) const {
+        VESPRIN_ASSERT(index >= 0 && index < m_AllocatorCount, "allocator index %d out of range (%d allocators)", index,
+                       m_AllocatorCount);
+        return m_Allocators[index];
+    }
     BaseAllocator* GetFallbackAllocator() const;
     // The calling thread's temporary stack, or null.
     StackAllocator* GetCurrentThreadStackAllocator() const;

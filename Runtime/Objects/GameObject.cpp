@@ -192,7 +192,7 @@ void GameObject::AttachComponentWithoutAwake(Component* component) {
 
 void GameObject::RemoveComponentAtIndex(size_t index) {
     Component* removed = m_Component[index].component;
-    std::memmove(&m_Component[index], &m_Component[index + 1],
+    std::memmove(m_Component.data() + index, m_Component.data() + index + 1,
                  (m_Component.size() - index - 1) * sizeof(ComponentPair));
     m_Component.pop_back();
     if (removed != nullptr) {

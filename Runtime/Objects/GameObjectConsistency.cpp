@@ -38,7 +38,8 @@ void GameObject::CheckConsistency() {
             }
             ReportFormatted(id, "Object %s (named '%s') has multiple entries of the same %s component. Removing it!",
                             ClassNameOfObject(*this), GetName(), ClassNameOf(m_Component[i].classID));
-            std::memmove(&m_Component[j], &m_Component[j + 1], (m_Component.size() - j - 1) * sizeof(ComponentPair));
+            std::memmove(m_Component.data() + j, m_Component.data() + j + 1,
+                         (m_Component.size() - j - 1) * sizeof(ComponentPair));
             m_Component.pop_back();
         }
     }
@@ -50,7 +51,8 @@ void GameObject::CheckConsistency() {
             ++i;
             continue;
         }
-        std::memmove(&m_Component[i], &m_Component[i + 1], (m_Component.size() - i - 1) * sizeof(ComponentPair));
+        std::memmove(m_Component.data() + i, m_Component.data() + i + 1,
+                     (m_Component.size() - i - 1) * sizeof(ComponentPair));
         m_Component.pop_back();
         if (pair.classID == kSilentlyDroppedClassID) {
             UnloadObjectByInstanceID(componentID);
@@ -85,7 +87,8 @@ void GameObject::CheckConsistency() {
         } else {
             ReportFormatted(id, "Failed to load component (%s)! Removing it!", ClassNameOf(pair.classID));
         }
-        std::memmove(&m_Component[i], &m_Component[i + 1], (m_Component.size() - i - 1) * sizeof(ComponentPair));
+        std::memmove(m_Component.data() + i, m_Component.data() + i + 1,
+                     (m_Component.size() - i - 1) * sizeof(ComponentPair));
         m_Component.pop_back();
     }
     // 5. One transform.
@@ -140,7 +143,7 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
             mergedDifferent = true;
         }
         size_t index = static_cast<size_t>(GetComponentIndex(removed));
-        std::memmove(&m_Component[index], &m_Component[index + 1],
+        std::memmove(m_Component.data() + index, m_Component.data() + index + 1,
                      (m_Component.size() - index - 1) * sizeof(ComponentPair));
         m_Component.pop_back();
         removed->SetGameObjectInternal(nullptr);
@@ -159,7 +162,7 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool allowOnPersistent) {
     int32_t index = GetComponentIndex(kept);
     if (index > 0) {
         ComponentPair pair = m_Component[static_cast<size_t>(index)];
-        std::memmove(&m_Component[1], &m_Component[0], static_cast<size_t>(index) * sizeof(ComponentPair));
+        std::memmove(m_Component.data() + 1, m_Component.data(), static_cast<size_t>(index) * sizeof(ComponentPair));
         m_Component[0] = pair;
     }
     return count == 1;

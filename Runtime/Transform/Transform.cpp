@@ -129,12 +129,14 @@ void Transform::CheckConsistency() {
         Transform* child = m_Children[i];
         if (child == nullptr) {
             ReportError("CheckConsistency: Transform child can't be loaded", GetInstanceID());
-            std::memmove(&m_Children[i], &m_Children[i + 1], (m_Children.size() - i - 1) * sizeof(Transform*));
+            std::memmove(m_Children.data() + i, m_Children.data() + i + 1,
+                         (m_Children.size() - i - 1) * sizeof(Transform*));
             m_Children.pop_back();
             continue;
         }
         if (child->m_Father != this) {
-            std::memmove(&m_Children[i], &m_Children[i + 1], (m_Children.size() - i - 1) * sizeof(Transform*));
+            std::memmove(m_Children.data() + i, m_Children.data() + i + 1,
+                         (m_Children.size() - i - 1) * sizeof(Transform*));
             m_Children.pop_back();
             ReportError("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             continue;
@@ -142,7 +144,8 @@ void Transform::CheckConsistency() {
         bool removed = false;
         for (size_t j = i + 1; j < m_Children.size();) {
             if (m_Children[j] == child) {
-                std::memmove(&m_Children[j], &m_Children[j + 1], (m_Children.size() - j - 1) * sizeof(Transform*));
+                std::memmove(m_Children.data() + j, m_Children.data() + j + 1,
+                             (m_Children.size() - j - 1) * sizeof(Transform*));
                 m_Children.pop_back();
                 removed = true;
             } else {
@@ -335,7 +338,8 @@ void Transform::RemoveChild(const Transform* child) {
     if (slot == m_Children.size()) {
         return;
     }
-    std::memmove(&m_Children[slot], &m_Children[slot + 1], (m_Children.size() - slot - 1) * sizeof(Transform*));
+    std::memmove(m_Children.data() + slot, m_Children.data() + slot + 1,
+                 (m_Children.size() - slot - 1) * sizeof(Transform*));
     m_Children.pop_back();
 }
 
@@ -439,7 +443,8 @@ void Transform::SetSiblingIndex(int32_t index, bool notify) {
     size_t target = wanted <= count - 1 ? wanted : count - 1;
     m_Father->RemoveChild(this);
     siblings.push_back(this);
-    std::memmove(&siblings[target + 1], &siblings[target], (siblings.size() - 1 - target) * sizeof(Transform*));
+    std::memmove(siblings.data() + target + 1, siblings.data() + target,
+                 (siblings.size() - 1 - target) * sizeof(Transform*));
     siblings[target] = this;
     if (notify) {
         NotifyChange(kSiblingOrderChanged);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -93,7 +94,12 @@ public:
     // Hierarchy.
     Transform* GetParent() const { return m_Father; }
     size_t GetChildrenCount() const { return m_Children.size(); }
-    Transform& GetChild(size_t index) const { return *m_Children[index]; }
+    // index < GetChildrenCount().
+    Transform& GetChild(size_t index) const {
+        VESPRIN_ASSERT(index < m_Children.size(), "child index %zu out of range (%zu children)", index,
+                       m_Children.size());
+        return *m_Children.data()[index];
+    }
     dynamic_array<Transform*>& GetChildrenInternal() { return m_Children; }
     void SetParentInternal(Transform* father) { m_Father = father; }
     bool SetParent(Transform* parent, int32_t options = 0);

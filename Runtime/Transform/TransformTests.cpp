@@ -1,6 +1,7 @@
 #include "Runtime/Transform/Transform.h"
 
 #include "Runtime/Math/MathTestUtilities.h"
+#include "Tests/Support/AssertCapture.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
@@ -177,6 +178,26 @@ TEST(Transform, SiblingOrderMovesWithinTheFather) {
     EXPECT_EQ(&p.GetChild(0), &c);
     EXPECT_EQ(&p.GetChild(1), &b);
     EXPECT_EQ(p.GetSiblingIndex(), 0);
+    DestroyGameObjectTree(p);
+}
+
+TEST(Transform, ChildIndexOutOfRangeAsserts) {
+    if (!kAssertsEnabled) {
+        GTEST_SKIP() << "asserts are compiled out";
+    }
+    Transform& p = MakeGameObject("p");
+    Transform& a = MakeGameObject("a", &p);
+    {
+        TestSupport::AssertCapture capture(TestSupport::AssertCapture::kThrow);
+        EXPECT_THROW(p.GetChild(1), TestSupport::AssertCapture::Thrown);
+        EXPECT_THROW(a.GetChild(0), TestSupport::AssertCapture::Thrown);
+        std::vector<TestSupport::AssertCapture::Failure> failures = capture.Failures();
+        ASSERT_EQ(failures.size(), 2u); // one report each, not a second from the array below
+        EXPECT_EQ(failures[0].message, "child index 1 out of range (1 children)");
+        EXPECT_EQ(failures[1].message, "child index 0 out of range (0 children)");
+        EXPECT_TRUE(failures[0].file.ends_with("Runtime/Transform/Transform.h")) << failures[0].file;
+    }
+    EXPECT_EQ(&p.GetChild(0), &a);
     DestroyGameObjectTree(p);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Memory/MemoryLabel.h"
 
 #include <bit>
@@ -58,8 +59,15 @@ public:
     size_t capacity() const { return IsHeap() ? (m_Heap.blockWord & ~kHeapBit) - 1 : kInlineCapacity; }
     bool IsHeap() const { return (static_cast<uint8_t>(m_Inline[23]) & 0x80) != 0; }
 
-    char& operator[](size_t index) { return data()[index]; }
-    char operator[](size_t index) const { return data()[index]; }
+    // Up to size(): the terminating zero may be read (and must stay zero).
+    char& operator[](size_t index) {
+        VESPRIN_ASSERT(index <= size(), "string index %zu out of range (size %zu)", index, size());
+        return data()[index];
+    }
+    char operator[](size_t index) const {
+        VESPRIN_ASSERT(index <= size(), "string index %zu out of range (size %zu)", index, size());
+        return data()[index];
+    }
     const char* begin() const { return data(); }
     const char* end() const { return data() + size(); }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/StaticInitialize.h"
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ void DestroyRecord(void* record) {
 void StaticInitRegistry::Register(StaticInitCallback initialize, StaticInitCallback cleanup, int32_t order,
                                   void* userData) {
     if (m_Count >= kMaxEntries) {
+        // A dropped entry would leave some process-wide object unmade or never cleaned up, far from here;
+        // every run registers the same set, so stopping shows the fault on the first run of a build.
+        ReportAssertFailure("m_Count < kMaxEntries", __FILE__, __LINE__,
+                            "static initialisation registry is full (%d entries)", kMaxEntries);
         std::abort();
     }
     m_Entries[m_Count++] = Entry{order, userData, initialize, cleanup, 0};

@@ -16,7 +16,7 @@ class StaticInitRegistry {
 public:
     static constexpr int32_t kMaxEntries = 350;
 
-    // Registering more than kMaxEntries ends the process.
+    // Registering more than kMaxEntries reports an assert and ends the process.
     void Register(StaticInitCallback initialize, StaticInitCallback cleanup, int32_t order, void* userData);
     // Sorts by order (registration order among equals) and runs every initialiser not yet run,
     // including those that the initialisers register meanwhile.

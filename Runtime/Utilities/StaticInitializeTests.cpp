@@ -1,7 +1,10 @@
 #include "Runtime/Utilities/StaticInitialize.h"
 
+#include "Runtime/Logging/Assert.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,15 +53,20 @@ TEST(StaticInitRegistry, EachInitialiserRunsOnceAcrossPassesIncludingLateOnes) {
     EXPECT_EQ(gTrace, "cleanup-only");
 }
 
-TEST(StaticInitRegistryDeathTest, RegisteringPastTheCapacityEndsTheProcess) {
+TEST(StaticInitRegistryDeathTest, RegisteringPastTheCapacityReportsAnAssertAndEndsTheProcess) {
+    // Asserts are reported before the stop in every build; this handler makes the report visible to the
+    // death test, which only sees standard error.
     EXPECT_DEATH(
         {
+            SetAssertHandler([](const AssertFailure& failure) {
+                std::fprintf(stderr, "assert: %s [%s]\n", failure.message, failure.condition);
+            });
             auto registry = std::make_unique<StaticInitRegistry>();
             for (int i = 0; i <= StaticInitRegistry::kMaxEntries; ++i) {
                 registry->Register(nullptr, nullptr, 0, nullptr);
             }
         },
-        "");
+        "assert: static initialisation registry is full \\(350 entries\\) \\[m_Count < kMaxEntries\\]");
 }
 
 namespace {

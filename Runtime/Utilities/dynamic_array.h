@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Memory/MemoryManager.h"
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 // The engine's growable array of plain elements, allocated under its label. It may borrow storage it
 // does not own (never freed or reallocated by it): the first growth copies into an owned block.
-// Not thread-safe.
+// Not thread-safe. Element access past the end is an assert.
 template <typename T>
 class dynamic_array {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -70,7 +71,13 @@ public:
         T copy = value; // value may live in the storage that growth replaces
         emplace_back_uninitialized() = copy;
     }
-    void pop_back() { --m_Size; }
+    // On an empty array: an assert, and the array stays empty.
+    void pop_back() {
+        VESPRIN_ASSERT(m_Size != 0, "dynamic_array::pop_back on an empty array");
+        if (m_Size != 0) {
+            --m_Size;
+        }
+    }
 
     void reserve(size_t n) {
         if (capacity() >= n) {
@@ -148,10 +155,22 @@ public:
 
     T* data() { return m_Data; }
     const T* data() const { return m_Data; }
-    T& operator[](size_t index) { return m_Data[index]; }
-    const T& operator[](size_t index) const { return m_Data[index]; }
-    T& back() { return m_Data[m_Size - 1]; }
-    const T& back() const { return m_Data[m_Size - 1]; }
+    T& operator[](size_t index) {
+        VESPRIN_ASSERT(index < m_Size, "dynamic_array index %zu out of range (size %zu)", index, m_Size);
+        return m_Data[index];
+    }
+    const T& operator[](size_t index) const {
+        VESPRIN_ASSERT(index < m_Size, "dynamic_array index %zu out of range (size %zu)", index, m_Size);
+        return m_Data[index];
+    }
+    T& back() {
+        VESPRIN_ASSERT(m_Size != 0, "dynamic_array::back on an empty array");
+        return m_Data[m_Size - 1];
+    }
+    const T& back() const {
+        VESPRIN_ASSERT(m_Size != 0, "dynamic_array::back on an empty array");
+        return m_Data[m_Size - 1];
+    }
     T* begin() { return m_Data; }
     T* end() { return m_Data + m_Size; }
     const T* begin() const { return m_Data; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/GrowableBuffer.h"
 #include "Runtime/Utilities/LabelAllocator.h"
+#include "Tests/Support/AssertCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,57 @@ TEST(GrowableBuffer, CopiesTakeTheCapacityUsedBytesAndSizeWords) {
     EXPECT_EQ(copy.Size(), 7u);
     EXPECT_EQ(copy.ExtraSize(), 3u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.Data()), copy.Size()), "command");
+}
+
+TEST(dynamic_array, ElementAccessPastTheEndAsserts) {
+    if (!kAssertsEnabled) {
+        GTEST_SKIP() << "asserts are compiled out";
+    }
+    // Spare capacity: an unchecked access would read owned memory and go unnoticed.
+    dynamic_array<int32_t> array;
+    array.reserve(8);
+    array.push_back(1);
+    array.push_back(2);
+    dynamic_array<int32_t> empty;
+    using Capture = TestSupport::AssertCapture;
+    struct Case {
+        const char* name;
+        void (*access)(dynamic_array<int32_t>& array, dynamic_array<int32_t>& empty);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"index", [](auto& a, auto&) { (void)a[2]; }, "dynamic_array index 2 out of range (size 2)"},
+        {"const index",
+         [](auto& a, auto&) {
+             const auto& readOnly = a;
+             (void)readOnly[5];
+         },
+         "dynamic_array index 5 out of range (size 2)"},
+        {"back", [](auto&, auto& e) { (void)e.back(); }, "dynamic_array::back on an empty array"},
+        {"pop_back", [](auto&, auto& e) { e.pop_back(); }, "dynamic_array::pop_back on an empty array"},
+    };
+    for (const Case& c : cases) {
+        Capture capture(Capture::kThrow);
+        EXPECT_THROW(c.access(array, empty), Capture::Thrown) << c.name;
+        ASSERT_EQ(capture.Count(), 1u) << c.name;
+        Capture::Failure failure = capture.Failures()[0];
+        EXPECT_EQ(failure.message, c.message) << c.name;
+        EXPECT_TRUE(failure.file.ends_with("Runtime/Utilities/dynamic_array.h")) << failure.file;
+        EXPECT_GT(failure.line, 0) << c.name;
+    }
+    Capture capture;
+    EXPECT_EQ(array[1], 2);
+    EXPECT_EQ(array.back(), 2);
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(dynamic_array, PopBackOnAnEmptyArrayLeavesItEmpty) {
+    TestSupport::AssertCapture capture;
+    dynamic_array<int32_t> array;
+    array.pop_back();
+    EXPECT_EQ(array.size(), 0u);
+    array.push_back(7);
+    EXPECT_EQ(array.size(), 1u);
+    EXPECT_EQ(array[0], 7);
+    EXPECT_EQ(capture.Count(), kAssertsEnabled ? 1u : 0u);
 }
