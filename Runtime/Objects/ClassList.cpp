@@ -3,6 +3,7 @@
 // initialisation; RegisterAllClasses joins them with the list, so a program registers exactly the
 // classes of the layers it links. Listed classes nobody builds answer identifiers, names and derivation
 // while producing them yields null.
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 
@@ -137,8 +138,10 @@ void DeclareAll(std::index_sequence<kIndex...>) {
 
 void AddBuiltClasses(std::span<const BuiltClass> classes) {
     size_t slot = gBuiltTableCount.load(std::memory_order_relaxed);
+    VESPRIN_ASSERT(slot < kMaxBuiltTables, "more layers add built classes than the class list holds (%zu)",
+                   kMaxBuiltTables);
     if (slot >= kMaxBuiltTables) {
-        return; // sized for every layer of the engine with room to spare
+        return;
     }
     gBuiltTables[slot] = classes;
     gBuiltTableCount.store(slot + 1, std::memory_order_release);
