@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/ReferenceRemapper.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/SerializedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,6 @@ namespace {
 struct GameThing : Object {
     static constexpr const char* kClassName = "GameObject";
 };
-
-template <typename T>
-dynamic_array<uint8_t> Written(T& data, uint32_t flags = 0) {
-    dynamic_array<uint8_t> bytes;
-    EXPECT_TRUE(WriteToMemory(data, bytes, flags));
-    return bytes;
-}
 
 } // namespace
 
@@ -55,7 +49,7 @@ TEST(PPtrTransfer, FileReferencesGoThroughThePersistentManager) {
     FakePersistentManager manager;
     SetPersistentManagerServices(&manager);
     PPtr<GameThing> reference(2005);
-    dynamic_array<uint8_t> bytes = Written(reference, TransferFlags::FileReferences);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(reference, TransferFlags::FileReferences);
     int64_t pathID;
     std::memcpy(&pathID, bytes.data() + 4, 8);
     EXPECT_EQ(pathID, 5);
@@ -151,7 +145,7 @@ TEST_F(LiveObjects, PointerFieldsTravelAsPPtrs) {
     PointerHolder holder;
     holder.owner = a;
     holder.parts = {c, nullptr, b};
-    dynamic_array<uint8_t> bytes = Written(holder);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(holder);
     PointerHolder back;
     ASSERT_TRUE(ReadFromMemory(back, bytes, 0));
     EXPECT_EQ(back.owner, a);

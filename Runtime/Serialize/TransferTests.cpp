@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/SerializeTestTypes.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SerializedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 #include <vector>
 
 using namespace SerializeTest;
-
-namespace {
-
-template <typename T>
-dynamic_array<uint8_t> Written(T& data, uint32_t flags = 0) {
-    dynamic_array<uint8_t> bytes;
-    EXPECT_TRUE(WriteToMemory(data, bytes, flags));
-    return bytes;
-}
-
-} // namespace
 
 namespace {
 
@@ -71,7 +61,7 @@ struct Counts {
 
 TEST(Transfer, EverythingRoundTripsThroughTheStreamKinds) {
     Everything source = MakeEverything();
-    dynamic_array<uint8_t> bytes = Written(source);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(source);
 
     Everything plain;
     ASSERT_TRUE(ReadFromMemory(plain, bytes, 0));
@@ -102,12 +92,12 @@ TEST(Transfer, SmallValuesAndStringsAreFollowedByAlignment) {
     };
     for (const Case& c : cases) {
         EngineString text(c.text);
-        dynamic_array<uint8_t> bytes = Written(text);
+        dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(text);
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), c.expected) << c.text;
     }
 
     Flag flag;
-    dynamic_array<uint8_t> bytes = Written(flag);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(flag);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()),
               (std::vector<uint8_t>{1, 0, 0, 0, 0x44, 0x33, 0x22, 0x11}));
     flag.on = false;
@@ -129,7 +119,7 @@ TEST(Transfer, SwappedReaderReversesEightByteValues) {
 
 TEST(Transfer, ReferencesWithoutFileReferencesTravelAsInstanceIDs) {
     ThingRef reference(-12);
-    dynamic_array<uint8_t> bytes = Written(reference);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(reference);
     ASSERT_EQ(bytes.size(), 12u);
     int32_t fileID;
     int64_t pathID;
@@ -157,7 +147,7 @@ void FakeToFileReference(int32_t id, int32_t& fileID, int64_t& pathID) {
 TEST(Transfer, FileReferencesGoThroughTheInstalledTranslation) {
     SetFileReferenceTranslation({&FakeToInstanceID, &FakeToFileReference});
     ThingRef reference(2005);
-    dynamic_array<uint8_t> bytes = Written(reference, TransferFlags::FileReferences);
+    dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(reference, TransferFlags::FileReferences);
     int64_t pathID;
     std::memcpy(&pathID, bytes.data() + 4, 8);
     EXPECT_EQ(pathID, 5);
@@ -175,7 +165,7 @@ TEST(Transfer, FileReferencesGoThroughTheInstalledTranslation) {
     std::memcpy(bytes.data(), "\x02\0\0\0\x05\0\0\0\0\0\0\0", 12);
     ASSERT_TRUE(ReadFromMemory(back, bytes, TransferFlags::FileReferences));
     EXPECT_EQ(back.GetInstanceID(), 0);
-    bytes = Written(reference, TransferFlags::FileReferences);
+    bytes = TestSupport::WrittenBytes(reference, TransferFlags::FileReferences);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 12);
 }
 
@@ -186,7 +176,7 @@ TEST(Transfer, TypelessBytesAreSkippedOrReadAndAlignedAfter) {
             source.bytes.push_back(static_cast<uint8_t>(i + 1));
         }
         source.after = 99;
-        dynamic_array<uint8_t> bytes = Written(source);
+        dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(source);
         EXPECT_EQ(bytes.size(), 4 + ((length + 3) & ~size_t(3)) + 4);
         for (bool keep : {true, false}) {
             Blob back;

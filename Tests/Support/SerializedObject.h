@@ -4,6 +4,8 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 class Object;
@@ -23,6 +25,14 @@ bool CopyThroughStream(Object& source, Object& destination, uint32_t flags = 0);
 // Reads stored data into the object through the tolerant reader, as the loader does for a file
 // whose layout differs; false on a read error.
 bool ReadObjectTolerant(Object& object, StoredData& stored, uint32_t flags = 0);
+
+// The binary stream bytes of a structure; the write is expected to succeed.
+template <typename T>
+dynamic_array<uint8_t> WrittenBytes(T& data, uint32_t flags = 0) {
+    dynamic_array<uint8_t> bytes;
+    EXPECT_TRUE(WriteToMemory(data, bytes, flags));
+    return bytes;
+}
 
 // Stored data of a test structure with its own routine, rooted at ("Base", typeName).
 template <typename T>
