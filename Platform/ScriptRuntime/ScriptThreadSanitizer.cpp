@@ -37,6 +37,10 @@ Function FromC(const char* name) {
 // Retries `attempt` until it stops reporting EBUSY, sleeping between tries.
 template <class Attempt>
 int WaitFor(void* lock, unsigned flags, Attempt attempt) {
+    // ThreadSanitizer runs the signal handlers it held back when a call it wraps returns, as its own
+    // lock calls did; this one is cheap, and a thread taking free locks in a tight loop still stops.
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     __tsan_mutex_pre_lock(lock, flags);
     int result;
     for (int tries = 0; (result = attempt()) == EBUSY; ++tries) {
