@@ -27,6 +27,10 @@ set(VESPRIN_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer 
 if(VESPRIN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
+set(VESPRIN_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+if(VESPRIN_TSAN)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # ---- The layer table
 
@@ -54,6 +58,9 @@ function(vesprin_target_defaults target)
     endif()
     if(VESPRIN_SANITIZE AND NOT ARG_NO_SANITIZE)
         target_compile_options(${target} PRIVATE ${VESPRIN_SANITIZE_FLAGS})
+    endif()
+    if(VESPRIN_TSAN)
+        target_compile_options(${target} PRIVATE ${VESPRIN_TSAN_FLAGS})
     endif()
 endfunction()
 

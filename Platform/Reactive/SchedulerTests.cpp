@@ -156,13 +156,14 @@ TEST(TimerScheduler, RunsDueWorkOnItsOwnThread) {
 TEST(ThreadPoolScheduler, RunsWorkOnAttachedPoolThreadsAndKeepsWaitingWorkThroughCollections) {
     // Every pool thread is held by a blocker, so the work below waits in the pool's queue (or, with a due
     // time, on the timer thread) while the collector runs; only its own captures keep its strings alive.
-    std::atomic<int32_t> blocked{0};
+    std::atomic<int32_t> blocked{0}, unblocked{0};
     std::atomic<bool> release{false};
     auto block = [&] {
         ++blocked;
         for (int waited = 0; !release.load() && waited < 10000; ++waited) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        ++unblocked;
     };
     Scheduler::Schedule(Scheduler::ThreadPool(), block);
     const int32_t workers = System::Threading::ThreadPool::GetWorkerCount();
@@ -201,6 +202,8 @@ TEST(ThreadPoolScheduler, RunsWorkOnAttachedPoolThreadsAndKeepsWaitingWorkThroug
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(detached.load(), 0);
     EXPECT_EQ(onCaller.load(), 0);
+    // The blockers read this frame until they see the release; other workers may have run every item first.
+    EXPECT_TRUE(WaitFor(unblocked, workers));
 }
 
 TEST(ThreadPoolScheduler, IsTheDefaultForStartAndReportsErrorsOfItsWork) {

@@ -94,6 +94,9 @@ void* CheckedAllocation(void* pointer) {
 void ScriptHeapInitialize() {
     static std::once_flag once;
     std::call_once(once, [] {
+#if defined(__SANITIZE_THREAD__)
+        ScriptHeapPrepareForThreadSanitizer();
+#endif
         GC_INIT();
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);

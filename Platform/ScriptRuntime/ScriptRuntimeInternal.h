@@ -8,6 +8,10 @@ class ScriptImage;
 
 // Sets up the collector once (threads may register afterwards); safe to call from every entry point.
 void ScriptHeapInitialize();
+#if defined(__SANITIZE_THREAD__)
+// Collector signals and lock waits that work under ThreadSanitizer (ScriptThreadSanitizer.cpp).
+void ScriptHeapPrepareForThreadSanitizer();
+#endif
 // Scanned memory that is never collected; freed only by ScriptFreeUncollectable.
 void* ScriptAllocateUncollectable(size_t size);
 void ScriptFreeUncollectable(void* pointer);

@@ -351,7 +351,7 @@ void DirectorManager::InstallHooks() {
 void DirectorManager::Push(AtomicStack* stack, void* item) {
     void* memory = EngineAllocate(sizeof(AtomicNode), kMemDirector, 16, "", __LINE__);
     auto* node = new (memory) AtomicNode();
-    node->data[0] = item;
+    node->SetData(0, item);
     stack->Push(node);
 }
 
@@ -436,7 +436,7 @@ void DirectorManager::ProcessPendingRemovals() {
     AtomicNode* node = m_PendingRemovals->PopAll();
     while (node != nullptr) {
         AtomicNode* next = node->Next();
-        auto* graph = static_cast<PlayableGraph*>(node->data[0]);
+        auto* graph = static_cast<PlayableGraph*>(node->Data(0));
         UnregisterGraph(graph);
         if (graph->m_Destroyed) {
             DestroyPlayableGraph(graph);
@@ -450,7 +450,7 @@ void DirectorManager::ProcessPendingGraphs() {
     AtomicNode* node = m_PendingAdditions->PopAll();
     while (node != nullptr) {
         AtomicNode* next = node->Next();
-        RegisterGraph(static_cast<PlayableGraph*>(node->data[0]));
+        RegisterGraph(static_cast<PlayableGraph*>(node->Data(0)));
         EngineFree(node, kMemDirector);
         node = next;
     }
@@ -471,7 +471,7 @@ void DirectorManager::ProcessPendingPlayables() {
     AtomicNode* node = m_PendingRegistrations->PopAll();
     while (node != nullptr) {
         AtomicNode* next = node->Next();
-        m_Playables.push_back(static_cast<Playable*>(node->data[0]));
+        m_Playables.push_back(static_cast<Playable*>(node->Data(0)));
         EngineFree(node, kMemDirector);
         node = next;
     }
@@ -480,7 +480,7 @@ void DirectorManager::ProcessPendingPlayables() {
     node = m_PendingDestructions->PopAll();
     while (node != nullptr) {
         AtomicNode* next = node->Next();
-        auto* playable = static_cast<Playable*>(node->data[0]);
+        auto* playable = static_cast<Playable*>(node->Data(0));
         if (std::find(doomed.begin(), doomed.end(), playable) == doomed.end()) {
             doomed.push_back(playable);
         }

@@ -68,7 +68,7 @@ void ReleasePools() {
     }
     for (AtomicNode* node = g_FreeGroups->PopAll(); node != nullptr;) {
         AtomicNode* next = node->Next();
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
         group->~JobGroup();
         ENGINE_FREE(kMemThread, group);
         ENGINE_FREE(kMemThread, node);
@@ -97,7 +97,7 @@ void FreeJobNode(JobNode* node) {
 
 void FreeGroupNode(JobGroup* group) {
     // The group travels with its node; payload word 0 leads back to it.
-    group->node->data[0] = group;
+    group->node->SetData(0, group);
     g_FreeGroups->Push(group->node);
 }
 
@@ -202,9 +202,12 @@ struct JobSystemInternal {
             reinterpret_cast<JobFunc>(job->function)(job->userData);
         }
 
+        // Read before counting down: once this job no longer counts, the group may finish, go back to
+        // the pool and be handed out again with another combine step.
+        JobFunc combine = group->combine;
         uint32_t remaining = group->count.fetch_sub(decrement) - decrement;
-        if (group->combine != nullptr && (remaining & kJobCountMask) == 1) {
-            group->combine(group->combineData);
+        if (combine != nullptr && (remaining & kJobCountMask) == 1) {
+            combine(group->combineData);
             remaining = group->count.fetch_sub(1) - 1;
         }
         if ((remaining & kJobCountMask) != 0) {
@@ -303,7 +306,7 @@ struct JobSystemInternal {
         if (node == nullptr) {
             return false;
         }
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
         group->node = node;
         TaggedPointer s = group->state.Load();
         if ((s.tag & 1) == 0 && s.pointer != nullptr) {
@@ -319,7 +322,7 @@ struct JobSystemInternal {
         if (node == nullptr) {
             return false;
         }
-        JobGroup* group = static_cast<JobGroup*>(node->data[0]);
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
         group->node = node;
         TaggedPointer s = group->state.Load();
         JobNode* first = static_cast<JobNode*>(s.pointer);
@@ -333,7 +336,7 @@ struct JobSystemInternal {
     }
 
     static void Sync(JobGroup* group, uint32_t fenceVersion) {
-        JobQueue* q = group->queue;
+        JobQueue* q = group->queue.load(std::memory_order_acquire);
         bool mainThread = CurrentThreadIsMainThread();
         if (group->type.load() == kGroupMainThread) {
             while (!GroupCycleDone(group, fenceVersion)) {
@@ -500,15 +503,15 @@ JobGroup* JobQueue::AllocateGroup(uint32_t jobCount, const JobFence& dependency,
     JobGroup* group;
     AtomicNode* node = g_FreeGroups->Pop();
     if (node != nullptr) {
-        group = static_cast<JobGroup*>(node->data[0]);
+        group = static_cast<JobGroup*>(node->Data(0));
     } else {
         node = new (ENGINE_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16)) AtomicNode();
         group = new (ENGINE_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16)) JobGroup();
         group->state.Clear();
     }
-    node->data[0] = group;
+    node->SetData(0, group);
     group->node = node;
-    group->queue = this;
+    group->queue.store(this, std::memory_order_release);
 
     JobNode* first = nullptr;
     JobNode* last = nullptr;

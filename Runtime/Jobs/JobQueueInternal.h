@@ -64,7 +64,9 @@ struct alignas(16) JobGroup {
     JobGroup* dependency = nullptr;
     uint32_t dependencyVersion = 0;
     std::atomic<int32_t> type{kGroupDeferred};
-    JobQueue* queue = nullptr;
+    // Atomic because a waiter holding an old fence may read it while the group, finished meanwhile, is
+    // being handed out again; the version check then ends that wait at once.
+    std::atomic<JobQueue*> queue{nullptr};
 };
 
 inline uint32_t GroupVersion(const JobGroup* group) {

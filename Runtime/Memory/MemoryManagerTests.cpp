@@ -270,9 +270,13 @@ TEST(OperatorNew, BlocksOfOtherAllocatorsAndTheSystemHeapAreFreedCorrectly) {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
 // Out-of-memory paths are tested with requests the system heap must refuse, not abort on.
+#if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#elif defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }
 #endif

@@ -41,7 +41,8 @@ public:
     uint64_t LoadTag() const { return __atomic_load_n(&Words()[1], __ATOMIC_ACQUIRE); }
 
     void Store(TaggedPointer value) {
-        Unit expected = m_Unit;
+        // A guess only: a failed swap hands back the real value (a plain read would race).
+        Unit expected = 0;
         Unit wanted = ToUnit(value);
         for (;;) {
             Unit seen = __sync_val_compare_and_swap(&m_Unit, expected, wanted);

@@ -41,12 +41,12 @@ AtomicNode* AtomicQueue::Dequeue() {
         if (next == nullptr) {
             return nullptr;
         }
-        void* payload[3] = {next->data[0], next->data[1], next->data[2]};
+        void* payload[3] = {next->Data(0), next->Data(1), next->Data(2)};
         if (m_Head.CompareAndSwap(head, {next, head.tag + 1})) {
             // next is the new dummy; the old one leaves carrying next's payload.
-            dummy->data[0] = payload[0];
-            dummy->data[1] = payload[1];
-            dummy->data[2] = payload[2];
+            dummy->SetData(0, payload[0]);
+            dummy->SetData(1, payload[1]);
+            dummy->SetData(2, payload[2]);
             return dummy;
         }
     }

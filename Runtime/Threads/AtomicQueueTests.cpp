@@ -18,13 +18,13 @@ void* Payload(uintptr_t value) {
 }
 
 uintptr_t ValueOf(const AtomicNode* node) {
-    return reinterpret_cast<uintptr_t>(node->data[0]);
+    return reinterpret_cast<uintptr_t>(node->Data(0));
 }
 
 // Queue nodes are engine memory: the queue frees whichever node is its dummy when destroyed.
 AtomicNode* NewNode(uintptr_t value) {
     auto* node = new (EngineAllocate(sizeof(AtomicNode), kMemThread, 16, "", 0)) AtomicNode();
-    node->data[0] = Payload(value);
+    node->SetData(0, Payload(value));
     return node;
 }
 
@@ -124,7 +124,7 @@ TEST(AtomicQueue, ConcurrentProducersAndConsumersLoseAndDuplicateNothing) {
             while ((node = s->pool->Pop()) == nullptr) {
                 CpuYield();
             }
-            node->data[0] = Payload(i);
+            node->SetData(0, Payload(i));
             s->queue->Enqueue(node);
         }
         return nullptr;

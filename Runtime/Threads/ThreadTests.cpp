@@ -252,6 +252,11 @@ TEST(Clock, StartsNearZeroAndNeverDecreases) {
 }
 
 TEST(Thread, JoiningItselfIsReportedAndTheJoinFailureToo) {
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer forgets a thread once a join on it was tried, even a refused one, and then stops
+    // on the detach that follows.
+    GTEST_SKIP() << "a failed join followed by a detach stops ThreadSanitizer";
+#endif
     TestSupport::LogCapture capture;
     // The failed join leaves the thread detached and still finishing: the object must outlive it.
     static Thread thread;
