@@ -1,5 +1,6 @@
 // What the managers and game-object utilities install at start-up: the managers' built classes, and
-// the way a game object being repaired gets its missing transform.
+// the way a game object being repaired gets its missing transform. It sits with the utilities, which use
+// the managers, so that the managers' folder never includes theirs.
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/DelayedCallManager.h"
