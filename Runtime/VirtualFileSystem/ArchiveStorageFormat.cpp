@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -226,8 +227,12 @@ int ReadArchiveDirectory(FileAccessor& file, std::string_view signature, Archive
     if (limit < 4 || uint64_t(count) > (limit - 4) / recordSize) {
         return kArchiveParseInvalid;
     }
-    nodes.resize(count);
-    for (ArchiveNode& node : nodes) {
+    // The count fits the region, but the region's size is stored too: the table grows with the nodes
+    // actually read, so a stream that holds fewer bytes than it claims costs no more than it holds.
+    nodes.clear();
+    nodes.reserve(std::min<uint32_t>(count, 1024));
+    for (uint32_t i = 0; i < count; ++i) {
+        ArchiveNode& node = nodes.emplace_back();
         if (legacy) {
             uint32_t offset, size;
             if (!ReadArchiveText(file, node.path, kMaxFilePath) || !ReadU32(file, offset) || !ReadU32(file, size)) {

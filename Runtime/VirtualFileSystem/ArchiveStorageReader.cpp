@@ -8,6 +8,9 @@
 #include <algorithm>
 
 uint64_t MaxDecodedSize(int kind, uint64_t stored) {
+    if (stored == 0) {
+        return 0;
+    }
     switch (kind) {
         case kCompressionNone:
             return stored;
@@ -159,6 +162,13 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
         if (result != kArchiveParseDone) {
             return result;
         }
+        int kind = int(m_Header.flags & kArchiveInfoKindMask);
+        // Hash and block count come first in every info region; one too small for them is damage, and
+        // more bytes of the stream would not change that.
+        uint64_t tableBytes = kind == kCompressionNone ? m_Header.storedInfoSize : m_Header.infoSize;
+        if (tableBytes < GetArchiveBlocksInfoSize(0)) {
+            return kArchiveParseInvalid;
+        }
         uint64_t infoPosition = startOffset + m_Header.GetInfoOffset();
         if ((m_Header.flags & kArchiveInfoAtEnd) && m_Header.archiveSize < m_Header.storedInfoSize) {
             return kArchiveParseMoreBytes; // unknown or damaged size: the seek has nowhere to go
@@ -170,7 +180,6 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
         if (infoPosition + m_Header.storedInfoSize > m_FileLength) {
             return kArchiveParseMoreBytes;
         }
-        int kind = int(m_Header.flags & kArchiveInfoKindMask);
         if (kind != kCompressionNone) {
             if (m_Header.infoSize > MaxDecodedSize(kind, m_Header.storedInfoSize)) {
                 return kArchiveParseInvalid;

@@ -280,7 +280,10 @@ void ArchiveStorageReader::ResetCacheEntry(ArchiveBlockCacheEntry* entry, uint32
                 m_Decompressors[kind] = CreateDecompressor(kind, kMemFile); // under the cache lock already
             }
             if (m_Decompressors[kind] != nullptr) {
-                m_Decompressors[kind]->BeginStream(entry->streamState);
+                // What the block's stored bytes can decode to bounds the decoder as much as its size does.
+                uint64_t decoded =
+                    std::min<uint64_t>(Block(block).uncompressedSize, MaxDecodedSize(kind, Block(block).storedSize));
+                m_Decompressors[kind]->BeginStream(entry->streamState, decoded);
             }
         }
     }

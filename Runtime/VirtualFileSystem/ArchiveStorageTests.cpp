@@ -1,10 +1,14 @@
+#include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/LzmaTestEncoder.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +267,150 @@ TEST_F(ArchiveTest, PlayerDataArchiveServesTheDataFolder) {
     // Writing reaches the local files.
     EXPECT_TRUE(WriteBufferToFile("w", 1, folder + "/globalgamemanagers"));
     EXPECT_EQ(m_Folder.ReadFile("globalgamemanagers"), "w");
+}
+
+void PutBig(std::string& out, uint64_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out.push_back(char(value >> shift));
+    }
+}
+
+// A current-form archive with the info after the header: one block of `stored` bytes and one node over
+// its decoded range. The info region can be given instead (with its kind), for damaged ones.
+std::string OneBlockArchive(const std::vector<uint8_t>& stored, uint32_t uncompressed, uint16_t blockFlags) {
+    std::string info(16, '\0');
+    PutBig(info, 1, 4);
+    PutBig(info, uncompressed, 4);
+    PutBig(info, stored.size(), 4);
+    PutBig(info, blockFlags, 2);
+    PutBig(info, 1, 4);
+    PutBig(info, 0, 8);
+    PutBig(info, uncompressed, 8);
+    PutBig(info, 0, 4);
+    info += std::string("node") + '\0';
+    std::string header = Header("DirevFS", 6);
+    PutBig(header, header.size() + 20 + info.size() + stored.size(), 8);
+    PutBig(header, info.size(), 4);
+    PutBig(header, info.size(), 4);
+    PutBig(header, kArchiveHasDirectory, 4);
+    return header + info + std::string(stored.begin(), stored.end());
+}
+
+// The most the "File" label's allocator holds at once while `work` runs, beyond what it held before.
+template <class Work>
+size_t PeakRise(Work&& work) {
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemFile);
+    // The peak moves only above the highest use ever reached: hold the difference so that it starts at
+    // the current use.
+    size_t gap = allocator->GetPeakUsedMemory() - allocator->GetUsedMemory();
+    void* filler = gap > 0 ? EngineAllocate(gap, kMemFile, 16, "", __LINE__) : nullptr;
+    size_t start = allocator->GetUsedMemory();
+    work();
+    size_t rise = allocator->GetPeakUsedMemory() - start;
+    if (filler != nullptr) {
+        EngineFree(filler, kMemFile);
+    }
+    return rise;
+}
+
+// The dictionary an LZMA stream's properties name is what its decoder allocates. One larger than any
+// encoder writes is a damaged block; a large one that is allowed costs no more than the block decodes to.
+TEST_F(ArchiveTest, LzmaDictionariesAreBoundedByTheBlock) {
+    std::vector<uint8_t> data = Compressible(65536);
+    std::vector<uint8_t> encoded = TestSupport::LzmaEncode(data, true);
+    struct Case {
+        uint32_t dictionary;
+        bool streamed;
+        bool readable;
+    };
+    const Case cases[] = {
+        {1u << 30, true, true},     {1u << 30, false, true},     {0, true, true},
+        {0xffffffffu, true, false}, {0xffffffffu, false, false}, {(1u << 30) + 1, true, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> stored = encoded;
+        for (int i = 0; i < 4; ++i) {
+            stored[1 + i] = uint8_t(c.dictionary >> (8 * i));
+        }
+        uint16_t flags = uint16_t(kCompressionLzma | (c.streamed ? kArchiveBlockStreamed : 0));
+        std::string archive = OneBlockArchive(stored, uint32_t(data.size()), flags);
+        ASSERT_LT(archive.size(), 1000u);
+        std::string path = m_Folder.WriteFile("lzma.direv3d", archive).string();
+        ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+        ASSERT_EQ(reader->ReadHeader(path.c_str(), 0), kArchiveParseDone);
+
+        std::vector<uint8_t> out(data.size());
+        uint64_t got = 0;
+        bool read = false;
+        size_t rise = PeakRise([&] { read = reader->Read(0, out.size(), out.data(), &got); });
+        std::string name = std::to_string(c.dictionary) + (c.streamed ? " streamed" : " whole");
+        EXPECT_LT(rise, 4 * data.size()) << name;
+        EXPECT_EQ(read, c.readable) << name;
+        if (c.readable) {
+            EXPECT_EQ(got, data.size()) << name;
+            EXPECT_EQ(out, data) << name;
+        }
+        reader->Close();
+        ThreadSharedObject::Release(reader);
+    }
+}
+
+// An info region too small for the block table's fixed part cannot describe an archive, whatever its
+// kind, read from a file or from memory.
+TEST_F(ArchiveTest, InfoRegionsTooSmallForTheTableAreRefused) {
+    TestSupport::LogCapture log;
+    for (uint32_t kind : {kCompressionNone, kCompressionLzma, kCompressionLz4}) {
+        for (uint32_t infoSize : {0u, 19u}) {
+            std::string archive = Header("DirevFS", 6);
+            PutBig(archive, 46 + infoSize + 8, 8);
+            PutBig(archive, infoSize, 4);
+            PutBig(archive, infoSize, 4);
+            PutBig(archive, kind | kArchiveHasDirectory, 4);
+            archive += std::string(infoSize + 8, '\0'); // the info, then some data
+            std::string path = m_Folder.WriteFile("small-info", archive).string();
+            for (bool inMemory : {false, true}) {
+                log.Clear();
+                ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+                int result =
+                    inMemory ? reader->ReadHeader(
+                                   MakeMemoryFileEntry(kMemFile, kFileRead, archive.data(), archive.size(), false), 0)
+                             : reader->ReadHeader(path.c_str(), 0);
+                EXPECT_EQ(result, kArchiveParseInvalid) << "kind " << kind << " size " << infoSize;
+                EXPECT_TRUE(log.Has("Unable to read header from archive file: "));
+                ThreadSharedObject::Release(reader);
+            }
+        }
+    }
+}
+
+// A legacy directory's count is checked against the block it lies in, whose size is stored too: a short
+// file claiming a million nodes in a 2 GB block costs what it holds, and waits for more bytes.
+TEST_F(ArchiveTest, LegacyDirectoriesCostNoMoreThanTheBytesHeld) {
+    std::string fields;
+    PutBig(fields, 3, 4);
+    fields += std::string("2.x.x") + '\0' + "2.6.1f1" + '\0';
+    std::string tail;
+    PutBig(tail, 1, 4);          // levels before streaming
+    PutBig(tail, 1, 4);          // level count
+    PutBig(tail, 0x7fffffff, 4); // compressed end
+    PutBig(tail, 0x7fffffff, 4); // uncompressed end
+    PutBig(tail, 0, 4);          // complete file size
+    PutBig(tail, 0, 4);
+    std::string header = std::string("DirevRaw") + '\0' + fields;
+    PutBig(header, 1, 4);
+    uint32_t headerSize = uint32_t(header.size() + 4 + tail.size());
+    PutBig(header, headerSize, 4);
+    std::string archive = header + tail;
+    PutBig(archive, 1000000, 4);
+    archive += std::string("a") + '\0';
+    PutBig(archive, 0, 8);
+    std::string path = m_Folder.WriteFile("raw.direv3d", archive).string();
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    int result = 0;
+    size_t rise = PeakRise([&] { result = reader->ReadHeader(path.c_str(), 0); });
+    EXPECT_EQ(result, kArchiveParseMoreBytes);
+    EXPECT_LT(rise, 256u * 1024);
+    ThreadSharedObject::Release(reader);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <lz4.h>
 
+#include <algorithm>
 #include <new>
 
 extern "C" {
@@ -15,6 +16,14 @@ namespace {
 // LZ4 works with signed 32-bit sizes.
 constexpr size_t kLz4SizeLimit = 0x7fffffff;
 constexpr unsigned kLzmaPropertySize = LZMA_PROPS_SIZE;
+// The largest dictionary the LZMA encoder writes (it refuses more than 1 GiB): properties that ask for
+// more were not written by it, and the stream is taken as damaged.
+constexpr uint32_t kLzmaMaxDictionary = uint32_t(1) << 30;
+
+uint32_t LzmaDictionary(const uint8_t* properties) {
+    return uint32_t(properties[1]) | (uint32_t(properties[2]) << 8) | (uint32_t(properties[3]) << 16) |
+           (uint32_t(properties[4]) << 24);
+}
 
 class Lz4Compressor final : public ICompressor {
 public:
@@ -48,7 +57,7 @@ public:
         outputSize = result > 0 ? static_cast<size_t>(result) : 0;
         return result > 0;
     }
-    bool BeginStream(void*&) override { return false; }
+    bool BeginStream(void*&, uint64_t) override { return false; }
     void EndStream(void*) override {}
     bool DecompressStream(void*, const void*, size_t&, void*, size_t&, bool) override { return false; }
 };
@@ -65,6 +74,7 @@ ISzAlloc g_LzmaAllocator = {LzmaAlloc, LzmaFree};
 
 struct LzmaStreamState {
     CLzmaDec decoder;
+    uint64_t decodedSize;
     bool initialised;
     bool tablesAllocated;
 };
@@ -78,6 +88,11 @@ public:
             return false;
         }
         const Byte* bytes = static_cast<const Byte*>(input);
+        // One-call decoding uses the output as its dictionary; the properties are still checked, so that a
+        // block is refused alike whole or streamed.
+        if (LzmaDictionary(bytes) > kLzmaMaxDictionary) {
+            return false;
+        }
         SizeT produced = outputSize;
         SizeT consumed = inputSize - kLzmaPropertySize;
         ELzmaStatus status;
@@ -91,7 +106,7 @@ public:
         return true;
     }
 
-    bool BeginStream(void*& state) override {
+    bool BeginStream(void*& state, uint64_t decodedSize) override {
         LzmaStreamState* stream = static_cast<LzmaStreamState*>(state);
         if (stream == nullptr) {
             stream = new (EngineAllocate(sizeof(LzmaStreamState), kMemFile, 16, "", __LINE__)) LzmaStreamState();
@@ -101,6 +116,7 @@ public:
             LzmaDec_Free(&stream->decoder, &g_LzmaAllocator);
             LzmaDec_Construct(&stream->decoder);
         }
+        stream->decodedSize = decodedSize;
         stream->tablesAllocated = false;
         stream->initialised = false;
         return true;
@@ -129,7 +145,16 @@ public:
             if (inputSize < kLzmaPropertySize) {
                 return false;
             }
-            if (LzmaDec_Allocate(&stream->decoder, in, kLzmaPropertySize, &g_LzmaAllocator) != SZ_OK) {
+            // The stream never looks further back than it has decoded, so a dictionary of the decoded size
+            // holds all it can refer to; the properties alone would size it from the file.
+            uint32_t dictionary = LzmaDictionary(in);
+            if (dictionary > kLzmaMaxDictionary) {
+                return false;
+            }
+            dictionary = uint32_t(std::min<uint64_t>(dictionary, stream->decodedSize));
+            Byte properties[kLzmaPropertySize] = {in[0], Byte(dictionary), Byte(dictionary >> 8),
+                                                  Byte(dictionary >> 16), Byte(dictionary >> 24)};
+            if (LzmaDec_Allocate(&stream->decoder, properties, kLzmaPropertySize, &g_LzmaAllocator) != SZ_OK) {
                 return false;
             }
             stream->tablesAllocated = true;

@@ -37,8 +37,9 @@ public:
     virtual int GetCompressionKind() const = 0;
     // Decodes one complete unit into a buffer of known capacity.
     virtual bool Decompress(const void* input, size_t& inputSize, void* output, size_t& outputSize) = 0;
-    // Creates the state when `state` is null, else resets it.
-    virtual bool BeginStream(void*& state) = 0;
+    // Creates the state when `state` is null, else resets it. `decodedSize` is the most the stream can
+    // decode to (its block's size): the decoder's memory is bounded by it, not by what the stream asks for.
+    virtual bool BeginStream(void*& state, uint64_t decodedSize) = 0;
     virtual void EndStream(void* state) = 0;
     virtual bool DecompressStream(void* state, const void* input, size_t& inputSize, void* output, size_t& outputSize,
                                   bool finish) = 0;

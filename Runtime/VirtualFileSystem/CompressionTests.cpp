@@ -100,7 +100,7 @@ TEST(Compression, LzmaStreamNeedsPropertiesFirstThenDecodesInPieces) {
     std::vector<uint8_t> packed = TestSupport::LzmaEncode(input, true);
 
     void* state = nullptr;
-    ASSERT_TRUE(decompressor->BeginStream(state));
+    ASSERT_TRUE(decompressor->BeginStream(state, input.size()));
     uint8_t scratch[16];
     size_t inSize = 4, outSize = sizeof scratch;
     EXPECT_FALSE(decompressor->DecompressStream(state, packed.data(), inSize, scratch, outSize, false));
@@ -126,7 +126,7 @@ TEST(Compression, LzmaStreamNeedsPropertiesFirstThenDecodesInPieces) {
     EXPECT_EQ(output, input);
 
     // A restart forgets the properties; a reset state needs them again.
-    ASSERT_TRUE(decompressor->BeginStream(state));
+    ASSERT_TRUE(decompressor->BeginStream(state, input.size()));
     inSize = 4;
     outSize = sizeof scratch;
     EXPECT_FALSE(decompressor->DecompressStream(state, packed.data(), inSize, scratch, outSize, false));

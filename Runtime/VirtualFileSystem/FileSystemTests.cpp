@@ -1,3 +1,5 @@
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +156,117 @@ TEST_F(FileSystemTest, MemoryFileSystemKeysAndSubtrees) {
     EXPECT_TRUE(reader.Open("mem:/w", kFileRead));
 }
 
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = uint8_t(seed + i * 7 + i / 8192);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> ReadAll(FileAccessor& file) {
+    std::vector<uint8_t> bytes(file.GetLength());
+    uint64_t got = 0;
+    EXPECT_TRUE(file.ReadAt(0, bytes.size(), bytes.data(), &got));
+    EXPECT_EQ(got, bytes.size());
+    return bytes;
+}
+
+// Two files change length in turn, through zero, across and inside blocks, while the other one writes:
+// a length change touches only its own file's blocks, and bytes beyond a shrink read as zeros later.
+TEST_F(FileSystemTest, MemoryFilesGrowingAndShrinkingInTurnKeepBothFilesBytes) {
+    GetFileSystem()->AcquireMemoryFileSystem();
+    FileAccessor files[2];
+    std::vector<uint8_t> model[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(files[i].Open(i == 0 ? "mem:/turns/a" : "mem:/turns/b", kFileReadWrite));
+        model[i] = Pattern(3 * 8192 + 500, uint8_t(i + 1));
+        uint64_t written = 0;
+        ASSERT_TRUE(files[i].WriteAt(0, model[i].size(), model[i].data(), &written));
+    }
+    const uint64_t lengths[] = {40000, 100, 0, 2 * 8192 + 100, 46, 8192, 0, 65536 + 3, 5, 30000};
+    uint8_t step = 0;
+    for (uint64_t length : lengths) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(files[i].SetLength(length)) << length;
+            model[i].resize(length, 0);
+            // The other file then grows by writing, taking whatever blocks were just given back.
+            int other = 1 - i;
+            std::vector<uint8_t> more = Pattern(2 * 8192 + 17, ++step);
+            uint64_t written = 0;
+            ASSERT_TRUE(files[other].WriteAt(model[other].size(), more.size(), more.data(), &written));
+            model[other].insert(model[other].end(), more.begin(), more.end());
+            for (int j = 0; j < 2; ++j) {
+                ASSERT_EQ(files[j].GetLength(), model[j].size()) << "file " << j << " after length " << length;
+                ASSERT_EQ(ReadAll(files[j]), model[j]) << "file " << j << " after length " << length;
+            }
+        }
+    }
+}
+
+TEST_F(FileSystemTest, ArchivesWrittenToMemoryFilesReadBackEqual) {
+    GetFileSystem()->AcquireMemoryFileSystem();
+    std::vector<uint8_t> data = Pattern(300000, 9);
+    for (bool infoAtStart : {false, true}) {
+        const char* path = infoAtStart ? "mem:/start.direv3d" : "mem:/a.direv3d";
+        ArchiveStorageWriter writer;
+        uint32_t crc = 0;
+        ASSERT_TRUE(writer.Begin(path, infoAtStart, false));
+        ASSERT_TRUE(writer.BeginChunkedBlock(kCompressionLz4, 1, 131072));
+        ASSERT_TRUE(writer.AddData(data.data(), data.size()));
+        ASSERT_TRUE(writer.AddNode("first", 4, 0, 1000));
+        ASSERT_TRUE(writer.AddNode("rest", 0, 1000, data.size() - 1000));
+        ASSERT_TRUE(writer.End(crc));
+
+        ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+        ASSERT_EQ(reader->ReadHeader(path, 0), kArchiveParseDone) << path;
+        EXPECT_EQ(reader->GetHeader().archiveSize, GetPathLength(path));
+        ASSERT_EQ(reader->GetNodes().size(), 2u);
+        std::vector<uint8_t> back(data.size());
+        uint64_t got = 0;
+        ASSERT_TRUE(reader->Read(0, back.size(), back.data(), &got));
+        EXPECT_EQ(got, data.size());
+        EXPECT_EQ(back, data) << path;
+        reader->Close();
+        ThreadSharedObject::Release(reader);
+    }
+}
+
+// A write or length beyond what a memory file holds is refused whole: the file keeps its bytes and its
+// length, and the entry carries the failure.
+TEST_F(FileSystemTest, FarMemoryFileWritesAndLengthsAreRefusedAndLoseNothing) {
+    GetFileSystem()->AcquireMemoryFileSystem();
+    FileAccessor file;
+    ASSERT_TRUE(file.Open("mem:/far", kFileReadWrite));
+    uint64_t written = 0;
+    ASSERT_TRUE(file.Write(4, "keep", &written));
+    struct Case {
+        uint64_t position;
+        uint64_t count;
+    };
+    const Case writes[] = {
+        {kMaxMemoryFileSize, 1}, {kMaxMemoryFileSize - 1, 2}, {uint64_t(1) << 44, 1}, {UINT64_MAX - 1, 4}};
+    for (const Case& c : writes) {
+        file.GetEntry().error = kFileErrorNone;
+        written = 99;
+        EXPECT_FALSE(file.WriteAt(c.position, c.count, "xxxx", &written)) << c.position;
+        EXPECT_EQ(file.GetEntry().error, kFileErrorFailed) << c.position;
+        EXPECT_EQ(file.GetLength(), 4u) << c.position;
+    }
+    for (uint64_t length : {kMaxMemoryFileSize + 1, uint64_t(1) << 44, UINT64_MAX}) {
+        file.GetEntry().error = kFileErrorNone;
+        EXPECT_FALSE(file.SetLength(length)) << length;
+        EXPECT_EQ(file.GetEntry().error, kFileErrorFailed) << length;
+        EXPECT_EQ(file.GetLength(), 4u) << length;
+    }
+    EXPECT_EQ(ReadAll(file), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+    // The last byte a memory file holds can be written.
+    ASSERT_TRUE(file.WriteAt(kMaxMemoryFileSize - 1, 1, "z", &written));
+    EXPECT_EQ(file.GetLength(), kMaxMemoryFileSize);
+    ASSERT_TRUE(file.SetLength(4));
+    EXPECT_EQ(ReadAll(file), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
 TEST(MemoryFile, SeeksAndBlockData) {
     uint8_t bytes[16] = {};
     SingleBlockMemoryFileData* borrowed = NewShared<SingleBlockMemoryFileData>(kMemFile, bytes, 16, false);
@@ -175,6 +290,47 @@ TEST(MemoryFile, SeeksAndBlockData) {
     EXPECT_EQ(blocks->Read(0, head.size(), head.data()), head.size());
     EXPECT_EQ(head, std::vector<uint8_t>(16384, 0));
     ThreadSharedObject::Release(blocks);
+}
+
+// Every data form refuses a write it cannot hold before touching its bytes: an owned single block would
+// have to grow (or wrap around) to the position, a ring buffer only ever appends at its end.
+TEST(MemoryFile, EveryDataFormRefusesWritesItCannotHold) {
+    struct Form {
+        const char* name;
+        MemoryFileData* data;
+    };
+    const Form forms[] = {
+        {"multi-block", NewShared<MultiBlocksMemoryFileData>(kMemFile, 8192)},
+        {"single block", NewShared<SingleBlockMemoryFileData>(kMemFile, nullptr, 0, false)},
+        {"ring buffer", NewShared<RingBufferMemoryFileData>(kMemFile, 65536)},
+    };
+    for (const Form& form : forms) {
+        MemoryFile file(kMemFile, form.data, kFileReadWrite);
+        ThreadSharedObject::Release(form.data);
+        uint64_t written = 0;
+        ASSERT_TRUE(file.Write(4, "keep", &written)) << form.name;
+        bool ring = std::string(form.name) == "ring buffer";
+        const uint64_t positions[] = {uint64_t(1) << 44, UINT64_MAX - 1, kMaxMemoryFileSize};
+        for (uint64_t position : positions) {
+            EXPECT_FALSE(file.WriteAt(position, 4, "xxxx", &written)) << form.name << " at " << position;
+        }
+        // Away from a ring buffer's end there is nowhere to put bytes.
+        EXPECT_EQ(file.WriteAt(2, 1, "x", &written), !ring) << form.name;
+        if (!ring) {
+            ASSERT_TRUE(file.WriteAt(2, 1, "e", &written));
+            EXPECT_FALSE(file.SetLength(uint64_t(1) << 44)) << form.name;
+        }
+        EXPECT_EQ(file.GetLength(), 4u) << form.name;
+        char back[4] = {};
+        uint64_t got = 0;
+        ASSERT_TRUE(file.ReadAt(0, 4, back, &got)) << form.name;
+        EXPECT_EQ(std::string(back, got), "keep") << form.name;
+        // Seeks that would overflow are refused like any other beyond the end.
+        ASSERT_TRUE(file.Seek(1, kSeekBegin));
+        EXPECT_FALSE(file.Seek(INT64_MAX, kSeekCurrent)) << form.name;
+        EXPECT_FALSE(file.Seek(INT64_MIN, kSeekEnd)) << form.name;
+        EXPECT_EQ(file.GetPosition(), 1u) << form.name;
+    }
 }
 
 } // namespace

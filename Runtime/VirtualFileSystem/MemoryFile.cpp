@@ -5,6 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Whether [position, position + count) ends at or before `limit`, without the sum wrapping around.
+bool EndsWithin(uint64_t position, uint64_t count, uint64_t limit) {
+    return position <= limit && count <= limit - position;
+}
+
+// The table of a multi-block file never needs more entries than an 8 GiB file of 8192-byte blocks.
+constexpr uint64_t kMaxBlockTableEntries = kMaxMemoryFileSize / 8192;
+
+} // namespace
+
 // ---- multi-block data ----
 
 MultiBlocksMemoryFileData::MultiBlocksMemoryFileData(MemoryLabel label, uint64_t blockSize)
@@ -41,6 +53,15 @@ void MultiBlocksMemoryFileData::Unlock(void* view) {
     m_Lock.Unlock();
 }
 
+uint64_t MultiBlocksMemoryFileData::MaxSize() const {
+    return m_BlockSize >= kMaxMemoryFileSize / kMaxBlockTableEntries ? kMaxMemoryFileSize
+                                                                     : m_BlockSize * kMaxBlockTableEntries;
+}
+
+bool MultiBlocksMemoryFileData::AcceptsWrite(uint64_t position, uint64_t count) {
+    return EndsWithin(position, count, MaxSize());
+}
+
 uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
     Mutex::AutoLock lock(m_Lock);
     if (position >= m_Size) {
@@ -51,9 +72,10 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void
     uint64_t done = 0;
     uint64_t index = position / m_BlockSize;
     uint64_t offset = position % m_BlockSize;
-    while (done < count && index < m_Blocks.size()) {
+    while (done < count) {
         uint64_t piece = std::min(count - done, m_BlockSize - offset);
-        if (m_Blocks[index] != nullptr) {
+        // A length set beyond the last written block leaves no table entries there: a hole as well.
+        if (index < m_Blocks.size() && m_Blocks[index] != nullptr) {
             std::memcpy(out + done, m_Blocks[index] + offset, piece);
         } else {
             std::memset(out + done, 0, piece);
@@ -67,7 +89,8 @@ uint64_t MultiBlocksMemoryFileData::Read(uint64_t position, uint64_t count, void
 
 uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
     Mutex::AutoLock lock(m_Lock);
-    if (count == 0) {
+    // Refused whole: the table is sized from the end, which must stay within what the file holds.
+    if (count == 0 || !EndsWithin(position, count, MaxSize())) {
         return 0;
     }
     uint64_t needed = (position + count) / m_BlockSize + 1;
@@ -93,23 +116,28 @@ uint64_t MultiBlocksMemoryFileData::Write(uint64_t position, uint64_t count, con
     return count;
 }
 
-void MultiBlocksMemoryFileData::SetSize(uint64_t size) {
+bool MultiBlocksMemoryFileData::SetSize(uint64_t size) {
     Mutex::AutoLock lock(m_Lock);
-    uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
-    for (uint64_t i = keep; i < m_Blocks.size(); ++i) {
-        if (m_Blocks[i] != nullptr) {
-            EngineFree(m_Blocks[i], GetLabel());
-        }
+    if (size > MaxSize()) {
+        return false;
     }
+    // Growing adds no table entries: the new bytes read as zeros until they are written. Every block
+    // holds zeros beyond the size, so only a shrink has bytes to clear.
+    uint64_t keep = (size + m_BlockSize - 1) / m_BlockSize;
     if (keep < m_Blocks.size()) {
+        for (uint64_t i = keep; i < m_Blocks.size(); ++i) {
+            if (m_Blocks[i] != nullptr) {
+                EngineFree(m_Blocks[i], GetLabel());
+            }
+        }
         m_Blocks.resize_uninitialized(keep);
     }
-    // Bytes past the new end of the last kept block must read as zeros if the file grows again.
-    if (keep > 0 && size % m_BlockSize != 0 && m_Blocks[keep - 1] != nullptr) {
-        uint64_t tail = size % m_BlockSize;
+    uint64_t tail = size % m_BlockSize;
+    if (size < m_Size && tail != 0 && keep <= m_Blocks.size() && m_Blocks[keep - 1] != nullptr) {
         std::memset(m_Blocks[keep - 1] + tail, 0, m_BlockSize - tail);
     }
     m_Size = size;
+    return true;
 }
 
 uint64_t MultiBlocksMemoryFileData::GetSize() {
@@ -176,12 +204,18 @@ void SingleBlockMemoryFileData::Unlock(void*) {
 
 uint64_t SingleBlockMemoryFileData::Read(uint64_t position, uint64_t count, void* destination) {
     Mutex::AutoLock lock(m_Lock);
-    if (position >= m_Length) {
-        return 0;
+    if (position >= m_Length || count == 0) {
+        return 0; // an empty read may come with no destination at all
     }
     count = std::min(count, m_Length - position);
     std::memcpy(destination, m_Data + position, count);
     return count;
+}
+
+// The array grows only up to what a memory file holds; storage the caller lent may be larger.
+bool SingleBlockMemoryFileData::AcceptsWrite(uint64_t position, uint64_t count) {
+    Mutex::AutoLock lock(m_Lock);
+    return EndsWithin(position, count, std::max(kMaxMemoryFileSize, m_Capacity));
 }
 
 uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
@@ -192,10 +226,11 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, con
         }
         count = std::min(count, m_Capacity - position);
     }
-    if (count == 0) {
+    if (count == 0 || !EndsWithin(position, count, std::max(kMaxMemoryFileSize, m_Capacity))) {
         return 0;
     }
-    if (position + count > m_Capacity && !Grow(std::max(2 * m_Capacity, position + count))) {
+    uint64_t end = position + count;
+    if (end > m_Capacity && !Grow(std::max(std::min(2 * m_Capacity, kMaxMemoryFileSize), end))) {
         return 0;
     }
     if (position > m_Length) {
@@ -206,15 +241,16 @@ uint64_t SingleBlockMemoryFileData::Write(uint64_t position, uint64_t count, con
     return count;
 }
 
-void SingleBlockMemoryFileData::SetSize(uint64_t size) {
+bool SingleBlockMemoryFileData::SetSize(uint64_t size) {
     Mutex::AutoLock lock(m_Lock);
-    if (size > m_Capacity && !Grow(size)) {
-        return;
+    if (size > std::max(kMaxMemoryFileSize, m_Capacity) || (size > m_Capacity && !Grow(size))) {
+        return false;
     }
     if (size > m_Length) {
         std::memset(m_Data + m_Length, 0, size - m_Length);
     }
     m_Length = size;
+    return true;
 }
 
 uint64_t SingleBlockMemoryFileData::GetSize() {
@@ -265,7 +301,9 @@ uint8_t* RingBufferMemoryFileData::GetWritePointer(uint64_t position, uint64_t& 
         }
         m_Lock.Lock();
     }
-    if (position < m_Base) {
+    // Bytes go only at the end of what is held: before it they would count twice, beyond it the gap
+    // would read as bytes never written (and a far position would ask for blocks all the way there).
+    if (position != m_Base + m_Available) {
         m_Lock.Unlock();
         return nullptr;
     }
@@ -286,6 +324,11 @@ uint8_t* RingBufferMemoryFileData::GetWritePointer(uint64_t position, uint64_t& 
     uint8_t* target = m_Active[index] + offset;
     m_Lock.Unlock();
     return target;
+}
+
+bool RingBufferMemoryFileData::AcceptsWrite(uint64_t position, uint64_t count) {
+    Mutex::AutoLock lock(m_Lock);
+    return position == m_Base + m_Available && count <= UINT64_MAX - position;
 }
 
 uint64_t RingBufferMemoryFileData::Write(uint64_t position, uint64_t count, const void* source) {
@@ -420,7 +463,10 @@ bool MemoryFile::Read(uint64_t size, void* buffer, uint64_t* bytesRead) {
 }
 
 bool MemoryFile::WriteAt(uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
-    if (m_Data == nullptr || m_Mode == kFileRead) {
+    if (bytesWritten != nullptr) {
+        *bytesWritten = 0;
+    }
+    if (m_Data == nullptr || m_Mode == kFileRead || !m_Data->AcceptsWrite(position, size)) {
         return false;
     }
     uint64_t put = m_Data->Write(position, size, buffer);
@@ -439,23 +485,24 @@ bool MemoryFile::Seek(int64_t offset, int origin) {
     if (m_Data == nullptr) {
         return false;
     }
-    int64_t size = static_cast<int64_t>(m_Data->GetSize());
-    int64_t target = origin == kSeekEnd       ? size - offset
-                     : origin == kSeekCurrent ? static_cast<int64_t>(m_Position) + offset
-                                              : offset;
-    if (target < 0 || target > size) {
+    uint64_t size = m_Data->GetSize();
+    uint64_t from = origin == kSeekEnd ? size : origin == kSeekCurrent ? m_Position : 0;
+    // Unsigned steps, so that no offset can overflow; origin 3 steps back from the end.
+    bool back = (offset < 0) != (origin == kSeekEnd);
+    uint64_t step = offset < 0 ? uint64_t(0) - uint64_t(offset) : uint64_t(offset);
+    if (back ? step > from : step > UINT64_MAX - from) {
         return false;
     }
-    m_Position = static_cast<uint64_t>(target);
+    uint64_t target = back ? from - step : from + step;
+    if (target > size) {
+        return false;
+    }
+    m_Position = target;
     return true;
 }
 
 bool MemoryFile::SetLength(uint64_t size) {
-    if (m_Data == nullptr || m_Mode == kFileRead) {
-        return false;
-    }
-    m_Data->SetSize(size);
-    return true;
+    return m_Data != nullptr && m_Mode != kFileRead && m_Data->SetSize(size);
 }
 
 // ---- adapter ----

@@ -11,6 +11,11 @@
 #include <atomic>
 #include <cstdint>
 
+// Largest size a memory file holds, 8 GiB. Memory files live in RAM and the largest thing put in one is an
+// archive converted into memory; the bound keeps a file's block table (one pointer per 8192 bytes) at
+// 8 MiB however far a single write or length change reaches.
+constexpr uint64_t kMaxMemoryFileSize = uint64_t(1) << 33;
+
 // The byte store behind a memory file. Every operation holds the data's own mutex, so one file may be
 // read and written from several threads.
 class MemoryFileData : public ThreadSharedObject {
@@ -21,8 +26,11 @@ public:
     virtual void Unlock(void* view) = 0;
     virtual uint64_t Read(uint64_t position, uint64_t count, void* destination) = 0;
     virtual uint64_t Write(uint64_t position, uint64_t count, const void* source) = 0;
-    virtual void SetSize(uint64_t size) = 0;
+    // False, with nothing changed, for a size the data cannot hold.
+    virtual bool SetSize(uint64_t size) = 0;
     virtual uint64_t GetSize() = 0;
+    // Whether a write of `count` bytes at `position` has a place to go; Write stores nothing otherwise.
+    virtual bool AcceptsWrite(uint64_t position, uint64_t count) = 0;
 };
 
 // Fixed blocks allocated on first write; a missing block is a hole that reads as zeros.
@@ -34,14 +42,17 @@ public:
     void Unlock(void* view) override;
     uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
     uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
-    void SetSize(uint64_t size) override;
+    bool SetSize(uint64_t size) override;
     uint64_t GetSize() override;
+    bool AcceptsWrite(uint64_t position, uint64_t count) override;
     size_t GetBlockTableSize();
     bool HasBlock(size_t index);
 
 private:
+    uint64_t MaxSize() const;
     Mutex m_Lock;
     uint64_t m_BlockSize;
+    // Covers the blocks written so far; the bytes up to m_Size beyond it read as zeros, as holes do.
     dynamic_array<uint8_t*> m_Blocks{kMemFile};
     uint64_t m_Size = 0;
 };
@@ -55,8 +66,9 @@ public:
     void Unlock(void* view) override;
     uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
     uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
-    void SetSize(uint64_t size) override;
+    bool SetSize(uint64_t size) override;
     uint64_t GetSize() override;
+    bool AcceptsWrite(uint64_t position, uint64_t count) override;
 
 private:
     bool Grow(uint64_t capacity);
@@ -78,13 +90,14 @@ public:
     void Unlock(void*) override {}
     // Never waits: gives what has arrived from `position` on, nothing before the first held byte.
     uint64_t Read(uint64_t position, uint64_t count, void* destination) override;
-    // Appends; `position` must be the current end. May wait (throttling).
+    // Appends; a write away from the current end stores nothing. May wait (throttling).
     uint64_t Write(uint64_t position, uint64_t count, const void* source) override;
-    void SetSize(uint64_t) override {}
+    bool SetSize(uint64_t) override { return true; }
     uint64_t GetSize() override;
+    bool AcceptsWrite(uint64_t position, uint64_t count) override;
 
-    // Where the bytes for `position` go; `count` is cut to the rest of that block. Null before the first
-    // held byte.
+    // Where the bytes for `position` go; `count` is cut to the rest of that block. Null anywhere but at the
+    // end of what is held.
     uint8_t* GetWritePointer(uint64_t position, uint64_t& count);
     // Recycles every whole block that ends before `position`.
     void ReleaseBefore(uint64_t position);
@@ -111,11 +124,14 @@ public:
     bool Close() override;
     bool ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool Read(uint64_t size, void* buffer, uint64_t* bytesRead) override;
+    // A write the data cannot hold (beyond kMaxMemoryFileSize, or away from a ring buffer's end) is
+    // refused whole.
     bool WriteAt(uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
     bool Write(uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
     // Origin 3 counts back from the end; a target beyond the end is refused.
     bool Seek(int64_t offset, int origin) override;
     uint64_t GetPosition() override { return m_Position; }
+    // A length the data cannot hold is refused and changes nothing.
     bool SetLength(uint64_t size) override;
     uint64_t GetLength() override { return m_Data != nullptr ? m_Data->GetSize() : 0; }
     bool Flush() override { return true; }

@@ -15,6 +15,14 @@ MemoryFile* OpenFile(FileEntry& entry) {
     return static_cast<MemoryFile*>(entry.openData);
 }
 
+// Passes `done` through, leaving error 14 in the entry when it is false.
+bool NoteFailure(FileEntry& entry, bool done) {
+    if (!done) {
+        entry.error = kFileErrorFailed;
+    }
+    return done;
+}
+
 // Entries strictly below `key` start with key + "/" (every entry for the root's empty key).
 bool IsBelow(std::string_view candidate, std::string_view key) {
     if (key.empty()) {
@@ -127,12 +135,14 @@ bool MemoryFileSystem::ReadAt(FileEntry& entry, uint64_t position, uint64_t size
 bool MemoryFileSystem::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) {
     return OpenFile(entry) != nullptr && OpenFile(entry)->Read(size, buffer, bytesRead);
 }
+// An open file refuses only what it cannot hold (or a write in mode 0): the entry says it failed.
 bool MemoryFileSystem::WriteAt(FileEntry& entry, uint64_t position, uint64_t size, const void* buffer,
                                uint64_t* bytesWritten) {
-    return OpenFile(entry) != nullptr && OpenFile(entry)->WriteAt(position, size, buffer, bytesWritten);
+    return OpenFile(entry) != nullptr &&
+           NoteFailure(entry, OpenFile(entry)->WriteAt(position, size, buffer, bytesWritten));
 }
 bool MemoryFileSystem::Write(FileEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) {
-    return OpenFile(entry) != nullptr && OpenFile(entry)->Write(size, buffer, bytesWritten);
+    return OpenFile(entry) != nullptr && NoteFailure(entry, OpenFile(entry)->Write(size, buffer, bytesWritten));
 }
 bool MemoryFileSystem::Seek(FileEntry& entry, int64_t offset, int origin) {
     return OpenFile(entry) != nullptr && OpenFile(entry)->Seek(offset, origin);
@@ -141,7 +151,7 @@ uint64_t MemoryFileSystem::GetPosition(FileEntry& entry) {
     return OpenFile(entry) != nullptr ? OpenFile(entry)->GetPosition() : 0;
 }
 bool MemoryFileSystem::SetLength(FileEntry& entry, uint64_t size) {
-    return OpenFile(entry) != nullptr && OpenFile(entry)->SetLength(size);
+    return OpenFile(entry) != nullptr && NoteFailure(entry, OpenFile(entry)->SetLength(size));
 }
 
 uint64_t MemoryFileSystem::GetLength(FileEntry& entry) {
