@@ -29,16 +29,19 @@ long FramesToRun(int argc, char** argv) {
 }
 
 // Everything the run makes is gone when it returns, before the runtime shuts down: a block freed after
-// the memory manager is gone is never given back.
-void RunPlayer(long frames) {
+// the memory manager is gone is never given back. Answers the process's exit status.
+int RunPlayer(long frames) {
     std::string dataPath = GetDataPath();
     std::string archivePath = dataPath + "/data.direv3d";
-    MountPlayerDataArchive(dataPath.c_str(), archivePath.c_str());
+    if (!MountPlayerDataArchive(dataPath.c_str(), archivePath.c_str())) {
+        return 1; // the file system said why; a player on a damaged archive would only fail later
+    }
     bool mounted = GetFileSystem()->GetPlayerDataArchive() != nullptr;
 
     // No player loop exists yet, so no frame runs.
     std::printf("vesprin: headless, runtime base up, data folder %s (%s), 0 of %ld frames run (no player loop yet)\n",
                 dataPath.c_str(), mounted ? "data.direv3d mounted" : "no data.direv3d", frames);
+    return 0;
 }
 
 } // namespace
@@ -59,12 +62,12 @@ int main(int argc, char** argv) {
 
     RunStaticInitializers();
     CreateFileSystem();
-    RunPlayer(frames);
+    int status = RunPlayer(frames);
 
     DestroyFileSystem();
     RunStaticCleanup();
     // The shell's folder lookup holds engine blocks; it goes while their allocators still exist.
     ResetPlatformFolders();
     CleanupMemory();
-    return 0;
+    return status;
 }

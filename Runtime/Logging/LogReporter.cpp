@@ -96,12 +96,16 @@ void EmitLogMessage(const char* message, const TempString& processedStackTrace, 
     consoleText += consoleStackTrace.view();
 
     int32_t kind = ConsoleKindForMode(mode);
+    // A report that names no file and no line (most engine errors) would end in an empty
+    // "(Filename:  Line: 0)" tail; it gets the plain line, followed by its stack trace when it has one.
+    bool located = file[0] != '\0' || line != 0;
     if (errorNumber != 0) {
         ConsoleWriteF(kind, "%s \n(Error: %i Filename: %s Line: %i)\n\n", consoleText.c_str(), errorNumber, file, line);
-    } else if (gStackTraceLogType.load() != 0 || (mode & (kLogModeScriptError | kLogModeScriptWarning)) != 0) {
+    } else if (located &&
+               (gStackTraceLogType.load() != 0 || (mode & (kLogModeScriptError | kLogModeScriptWarning)) != 0)) {
         ConsoleWriteF(kind, "%s \n(Filename: %s Line: %i)\n\n", consoleText.c_str(), file, line);
     } else {
-        ConsoleWriteF(kind, "%s\n", message);
+        ConsoleWriteF(kind, "%s\n", consoleStackTrace.empty() ? message : consoleText.c_str());
     }
 
     tReporting = false;

@@ -15,8 +15,8 @@ enum : int32_t {
     kLogModeFatal = 0x10,
     kLogModeAssetError = 0x40,
     kLogModeAssetWarning = 0x80,
-    kLogModeScriptError = 0x100,   // console line always shows file and line
-    kLogModeScriptWarning = 0x200, // console line always shows file and line
+    kLogModeScriptError = 0x100,   // console line shows file and line whenever the report names them
+    kLogModeScriptWarning = 0x200, // console line shows file and line whenever the report names them
     kLogModeScriptLog = 0x400,
     kLogModeCompileError = 0x800,
     kLogModeCompileWarning = 0x1000,
@@ -70,6 +70,8 @@ ConsoleOutputHook GetConsoleOutputHook();
 // Reports one message to the listeners (log-message list of the global callbacks) and the console.
 // Any thread. A report raised while the same thread is already reporting is dropped.
 // errorNumber 0 = none; instanceID is the object concerned (0 = none); identifier and extra are unused.
+// A report with an empty file name and line 0 is written to the console as its message (and stack
+// trace) alone, without the empty file-and-line tail.
 void ReportLogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
                       int32_t instanceID, int32_t identifier, int32_t extra);
 

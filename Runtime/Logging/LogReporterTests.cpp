@@ -64,24 +64,42 @@ TEST(LogReporter, ConsoleFormatsFollowErrorNumberAndStackTraceLogType) {
         int32_t stackTraceLogType;
         int32_t mode;
         int32_t errorNumber;
+        const char* file;
+        int32_t line;
         std::string expected;
     };
     const Case cases[] = {
-        {1, 0x1, 0, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
-        {2, 0x4, 0, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
-        {0, 0x1, 0, "msg\n"},
-        {0, 0x200, 0, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
-        {0, 0x100, 0, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
-        {0, 0x1, 7, "msg\n \n(Error: 7 Filename: f.cpp Line: 306)\n\n"},
+        {1, 0x1, 0, "f.cpp", 306, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
+        {2, 0x4, 0, "f.cpp", 306, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
+        {0, 0x1, 0, "f.cpp", 306, "msg\n"},
+        {0, 0x200, 0, "f.cpp", 306, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
+        {0, 0x100, 0, "f.cpp", 306, "msg\n \n(Filename: f.cpp Line: 306)\n\n"},
+        {0, 0x1, 7, "f.cpp", 306, "msg\n \n(Error: 7 Filename: f.cpp Line: 306)\n\n"},
+        {1, 0x1, 0, "", 306, "msg\n \n(Filename:  Line: 306)\n\n"},
+        // Nothing to locate: no empty tail, whatever the mode.
+        {1, 0x1, 0, "", 0, "msg\n"},
+        {0, 0x200, 0, "", 0, "msg\n"},
+        {1, 0x1, 7, "", 0, "msg\n \n(Error: 7 Filename:  Line: 0)\n\n"},
     };
     for (const Case& c : cases) {
         StackTraceLogTypeScope type(c.stackTraceLogType);
         LogCapture capture;
-        Report("msg", c.mode, 306, c.errorNumber, "f.cpp");
+        Report("msg", c.mode, c.line, c.errorNumber, c.file);
         auto console = capture.Console();
         ASSERT_EQ(console.size(), 1u);
-        EXPECT_EQ(console[0].text, c.expected) << c.stackTraceLogType << " " << c.mode;
+        EXPECT_EQ(console[0].text, c.expected)
+            << c.stackTraceLogType << " " << c.mode << " '" << c.file << "' " << c.line;
     }
+}
+
+TEST(LogReporter, AnUnlocatedReportKeepsItsStackTraceWithoutTheTail) {
+    SetLogStackTraceHook([](const TempString&, TempString&, TempString& console, int32_t, TempString&, int32_t*,
+                            int32_t, int32_t) { console = std::string_view("at Thing.Do()\n"); });
+    LogCapture capture;
+    Report("boom", kLogModeError);
+    SetLogStackTraceHook(nullptr);
+    ASSERT_EQ(capture.Console().size(), 1u);
+    EXPECT_EQ(capture.Console()[0].text, "boom\nat Thing.Do()\n\n");
 }
 
 TEST(LogReporter, StackTraceHookFillsTracesAndPositionButNotTheMessage) {

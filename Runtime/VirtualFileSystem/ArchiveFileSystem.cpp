@@ -9,10 +9,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 ArchiveReadFile* OpenFile(FileEntry& entry) {
     return static_cast<ArchiveReadFile*>(entry.openData);
+}
+
+bool IsRegularLocalFile(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }
 } // namespace
 
@@ -61,6 +67,11 @@ bool ArchiveFileSystem::MountArchive(const char* archivePath, const char* mountP
     Mutex::AutoLock lock(m_Lock);
     ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
     if (reader->ReadHeader(archivePath, 0) != kArchiveParseDone) {
+        ThreadSharedObject::Release(reader);
+        return false;
+    }
+    if (!reader->CheckWholeArchive()) {
+        reader->Close();
         ThreadSharedObject::Release(reader);
         return false;
     }
@@ -297,23 +308,30 @@ void AssetBundleFileSystem::AttachEntry(FileEntry& entry) {
     }
 }
 
-void MountPlayerDataArchive(const char* mountPoint, const char* archivePath) {
+bool MountPlayerDataArchive(const char* mountPoint, const char* archivePath) {
     FileSystem* root = GetFileSystem();
     if (root == nullptr) {
-        return;
+        return true;
     }
     FileEntry entry(archivePath);
     if (entry.handler == nullptr || !entry.Exists()) {
-        return; // the player runs from loose files
+        return true; // the player runs from loose files
     }
     if (root->GetPlayerDataArchive() != nullptr) {
-        LogToConsoleF("Player data archive is already mounted!");
-        return;
+        LogToConsoleF("Player data archive is already mounted!\n");
+        return true;
+    }
+    // Opening a FIFO waits for a writer and a device never ends: only a regular file can hold the archive.
+    if (entry.handler == root->GetLocalHandler() && !IsRegularLocalFile(entry.GetPath())) {
+        ReportLogMessageFormatted(kFileLogError, "Unable to open archive file: %s", entry.GetPath());
+        LogToConsoleF("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
     }
     auto archive = std::make_unique<ArchiveFileSystem>(mountPoint);
     if (!archive->MountArchive(archivePath, nullptr)) {
-        LogToConsoleF("Failed to install Player data archive: %s!", archivePath);
-        return;
+        LogToConsoleF("Failed to install Player data archive: %s!\n", archivePath);
+        return false;
     }
     root->InstallPlayerDataArchive(std::move(archive));
+    return true;
 }

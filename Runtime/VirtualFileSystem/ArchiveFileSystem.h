@@ -117,5 +117,6 @@ private:
 };
 
 // Mounts `archivePath` ("data.direv3d" in the player data folder) over `mountPoint` when it exists, so
-// that the folder's paths resolve inside the archive first and on disk second.
-void MountPlayerDataArchive(const char* mountPoint, const char* archivePath);
+// that the folder's paths resolve inside the archive first and on disk second. False, after one console
+// line, when the archive is there but cannot be mounted: damaged, unreadable or not a regular file.
+bool MountPlayerDataArchive(const char* mountPoint, const char* archivePath);

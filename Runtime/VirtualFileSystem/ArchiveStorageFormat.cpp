@@ -137,7 +137,21 @@ bool ReadArchiveText(FileAccessor& file, EngineString& text, size_t limit) {
 }
 
 int ReadArchiveSignature(FileAccessor& file, EngineString& signature) {
-    return ReadArchiveText(file, signature, 16) ? kArchiveParseDone : kArchiveParseMoreBytes;
+    // More bytes help only a signature cut short; one longer than any signature is no archive at all.
+    signature.clear();
+    for (;;) {
+        char c;
+        if (!ReadBytes(file, &c, 1)) {
+            return kArchiveParseMoreBytes;
+        }
+        if (c == '\0') {
+            return kArchiveParseDone;
+        }
+        if (signature.size() >= 16) {
+            return kArchiveParseInvalid;
+        }
+        signature.push_back(c);
+    }
 }
 
 int ReadStreamedArchiveHeader(FileAccessor& file, ArchiveHeader& header) {

@@ -80,6 +80,8 @@ enum : int {
 
 // Reads a zero-terminated text of at most `limit` bytes; false on a short read or an overlong text.
 bool ReadArchiveText(FileAccessor& file, EngineString& text, size_t limit = 256);
+// 0 with the signature text, 1 when the bytes end before its zero byte, -1 for a text longer than any
+// signature.
 int ReadArchiveSignature(FileAccessor& file, EngineString& signature);
 int ReadStreamedArchiveHeader(FileAccessor& file, ArchiveHeader& header);
 // Legacy "DirevWeb"/"DirevRaw" header after the signature; fills the single streamed block.

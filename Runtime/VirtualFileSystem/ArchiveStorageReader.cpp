@@ -111,6 +111,59 @@ bool ArchiveStorageReader::NodesFit(const ArchiveDirectory& nodes) const {
     return true;
 }
 
+bool ArchiveStorageReader::CheckWholeArchive() const {
+    if (!IsWholeArchive()) {
+        ReportLogMessageFormatted(kFileLogError, "Unable to read header from archive file: %s", m_Entry.GetPath());
+        return false;
+    }
+    return true;
+}
+
+// The parse reads only header and tables, and a stream still arriving may lack the data; a whole file
+// must hold every stored byte its tables promise, or reads of its nodes fail long after the mount.
+bool ArchiveStorageReader::IsWholeArchive() const {
+    const uint32_t knownFlags = kArchiveInfoKindMask | kArchiveHasDirectory | kArchiveInfoAtEnd | kArchiveWebSignature;
+    if ((m_Header.flags & ~knownFlags) != 0 ||
+        ((m_Header.flags & kArchiveInfoKindMask) == kCompressionNone && m_Header.storedInfoSize != m_Header.infoSize)) {
+        return false;
+    }
+    for (const ArchiveBlockInfo& block : m_Blocks) {
+        int kind = block.flags & kArchiveBlockKindMask;
+        bool sameSize = block.storedSize == block.uncompressedSize;
+        if (kind == kCompressionNone || (sameSize && !(block.flags & kArchiveBlockStreamed))) {
+            if (!sameSize) {
+                return false;
+            }
+            continue;
+        }
+        bool decodable = kind == kCompressionLzma || kind == kCompressionLz4 || kind == kCompressionLz4HC;
+        if (!decodable || block.uncompressedSize > MaxDecodedSize(kind, block.storedSize)) {
+            return false;
+        }
+    }
+    uint64_t start = m_DataStart - m_Header.GetDataOffset();
+    if (start > m_FileLength || m_DataStart > m_FileLength) {
+        return false;
+    }
+    uint64_t inFile = m_FileLength - start;
+    uint64_t dataEnd =
+        m_Header.GetDataOffset() + (m_StoredStarts.empty() ? 0 : m_StoredStarts.back()) + (m_WebLzma ? 8 : 0);
+    if (dataEnd > inFile) {
+        return false;
+    }
+    if (m_Header.archiveSize != 0) {
+        uint64_t archiveEnd = m_Header.archiveSize;
+        if (!m_Header.IsLegacyStream() && m_Header.signature != "DirevArchive" &&
+            (m_Header.flags & kArchiveInfoAtEnd)) {
+            archiveEnd -= m_Header.storedInfoSize; // the info follows the data; the parse checked it fits
+        }
+        if (m_Header.archiveSize > inFile || dataEnd > archiveEnd) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
     if (!m_File.Seek(int64_t(startOffset), kSeekBegin)) {
         return kArchiveParseMoreBytes;
@@ -224,6 +277,7 @@ int ArchiveStorageReader::ParseHeader(uint64_t startOffset) {
 }
 
 int ArchiveStorageReader::ReadInfo(FileAccessor& file, uint64_t limit) {
+    uint64_t begin = file.GetPosition();
     int result = ReadArchiveBlocksInfo(file, m_Hash, m_Blocks, limit);
     if (result != kArchiveParseDone) {
         return result;
@@ -233,6 +287,10 @@ int ArchiveStorageReader::ReadInfo(FileAccessor& file, uint64_t limit) {
         if (result != kArchiveParseDone) {
             return result;
         }
+    }
+    // Read straight from the archive, a path without its zero byte runs on into the data.
+    if (file.GetPosition() - begin > limit) {
+        return kArchiveParseInvalid;
     }
     m_DirectoryComplete = true;
     return kArchiveParseDone;

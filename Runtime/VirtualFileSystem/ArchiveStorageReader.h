@@ -45,6 +45,10 @@ public:
     // stays open with one use that the caller ends with Close.
     int ReadHeader(const FileEntry& entry, uint64_t startOffset);
     int ReadHeader(const char* path, uint64_t startOffset);
+    // After a successful ReadHeader of a whole file (not of a stream still arriving): false, reported as an
+    // unreadable header, when the file is shorter than its header and block table say, or when a block
+    // could never decode to its size.
+    bool CheckWholeArchive() const;
     // Counted use of the archive file; each Open is balanced by one Close, also when it failed.
     bool Open();
     void Close();
@@ -70,6 +74,7 @@ private:
     int ReadInfo(FileAccessor& file, uint64_t limit);
     int ReadNodes(FileAccessor& file, uint64_t limit);
     bool NodesFit(const ArchiveDirectory& nodes) const;
+    bool IsWholeArchive() const;
     void BuildStarts();
 
     bool ReadFromBlock(uint32_t block, uint32_t offset, uint32_t count, uint8_t* buffer, uint32_t& delivered);

@@ -199,6 +199,8 @@ TEST_F(ArchiveTest, DamagedHeadersFailWithoutCrashing) {
         {Header("DirevFS", 7), -1, true},
         {truncated, 1, false},
         {std::string("NotAnArchive\0\0\0\0", 16), -1, true},
+        // Longer than any signature: no archive, however many bytes follow.
+        {std::string(40, 'x'), -1, true},
         {hugeCounts, -1, true},
     };
     for (const Case& c : cases) {
@@ -208,6 +210,60 @@ TEST_F(ArchiveTest, DamagedHeadersFailWithoutCrashing) {
         EXPECT_EQ(reader->ReadHeader((m_Folder / "bad").string().c_str(), 0), c.result);
         EXPECT_EQ(log.Has("Unable to read header from archive file: "), c.message);
         ThreadSharedObject::Release(reader);
+    }
+}
+
+// Big-endian `value` over `width` bytes at `at`.
+std::string Patched(std::string bytes, size_t at, int width, uint64_t value) {
+    for (int i = 0; i < width; ++i) {
+        bytes[at + i] = char(value >> (8 * (width - 1 - i)));
+    }
+    return bytes;
+}
+
+TEST_F(ArchiveTest, MountRefusesArchivesWhoseTablesPromiseMoreThanTheFileHolds) {
+    // Info at the start, stored as is: the header is 46 bytes, the block table follows its 16-byte hash
+    // and 4-byte count, one block record of 10 bytes (uncompressed size, stored size, flags) per block.
+    Write("good.direv3d", Compressible(300000), true);
+    Write("stored.direv3d", Random(5000), true, kCompressionNone);
+    std::string good = m_Folder.ReadFile("good.direv3d");
+    std::string stored = m_Folder.ReadFile("stored.direv3d");
+    constexpr size_t kArchiveSize = 26, kFlags = 42, kFirstBlock = 46 + 20, kSecondBlock = kFirstBlock + 10;
+    size_t infoEnd = 46 + ((uint8_t(good[36]) << 8) | uint8_t(good[37])); // the stored info size's low bytes
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"last byte cut off", good.substr(0, good.size() - 1)},
+        {"cut in the middle of the data", good.substr(0, good.size() / 2)},
+        {"cut right after the tables", good.substr(0, infoEnd)},
+        {"block decoding to 4 GiB", Patched(good, kFirstBlock, 4, 0xffffffffu)},
+        {"stored size past the file", Patched(good, kSecondBlock + 4, 4, 0xffffffffu)},
+        {"archive size past the file", Patched(good, kArchiveSize, 8, ~uint64_t(0))},
+        {"unknown header flag", Patched(good, kFlags, 4, 0x240)},
+        {"last path without its zero byte", Patched(good, infoEnd - 1, 1, 'x')},
+        {"stored block of another size", Patched(stored, kFirstBlock, 4, 4000)},
+    };
+    TestSupport::LogCapture log;
+    for (const Case& c : cases) {
+        log.Clear();
+        std::string path = m_Folder.WriteFile("damaged.direv3d", c.bytes).string();
+        ArchiveFileSystem archive(m_Folder.Path().string().c_str());
+        EXPECT_FALSE(archive.MountArchive(path.c_str(), nullptr)) << c.what;
+        EXPECT_EQ(log.Count("Unable to read header from archive file: " + path), 1u) << c.what;
+        EXPECT_FALSE(archive.HasArchives()) << c.what;
+    }
+    // The stream reader still takes the header of an archive whose data is yet to come.
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    std::string partial = m_Folder.WriteFile("partial.direv3d", cases[1].bytes).string();
+    EXPECT_EQ(reader->ReadHeader(partial.c_str(), 0), kArchiveParseDone);
+    reader->Close();
+    ThreadSharedObject::Release(reader);
+    for (const std::string& whole : {good, stored}) {
+        std::string path = m_Folder.WriteFile("whole.direv3d", whole).string();
+        ArchiveFileSystem archive(m_Folder.Path().string().c_str());
+        EXPECT_TRUE(archive.MountArchive(path.c_str(), nullptr));
     }
 }
 
