@@ -134,7 +134,12 @@ bool AtomicFileWriter::Open(const char* target) {
     if (root == nullptr || target == nullptr || *target == '\0') {
         return false;
     }
-    m_Target = target;
+    // As an entry stores it: backslashes as "/", and a path too long for an entry refused.
+    FileEntry entry(target);
+    if (entry.handler == nullptr) {
+        return false;
+    }
+    m_Target = entry.GetPath();
     m_Local = root->IsLocalPath(target);
     m_Open = m_Local ? OpenLocal() : OpenThroughHandler();
     if (!m_Open) {
