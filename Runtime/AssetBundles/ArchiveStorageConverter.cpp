@@ -3,6 +3,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
+#include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
@@ -29,10 +30,7 @@ ArchiveStorageConverter::~ArchiveStorageConverter() {
     m_InputComplete = true;
     m_Semaphore.Signal();
     m_Thread.WaitForExit(true);
-    if (m_OutputFile != nullptr) {
-        m_OutputFile->Close();
-        DeleteUnderLabel(m_OutputFile, kMemFile);
-    }
+    DeleteUnderLabel(m_OutputFile, kMemFile); // an unfinished copy leaves the path as it was
     DeleteUnderLabel(m_Writer, kMemFile);
     if (m_Reader != nullptr) {
         m_Reader->Close();
@@ -181,7 +179,7 @@ int ArchiveStorageConverter::Process() {
                 return 1;
             }
             uint64_t written = 0;
-            if (!m_OutputFile->Write(got, m_Transfer.data(), &written) || written != got) {
+            if (!m_OutputFile->GetFile().Write(got, m_Transfer.data(), &written) || written != got) {
                 return -1;
             }
             m_Processed = processed + got;
@@ -250,8 +248,8 @@ bool ArchiveStorageConverter::OpenOutput(const char* path, int targetKind, uint3
         }
         return begun;
     }
-    m_OutputFile = NewUnderLabel<FileAccessor>(kMemFile);
-    if (!m_OutputFile->Open(path, kFileWrite)) {
+    m_OutputFile = NewUnderLabel<AtomicFileWriter>(kMemFile);
+    if (!m_OutputFile->Open(path)) {
         DeleteUnderLabel(m_OutputFile, kMemFile);
         m_OutputFile = nullptr;
         ReportLogMessageFormatted(kLogModeError, "Unable to open archive file for writing: '%s'", path);
@@ -269,7 +267,7 @@ bool ArchiveStorageConverter::Finish(uint32_t& crc) {
         return false;
     }
     if (m_OutputFile != nullptr) {
-        bool closed = m_OutputFile->Close();
+        bool closed = m_OutputFile->Commit();
         DeleteUnderLabel(m_OutputFile, kMemFile);
         m_OutputFile = nullptr;
         if (!closed) {

@@ -12,6 +12,7 @@
 class ArchiveStorageConverter;
 class ArchiveStorageReader;
 class ArchiveStorageWriter;
+class AtomicFileWriter;
 class MemoryFile;
 class RingBufferMemoryFileData;
 
@@ -72,7 +73,7 @@ private:
     std::atomic<uint64_t> m_Total{0};
     std::atomic<bool> m_HeaderDone{false};
     bool m_DirectoryDone = false;
-    FileAccessor* m_OutputFile = nullptr;     // copy mode
+    AtomicFileWriter* m_OutputFile = nullptr; // copy mode; replaces the path only when finished
     ArchiveStorageWriter* m_Writer = nullptr; // recompress mode
     dynamic_array<uint8_t> m_Transfer;
     uint32_t m_ChunkSize = 0;

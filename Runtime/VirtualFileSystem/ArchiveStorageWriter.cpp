@@ -2,7 +2,6 @@
 
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/HashFunctions.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
@@ -20,12 +19,11 @@ ArchiveStorageWriter::~ArchiveStorageWriter() {
         m_Compressor->EndStream(m_StreamState);
     }
     DestroyCompressor(m_Compressor, kMemFile);
-    m_File.Close();
 }
 
 bool ArchiveStorageWriter::WriteAll(const void* bytes, uint64_t count) {
     uint64_t written = 0;
-    return count == 0 || (m_File.Write(count, bytes, &written) && written == count);
+    return count == 0 || (m_File != nullptr && m_File->Write(count, bytes, &written) && written == count);
 }
 
 bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool webSignature) {
@@ -44,16 +42,19 @@ bool ArchiveStorageWriter::Begin(std::string_view path, bool infoAtStart, bool w
     m_Nodes.clear();
     m_UncompressedTotal = m_StoredTotal = 0;
     m_Crc = Crc32Init();
-    m_FileName = path;
-    if (infoAtStart) {
-        m_FileName += ".tmp";
-    }
-    if (!m_File.Open(m_FileName.c_str(), kFileWrite)) {
-        ReportLogMessageFormatted(kFileLogError, "Unable to open archive file for writing: '%s'", m_FileName.c_str());
+    m_Archive.Abandon();
+    m_Scratch.Abandon();
+    AtomicFileWriter& first = infoAtStart ? m_Scratch : m_Archive;
+    m_File = nullptr;
+    if (!first.Open(m_Path.c_str())) {
+        ReportLogMessageFormatted(kFileLogError, "Unable to open archive file for writing: '%s'", m_Path.c_str());
         return false;
     }
-    if (!infoAtStart && (!m_File.SetLength(m_Header.GetHeaderSize()) || !m_File.Seek(0, kSeekEnd))) {
+    m_File = &first.GetFile();
+    if (!infoAtStart && (!m_File->SetLength(m_Header.GetHeaderSize()) || !m_File->Seek(0, kSeekEnd))) {
         ReportLogMessageFormatted(kFileLogError, "Unable to reserve header in the archive file: '%s'", m_Path.c_str());
+        m_Archive.Abandon();
+        m_File = nullptr;
         return false;
     }
     return true;
@@ -293,6 +294,16 @@ bool ArchiveStorageWriter::WriteInfo() {
 }
 
 bool ArchiveStorageWriter::End(uint32_t& crc) {
+    if (Finish(crc)) {
+        return true;
+    }
+    m_Archive.Abandon();
+    m_Scratch.Abandon();
+    m_File = nullptr;
+    return false;
+}
+
+bool ArchiveStorageWriter::Finish(uint32_t& crc) {
     if (!m_BlockOpen || !EndBlock(true)) {
         ReportLogMessageFormatted(kFileLogError, "Unable to process final block of to archive file: '%s'",
                                   m_Path.c_str());
@@ -300,16 +311,13 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
     }
     uint64_t headerSize = m_Header.GetHeaderSize();
     if (m_InfoAtStart) {
-        if (!m_File.Close()) {
-            ReportLogMessageFormatted(kFileLogError, "Failed to close temporary archive file: '%s'", m_Path.c_str());
-            return false;
-        }
-        if (!m_File.Open(m_Path.c_str(), kFileWrite)) {
+        if (!m_Archive.Open(m_Path.c_str())) {
             ReportLogMessageFormatted(kFileLogError, "Unable to open final archive file for writing: %s",
                                       m_Path.c_str());
             return false;
         }
-        if (!m_File.SetLength(headerSize) || !m_File.Seek(0, kSeekEnd)) {
+        m_File = &m_Archive.GetFile();
+        if (!m_File->SetLength(headerSize) || !m_File->Seek(0, kSeekEnd)) {
             ReportLogMessageFormatted(kFileLogError, "Unable to reserve header in the archive file: '%s'",
                                       m_Path.c_str());
             return false;
@@ -321,17 +329,18 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
         return false;
     }
     if (m_InfoAtStart) {
-        FileAccessor temporary;
-        if (!temporary.Open(m_FileName.c_str(), kFileRead)) {
+        FileAccessor& data = m_Scratch.GetFile();
+        if (!data.Seek(0, kSeekBegin)) {
             ReportLogMessageFormatted(kFileLogError, "Unable to open temporary archive file for reading: '%s'",
-                                      m_FileName.c_str());
+                                      m_Scratch.GetTemporaryPath());
             return false;
         }
-        std::vector<uint8_t> piece(kCopyPieceSize);
+        dynamic_array<uint8_t> piece(kMemTempAlloc);
+        piece.resize_uninitialized(kCopyPieceSize);
         uint64_t copied = 0;
         for (;;) {
             uint64_t got = 0;
-            if (!temporary.Read(piece.size(), piece.data(), &got) || got == 0 || !WriteAll(piece.data(), got)) {
+            if (!data.Read(piece.size(), piece.data(), &got) || got == 0 || !WriteAll(piece.data(), got)) {
                 break;
             }
             copied += got;
@@ -341,27 +350,26 @@ bool ArchiveStorageWriter::End(uint32_t& crc) {
                                       m_Path.c_str());
             return false;
         }
-        temporary.Close();
-        if (FileSystem* root = GetFileSystem()) {
-            root->DeletePath(m_FileName.c_str(), false);
-        }
+        m_Scratch.Abandon();
     }
-    if (!m_File.Seek(0, kSeekBegin)) {
+    if (!m_File->Seek(0, kSeekBegin)) {
         ReportLogMessageFormatted(kFileLogError, "Unable to seek archive file: '%s'", m_Path.c_str());
         return false;
     }
-    if (!WriteArchiveHeader(m_File, m_Header)) {
+    if (!WriteArchiveHeader(*m_File, m_Header)) {
         ReportLogMessageFormatted(kFileLogError, "Unable to write header to archive file: '%s'", m_Path.c_str());
         return false;
     }
     uint64_t expected = m_StoredTotal + headerSize + m_Header.storedInfoSize;
-    uint64_t found = m_File.GetLength();
+    uint64_t found = m_File->GetLength();
     if (found != expected) {
         ReportLogMessageFormatted(kFileLogError, "Mismatching archive size: '%s'. Expected %llu, got %llu",
                                   m_Path.c_str(), (unsigned long long)expected, (unsigned long long)found);
         return false;
     }
-    if (!m_File.Close()) {
+    m_File = nullptr;
+    // Flushed, synced and renamed over the path: only now does the path change.
+    if (!m_Archive.Commit()) {
         ReportLogMessageFormatted(kFileLogError, "Failed to close archive file: '%s'", m_Path.c_str());
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/VirtualFileSystem/ArchiveStorageFormat.h"
+#include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/Compression.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 
@@ -12,6 +13,10 @@
 // Builds an archive file from data handed over piece by piece: Begin, then blocks (BeginBlock and
 // AddData), AddNode for every node, End. A chunked block compresses each chunk on its own (a chunk that
 // does not shrink is stored); a streamed block passes its data through a stream compressor.
+//
+// The archive replaces its path only when End succeeds, through the replace path (AtomicFileWriter.h):
+// until then, after a failure, a kill or the writer's destruction, the path keeps what it held, and the
+// writer's temporaries are gone (or, after a kill, removed by the next write of the same path).
 class ArchiveStorageWriter {
 public:
     ArchiveStorageWriter() = default;
@@ -19,7 +24,8 @@ public:
     ArchiveStorageWriter& operator=(const ArchiveStorageWriter&) = delete;
     ~ArchiveStorageWriter();
 
-    // With the info at the start the data goes first to "<path>.tmp", which End copies and deletes.
+    // With the info at the start the data goes first to a temporary beside the path ending in ".tmp",
+    // which End copies behind the header and the info and then removes.
     bool Begin(std::string_view path, bool infoAtStart, bool webSignature);
     bool BeginBlock(bool streamed, int kind, int level, uint32_t chunkSize);
     bool BeginChunkedBlock(int kind, int level, uint32_t chunkSize) {
@@ -41,10 +47,13 @@ private:
     bool WriteInfo();
     bool WriteAll(const void* bytes, uint64_t count);
 
+    bool Finish(uint32_t& crc);
+
     EngineString m_Path;
-    EngineString m_FileName;
     bool m_InfoAtStart = false;
-    FileAccessor m_File;
+    AtomicFileWriter m_Archive;     // the archive as it will replace the path
+    AtomicFileWriter m_Scratch;     // info at the start: the block data until End copies it; never committed
+    FileAccessor* m_File = nullptr; // the one of the two being written
     std::map<EngineString, size_t, std::less<>> m_NodeNames;
     ArchiveHeader m_Header;
     uint8_t m_Hash[16] = {};

@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
@@ -58,14 +59,7 @@ bool ReadFileToString(std::string& out, const std::string& path) {
 }
 
 bool WriteBufferToFile(const void* buffer, uint64_t size, const std::string& path) {
-    FileAccessor file;
-    if (!file.Open(path.c_str(), kFileWrite)) {
-        return false;
-    }
-    uint64_t written = 0;
-    bool ok = file.Write(size, buffer, &written) && written == size;
-    // Buffered bytes reach the disk only at the close, so its failure is a failed write.
-    return file.Close() && ok;
+    return ReplaceFileContents(path.c_str(), buffer, size);
 }
 
 bool DeletePathRecursively(const std::string& path) {

@@ -15,7 +15,8 @@ std::string PathMakeAbsolute(const std::string& path);
 bool ListDirectory(const std::string& path, uint32_t filter, std::set<std::string>& paths);
 // Out is untouched when the file cannot be opened and cleared when it cannot be read whole.
 bool ReadFileToString(std::string& out, const std::string& path);
-// Fails when the open, the write or the close fails.
+// Replaces the whole file through the replace path (AtomicFileWriter.h): after a failure or a kill the
+// file holds its old contents or the new ones, never part of them.
 bool WriteBufferToFile(const void* buffer, uint64_t size, const std::string& path);
 bool DeletePathRecursively(const std::string& path);
 // The parent must exist; an existing directory answers true.

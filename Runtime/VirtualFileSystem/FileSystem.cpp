@@ -56,6 +56,16 @@ FileSystemHandler* FileSystem::GetHandlerForPath(const char* path) {
     return m_Default;
 }
 
+bool FileSystem::IsLocalPath(const char* path) {
+    Mutex::AutoLock lock(m_Lock);
+    for (FileSystemHandler* handler : m_Mounted) {
+        if (handler->CanHandle(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void FileSystem::MountHandler(FileSystemHandler* handler) {
     if (handler == nullptr) {
         return;

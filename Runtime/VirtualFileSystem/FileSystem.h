@@ -22,6 +22,9 @@ public:
     ~FileSystem();
 
     FileSystemHandler* GetHandlerForPath(const char* path);
+    // True when no mounted handler claims the path: it reaches the local files (through the player data
+    // chain too, whose archive is read-only).
+    bool IsLocalPath(const char* path);
     // Null is ignored. Mounting and unmounting wait for path lookups in progress on other threads.
     void MountHandler(FileSystemHandler* handler);
     // Removes every occurrence of the handler.

@@ -3,6 +3,7 @@
 // that could not be undone with the paths involved.
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystemInternal.h"
 
@@ -20,32 +21,28 @@ bool SameBinding(const FileEntry& a, const FileEntry& b) {
 
 bool CopyContents(FileEntry& source, FileEntry& destination) {
     FileAccessor in;
-    FileAccessor out;
-    if (!in.Open(source, kFileRead) || !out.Open(destination, kFileWrite)) {
+    // The copy replaces the destination only once it is whole.
+    AtomicFileWriter out;
+    if (!in.Open(source, kFileRead) || !out.Open(destination.GetPath())) {
         return false;
     }
     uint64_t length = in.GetLength();
-    if (length == 0) {
-        return true;
-    }
     std::vector<uint8_t> buffer(std::min(length, kCopyBufferSize));
     uint64_t total = 0;
-    bool ok = true;
     while (total < length) {
         uint64_t got = 0;
         // A read that gives nothing before the length is reached (the file shrank) fails the copy
         // instead of spinning.
         if (!in.Read(std::min<uint64_t>(buffer.size(), length - total), buffer.data(), &got) || got == 0) {
-            ok = false;
-            break;
+            return false;
         }
         uint64_t written = 0;
-        if (!out.Write(got, buffer.data(), &written) || written != got) {
+        if (!out.GetFile().Write(got, buffer.data(), &written) || written != got) {
             return false;
         }
         total += written;
     }
-    return out.Close() && ok;
+    return out.Commit();
 }
 
 void ReportCleanup(FileEntry& source, FileEntry& destination) {
@@ -110,10 +107,14 @@ bool CopyFileOrDirectory(FileEntry& source, FileEntry& destination, int mode) {
     if (source.handler == nullptr || destination.handler == nullptr) {
         return false;
     }
-    if (mode & 1) {
+    bool sourceIsDirectory = source.handler->IsDirectory(source);
+    // A file over a file needs no delete first: the copy replaces it whole, so the destination is never
+    // missing or half written. A link is still deleted, so that the copy takes its place.
+    if ((mode & 1) && (sourceIsDirectory || destination.handler->IsDirectory(destination) ||
+                       destination.handler->IsSymLink(destination))) {
         destination.handler->Delete(destination, true);
     }
-    if (source.handler->IsDirectory(source)) {
+    if (sourceIsDirectory) {
         destination.handler->CreateDirectory(destination);
         FileEntryInfoList list;
         source.handler->Enumerate(source, list, false, 0);

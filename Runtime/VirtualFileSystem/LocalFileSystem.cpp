@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathHelpers.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
@@ -351,30 +352,27 @@ bool LocalFileSystemPosix::Lock(FileEntry& entry, int operation) {
 
 bool LocalFileSystemPosix::CopyFile(FileEntry& source, FileEntry& destination) {
     FileAccessor in;
-    FileAccessor out;
-    if (!in.Open(source.GetPath(), kFileRead) || !out.Open(destination.GetPath(), kFileWrite)) {
+    // The copy replaces the destination only once it is whole.
+    AtomicFileWriter out;
+    if (!in.Open(source.GetPath(), kFileRead) || !out.Open(destination.GetPath())) {
         return false;
     }
     uint64_t length = in.GetLength();
-    if (length == 0) {
-        return true;
-    }
     std::vector<uint8_t> buffer(std::min<uint64_t>(length, 65536));
     uint64_t total = 0;
     while (total < length) {
         uint64_t got = 0;
         // A read that gives nothing (the file shrank) ends the copy as a failure instead of spinning.
         if (!in.Read(std::min<uint64_t>(buffer.size(), length - total), buffer.data(), &got) || got == 0) {
-            out.Close();
             return false;
         }
         uint64_t written = 0;
-        if (!out.Write(got, buffer.data(), &written) || written != got) {
+        if (!out.GetFile().Write(got, buffer.data(), &written) || written != got) {
             return false;
         }
         total += written;
     }
-    return out.Close();
+    return out.Commit();
 }
 
 bool LocalFileSystemPosix::Move(FileEntry& source, FileEntry& destination) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/IO/IOException.h"
+#include "Platform/ScriptRuntime/System/IO/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,10 +99,10 @@ void File::Delete(String* path) {
 
 void File::Copy(String* source, String* destination, bool overwrite) {
     Utf8Path(source, "sourceFileName");
-    Utf8Path(destination, "destFileName");
+    std::string to = Utf8Path(destination, "destFileName");
     ArrayOf<uint8_t>* bytes = ReadAll(source);
     std::string_view content(reinterpret_cast<const char*>(bytes->Data()), bytes->GetLength());
-    WriteAll(destination, overwrite ? FileMode::Create : FileMode::CreateNew, content, {});
+    ScriptReplaceFile(to, {content}, overwrite);
 }
 
 void File::Move(String* source, String* destination) {
@@ -125,12 +126,11 @@ ArrayOf<uint8_t>* File::ReadAllBytes(String* path) {
 }
 
 void File::WriteAllBytes(String* path, ArrayOf<uint8_t>* bytes) {
-    Utf8Path(path, "path");
+    std::string name = Utf8Path(path, "path");
     if (bytes == nullptr) {
         ScriptRaise(ScriptArgumentNullException("bytes"));
     }
-    WriteAll(path, FileMode::Create, std::string_view(reinterpret_cast<const char*>(bytes->Data()), bytes->GetLength()),
-             {});
+    ScriptReplaceFile(name, {std::string_view(reinterpret_cast<const char*>(bytes->Data()), bytes->GetLength())}, true);
 }
 
 String* File::ReadAllText(String* path, Text::Encoding* encoding) {
@@ -150,12 +150,12 @@ String* File::ReadAllText(String* path, Text::Encoding* encoding) {
 }
 
 void File::WriteAllText(String* path, String* text, Text::Encoding* encoding) {
-    Utf8Path(path, "path");
+    std::string name = Utf8Path(path, "path");
     std::u16string_view units = text ? text->View() : std::u16string_view();
     if (encoding == nullptr) {
-        WriteAll(path, FileMode::Create, ScriptUtf16ToUtf8(units), {});
+        ScriptReplaceFile(name, {ScriptUtf16ToUtf8(units)}, true);
     } else {
-        WriteAll(path, FileMode::Create, encoding->Preamble(), encoding->Encode(units));
+        ScriptReplaceFile(name, {encoding->Preamble(), encoding->Encode(units)}, true);
     }
 }
 

@@ -14,15 +14,18 @@ struct File {
     static bool Exists(String* path);
     // A missing file is no error; a missing folder raises DirectoryNotFoundException.
     static void Delete(String* path);
+    // The destination is written as WriteAllBytes writes; without `overwrite` an existing one raises
+    // IOException.
     static void Copy(String* source, String* destination, bool overwrite = false);
     // Raises IOException when the destination exists.
     static void Move(String* source, String* destination);
     static ArrayOf<uint8_t>* ReadAllBytes(String* path);
-    // Replaces the file's content.
+    // Replaces the file's content whole (ReplaceFile.h): a failure or a kill leaves the old file or the new
+    // one, never part of either.
     static void WriteAllBytes(String* path, ArrayOf<uint8_t>* bytes);
     // Decodes by the byte-order mark (UTF-8, UTF-16 either way), else with `encoding` (UTF-8 when null).
     static String* ReadAllText(String* path, Text::Encoding* encoding = nullptr);
-    // UTF-8 without a byte-order mark, or `encoding` with its preamble.
+    // UTF-8 without a byte-order mark, or `encoding` with its preamble; replaced whole as WriteAllBytes.
     static void WriteAllText(String* path, String* text, Text::Encoding* encoding = nullptr);
     static void AppendAllText(String* path, String* text);
     static FileStream* Open(String* path, FileMode mode) { return new FileStream(path, mode); }

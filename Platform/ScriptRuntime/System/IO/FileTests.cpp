@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +73,52 @@ TEST_F(ScriptFiles, WritesReadsCopiesAndDeletesFiles) {
     EXPECT_EQ(RaisedBy([&] { File::Delete(At("no/none")); }), "System.IO.DirectoryNotFoundException");
     EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(nullptr); }), "System.ArgumentNullException");
     EXPECT_EQ(RaisedBy([&] { File::ReadAllBytes(S(m_Root.c_str())); }), "System.UnauthorizedAccessException");
+}
+
+TEST_F(ScriptFiles, WholeFileWritesReplaceTheFileAndLeaveNoTemporaries) {
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(m_Root)) {
+            found.insert(item.path().filename().string());
+        }
+        return found;
+    };
+    String* path = At("a.bin");
+    File::WriteAllText(path, S("old"));
+    ASSERT_EQ(::chmod((m_Root + "/a.bin").c_str(), 0640), 0);
+    int reader = ::open((m_Root + "/a.bin").c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    auto* bytes = ArrayOf<uint8_t>::New(5);
+    std::fill(bytes->begin(), bytes->end(), uint8_t('n'));
+    File::WriteAllBytes(path, bytes);
+    // The old file was renamed over, never truncated: a reader that had it open still sees its bytes.
+    char seen[8] = {};
+    EXPECT_EQ(::pread(reader, seen, sizeof seen, 0), 3);
+    EXPECT_STREQ(seen, "old");
+    ::close(reader);
+    EXPECT_EQ(File::ReadAllText(path)->ToUtf8(), "nnnnn");
+    struct stat info {};
+    ASSERT_EQ(::stat((m_Root + "/a.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    // A temporary left by a killed writer goes with the next write of the same file.
+    File::WriteAllText(At("a.bin.replace-0123456789abcdef.tmp"), S("left over"));
+    File::WriteAllText(path, S("text"));
+    EXPECT_EQ(names(), std::set<std::string>{"a.bin"});
+
+    File::WriteAllText(At("b.bin"), S("source"));
+    EXPECT_EQ(RaisedBy([&] { File::Copy(At("b.bin"), path); }), "System.IO.IOException");
+    EXPECT_EQ(File::ReadAllText(path)->ToUtf8(), "text");
+    ASSERT_EQ(::symlink((m_Root + "/a.bin").c_str(), (m_Root + "/link").c_str()), 0);
+    File::Copy(At("b.bin"), At("link"), true);
+    EXPECT_EQ(File::ReadAllText(path)->ToUtf8(), "source");
+    ASSERT_EQ(::lstat((m_Root + "/link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+    Directory::CreateDirectory(At("dir"));
+    EXPECT_EQ(RaisedBy([&] { File::WriteAllBytes(At("dir"), bytes); }), "System.UnauthorizedAccessException");
+    EXPECT_EQ(RaisedBy([&] { File::WriteAllText(At("none/x"), S("x")); }), "System.IO.DirectoryNotFoundException");
+    EXPECT_EQ(names(), (std::set<std::string>{"a.bin", "b.bin", "dir", "link"}));
 }
 
 TEST_F(ScriptFiles, StreamsOverFilesFollowTheirMode) {
