@@ -27,13 +27,6 @@ bool FitsTable(const AssetBundle::AssetInfo& info, size_t tableSize) {
 
 } // namespace
 
-template <class TransferFunction>
-void AssetBundle::AssetInfo::Transfer(TransferFunction& transfer) {
-    transfer.Transfer(preloadIndex, "preloadIndex");
-    transfer.Transfer(preloadSize, "preloadSize");
-    transfer.Transfer(asset, "asset");
-}
-
 AssetBundle::AssetBundle(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {
     SetHideFlags(kHideFlagHiddenHelper);
 }

@@ -28,8 +28,13 @@ public:
         PPtr<Object> asset;
 
         static const char* GetTypeString() { return "AssetInfo"; }
+        // In the header: the container's transfer runs it for every kind, in other files too.
         template <class TransferFunction>
-        void Transfer(TransferFunction& transfer);
+        void Transfer(TransferFunction& transfer) {
+            transfer.Transfer(preloadIndex, "preloadIndex");
+            transfer.Transfer(preloadSize, "preloadSize");
+            transfer.Transfer(asset, "asset");
+        }
     };
     // Paths compared byte-wise; several entries may share one path.
     using Container = std::multimap<EngineString, AssetInfo, std::less<>,

@@ -393,7 +393,7 @@ void DirectorManager::RegisterGraph(PlayableGraph* graph) {
             }
             Array<StageCallbackRecord>& records = m_StageCallbacks[callbackStage];
             auto it = std::find_if(records.begin(), records.end(),
-                                   [&](const StageCallbackRecord& r) { return r.callback == callback; });
+                                   [&wanted = callback](const StageCallbackRecord& r) { return r.callback == wanted; });
             if (it == records.end()) {
                 records.push_back({callback, DirectorStageEntries(kMemDirector)});
                 it = records.end() - 1;

@@ -206,8 +206,8 @@ void AnimationCurveTpl<T>::CalculateCacheData(Cache& cache, int lhs, int rhs, fl
     }
 }
 
-template <typename T>
-float AnimationCurveTpl<T>::WrapTime(float t) const requires std::is_same_v<T, float> {
+template <>
+float AnimationCurveTpl<float>::WrapTime(float t) const {
     const float begin = m_Curve[0].time;
     const float end = m_Curve[m_Curve.size() - 1].time;
     int32_t mode;
@@ -230,8 +230,8 @@ float AnimationCurveTpl<T>::WrapTime(float t) const requires std::is_same_v<T, f
     return begin + (d - length * std::floor(d / length));
 }
 
-template <typename T>
-float AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const requires std::is_same_v<T, float> {
+template <>
+float AnimationCurveTpl<float>::EvaluateWithoutCache(float t) const {
     if (m_Curve.empty()) {
         return 0.0f;
     }
@@ -256,8 +256,8 @@ float AnimationCurveTpl<T>::EvaluateWithoutCache(float t) const requires std::is
     return Hermite(u, left.value, m1, m2, right.value);
 }
 
-template <typename T>
-float AnimationCurveTpl<T>::Evaluate(float t) requires std::is_same_v<T, float> {
+template <>
+float AnimationCurveTpl<float>::Evaluate(float t) {
     const int count = GetKeyCount();
     if (count == 1) {
         return m_Curve[0].value;
@@ -409,8 +409,8 @@ void AnimationCurveTpl<T>::AddLoopKey(float time) {
     SmoothTangents(GetKeyCount() - 1, 0.0f);
 }
 
-template <typename T>
-void AnimationCurveTpl<T>::EnsureQuaternionContinuityAtEnd() requires std::is_same_v<T, Quaternionf> {
+template <>
+void AnimationCurveTpl<Quaternionf>::EnsureQuaternionContinuityAtEnd() {
     const int count = GetKeyCount();
     if (count < 2) {
         return;

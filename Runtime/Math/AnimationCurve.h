@@ -96,12 +96,12 @@ public:
         }
     }
 
-    // Wrapped evaluation through the wrapped cache; 0 without keys.
-    float Evaluate(float t) requires std::is_same_v<T, float>;
+    // Wrapped evaluation through the wrapped cache; 0 without keys. This and the next two: float curves only.
+    float Evaluate(float t);
     // Wrapped evaluation that neither reads nor writes a cache (beyond seeding the key search).
-    float EvaluateWithoutCache(float t) const requires std::is_same_v<T, float>;
+    float EvaluateWithoutCache(float t) const;
     // t with the infinity modes applied; the curve must have a key.
-    float WrapTime(float t) const requires std::is_same_v<T, float>;
+    float WrapTime(float t) const;
 
     // Clamped evaluation through the clamp cache. Quaternions come back as evaluated, not normalised. A
     // curve without keys gives zero.
@@ -135,8 +135,8 @@ public:
     void SmoothTangents(int index, float bias);
     // Appends a key at time repeating the first key, then smooths the first and last keys.
     void AddLoopKey(float time);
-    // Keeps the last key in the hemisphere of the one before it, then smooths it.
-    void EnsureQuaternionContinuityAtEnd() requires std::is_same_v<T, Quaternionf>;
+    // Keeps the last key in the hemisphere of the one before it, then smooths it (quaternion curves only).
+    void EnsureQuaternionContinuityAtEnd();
 
     // Copies the part between start and end into destination, times shifted so that start becomes 0.
     // False (destination untouched) for an empty curve or a range of at most 0.001; else whether the
@@ -175,6 +175,18 @@ using AnimationCurveQuat = AnimationCurveTpl<Quaternionf>;
 // segment (beyond 0.001 % of it) the nearer key's value with zero slopes.
 template <typename T>
 KeyframeTpl<T> SplitKeyframe(const KeyframeTpl<T>& lhs, const KeyframeTpl<T>& rhs, float t);
+
+// Members that serve one curve type only: defined as specialisations for it, so the other curve types
+// never compile them (clang 14 instantiates constrained members of an explicit instantiation regardless),
+// and using them on another type fails to link.
+template <>
+float AnimationCurveTpl<float>::Evaluate(float t);
+template <>
+float AnimationCurveTpl<float>::EvaluateWithoutCache(float t) const;
+template <>
+float AnimationCurveTpl<float>::WrapTime(float t) const;
+template <>
+void AnimationCurveTpl<Quaternionf>::EnsureQuaternionContinuityAtEnd();
 
 extern template struct KeyframeTpl<float>;
 extern template struct KeyframeTpl<Vector3f>;

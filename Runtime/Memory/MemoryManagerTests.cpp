@@ -270,12 +270,20 @@ TEST(OperatorNew, BlocksOfOtherAllocatorsAndTheSystemHeapAreFreedCorrectly) {
 
 } // namespace
 
-// Out-of-memory paths are tested with requests the system heap must refuse, not abort on.
-#if defined(__SANITIZE_ADDRESS__)
+// Out-of-memory paths are tested with requests the system heap must refuse, not abort on. gcc names the
+// sanitizer in a macro, clang answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VESPRIN_TESTS_UNDER_ASAN 1
+#elif __has_feature(thread_sanitizer)
+#define VESPRIN_TESTS_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VESPRIN_TESTS_UNDER_ASAN)
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }
-#elif defined(__SANITIZE_THREAD__)
+#elif defined(__SANITIZE_THREAD__) || defined(VESPRIN_TESTS_UNDER_TSAN)
 extern "C" const char* __tsan_default_options() {
     return "allocator_may_return_null=1";
 }

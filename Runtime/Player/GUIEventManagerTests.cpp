@@ -33,7 +33,8 @@ TEST(InputEvent, CopiesOwnTheirCommandNames) {
     }
     EXPECT_STREQ(target.GetCommandName(), "Paste");
     EXPECT_EQ(target.type, InputEvent::kMouseUp);
-    target = target;
+    InputEvent& same = target; // assigned to itself through a second name
+    target = same;
     EXPECT_STREQ(target.GetCommandName(), "Paste");
 
     target.value = 5;

@@ -76,6 +76,16 @@ public:
 
     friend bool operator==(const BasicEngineString& a, std::string_view b) { return a.view() == b; }
     friend auto operator<=>(const BasicEngineString& a, std::string_view b) { return a.view() <=> b; }
+    // Two engine strings (of any labels) compare exactly, without going through a conversion: with the
+    // text forms alone, a == b and a < b would have a candidate each way round, which C++20 calls ambiguous.
+    template <MemoryLabel kOther>
+    friend bool operator==(const BasicEngineString& a, const BasicEngineString<kOther>& b) {
+        return a.view() == b.view();
+    }
+    template <MemoryLabel kOther>
+    friend auto operator<=>(const BasicEngineString& a, const BasicEngineString<kOther>& b) {
+        return a.view() <=> b.view();
+    }
 
 private:
     static constexpr uint64_t kHeapBit = 1ull << 63;

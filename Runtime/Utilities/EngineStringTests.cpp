@@ -69,7 +69,8 @@ TEST(EngineString, OwnCharactersSurviveAssignAndAppendThatGrow) {
     EngineString t(Letters(10));
     t.assign(t.data() + 3, 5); // overlap in place
     ExpectHolds(t, Letters(10).substr(3, 5));
-    t = t;
+    EngineString& same = t; // assigned to itself through a second name
+    t = same;
     ExpectHolds(t, Letters(10).substr(3, 5));
     t.append("", 0);
     EXPECT_FALSE(t.IsHeap());

@@ -140,7 +140,7 @@ public:
 private:
     MemoryFileData* m_Data;
     int m_Mode;
-    MemoryLabel m_Label;
+    [[maybe_unused]] MemoryLabel m_Label; // what the file was made under
     uint64_t m_Position = 0;
 };
 
