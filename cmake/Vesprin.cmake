@@ -31,6 +31,16 @@ set(VESPRIN_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 if(VESPRIN_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
+# The fuzz build: every engine-native target gets libFuzzer's coverage instrumentation as well as the
+# sanitizers, so the fuzzer sees the code under test and not only its driver. The sanitizer runtime
+# serves the coverage hooks of programs that do not link libFuzzer (the tests, the replay programs).
+set(VESPRIN_FUZZ_FLAGS -fsanitize=fuzzer-no-link ${VESPRIN_SANITIZE_FLAGS})
+if(VESPRIN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "VESPRIN_FUZZ needs clang, whose libFuzzer drives the targets (the fuzz preset)")
+    endif()
+    add_link_options(-fsanitize=address,undefined)
+endif()
 
 # ---- The layer table
 
@@ -61,6 +71,9 @@ function(vesprin_target_defaults target)
     endif()
     if(VESPRIN_TSAN)
         target_compile_options(${target} PRIVATE ${VESPRIN_TSAN_FLAGS})
+    endif()
+    if(VESPRIN_FUZZ AND NOT ARG_NO_SANITIZE)
+        target_compile_options(${target} PRIVATE ${VESPRIN_FUZZ_FLAGS})
     endif()
 endfunction()
 
