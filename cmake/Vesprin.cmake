@@ -7,7 +7,8 @@
 #   Every *.cpp and *.c below the row's folders forms the static library <name> (folders with a row or a
 #   CMakeLists.txt of their own are left out). DEPS name what the library itself uses; a library of the
 #   table may only name libraries of lower layers. The *Tests.cpp files of each folder form one GoogleTest
-#   executable <Folder>Tests, labelled <Folder> in ctest (`ctest -L Memory`); it links the library, the
+#   executable <Folder>Tests, labelled <Folder> in ctest (`ctest -L Memory`), with one more ctest entry,
+#   <Folder>Tests.Shuffled, that runs it whole in one process in random order; it links the library, the
 #   test support libraries of its layer and below, and TEST_DEPS. A file named *Registration.cpp adds the
 #   library's classes and hooks to the layers below from its static constructors: every program that links
 #   the library keeps it. NO_SANITIZE keeps the sanitizer flags off (the garbage-collected script side).
@@ -147,6 +148,11 @@ function(vesprin_add_tests name label layer tests)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} TIMEOUT 300)
+    # ctest runs each test in a process of its own; this entry runs the whole program in one process,
+    # twice, in a new random order each time, so that a test that leans on what another left behind, or
+    # cannot run twice, fails. The order's seed is printed at the top of its output.
+    add_test(NAME ${target}.Shuffled COMMAND ${target} --gtest_shuffle --gtest_random_seed=0 --gtest_repeat=2)
+    set_tests_properties(${target}.Shuffled PROPERTIES LABELS ${label} TIMEOUT 300)
 endfunction()
 
 function(vesprin_library name)

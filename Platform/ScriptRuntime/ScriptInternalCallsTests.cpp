@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 int32_t ChildCountOne(void*) {
@@ -36,22 +38,26 @@ TEST(ScriptInternalCalls, ResolveByFullNameOrByTheNameBeforeItsArgumentList) {
 
 TEST(ScriptInternalCalls, CallSlotResolvesOnceAndAMissingCallRaisesEveryTime) {
     ScriptRegisterInternalCall("Test.Slot::Ready", &Overload);
-    static ScriptInternalCall ready("Test.Slot::Ready(System.Int32)");
+    ScriptInternalCall ready("Test.Slot::Ready(System.Int32)");
     EXPECT_EQ(ready.Get<int32_t (*)(int32_t)>()(4), 40);
     EXPECT_EQ(ready.Get<int32_t (*)(int32_t)>()(5), 50);
 
-    static ScriptInternalCall missing("Test.Slot::Late(System.String,System.Boolean)");
+    // Registrations last for the process, so every run of the test misses a name of its own.
+    static int run = 0;
+    const std::string late = "Test.Slot::Late" + std::to_string(++run);
+    const std::string lookup = late + "(System.String,System.Boolean)";
+    ScriptInternalCall missing(lookup.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             missing.Get<void (*)()>();
             FAIL() << "no exception";
         } catch (const ScriptException& error) {
             EXPECT_EQ(error.GetException()->GetClass()->GetFullName(), "System.MissingMethodException");
-            EXPECT_EQ(error.GetException()->get_Message()->ToUtf8(), "Test.Slot::Late(System.String,System.Boolean)");
+            EXPECT_EQ(error.GetException()->get_Message()->ToUtf8(), lookup);
         }
     }
     // Registered late, it is found: a miss is not cached.
-    ScriptRegisterInternalCall("Test.Slot::Late", &Overload);
+    ScriptRegisterInternalCall(late.c_str(), &Overload);
     EXPECT_EQ(missing.Get<int32_t (*)(int32_t)>()(1), 10);
 }
 

@@ -5,6 +5,8 @@
 #include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Player/ModuleCallbacks.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/Support/CallbackListScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 
@@ -238,12 +240,19 @@ TEST_F(DirectorTest, BindingNothingIsRefusedAndClassesWithoutCallbacksAreLookedU
 }
 
 TEST_F(DirectorTest, HooksFillTheirFrameSlots) {
+    // Start-up installs the hooks once; the test puts the slots and lists back as it found them.
+    const ModuleCallbacks slots = GetModuleCallbacks();
+    GlobalCallbacks& callbacks = GetGlobalCallbacks();
+    TestSupport::CallbackListScope unloaded(callbacks.assetsUnloaded);
+    TestSupport::CallbackListScope frame(callbacks.graphicsFrame);
+    TestSupport::CallbackListScope cleanup(callbacks.beforeObjectCleanup);
     DirectorManager::InstallHooks();
     for (int slot = 23; slot <= 31; ++slot) {
         EXPECT_NE(GetModuleCallbacks().slots[slot], nullptr) << slot;
     }
     uint32_t first = GeneratePlayableUniqueId();
     EXPECT_EQ(GeneratePlayableUniqueId(), first + 1);
+    GetModuleCallbacks() = slots;
 }
 
 TEST_F(DirectorTest, ThePlayerStoresTheBehaviourFieldsDirectlyUnderItsRoot) {

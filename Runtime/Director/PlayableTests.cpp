@@ -152,9 +152,20 @@ TEST_F(PlayableTest, TraversalCutsZeroWeightsAndVisitsPlayingInputsOnlyWhenAsked
 }
 
 TEST_F(PlayableTest, ThePoolRefillsClassesThatMissed) {
-    PlayableConnectionPool& pool = GetPlayableConnectionPool();
+    // A pool of its own: the director's would keep what each run of the test made it grow by.
+    PlayableConnectionPool pool;
+    pool.Initialize(1.0f);
     std::vector<PlayableConnections*> taken;
+    for (int i = 0; i < 4; ++i) {
+        taken.push_back(pool.Acquire(3));
+    }
+    for (PlayableConnections* record : taken) {
+        pool.Release(record);
+    }
+    taken.clear();
+    pool.Trim(); // the class has free records again: nothing is added
     int32_t created = pool.GetCreatedCount(3);
+    EXPECT_EQ(created, 4);
     // Drain the free records of class 3, then miss once.
     while (pool.GetCreatedCount(3) == created) {
         taken.push_back(pool.Acquire(3));
@@ -169,4 +180,5 @@ TEST_F(PlayableTest, ThePoolRefillsClassesThatMissed) {
         pool.Release(record);
     }
     EXPECT_EQ(pool.GetInUseCount(3), inUse - static_cast<int32_t>(taken.size()));
+    pool.Cleanup();
 }

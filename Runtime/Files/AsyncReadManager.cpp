@@ -20,6 +20,7 @@ AsyncReadManager::~AsyncReadManager() {
     {
         Mutex::AutoLock lock(m_Mutex);
         m_ShuttingDown = true;
+        m_BusyAtShutdown = m_Busy;
     }
     m_Thread.RequestQuit();
     m_Semaphore.Signal();
@@ -60,9 +61,9 @@ void AsyncReadManager::Wait(AsyncReadRequest& request) {
         }
         request.waiting = true;
     }
+    // Complete clears the flag as it wakes us: a shutdown wakes its waiters and may free the manager
+    // before they run again, so nothing of the manager is touched after the wait.
     request.semaphore.WaitForSignal();
-    Mutex::AutoLock lock(m_Mutex);
-    request.waiting = false;
 }
 
 bool AsyncReadManager::IsPending(const AsyncReadRequest& request) const {
@@ -82,6 +83,7 @@ void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status) {
     Mutex::AutoLock lock(m_Mutex);
     request.status = status;
     if (request.waiting) {
+        request.waiting = false;
         request.semaphore.Signal();
     }
 }
@@ -89,17 +91,28 @@ void AsyncReadManager::Complete(AsyncReadRequest& request, int32_t status) {
 void* AsyncReadManager::ThreadLoop(void* self) {
     auto* manager = static_cast<AsyncReadManager*>(self);
     dynamic_array<AsyncReadRequest*> batch(kMemFile);
-    while (!manager->m_Thread.IsQuitSignaled()) {
+    bool last = false;
+    while (!last && !manager->m_Thread.IsQuitSignaled()) {
         manager->m_Semaphore.WaitForSignal();
         {
             Mutex::AutoLock lock(manager->m_Mutex);
+            // Once shutdown has begun the worker finishes the batch it was handling, or takes the commands
+            // queued so far if it was sleeping, and no more: the quit request may come later than the
+            // flag, and what is left fails in the destructor.
+            if (manager->m_ShuttingDown && manager->m_BusyAtShutdown) {
+                break;
+            }
+            last = manager->m_ShuttingDown;
             batch.assign(manager->m_Pending.begin(), manager->m_Pending.end());
             manager->m_Pending.clear();
+            manager->m_Busy = true;
         }
         for (AsyncReadRequest* request : batch) {
             manager->Process(*request);
         }
         batch.clear();
+        Mutex::AutoLock lock(manager->m_Mutex);
+        manager->m_Busy = false;
     }
     return nullptr;
 }

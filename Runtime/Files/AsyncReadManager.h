@@ -80,7 +80,9 @@ private:
     Semaphore m_Semaphore;
     CachedFile m_Cache[kCachedFiles];
     uint32_t m_UseCounter = 0;
-    bool m_ShuttingDown = false;
+    bool m_ShuttingDown = false;   // guarded by the mutex, as are the two below
+    bool m_Busy = false;           // the worker is handling a batch
+    bool m_BusyAtShutdown = false; // so it takes no further batch
 };
 
 void CreateAsyncReadManager();

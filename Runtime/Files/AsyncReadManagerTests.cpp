@@ -1,6 +1,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TempFolder.h"
@@ -8,13 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fcntl.h>
 #include <filesystem>
 #include <list>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -23,6 +21,31 @@ namespace {
 struct FileSystemScope {
     FileSystemScope() { CreateFileSystem(); }
     ~FileSystemScope() { DestroyFileSystem(); }
+};
+
+// The local files of one path, whose open waits until the test releases it: it holds the worker inside a
+// command for exactly as long as the test needs.
+class HeldOpenFiles : public LocalFileSystemPosix {
+public:
+    explicit HeldOpenFiles(std::string path) : m_Path(std::move(path)) {}
+    bool CanHandle(const char* path) override { return m_Path == path; }
+    bool Open(FileEntry& entry, int mode) override {
+        entered.Signal();
+        release.WaitForSignal();
+        return LocalFileSystemPosix::Open(entry, mode);
+    }
+
+    Semaphore entered;
+    Semaphore release;
+
+private:
+    std::string m_Path;
+};
+
+struct MountScope {
+    explicit MountScope(FileSystemHandler& handler) : handler(handler) { GetFileSystem()->MountHandler(&handler); }
+    ~MountScope() { GetFileSystem()->UnmountHandler(&handler); }
+    FileSystemHandler& handler;
 };
 
 struct ReadFixture : ::testing::Test {
@@ -165,21 +188,21 @@ TEST(AsyncReadManager, CommandsAfterShutdownFailInsteadOfHanging) {
 
 TEST(AsyncReadManager, ShutdownFailsWaitingCommandsAndRefusesNewOnes) {
     FileSystemScope fileSystem;
-    // Opening a FIFO blocks the worker until a writer comes, which holds shutdown mid-batch.
     TestSupport::TempFolder folder{"async-read"};
-    std::string fifo = (folder / "fifo").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string held = folder.WriteFile("held", "wxyz").string();
     std::string file = folder.WriteFile("plain", "abc").string();
+    HeldOpenFiles gate(held);
+    MountScope mount(gate);
 
     auto* manager = new AsyncReadManager();
-    char fifoBytes[4];
+    char heldBytes[4];
     AsyncReadRequest blocking;
-    blocking.path = fifo.c_str();
-    blocking.buffer = fifoBytes;
+    blocking.path = held.c_str();
+    blocking.buffer = heldBytes;
     blocking.size = 4;
     manager->Queue(blocking);
-    // Give the worker time to take that batch, so the next command waits behind it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The worker has taken that batch and waits inside its open, so the next command waits behind it.
+    gate.entered.WaitForSignal();
     char plainBytes[3];
     AsyncReadRequest behind;
     behind.path = file.c_str();
@@ -193,7 +216,7 @@ TEST(AsyncReadManager, ShutdownFailsWaitingCommandsAndRefusesNewOnes) {
     });
 
     std::thread destroyer([&] { delete manager; });
-    // Commands accepted before the shutdown began stay pending behind the blocked read; the first one
+    // Commands accepted before the shutdown began stay pending behind the held read; the first one
     // refused shows the shutdown has begun.
     std::list<AsyncReadRequest> late;
     for (;;) {
@@ -208,15 +231,14 @@ TEST(AsyncReadManager, ShutdownFailsWaitingCommandsAndRefusesNewOnes) {
         std::this_thread::yield();
     }
 
-    int writer = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, "wxyz", 4), 4);
-    close(writer);
+    gate.release.Signal();
     destroyer.join();
     waiter.join();
     EXPECT_TRUE(waiterWoke.load());
-    EXPECT_NE(blocking.status, AsyncReadRequest::kQueued); // a FIFO cannot be read at a position: 2
-    EXPECT_NE(behind.status, AsyncReadRequest::kQueued);
+    // The batch in hand is finished; nothing after it is taken.
+    EXPECT_EQ(blocking.status, AsyncReadRequest::kCompleted);
+    EXPECT_EQ(std::string(heldBytes, 4), "wxyz");
+    EXPECT_EQ(behind.status, AsyncReadRequest::kFailed);
     for (auto& request : late) {
         EXPECT_EQ(request.status, AsyncReadRequest::kFailed);
     }

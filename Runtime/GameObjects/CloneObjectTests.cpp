@@ -37,8 +37,8 @@ public:
 } // namespace
 
 TEST(CloneObject, CopiesTheHierarchyAndRemapsReferencesIntoIt) {
-    TestSupport::EnsureObjectModel();
-    SetClassFactoryForTests(198, &ProduceObjectOfClass<Linker>);
+    TestSupport::ClassFactoryScope factories;
+    factories.Add(198, &ProduceObjectOfClass<Linker>);
     Transform& other = TestSupport::MakeGameObject("Other");
     Transform& parent = TestSupport::MakeGameObject("Parent");
     Transform& enemy = TestSupport::MakeGameObject("Enemy", &parent);

@@ -29,16 +29,19 @@ public:
     void RemoveFromManager() override {}
 };
 
-void InstallFakes() {
-    TestSupport::EnsureObjectModel();
-    SetClassFactoryForTests(23, &ProduceObjectOfClass<Fake<23>>);            // MeshRenderer
-    SetClassFactoryForTests(33, &ProduceObjectOfClass<Fake<33>>);            // MeshFilter
-    SetClassFactoryForTests(102, &ProduceObjectOfClass<Fake<102>>);          // TextMesh
-    SetClassFactoryForTests(212, &ProduceObjectOfClass<Fake<212>>);          // SpriteRenderer
-    SetClassFactoryForTests(65, &ProduceObjectOfClass<Fake<65>>);            // BoxCollider
-    SetClassFactoryForTests(20, &ProduceObjectOfClass<FakeBehaviour<20>>);   // Camera
-    SetClassFactoryForTests(223, &ProduceObjectOfClass<FakeBehaviour<223>>); // Canvas
-}
+// The stand-ins' factories, taken back when the test ends: later tests see those classes unbuilt.
+struct Fakes {
+    Fakes() {
+        scope.Add(23, &ProduceObjectOfClass<Fake<23>>);            // MeshRenderer
+        scope.Add(33, &ProduceObjectOfClass<Fake<33>>);            // MeshFilter
+        scope.Add(102, &ProduceObjectOfClass<Fake<102>>);          // TextMesh
+        scope.Add(212, &ProduceObjectOfClass<Fake<212>>);          // SpriteRenderer
+        scope.Add(65, &ProduceObjectOfClass<Fake<65>>);            // BoxCollider
+        scope.Add(20, &ProduceObjectOfClass<FakeBehaviour<20>>);   // Camera
+        scope.Add(223, &ProduceObjectOfClass<FakeBehaviour<223>>); // Canvas
+    }
+    TestSupport::ClassFactoryScope scope;
+};
 
 std::vector<int32_t> ClassesOf(const GameObject& gameObject) {
     std::vector<int32_t> classes;
@@ -50,15 +53,13 @@ std::vector<int32_t> ClassesOf(const GameObject& gameObject) {
 
 class GameObjectUtilityTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InstallFakes();
-        gameObject = CreateGameObjectWithComponents("Thing", {});
-    }
+    void SetUp() override { gameObject = CreateGameObjectWithComponents("Thing", {}); }
     void TearDown() override {
         if (FindObjectByInstanceID(id) != nullptr) {
             DestroyObjectChecked(gameObject);
         }
     }
+    Fakes fakes;
     GameObject* gameObject = nullptr;
     int32_t id = 0;
     void Remember() { id = gameObject->GetInstanceID(); }
@@ -149,7 +150,7 @@ void RecordBatch(int32_t capacity, int32_t used) {
 } // namespace
 
 TEST(GameObjectDestroy, AHierarchyOf300ObjectsGoesInBatchesOf256And44) {
-    InstallFakes();
+    Fakes fakes;
     for (bool threaded : {false, true}) {
         if (threaded) {
             StartBatchDeleteThread();
@@ -178,7 +179,7 @@ TEST(GameObjectDestroy, AHierarchyOf300ObjectsGoesInBatchesOf256And44) {
 }
 
 TEST(GameObjectDestroy, DeleteObjectsByInstanceIDSkipsGoneObjects) {
-    InstallFakes();
+    Fakes fakes;
     StartBatchDeleteThread();
     std::vector<int32_t> ids;
     for (int i = 0; i < 300; ++i) {
@@ -196,7 +197,7 @@ TEST(GameObjectDestroy, DeleteObjectsByInstanceIDSkipsGoneObjects) {
 }
 
 TEST(GameObjectDestroy, RefusedWhileForbiddenOrTwice) {
-    InstallFakes();
+    Fakes fakes;
     GameObject* gameObject = CreateGameObjectWithComponents("Busy", {"Transform"});
     TestSupport::LogCapture log;
     SetImmediateDestroyForbidden(true);
@@ -209,7 +210,7 @@ TEST(GameObjectDestroy, RefusedWhileForbiddenOrTwice) {
 }
 
 TEST(GameObjectQueries, PathsDescriptionsAndParents) {
-    InstallFakes();
+    Fakes fakes;
     Transform& a = TestSupport::MakeGameObject("A");
     Transform& b = TestSupport::MakeGameObject("B", &a);
     Transform& c = TestSupport::MakeGameObject("C", &b);
@@ -241,7 +242,7 @@ TEST(GameObjectQueries, PathsDescriptionsAndParents) {
 }
 
 TEST(GameObjectQueries, CreationLogsNamesThatCannotBeAdded) {
-    InstallFakes();
+    Fakes fakes;
     TestSupport::LogCapture log;
     GameObject* gameObject = CreateGameObjectWithHideFlags("Hidden", false, 1, {"Nope", "Transform"});
     EXPECT_TRUE(log.Has("Can't add component because class 'Nope' doesn't exist!"));

@@ -113,6 +113,10 @@ int32_t GetCachedActiveColorSpace() {
     return g_CachedActiveColorSpace.load(std::memory_order_relaxed);
 }
 
+void ResetCachedActiveColorSpaceForTests() {
+    g_CachedActiveColorSpace.store(-1, std::memory_order_relaxed);
+}
+
 void SetDesiredColorSpaceFunction(DesiredColorSpaceFunction function) {
     g_DesiredColorSpace.store(function, std::memory_order_release);
 }

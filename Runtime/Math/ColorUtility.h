@@ -15,6 +15,8 @@ bool ParseHtmlColor(const EngineString& text, ColorRGBA32& out);
 int32_t GetActiveColorSpace();
 // The value last stored by GetActiveColorSpace, -1 before the first answer.
 int32_t GetCachedActiveColorSpace();
+// Test support: empties the cache again, as before the first answer.
+void ResetCachedActiveColorSpaceForTests();
 
 // The player settings register their desired-colour-space answer here while they exist (null when gone).
 using DesiredColorSpaceFunction = int32_t (*)();

@@ -30,6 +30,7 @@ TEST(ParseHtmlColor, RefusesOtherTextAndLeavesWhite) {
 }
 
 TEST(ActiveColorSpace, ComesFromThePlayerSettingsAndIsCached) {
+    ResetCachedActiveColorSpaceForTests();
     SetDesiredColorSpaceFunction(nullptr);
     EXPECT_EQ(GetActiveColorSpace(), -1);
     EXPECT_EQ(GetCachedActiveColorSpace(), -1);

@@ -67,10 +67,19 @@ const ClassRecord* RegisterObjectClass(int32_t classID, int32_t baseClassID, con
     return &inserted->second;
 }
 
-void SetClassFactoryForTests(int32_t classID, ObjectFactory factory) {
+bool SetClassFactoryForTests(int32_t classID, ObjectFactory factory) {
     auto found = Registry().records.find(classID);
-    if (found != Registry().records.end() && found->second.factory == nullptr && !found->second.isAbstract) {
-        found->second.factory = factory;
+    if (found == Registry().records.end() || found->second.factory != nullptr || found->second.isAbstract) {
+        return false;
+    }
+    found->second.factory = factory;
+    return true;
+}
+
+void RemoveClassFactoryForTests(int32_t classID, ObjectFactory factory) {
+    auto found = Registry().records.find(classID);
+    if (found != Registry().records.end() && factory != nullptr && found->second.factory == factory) {
+        found->second.factory = nullptr;
     }
 }
 

@@ -52,8 +52,11 @@ void CallPostInitializeClass(void* argument);
 void CleanupAllClasses();
 // Test support: forgets every record, table and callback.
 void ResetClassRegistryForTests();
-// Test support: gives a listed class that is not built into this engine a factory (once; kept).
-void SetClassFactoryForTests(int32_t classID, ObjectFactory factory);
+// Test support: gives a listed class that is not built into this engine a factory; answers whether it did.
+// A test takes it back with RemoveClassFactoryForTests, so that the next test sees the class unbuilt.
+bool SetClassFactoryForTests(int32_t classID, ObjectFactory factory);
+// Test support: empties the factory of the class if it is the one given, leaving built-in factories alone.
+void RemoveClassFactoryForTests(int32_t classID, ObjectFactory factory);
 
 const ClassRecord* FindClassRecord(int32_t classID);
 // -1 when unknown.

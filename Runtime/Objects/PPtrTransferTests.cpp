@@ -119,24 +119,25 @@ TEST_F(LiveObjects, PointerFieldsAndMapKeysAreRemappedAndWrittenBack) {
     PointerHolder holder;
     holder.owner = a;
     holder.parts = {b, nullptr};
-    holder.weights = {{PPtr<GameThing>(-100), 1}, {PPtr<GameThing>(-200), 2}};
+    // Odd identifiers: the run-time counter hands out even ones only, so no live object has them.
+    holder.weights = {{PPtr<GameThing>(-101), 1}, {PPtr<GameThing>(-201), 2}};
     TableFunctor functor;
-    functor.table = {{a->GetInstanceID(), c->GetInstanceID()}, {b->GetInstanceID(), 0}, {-100, -300}};
+    functor.table = {{a->GetInstanceID(), c->GetInstanceID()}, {b->GetInstanceID(), 0}, {-101, -301}};
 
     ReferenceRemapper look(0, false);
     look.SetGenerateIDFunctor(&functor);
     look.Transfer(holder, "Base");
     // Map keys are visited in key order, each before its value.
-    EXPECT_EQ(functor.seen, (std::vector<int32_t>{a->GetInstanceID(), b->GetInstanceID(), 0, -200, -100}));
+    EXPECT_EQ(functor.seen, (std::vector<int32_t>{a->GetInstanceID(), b->GetInstanceID(), 0, -201, -101}));
     EXPECT_EQ(holder.owner, a);
-    EXPECT_EQ(holder.weights.begin()->first.GetInstanceID(), -200);
+    EXPECT_EQ(holder.weights.begin()->first.GetInstanceID(), -201);
 
     ReferenceRemapper remap(0, true);
     remap.SetGenerateIDFunctor(&functor);
     remap.Transfer(holder, "Base");
     EXPECT_EQ(holder.owner, c);
     EXPECT_EQ(holder.parts, (std::vector<EditorExtension*>{nullptr, nullptr}));
-    WeightMap expected = {{PPtr<GameThing>(-300), 1}, {PPtr<GameThing>(-200), 2}};
+    WeightMap expected = {{PPtr<GameThing>(-301), 1}, {PPtr<GameThing>(-201), 2}};
     EXPECT_EQ(holder.weights, expected);
 }
 

@@ -10,9 +10,11 @@ std::atomic<void (*)(int32_t, int32_t&, int64_t&)> gToFileReference{nullptr};
 
 } // namespace
 
-void SetFileReferenceTranslation(const FileReferenceTranslation& translation) {
-    gToInstanceID.store(translation.toInstanceID, std::memory_order_release);
-    gToFileReference.store(translation.toFileReference, std::memory_order_release);
+FileReferenceTranslation SetFileReferenceTranslation(const FileReferenceTranslation& translation) {
+    FileReferenceTranslation previous{
+        gToInstanceID.exchange(translation.toInstanceID, std::memory_order_acq_rel),
+        gToFileReference.exchange(translation.toFileReference, std::memory_order_acq_rel)};
+    return previous;
 }
 
 int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID) {

@@ -10,8 +10,8 @@ struct FileReferenceTranslation {
     int32_t (*toInstanceID)(int32_t fileID, int64_t pathID);
     void (*toFileReference)(int32_t instanceID, int32_t& fileID, int64_t& pathID);
 };
-// Any thread; null entries remove the translation.
-void SetFileReferenceTranslation(const FileReferenceTranslation& translation);
+// Any thread; null entries remove the translation. Answers the one installed before.
+FileReferenceTranslation SetFileReferenceTranslation(const FileReferenceTranslation& translation);
 
 // (0, 0) is no reference; everything else is the installed translation's.
 int32_t ConvertFileReferenceToInstanceID(int32_t fileID, int64_t pathID);

@@ -142,10 +142,19 @@ void FakeToFileReference(int32_t id, int32_t& fileID, int64_t& pathID) {
     fileID = id / 1000;
     pathID = id % 1000;
 }
+
+// The object model installs its translation at start-up; a test that changes it puts it back.
+struct TranslationScope {
+    explicit TranslationScope(const FileReferenceTranslation& translation)
+        : previous(SetFileReferenceTranslation(translation)) {}
+    ~TranslationScope() { SetFileReferenceTranslation(previous); }
+    FileReferenceTranslation previous;
+};
+
 } // namespace
 
 TEST(Transfer, FileReferencesGoThroughTheInstalledTranslation) {
-    SetFileReferenceTranslation({&FakeToInstanceID, &FakeToFileReference});
+    TranslationScope fake({&FakeToInstanceID, &FakeToFileReference});
     ThingRef reference(2005);
     dynamic_array<uint8_t> bytes = TestSupport::WrittenBytes(reference, TransferFlags::FileReferences);
     int64_t pathID;

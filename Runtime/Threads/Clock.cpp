@@ -31,3 +31,7 @@ double GetTimeSinceStartupSeconds() {
     }
     return now > start ? static_cast<double>(now - start) * gSecondsPerTick.load() : 0.0;
 }
+
+void ResetTimeSinceStartupForTests() {
+    gStartTime.store(0, std::memory_order_release);
+}

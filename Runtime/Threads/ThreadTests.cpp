@@ -239,9 +239,11 @@ TEST(Semaphore, EachSignalReleasesOneWaitAndResetStartsFromZero) {
 }
 
 TEST(Clock, StartsNearZeroAndNeverDecreases) {
+    // Earlier tests of the program may have started the clock already.
+    ResetTimeSinceStartupForTests();
     double previous = GetTimeSinceStartupSeconds();
     EXPECT_GE(previous, 0.0);
-    EXPECT_LT(previous, 10.0); // counted from start-up, not from boot; loose, as a loaded machine is slow
+    EXPECT_LT(previous, 0.001); // the instant is taken within the first call
     for (int i = 0; i < 1000; ++i) {
         double now = GetTimeSinceStartupSeconds();
         ASSERT_GE(now, previous);

@@ -142,9 +142,12 @@ void StreamBuffer::HandleWriteOverflow(uint32_t& start, uint32_t& end) {
             ++spins;
             CpuYield();
         } else {
-            uint32_t seen = m_PublishedReadTotal.load();
             m_WriterWaiting.fetch_add(1);
-            if (m_PublishedReadTotal.load() != seen) {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            // A release made since the limit was taken may have found no waiter and sent no signal: the
+            // limit is taken again now that the flag is up, and if the range fits the writer wakes itself.
+            UpdateWriteLimit();
+            if (end <= m_WriteLimit) {
                 Wake(m_WriterWaiting, m_SpaceAvailable);
             }
             Wake(m_ReaderWaiting, m_DataAvailable);
@@ -215,9 +218,11 @@ bool StreamBuffer::HandleReadOverflow(uint32_t& start, uint32_t& end) {
             ++spins;
             CpuYield();
         } else {
-            uint32_t seen = m_PublishedWriteTotal.load();
             m_ReaderWaiting.fetch_add(1);
-            if (m_PublishedWriteTotal.load() != seen) {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            // As for the writer: data submitted since the limit was taken wakes the reader itself.
+            UpdateReadLimit();
+            if (end <= m_ReadLimit) {
                 Wake(m_ReaderWaiting, m_DataAvailable);
             }
             Wake(m_WriterWaiting, m_SpaceAvailable);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,7 +26,38 @@ void CountWriterWait(int waiting, double) {
     }
 }
 
+// On the reader's first spin, the writer's part: it submits after the reader has taken its limit and
+// before it sleeps, while no waiter is flagged yet.
+StreamBuffer* g_LateRing = nullptr;
+bool SubmitOnTheFirstSpin() {
+    if (StreamBuffer* ring = std::exchange(g_LateRing, nullptr)) {
+        ring->WriteValue<uint32_t>(0xFEED);
+        ring->SubmitWrites();
+    }
+    return false;
+}
+
 } // namespace
+
+TEST(StreamBuffer, DataSubmittedJustBeforeTheReaderSleepsWakesIt) {
+    StreamBuffer ring;
+    ring.Create(StreamBuffer::kModeThreaded, 64);
+    ring.SetSpinCount(0);
+    g_LateRing = &ring;
+    ring.SetReaderSpinCallback(&SubmitOnTheFirstSpin);
+    std::promise<uint32_t> read;
+    std::future<uint32_t> value = read.get_future();
+    std::thread reader([&] { read.set_value(ring.ReadValue<uint32_t>()); });
+    // A lost wake-up leaves the reader asleep for good; after a generous while the test wakes it itself,
+    // so that it fails instead of hanging.
+    const bool woke = value.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!woke) {
+        ring.SubmitWrites();
+    }
+    reader.join();
+    EXPECT_TRUE(woke) << "the reader slept through the submission";
+    EXPECT_EQ(value.get(), 0xFEEDu);
+}
 
 TEST(StreamBuffer, ChunkedBlockLargerThanTheRingCrossesThreads) {
     // Spin count 0 forces the sleeping path on every stall; the default count mostly spins.

@@ -99,6 +99,8 @@ char gLastReport[256];
 
 TEST(ScriptThreadPool, AnItemThatThrowsIsReportedThroughTheLogHookAndThePoolGoesOn) {
     ScriptRuntime::Initialize("QORVEX Root Domain");
+    gReports = 0;
+    gLastReport[0] = '\0';
     ScriptRuntime::SetLogHook([](const char* message) {
         std::snprintf(gLastReport, sizeof gLastReport, "%s", message);
         gReports.fetch_add(1);
