@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 
+#include "Platform/Shell/ReplaceFileNames.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <atomic>
@@ -26,12 +27,9 @@ void Probe(ReplaceStep step) {
     }
 }
 
-constexpr std::string_view kMarker = ".replace-";
-constexpr std::string_view kSuffix = ".tmp";
-constexpr size_t kIdDigits = 16;
-// Room for the marker, the digits and the suffix within a file name of 255 bytes.
-constexpr size_t kMaxStem = 200;
-constexpr int kCreateAttempts = 16;
+using ReplaceFileNames::IsTemporaryOf;
+using ReplaceFileNames::kCreateAttempts;
+using ReplaceFileNames::kMaxStem;
 
 // The folder part of `path` ("" when it has none) and the stem temporaries of its file are named from.
 void SplitTarget(std::string_view path, std::string_view& folder, std::string_view& stem) {
@@ -41,41 +39,12 @@ void SplitTarget(std::string_view path, std::string_view& folder, std::string_vi
     stem = stem.substr(0, kMaxStem);
 }
 
-bool IsTemporaryOf(std::string_view name, std::string_view stem) {
-    if (name.size() != stem.size() + kMarker.size() + kIdDigits + kSuffix.size() || !name.starts_with(stem) ||
-        name.substr(stem.size(), kMarker.size()) != kMarker || !name.ends_with(kSuffix)) {
-        return false;
-    }
-    for (char c : name.substr(stem.size() + kMarker.size(), kIdDigits)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Different for every temporary made in this process and, through the process id, across processes;
-// a name taken all the same is skipped by the exclusive create.
-uint64_t NextTemporaryId() {
-    static std::atomic<uint64_t> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t x = (uint64_t(getpid()) << 32) ^ (counter.fetch_add(1) << 12) ^ uint64_t(now.tv_nsec) ^
-                 (uint64_t(now.tv_sec) << 40);
-    x += 0x9e3779b97f4a7c15ull; // splitmix64 finaliser: spreads the digits
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
 EngineString TemporaryName(std::string_view folder, std::string_view stem) {
-    char digits[kIdDigits + 1];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(NextTemporaryId()));
+    char suffix[ReplaceFileNames::kSuffixLength + 1];
+    ReplaceFileNames::NewSuffix(suffix);
     EngineString name(folder);
     name += stem;
-    name += kMarker;
-    name += std::string_view(digits, kIdDigits);
-    name += kSuffix;
+    name += std::string_view(suffix, ReplaceFileNames::kSuffixLength);
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/System/IO/ReplaceFile.h"
 
 #include "Platform/ScriptRuntime/System/IO/IOException.h"
+#include "Platform/Shell/ReplaceFileNames.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,37 +20,9 @@ namespace System::IO {
 
 namespace {
 
-constexpr std::string_view kMarker = ".replace-";
-constexpr std::string_view kSuffix = ".tmp";
-constexpr size_t kIdDigits = 16;
-// Room for the marker, the digits and the suffix within a file name of 255 bytes.
-constexpr size_t kMaxStem = 200;
-constexpr int kCreateAttempts = 16;
-
-bool IsTemporaryOf(std::string_view name, std::string_view stem) {
-    if (name.size() != stem.size() + kMarker.size() + kIdDigits + kSuffix.size() || !name.starts_with(stem) ||
-        name.substr(stem.size(), kMarker.size()) != kMarker || !name.ends_with(kSuffix)) {
-        return false;
-    }
-    for (char c : name.substr(stem.size() + kMarker.size(), kIdDigits)) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-uint64_t NextTemporaryId() {
-    static std::atomic<uint64_t> counter{0};
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t x = (uint64_t(getpid()) << 32) ^ (counter.fetch_add(1) << 12) ^ uint64_t(now.tv_nsec) ^
-                 (uint64_t(now.tv_sec) << 40);
-    x += 0x9e3779b97f4a7c15ull; // splitmix64 finaliser: spreads the digits
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
+using ReplaceFileNames::IsTemporaryOf;
+using ReplaceFileNames::kCreateAttempts;
+using ReplaceFileNames::kMaxStem;
 
 bool SameFile(int descriptor, const char* path) {
     struct stat opened {
@@ -166,9 +139,9 @@ void ScriptReplaceFile(const std::string& path, std::initializer_list<std::strin
 
     Temporary temporary;
     for (int attempt = 0; attempt < kCreateAttempts && temporary.descriptor < 0; ++attempt) {
-        char digits[kIdDigits + 1];
-        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(NextTemporaryId()));
-        temporary.path = folder + std::string(stem) + std::string(kMarker) + digits + std::string(kSuffix);
+        char suffix[ReplaceFileNames::kSuffixLength + 1];
+        ReplaceFileNames::NewSuffix(suffix);
+        temporary.path = folder + std::string(stem) + suffix;
         int descriptor = ::open(temporary.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) {
