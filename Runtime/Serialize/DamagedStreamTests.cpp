@@ -11,22 +11,6 @@ using namespace SerializeTest;
 
 namespace {
 
-// Everything a read may have sized from stored counts.
-size_t StoredElements(const Everything& e) {
-    size_t n = e.title.size() + e.weights.size() + e.items.size() + e.tags.size() + e.scores.size() +
-               e.children.size() + e.stream.path.size() + e.blob.size();
-    for (const Item& item : e.items) {
-        n += item.name.size();
-    }
-    for (const EngineString& tag : e.tags) {
-        n += tag.size();
-    }
-    for (const auto& score : e.scores) {
-        n += score.first.size();
-    }
-    return n;
-}
-
 void Mutate(std::mt19937& random, dynamic_array<uint8_t>& bytes) {
     int edits = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < edits && !bytes.empty(); ++i) {

@@ -138,6 +138,22 @@ struct Everything {
     }
 };
 
+// Elements a read of an Everything may have sized from stored counts.
+inline size_t StoredElements(const Everything& e) {
+    size_t n = e.title.size() + e.weights.size() + e.items.size() + e.tags.size() + e.scores.size() +
+               e.children.size() + e.stream.path.size() + e.blob.size();
+    for (const Item& item : e.items) {
+        n += item.name.size();
+    }
+    for (const EngineString& tag : e.tags) {
+        n += tag.size();
+    }
+    for (const auto& score : e.scores) {
+        n += score.first.size();
+    }
+    return n;
+}
+
 // Turns a little-endian stream into its big-endian form by walking the tree that describes it.
 inline void SwapStored(const TypeTreeIterator& node, uint8_t* data, size_t& position) {
     const TypeTreeNode& record = node.Node();

@@ -19,22 +19,6 @@ namespace {
 
 constexpr int32_t kFormVersions[] = {22, 9, 3, 2};
 
-// Elements a read may have sized from stored counts.
-size_t StoredElements(const Everything& e) {
-    size_t n = e.title.size() + e.weights.size() + e.items.size() + e.tags.size() + e.scores.size() +
-               e.children.size() + e.stream.path.size() + e.blob.size();
-    for (const Item& item : e.items) {
-        n += item.name.size();
-    }
-    for (const EngineString& tag : e.tags) {
-        n += tag.size();
-    }
-    for (const auto& score : e.scores) {
-        n += score.first.size();
-    }
-    return n;
-}
-
 const TypeTree& RoutineTree() {
     static TypeTree* tree = [] {
         auto* built = new TypeTree();
