@@ -3,8 +3,7 @@
 #include "Runtime/Logging/Assert.h"
 
 VertexChannelAccess GetVertexChannelAccess(const VertexDataView& data, int32_t channel, uint32_t element) {
-    VESPRIN_ASSERT(channel >= -1 && channel < VertexDataView::kChannelCount, "vertex channel %d out of range",
-                   channel);
+    VESPRIN_ASSERT(channel >= -1 && channel < VertexDataView::kChannelCount, "vertex channel %d out of range", channel);
     if (channel < 0 || channel >= VertexDataView::kChannelCount || data.bytes == nullptr ||
         data.channels[channel].dimension == 0) {
         return {nullptr, 1};

@@ -118,8 +118,8 @@ std::vector<uint8_t> FilledLayout(bool bigEndian) {
     }
     out.Align();
     out.Int(4);
-    for (auto [owner, name, order] : {std::tuple{0, "Early", 1}, std::tuple{1, "Lost", 2}, std::tuple{0, "Late", 3},
-                                      std::tuple{0, "Missing", 4}}) {
+    for (auto [owner, name, order] :
+         {std::tuple{0, "Early", 1}, std::tuple{1, "Lost", 2}, std::tuple{0, "Late", 3}, std::tuple{0, "Missing", 4}}) {
         out.Int(owner);
         out.Text(name);
         out.Int(order);

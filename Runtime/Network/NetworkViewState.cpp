@@ -21,7 +21,8 @@ constexpr float kAnimationPrecision = 0.01f;
 // Records with their 16-byte alignment slack: up to this many bytes stay on the stack (165 states).
 constexpr size_t kMaxStackScratchBytes = 1999;
 constexpr size_t kScratchAlignment = 16;
-constexpr size_t kMaxStackStates = (kMaxStackScratchBytes - (kScratchAlignment - 1)) / sizeof(AnimationStateNetworkRecord);
+constexpr size_t kMaxStackStates =
+    (kMaxStackScratchBytes - (kScratchAlignment - 1)) / sizeof(AnimationStateNetworkRecord);
 
 // The scratch records of one animation state update: on the stack for the common case, else one
 // temporary block that goes with the scope, however it is left.

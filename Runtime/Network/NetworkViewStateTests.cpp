@@ -141,8 +141,12 @@ TEST_F(NetworkViewStateTest, WritesReportAChangeOnlyPastThePrecisions) {
     Transform& t = *transform;
     const Kind kinds[] = {
         {"transform", [&](NetworkStatePacker& p) { return PackTransformState(t, p); },
-         [&] { t.SetLocalPositionRotationScale({1.000005f, 2, 3}, {0, 0.6f, 0, 0.8f}, {1, 1, 1.000005f}); },
-         [&] { t.SetLocalPositionRotationScale({1.000025f, 2, 3}, {0, 0.6f, 0, 0.8f}, {1, 1, 1}); }},
+         [&] {
+             t.SetLocalPositionRotationScale({1.000005f, 2, 3}, {0, 0.6f, 0, 0.8f}, {1, 1, 1.000005f});
+         },
+         [&] {
+             t.SetLocalPositionRotationScale({1.000025f, 2, 3}, {0, 0.6f, 0, 0.8f}, {1, 1, 1});
+         }},
         {"rigidbody", [&](NetworkStatePacker& p) { return SerializeRigidbodyState(t, p); },
          [&] {
              physics.state.rotation.x += 5e-5f;

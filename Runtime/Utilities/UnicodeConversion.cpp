@@ -16,8 +16,7 @@ constexpr int32_t TrailingBytes(uint8_t lead) {
 }
 
 // The marker bits summed over a sequence with that many trailing bytes.
-constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 // First-byte mark by sequence length 1 to 4 (index 0 unused).
 constexpr uint8_t kFirstByteMark[5] = {0x00, 0x00, 0xC0, 0xE0, 0xF0};
 
@@ -48,31 +47,31 @@ bool IsLegalUtf8Sequence(const uint8_t* bytes, int32_t length) {
             return false;
         }
         switch (lead) {
-        case 0xE0:
-            if (second < 0xA0) {
-                return false;
-            }
-            break;
-        case 0xED:
-            if (second < 0x80 || second > 0x9F) {
-                return false;
-            }
-            break;
-        case 0xF0:
-            if (second < 0x90) {
-                return false;
-            }
-            break;
-        case 0xF4:
-            if (second < 0x80 || second > 0x8F) {
-                return false;
-            }
-            break;
-        default:
-            if (second < 0x80) {
-                return false;
-            }
-            break;
+            case 0xE0:
+                if (second < 0xA0) {
+                    return false;
+                }
+                break;
+            case 0xED:
+                if (second < 0x80 || second > 0x9F) {
+                    return false;
+                }
+                break;
+            case 0xF0:
+                if (second < 0x90) {
+                    return false;
+                }
+                break;
+            case 0xF4:
+                if (second < 0x80 || second > 0x8F) {
+                    return false;
+                }
+                break;
+            default:
+                if (second < 0x80) {
+                    return false;
+                }
+                break;
         }
     }
     return lead < 0x80 || (lead >= 0xC2 && lead <= 0xF4);
@@ -192,8 +191,7 @@ bool Utf16ToUtf8(const uint16_t* units, size_t unitCount, char* output, size_t* 
     const uint16_t* in = units;
     uint8_t* start = reinterpret_cast<uint8_t*>(output);
     uint8_t* out = start;
-    if (ConvertUtf16ToUtf8(&in, units + unitCount, &out, start + unitCount * 4, kLenientConversion) ==
-        kSourceIllegal) {
+    if (ConvertUtf16ToUtf8(&in, units + unitCount, &out, start + unitCount * 4, kLenientConversion) == kSourceIllegal) {
         *outLength = 0;
         return false;
     }
