@@ -29,3 +29,15 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, Object* object) {
         gBridge.setCachedPtr(wrapper, object);
     }
 }
+
+namespace {
+ScriptingNetworkStateBridge gNetworkStateBridge{};
+}
+
+void SetScriptingNetworkStateBridge(const ScriptingNetworkStateBridge& bridge) {
+    gNetworkStateBridge = bridge;
+}
+
+const ScriptingNetworkStateBridge& GetScriptingNetworkStateBridge() {
+    return gNetworkStateBridge;
+}

@@ -1,11 +1,28 @@
 #pragma once
 
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
 #include <cstdint>
 
+class Component;
 class Mesh;
+
+// A rigidbody's network state, in wire order.
+struct RigidbodyState {
+    Vector3f position;
+    Quaternionf rotation; // x y z w
+    Vector3f velocity;
+    Vector3f angularVelocity;
+};
+
+// One legacy animation state's network record; the state keeps its time as a double, narrowed here.
+struct AnimationStateNetworkRecord {
+    bool enabled;
+    float weight;
+    float time;
+};
 
 // Interfaces of the optional modules. Each module fills its slot in its start-up hook and clears it
 // (freeing its object) in its shut-down hook; readers treat an empty slot as an absent module. Slots are
@@ -17,6 +34,10 @@ public:
     virtual void* CookCollisionMesh(Mesh& mesh, int32_t kind) = 0;
     virtual void ReleaseCookedMesh(void* cooked) = 0;
     virtual void ReleaseCookedMeshSecond(void* cooked) = 0;
+    // The network state of the rigidbody component: position, then rotation (one not of unit length
+    // is refused with "Rotation quaternions must be unit length."), velocity, angular velocity.
+    virtual void SetRigidbodyState(Component& rigidbody, const RigidbodyState& state) = 0;
+    virtual void GetRigidbodyState(Component& rigidbody, RigidbodyState& state) = 0;
 };
 class IPhysics2D {
 public:
@@ -30,9 +51,17 @@ class IAnimation {
 public:
     virtual ~IAnimation() = default;
 };
+// The legacy Animation component's states as the network state exchanges them, in the component's
+// state order.
 class IAnimationStateNetworkProvider {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    // The number of states, after making sure they are built.
+    virtual int32_t GetStateCount(Component& animation) = 0;
+    // Writes enabled flag, weight and time of the first count states.
+    virtual void GetStates(Component& animation, AnimationStateNetworkRecord* records, int32_t count) = 0;
+    // Per state: the enabled setter, the weight as it is, the time setter.
+    virtual void SetStates(Component& animation, const AnimationStateNetworkRecord* records, int32_t count) = 0;
 };
 class IParticleSystem {
 public:

@@ -57,6 +57,8 @@ public:
     }
     void ReleaseCookedMesh(void*) override { ++released[0]; }
     void ReleaseCookedMeshSecond(void*) override { ++released[1]; }
+    void SetRigidbodyState(Component&, const RigidbodyState&) override {}
+    void GetRigidbodyState(Component&, RigidbodyState&) override {}
 };
 
 TEST(ModuleInterfaces, CollisionCacheCooksWhatTheMeshAsksForOnceAndReleasesBoth) {

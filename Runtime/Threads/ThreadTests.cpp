@@ -253,6 +253,82 @@ TEST(Clock, StartsNearZeroAndNeverDecreases) {
     EXPECT_GT(GetTimeSinceStartupSeconds(), previous);
 }
 
+namespace {
+
+std::atomic<int> gTimebaseReads{0};
+uint32_t gTimebaseNumer = 0;
+uint32_t gTimebaseDenom = 0;
+
+void CountedTimebase(uint32_t* numerator, uint32_t* denominator) {
+    ++gTimebaseReads;
+    Thread::Sleep(0.001); // widen the window in which the other first calls arrive
+    *numerator = gTimebaseNumer;
+    *denominator = gTimebaseDenom;
+}
+
+struct TimebaseScope {
+    TimebaseScope(uint32_t numerator, uint32_t denominator) {
+        gTimebaseNumer = numerator;
+        gTimebaseDenom = denominator;
+        gTimebaseReads = 0;
+        SetTimebaseSourceForTests(&CountedTimebase);
+    }
+    ~TimebaseScope() { SetTimebaseSourceForTests(nullptr); }
+};
+
+} // namespace
+
+TEST(Clock, TicksToNanosecondsUsesTheTimebaseReadOnce) {
+    {
+        TimebaseScope timebase(125, 3);
+        EXPECT_EQ(MachTicksToNanoseconds(24000000), 1000000000u);
+        // Multiplied first, in 64 bits: 1 tick of 125/3 is 41, not 0 or 125 / 3 rounded before.
+        EXPECT_EQ(MachTicksToNanoseconds(1), 41u);
+        EXPECT_EQ(gTimebaseReads.load(), 1);
+    }
+    {
+        TimebaseScope timebase(1, 0);
+        EXPECT_EQ(MachTicksToNanoseconds(24000000), 0u);
+    }
+    // The platform's timebase: ticks are nanoseconds.
+    EXPECT_EQ(MachTicksToNanoseconds(123456789), 123456789u);
+    uint64_t before = GetTicks();
+    Thread::Sleep(0.002);
+    EXPECT_GE(MachTicksToNanoseconds(GetTicks() - before), 2000000u);
+}
+
+TEST(Clock, ConcurrentFirstConversionsReadTheTimebaseOnce) {
+    TimebaseScope timebase(125, 3);
+    constexpr int kThreads = 8;
+    std::atomic<int> waiting{kThreads};
+    std::atomic<uint64_t> answers[kThreads];
+    Thread threads[kThreads];
+    struct Start {
+        std::atomic<int>* waiting;
+        std::atomic<uint64_t>* answer;
+    } starts[kThreads];
+    for (int i = 0; i < kThreads; ++i) {
+        starts[i] = {&waiting, &answers[i]};
+        threads[i].Run(
+            [](void* data) -> void* {
+                auto* start = static_cast<Start*>(data);
+                start->waiting->fetch_sub(1);
+                while (start->waiting->load() > 0) {
+                }
+                start->answer->store(MachTicksToNanoseconds(24000000));
+                return nullptr;
+            },
+            &starts[i], 0, -1);
+    }
+    for (Thread& thread : threads) {
+        thread.WaitForExit(false);
+    }
+    for (auto& answer : answers) {
+        EXPECT_EQ(answer.load(), 1000000000u);
+    }
+    EXPECT_EQ(gTimebaseReads.load(), 1);
+}
+
 TEST(Thread, JoiningItselfIsReportedAndTheJoinFailureToo) {
 #if defined(__SANITIZE_THREAD__)
     // ThreadSanitizer forgets a thread once a join on it was tried, even a refused one, and then stops

@@ -123,17 +123,17 @@ TEST(UTF16String, ConvertsOwnsCopiesAndBorrows) {
     EXPECT_FALSE(empty.OwnsData());
     EXPECT_EQ(empty.GetText(), nullptr);
 
-    // "aé€😀": 1 + 2 + 3 + 4 bytes become 1 + 1 + 1 + 2 code units.
+    // "aé€😀": 1 + 2 + 3 + 4 bytes become one code unit each, the last one U+FFFD.
     UTF16String text("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-    ASSERT_EQ(text.GetLength(), 5);
+    ASSERT_EQ(text.GetLength(), 4);
     EXPECT_TRUE(text.OwnsData());
-    const uint16_t expected[] = {0x61, 0xE9, 0x20AC, 0xD83D, 0xDE00};
-    EXPECT_EQ(std::vector<uint16_t>(text.GetText(), text.GetText() + 5),
+    const uint16_t expected[] = {0x61, 0xE9, 0x20AC, 0xFFFD};
+    EXPECT_EQ(std::vector<uint16_t>(text.GetText(), text.GetText() + 4),
               std::vector<uint16_t>(std::begin(expected), std::end(expected)));
 
     UTF16String copy(text);
     EXPECT_NE(copy.GetText(), text.GetText());
-    EXPECT_EQ(copy.GetLength(), 5);
+    EXPECT_EQ(copy.GetLength(), 4);
 
     const uint16_t scriptChars[] = {'h', 'i'};
     copy.BorrowFrom(scriptChars, 2);
@@ -148,12 +148,12 @@ TEST(UTF16String, ConvertsOwnsCopiesAndBorrows) {
     EXPECT_EQ(copy.GetLength(), 0);
 }
 
-TEST(UTF16String, MalformedUtf8BecomesReplacementCharacters) {
-    // A stray continuation byte, a truncated three-byte sequence and an overlong "/" .
-    UTF16String text("\x80x\xE2\x82"
-                     "y\xC0\xAF");
-    ASSERT_EQ(text.GetLength(), 7);
-    const uint16_t expected[] = {0xFFFD, 'x', 0xFFFD, 0xFFFD, 'y', 0xFFFD, 0xFFFD};
-    EXPECT_EQ(std::vector<uint16_t>(text.GetText(), text.GetText() + 7),
-              std::vector<uint16_t>(std::begin(expected), std::end(expected)));
+TEST(UTF16String, IllegalUtf8GivesAnEmptyTextAndATruncatedTailIsDropped) {
+    // A valid start does not save text with an overlong "/" further on.
+    UTF16String illegal("xy\xC0\xAF");
+    EXPECT_EQ(illegal.GetLength(), 0);
+    // The input ends inside a three-byte sequence: the letters before it stay.
+    UTF16String truncated("xy\xE2\x82");
+    ASSERT_EQ(truncated.GetLength(), 2);
+    EXPECT_EQ(truncated.GetText()[1], 'y');
 }

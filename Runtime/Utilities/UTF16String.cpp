@@ -11,8 +11,11 @@ UTF16String::UTF16String(const char* utf8) {
         return;
     }
     m_Text = static_cast<uint16_t*>(ENGINE_MALLOC_ALIGNED(kMemUTF16String, bytes * 2, 16));
+    // Illegal text leaves the string empty (but owning its block): a damaged label shows as blank.
     size_t length = 0;
-    Utf8ToUtf16(utf8, bytes, m_Text, &length);
+    if (!Utf8ToUtf16(utf8, bytes, m_Text, &length)) {
+        length = 0;
+    }
     m_Length = static_cast<int32_t>(length);
     m_OwnsData = true;
 }
