@@ -56,12 +56,15 @@ using KeywordMap =
 KeywordMap* gMap = nullptr;
 
 void ReportFull(const char* name) {
-    char head[512];
-    std::snprintf(head, sizeof(head),
-                  "Maximum number (%i) of shader keywords exceeded, keyword %s will be ignored.\nYou will have to "
-                  "delete some shaders or make them use less keywords.\nKeywords used in project now:",
-                  kMaxKeywords, name);
-    TempString message(head);
+    // The name comes from shader data and may be of any length: no fixed buffer holds the message.
+    char count[16];
+    std::snprintf(count, sizeof(count), "%i", kMaxKeywords);
+    TempString message("Maximum number (");
+    message += count;
+    message += ") of shader keywords exceeded, keyword ";
+    message += name;
+    message += " will be ignored.\nYou will have to delete some shaders or make them use less keywords.\nKeywords "
+               "used in project now:";
     for (const auto& entry : *gMap) {
         message += ' ';
         message += entry.first;
@@ -135,6 +138,9 @@ int32_t GetCount() {
 
 void ParseShaderKeywords(const char* text, ShaderKeywordSet& out) {
     out.Reset();
+    if (text == nullptr) {
+        return;
+    }
     size_t length = std::strlen(text);
     // One scratch buffer holds each piece made zero-terminated: on the stack for the usual short strings.
     constexpr size_t kStackLimit = 1984;

@@ -172,6 +172,21 @@ TEST_F(ShaderPropertySheets, EntriesMadeByIdentifierGetTheirVectorsWhenATextureI
     sheet.SetTextureScaleOffsetComponent(Name("_Block"), 3, 0.25f);
     const ShaderTextureEntry& later = sheet.GetTextureEntryAt(sheet.FindTexture(Name("_Block")));
     EXPECT_EQ(sheet.GetTextureScaleOffset(later.scaleOffsetOffset), Vector4f(1, 1, 0, 0.25f));
+
+    // A whole entry overwrites every field, the vector offsets included.
+    ShaderTextureEntry replacement = later;
+    replacement.textureID = 11;
+    replacement.requiredDimension = 3;
+    sheet.SetTextureEntry(Name("_Block"), replacement);
+    const ShaderTextureEntry& replaced = sheet.GetTextureEntryAt(sheet.FindTexture(Name("_Block")));
+    EXPECT_EQ(replaced.textureID, 11);
+    EXPECT_EQ(replaced.requiredDimension, 3);
+    EXPECT_EQ(replaced.scaleOffsetOffset, later.scaleOffsetOffset);
+
+    ShaderTextureFacts facts;
+    sheet.SetTextureWithScaleOffset(Name("_Other"), &facts, 2, 3, 0.5f, 0.25f, true);
+    const ShaderTextureEntry& other = sheet.GetTextureEntryAt(sheet.FindTexture(Name("_Other")));
+    EXPECT_EQ(sheet.GetTextureScaleOffset(other.scaleOffsetOffset), Vector4f(2, 3, 0.5f, 0.25f));
 }
 
 TEST_F(ShaderPropertySheets, ScaleAndOffsetSnapOnlyWhenBothComponentsAreClose) {
@@ -200,6 +215,13 @@ TEST_F(ShaderPropertySheets, VectorComponentsStartFromTheInitialVector) {
     EXPECT_EQ(VectorAtOffset(sheet, sheet.FindVector(Name("_C"))),
               Vector4f(GammaToLinearSpace(0.5f), GammaToLinearSpace(0.5f), GammaToLinearSpace(0.5f),
                        GammaToLinearSpace(0.25f)));
+    // An existing vector keeps its components; a later gamma flag converts from then on.
+    sheet.SetVectorComponent(Name("_D"), 0, Vector4f(0.5f, 0.5f, 0.5f, 0.5f), 0, 0.5f);
+    sheet.SetVectorComponent(Name("_D"), 1, Vector4f(9, 9, 9, 9), 1, 0.5f);
+    EXPECT_EQ(VectorAtOffset(sheet, sheet.FindVector(Name("_D"))),
+              Vector4f(0.5f, GammaToLinearSpace(0.5f), 0.5f, 0.5f));
+    sheet.SetFloat(Name("_F"), 1, 0.5f);
+    EXPECT_NEAR(sheet.GetFloatAt(0), 0.5f, 1e-6f);
 }
 
 TEST_F(ShaderPropertySheets, TheFlatFormViewsBackEqualAndDamagedBlocksGiveAnEmptySheet) {
