@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Runtime/Utilities/EngineString.h"
+
 #include <cstdint>
+#include <vector>
 
 // The face of the graphics device that the engine's small modules use before the back ends exist:
 // sampling state of textures and the bracket around native plug-in rendering. Back ends derive.
@@ -21,6 +24,9 @@ public:
 struct GraphicsCaps {
     int32_t npot = 2;             // non-power-of-two support: 0 none, 1 limited, 2 full
     bool hasSRGBReadWrite = true; // without it only the gamma colour space is used
+    // Shader-platform names the OpenGL ES device lists; sub-programs for these renderers are kept when
+    // their platform text contains one of them.
+    std::vector<EngineString> shaderPlatformNames;
 };
 GraphicsCaps& GetGraphicsCaps();
 
