@@ -1,0 +1,259 @@
+#include "Runtime/Objects/UnusedAssetCollection.h"
+
+#include "Runtime/Managers/TimeManager.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Objects/NamedObject.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Objects/PPtr.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/Support/CallbackListScope.h"
+#include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagerFixture.h"
+#include "Tests/Support/ObjectModel.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Stand-ins for the asset classes whose subsystems come later: a leaf texture, a material that
+// references textures, a renderer that references materials, an asset bundle that lists its contents.
+class TestTexture : public NamedObject {
+public:
+    using NamedObject::NamedObject;
+    int32_t GetClassID() const override { return kTexture2DClassID; }
+};
+
+class TestMaterial : public NamedObject {
+public:
+    using NamedObject::NamedObject;
+    int32_t GetClassID() const override { return kMaterialClassID; }
+    void VirtualRedirectTransfer(ReferenceRemapper& transfer) override {
+        NamedObject::Transfer(transfer);
+        transfer.Transfer(textures, "m_Textures");
+    }
+    dynamic_array<PPtr<Object>> textures;
+};
+
+class TestRenderer : public Component {
+public:
+    using Component::Component;
+    int32_t GetClassID() const override { return kMeshRendererClassID; }
+    void VirtualRedirectTransfer(ReferenceRemapper& transfer) override {
+        Component::Transfer(transfer);
+        transfer.Transfer(materials, "m_Materials");
+    }
+    dynamic_array<PPtr<Object>> materials;
+};
+
+class TestBundle : public NamedObject {
+public:
+    using NamedObject::NamedObject;
+    int32_t GetClassID() const override { return kAssetBundleClassID; }
+    void VirtualRedirectTransfer(ReferenceRemapper& transfer) override { transfer.Transfer(content, "m_Content"); }
+    PPtr<Object> content;
+};
+
+class UnusedAssetCollectionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_Factories.Add(kTexture2DClassID, &ProduceObjectOfClass<TestTexture>);
+        m_Factories.Add(kMaterialClassID, &ProduceObjectOfClass<TestMaterial>);
+        m_Factories.Add(kMeshRendererClassID, &ProduceObjectOfClass<TestRenderer>);
+        m_Factories.Add(kAssetBundleClassID, &ProduceObjectOfClass<TestBundle>);
+    }
+
+    template <typename T>
+    T* Make(int32_t classID) {
+        Object* object = ProduceObject(classID, 0, kMemBaseObject, kCreateObjectDefault);
+        m_Made.push_back(object->GetInstanceID());
+        return static_cast<T*>(object);
+    }
+    TestTexture* Texture() { return Make<TestTexture>(kTexture2DClassID); }
+    TestMaterial* Material(std::initializer_list<Object*> textures) {
+        auto* material = Make<TestMaterial>(kMaterialClassID);
+        for (Object* texture : textures) {
+            material->textures.push_back(PPtr<Object>(texture));
+        }
+        return material;
+    }
+    TestRenderer* Renderer(GameObject& gameObject, std::initializer_list<Object*> materials) {
+        auto* renderer = Make<TestRenderer>(kMeshRendererClassID);
+        for (Object* material : materials) {
+            renderer->materials.push_back(PPtr<Object>(material));
+        }
+        gameObject.AddComponentInternal(renderer);
+        return renderer;
+    }
+
+    // Collects with the console captured; answers its lines.
+    std::vector<std::string> Collect(bool scanScriptHeap = false) {
+        TestSupport::LogCapture capture;
+        CollectUnusedAssets(scanScriptHeap);
+        std::vector<std::string> lines;
+        for (const auto& line : capture.Console()) {
+            lines.push_back(line.text);
+        }
+        m_Reports = capture.Messages().size();
+        return lines;
+    }
+
+    static bool Alive(const Object* object, int32_t id) {
+        Object* found = FindObjectByInstanceID(id);
+        return found != nullptr && found == object;
+    }
+    static bool Alive(int32_t id) { return FindObjectByInstanceID(id) != nullptr; }
+
+    void TearDown() override {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it) {
+            if (Object* object = FindObjectByInstanceID(*it)) {
+                if (auto* component = dynamic_cast<Component*>(object); component != nullptr &&
+                                                                        component->GetGameObjectPtr() != nullptr) {
+                    continue; // goes with its game object
+                }
+                DestroySingleObject(object);
+            }
+        }
+    }
+
+    TestSupport::ClassFactoryScope m_Factories;
+    std::vector<int32_t> m_Made;
+    size_t m_Reports = 0;
+};
+
+std::string UnloadingLine(int unloaded) {
+    return "\nUnloading " + std::to_string(unloaded) + " unused Assets to reduce memory usage. Loaded Objects now: " +
+           std::to_string(GetInstanceIDMap().Size()) + ".\n";
+}
+
+void ExpectTimingLine(const std::string& line) {
+    static const std::regex pattern("Total: [0-9.]+ ms \\(FindLiveObjects: [0-9.]+ ms CreateObjectMapping: [0-9.]+ ms "
+                                    "MarkObjects: [0-9.]+ ms  DeleteObjects: [0-9.]+ ms\\)\n\n");
+    EXPECT_TRUE(std::regex_match(line, pattern)) << line;
+}
+
+} // namespace
+
+TEST_F(UnusedAssetCollectionTest, DeletesWhatNoSceneObjectReachesAndReportsIt) {
+    Transform& scene = TestSupport::MakeGameObject("Scene");
+    TestTexture* lost = Texture();
+    TestTexture* used = Texture();
+    TestMaterial* material = Material({used});
+    TestRenderer* renderer = Renderer(scene.GetGameObject(), {material});
+    const int32_t lostID = lost->GetInstanceID();
+    auto manager = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
+    auto* unlisted = static_cast<TimeManager*>(ProduceObject(kTimeManagerClassID, 0, kMemManager, kCreateObjectDefault));
+    const int32_t unlistedID = unlisted->GetInstanceID();
+
+    std::vector<std::string> console = Collect();
+    EXPECT_FALSE(Alive(lostID));
+    EXPECT_FALSE(Alive(unlistedID)) << "a manager outside the table is an ordinary object";
+    EXPECT_TRUE(Alive(used, used->GetInstanceID()));
+    EXPECT_TRUE(Alive(material, material->GetInstanceID()));
+    EXPECT_TRUE(Alive(renderer, renderer->GetInstanceID()));
+    EXPECT_TRUE(Alive(manager.get(), manager->GetInstanceID()));
+    EXPECT_TRUE(Alive(&scene, scene.GetInstanceID()));
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_EQ(console[0], UnloadingLine(2));
+    ExpectTimingLine(console[1]);
+    EXPECT_EQ(m_Reports, 0u) << "no report besides the console lines";
+
+    // Nothing left to delete.
+    console = Collect();
+    ASSERT_EQ(console.size(), 2u);
+    EXPECT_EQ(console[0], UnloadingLine(0));
+
+    // Once the renderer lets go, the chain goes; the keep flag holds an object and what it references.
+    TestTexture* kept = Texture();
+    TestMaterial* keeper = Material({kept});
+    keeper->SetHideFlags(kHideFlagDontUnloadUnusedAsset);
+    renderer->materials.clear();
+    console = Collect();
+    EXPECT_FALSE(Alive(material->GetInstanceID()));
+    EXPECT_FALSE(Alive(used->GetInstanceID()));
+    EXPECT_TRUE(Alive(kept, kept->GetInstanceID()));
+    EXPECT_TRUE(Alive(keeper, keeper->GetInstanceID()));
+    EXPECT_EQ(console[0], UnloadingLine(2));
+
+    TestSupport::DestroyGameObjectTree(scene);
+}
+
+TEST_F(UnusedAssetCollectionTest, BundlesSurviveWithoutKeepingTheirContents) {
+    auto* bundle = Make<TestBundle>(kAssetBundleClassID);
+    TestTexture* content = Texture();
+    bundle->content = PPtr<Object>(content);
+    const int32_t contentID = content->GetInstanceID();
+    bundle->SetPersistent(true);
+    Collect();
+    EXPECT_TRUE(Alive(bundle, bundle->GetInstanceID()));
+    EXPECT_FALSE(Alive(contentID));
+    bundle->SetPersistent(false);
+}
+
+TEST_F(UnusedAssetCollectionTest, APrefabStaysWholeOrGoesWhole) {
+    // A persistent prefab: Root > Arm > Hand, with a renderer on Arm.
+    Transform& root = TestSupport::MakeGameObject("Root", nullptr, kTransformClassID, false);
+    Transform& arm = TestSupport::MakeGameObject("Arm", &root, kTransformClassID, false);
+    Transform& hand = TestSupport::MakeGameObject("Hand", &arm, kTransformClassID, false);
+    TestRenderer* armRenderer = Renderer(arm.GetGameObject(), {});
+    std::vector<Object*> prefab = {&root, &arm, &hand, armRenderer};
+    for (Transform* transform : {&root, &arm, &hand}) {
+        prefab.push_back(&transform->GetGameObject());
+    }
+    for (Object* object : prefab) {
+        object->SetPersistent(true);
+    }
+    std::vector<int32_t> ids;
+    for (Object* object : prefab) {
+        ids.push_back(object->GetInstanceID());
+    }
+
+    // Reached through one component from a scene renderer: everything stays.
+    Transform& scene = TestSupport::MakeGameObject("Scene");
+    TestRenderer* sceneRenderer = Renderer(scene.GetGameObject(), {armRenderer});
+    Collect();
+    for (size_t i = 0; i < prefab.size(); ++i) {
+        EXPECT_TRUE(Alive(prefab[i], ids[i])) << i;
+    }
+
+    // Nothing reaches it: all seven go.
+    sceneRenderer->materials.clear();
+    std::vector<std::string> console = Collect();
+    for (size_t i = 0; i < prefab.size(); ++i) {
+        EXPECT_FALSE(Alive(ids[i])) << i;
+    }
+    ASSERT_FALSE(console.empty());
+    EXPECT_EQ(console[0], UnloadingLine(7));
+    TestSupport::DestroyGameObjectTree(scene);
+}
+
+namespace {
+int32_t gMarkedByScene = 0;
+int32_t gLoadedDuringCollection = 0;
+} // namespace
+
+TEST_F(UnusedAssetCollectionTest, SceneMarkersKeepObjectsAndLoadsDuringTheCollectionAreReported) {
+    TestSupport::CallbackListScope scope(GetGlobalCallbacks().unusedAssetScan);
+    CallbackArray_Register(GetGlobalCallbacks().unusedAssetScan, [](GenericSlowGarbageCollector& collector) {
+        collector.MarkByInstanceID(gMarkedByScene);
+        collector.MarkByInstanceID(0);
+        collector.MarkByInstanceID(123456789); // no such object
+        gLoadedDuringCollection =
+            ProduceObject(kTexture2DClassID, 0, kMemBaseObject, kCreateObjectDefault)->GetInstanceID();
+    });
+    TestMaterial* held = Material({Texture()});
+    gMarkedByScene = held->GetInstanceID();
+    TestSupport::LogCapture capture;
+    CollectUnusedAssets(false);
+    m_Made.push_back(gLoadedDuringCollection);
+    EXPECT_TRUE(Alive(held, gMarkedByScene));
+    EXPECT_TRUE(Alive(held->textures[0].GetInstanceID()));
+    EXPECT_TRUE(Alive(gLoadedDuringCollection)) << "objects made meanwhile are not candidates";
+    EXPECT_TRUE(capture.Has("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks "
+                            "or crashes."));
+}
