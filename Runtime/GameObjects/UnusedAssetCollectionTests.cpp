@@ -1,10 +1,17 @@
 #include "Runtime/Objects/UnusedAssetCollection.h"
 
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptGCHandle.h"
+#include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/ScriptLiveness.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Managers/TimeManager.h"
+#include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Support/CallbackListScope.h"
 #include "Tests/Support/GameObjectBuilder.h"
@@ -112,8 +119,8 @@ protected:
     void TearDown() override {
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it) {
             if (Object* object = FindObjectByInstanceID(*it)) {
-                if (auto* component = dynamic_cast<Component*>(object); component != nullptr &&
-                                                                        component->GetGameObjectPtr() != nullptr) {
+                if (auto* component = dynamic_cast<Component*>(object);
+                    component != nullptr && component->GetGameObjectPtr() != nullptr) {
                     continue; // goes with its game object
                 }
                 DestroySingleObject(object);
@@ -127,8 +134,9 @@ protected:
 };
 
 std::string UnloadingLine(int unloaded) {
-    return "\nUnloading " + std::to_string(unloaded) + " unused Assets to reduce memory usage. Loaded Objects now: " +
-           std::to_string(GetInstanceIDMap().Size()) + ".\n";
+    return "\nUnloading " + std::to_string(unloaded) +
+           " unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(GetInstanceIDMap().Size()) +
+           ".\n";
 }
 
 void ExpectTimingLine(const std::string& line) {
@@ -147,7 +155,8 @@ TEST_F(UnusedAssetCollectionTest, DeletesWhatNoSceneObjectReachesAndReportsIt) {
     TestRenderer* renderer = Renderer(scene.GetGameObject(), {material});
     const int32_t lostID = lost->GetInstanceID();
     auto manager = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
-    auto* unlisted = static_cast<TimeManager*>(ProduceObject(kTimeManagerClassID, 0, kMemManager, kCreateObjectDefault));
+    auto* unlisted =
+        static_cast<TimeManager*>(ProduceObject(kTimeManagerClassID, 0, kMemManager, kCreateObjectDefault));
     const int32_t unlistedID = unlisted->GetInstanceID();
 
     std::vector<std::string> console = Collect();
@@ -256,4 +265,133 @@ TEST_F(UnusedAssetCollectionTest, SceneMarkersKeepObjectsAndLoadsDuringTheCollec
     EXPECT_TRUE(Alive(gLoadedDuringCollection)) << "objects made meanwhile are not candidates";
     EXPECT_TRUE(capture.Has("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks "
                             "or crashes."));
+}
+
+namespace {
+
+// The script side of the heap test: wrappers of engine objects, a script instance that references
+// one, and a class whose static field holds one.
+class EngineWrapper : public System::Object {
+    SCRIPT_OBJECT(EngineWrapper, System::Object)
+
+public:
+    int32_t instanceID = 0;
+};
+
+class Instance : public System::Object {
+    SCRIPT_OBJECT(Instance, System::Object)
+
+public:
+    EngineWrapper* texture = nullptr;
+};
+
+class Statics : public System::Object {
+    SCRIPT_OBJECT(Statics, System::Object)
+
+public:
+    static inline EngineWrapper* s_Held = nullptr;
+};
+
+class ScriptRuntimeEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        ScriptRuntime::Initialize("UnusedAssetTest Domain");
+        ScriptImage* image = ScriptImage::Load("Assembly-UnusedAssetTest");
+        ScriptClassBuilder<EngineWrapper>(image, "RododOzavud", "EngineWrapper")
+            .Field("m_InstanceID", SCRIPT_FIELD(EngineWrapper, instanceID));
+        ScriptClassBuilder<Instance>(image, "Game", "Instance").Field("texture", SCRIPT_FIELD(Instance, texture));
+        ScriptClassBuilder<Statics>(image, "Game", "Statics").StaticField("s_Held", &Statics::s_Held);
+    }
+    void TearDown() override { ScriptRuntime::Shutdown(); }
+};
+testing::Environment* const gScriptEnvironment = testing::AddGlobalTestEnvironment(new ScriptRuntimeEnvironment());
+
+// A script component (class 114) whose script instance is held through a strong handle.
+class TestScriptComponent : public Behaviour {
+public:
+    using Behaviour::Behaviour;
+    int32_t GetClassID() const override { return kVelaBehaviourClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+    ScriptGCHandle instance = 0;
+    int32_t script = 0;
+};
+
+int gUnloaded = 0;
+
+// What the scripting glue will install: the liveness calculation over ScriptLiveness.
+struct LivenessState {
+    LivenessState(ScriptClass* filter, int32_t capacity, ScriptingLivenessReport report, void* userData)
+        : liveness(filter, capacity, &Forward, this), report(report), userData(userData) {}
+
+    ScriptLiveness liveness;
+    ScriptingLivenessReport report;
+    void* userData;
+
+    static void Forward(System::Object** objects, int32_t count, void* data) {
+        auto* state = static_cast<LivenessState*>(data);
+        std::vector<ScriptingObjectPtr> batch(objects, objects + count);
+        state->report(batch.data(), count, state->userData);
+    }
+};
+
+ScriptingObjectBridge LivenessBridge() {
+    ScriptingObjectBridge bridge{};
+    bridge.getInstanceID = [](ScriptingObjectPtr object) {
+        return static_cast<EngineWrapper*>(static_cast<System::Object*>(object))->instanceID;
+    };
+    bridge.engineObjectClass = []() -> ScriptingClassPtr { return EngineWrapper::StaticClass(); };
+    bridge.livenessBegin = [](ScriptingClassPtr filter, int32_t capacity, ScriptingLivenessReport report, void* data,
+                              ScriptingWorldCallback, ScriptingWorldCallback) -> void* {
+        return new LivenessState(static_cast<ScriptClass*>(filter), capacity, report, data);
+    };
+    bridge.livenessFromRoot = [](ScriptingObjectPtr root, void* state) {
+        static_cast<LivenessState*>(state)->liveness.FromRoot(static_cast<System::Object*>(root));
+    };
+    bridge.livenessFromStatics = [](void* state) { static_cast<LivenessState*>(state)->liveness.FromStatics(); };
+    bridge.livenessEnd = [](void* state) { delete static_cast<LivenessState*>(state); };
+    bridge.scriptOfComponent = [](Component& component) { return static_cast<TestScriptComponent&>(component).script; };
+    bridge.instanceOfComponent = [](Component& component) -> ScriptingObjectPtr {
+        return ScriptGCHandleGetTarget(static_cast<TestScriptComponent&>(component).instance);
+    };
+    bridge.unloadComponent = [](Component&) { ++gUnloaded; };
+    return bridge;
+}
+
+} // namespace
+
+TEST_F(UnusedAssetCollectionTest, TheScriptHeapScanKeepsWhatScriptsReference) {
+    m_Factories.Add(kVelaBehaviourClassID, &ProduceObjectOfClass<TestScriptComponent>);
+    SetScriptingObjectBridge(LivenessBridge());
+    gUnloaded = 0;
+    // A run-time script component without a game object, held only by a static script field, whose script
+    // instance references a texture's wrapper; and a texture whose wrapper nothing references.
+    auto* component = Make<TestScriptComponent>(kVelaBehaviourClassID);
+    TestTexture* referenced = Texture();
+    TestTexture* script = Texture(); // stands in for its script asset, a leaf
+    component->script = script->GetInstanceID();
+    auto* instance = new Instance();
+    instance->texture = new EngineWrapper();
+    instance->texture->instanceID = referenced->GetInstanceID();
+    const ScriptGCHandle handle = ScriptGCHandleNew(instance);
+    component->instance = handle;
+    Statics::s_Held = new EngineWrapper();
+    Statics::s_Held->instanceID = component->GetInstanceID();
+    const int32_t ids[] = {component->GetInstanceID(), referenced->GetInstanceID(), script->GetInstanceID()};
+
+    Collect(true);
+    for (int32_t id : ids) {
+        EXPECT_TRUE(Alive(id)) << id;
+    }
+    // Without the scan only the engine's own references count: everything goes, the component after its
+    // unload notification.
+    Collect(false);
+    for (int32_t id : ids) {
+        EXPECT_FALSE(Alive(id)) << id;
+    }
+    EXPECT_EQ(gUnloaded, 1);
+
+    ScriptGCHandleFree(handle);
+    Statics::s_Held = nullptr;
+    SetScriptingObjectBridge({});
 }

@@ -73,8 +73,8 @@ ScriptingClassPtr ScriptingEngineObjectClass() {
     return gBridge.engineObjectClass != nullptr ? gBridge.engineObjectClass() : nullptr;
 }
 
-void* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t capacity, ScriptingLivenessReport report,
-                             void* userData, ScriptingWorldCallback worldStopped, ScriptingWorldCallback worldStarted) {
+void* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t capacity, ScriptingLivenessReport report, void* userData,
+                             ScriptingWorldCallback worldStopped, ScriptingWorldCallback worldStarted) {
     return gBridge.livenessBegin != nullptr
                ? gBridge.livenessBegin(filter, capacity, report, userData, worldStopped, worldStarted)
                : nullptr;

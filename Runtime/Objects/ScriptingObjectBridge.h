@@ -44,8 +44,8 @@ void ScriptingArraySetObjectElement(ScriptingObjectPtr array, size_t index, Scri
 bool IsScriptingLivenessAvailable();
 // The script-side class of engine objects (the wrappers the calculation reports).
 ScriptingClassPtr ScriptingEngineObjectClass();
-void* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t capacity, ScriptingLivenessReport report,
-                             void* userData, ScriptingWorldCallback worldStopped, ScriptingWorldCallback worldStarted);
+void* ScriptingLivenessBegin(ScriptingClassPtr filter, int32_t capacity, ScriptingLivenessReport report, void* userData,
+                             ScriptingWorldCallback worldStopped, ScriptingWorldCallback worldStarted);
 void ScriptingLivenessFromRoot(ScriptingObjectPtr root, void* state);
 void ScriptingLivenessFromStatics(void* state);
 // Reports what is left and frees the state.

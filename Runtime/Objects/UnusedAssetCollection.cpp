@@ -35,21 +35,21 @@ UnusedAssetCollectionHooks gHooks{};
 // Classes whose references are never followed.
 bool IsLeafClass(uint32_t classID) {
     switch (classID) {
-    case kTextureClassID:
-    case kTexture2DClassID:
-    case kMeshClassID:
-    case kTagManagerClassID:
-    case kRenderTextureClassID:
-    case kCubemapClassID:
-    case kVelaScriptClassID:
-    case kTexture3DClassID:
-    case kAssetBundleClassID:
-    case kResourceManagerClassID:
-    case kNetworkManagerClassID:
-    case kPreloadDataClassID:
-        return true;
-    default:
-        return false;
+        case kTextureClassID:
+        case kTexture2DClassID:
+        case kMeshClassID:
+        case kTagManagerClassID:
+        case kRenderTextureClassID:
+        case kCubemapClassID:
+        case kVelaScriptClassID:
+        case kTexture3DClassID:
+        case kAssetBundleClassID:
+        case kResourceManagerClassID:
+        case kNetworkManagerClassID:
+        case kPreloadDataClassID:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -112,9 +112,9 @@ GenericSlowGarbageCollector::GenericSlowGarbageCollector(UnusedAssetCollection& 
     m_Pending.reserve(collection.entries.size());
     m_Transfer.SetGenerateIDFunctor(this);
     if (scanScriptHeap) {
-        m_LivenessState = ScriptingLivenessBegin(ScriptingEngineObjectClass(),
-                                                 static_cast<int32_t>(collection.entries.size()),
-                                                 &OnReachableScriptObjects, this, &WorldStopped, &WorldStarted);
+        m_LivenessState =
+            ScriptingLivenessBegin(ScriptingEngineObjectClass(), static_cast<int32_t>(collection.entries.size()),
+                                   &OnReachableScriptObjects, this, &WorldStopped, &WorldStarted);
     }
 }
 
@@ -152,8 +152,7 @@ void GenericSlowGarbageCollector::TakePending(GenericSlowGarbageCollector& other
     other.m_Pending.clear();
 }
 
-void GenericSlowGarbageCollector::OnReachableScriptObjects(ScriptingObjectPtr* objects, int32_t count,
-                                                           void* userData) {
+void GenericSlowGarbageCollector::OnReachableScriptObjects(ScriptingObjectPtr* objects, int32_t count, void* userData) {
     auto* collector = static_cast<GenericSlowGarbageCollector*>(userData);
     for (int32_t i = 0; i < count; ++i) {
         collector->MarkByInstanceID(ScriptingObjectGetInstanceID(objects[i]));
@@ -183,26 +182,27 @@ void GenericSlowGarbageCollector::Visit(uint32_t entryIndex) {
     const uint32_t classID = entry.bits & kClassMask;
     const bool persistent = (entry.bits & kPersistentBit) != 0;
     switch (classID) {
-    case kGameObjectClassID:
-        if (persistent) {
-            for (const GameObject::ComponentPair& pair :
-                 static_cast<GameObject&>(object).GetComponentContainerInternal()) {
-                MarkObject(pair.component);
+        case kGameObjectClassID:
+            if (persistent) {
+                for (const GameObject::ComponentPair& pair :
+                     static_cast<GameObject&>(object).GetComponentContainerInternal()) {
+                    MarkObject(pair.component);
+                }
             }
-        }
-        return;
-    case kVelaBehaviourClassID:
-        VisitScriptComponent(static_cast<Component&>(object), persistent);
-        if (IsScanningScriptHeap()) {
             return;
-        }
-        break;
-    default:
-        if (UnusedAssetFastPath path = classID < static_cast<uint32_t>(kClassCount) ? gFastPaths[classID] : nullptr) {
-            path(object, persistent, *this);
-            return;
-        }
-        break;
+        case kVelaBehaviourClassID:
+            VisitScriptComponent(static_cast<Component&>(object), persistent);
+            if (IsScanningScriptHeap()) {
+                return;
+            }
+            break;
+        default:
+            if (UnusedAssetFastPath path =
+                    classID < static_cast<uint32_t>(kClassCount) ? gFastPaths[classID] : nullptr) {
+                path(object, persistent, *this);
+                return;
+            }
+            break;
     }
     object.VirtualRedirectTransfer(m_Transfer);
 }

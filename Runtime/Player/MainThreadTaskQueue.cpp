@@ -53,8 +53,8 @@ MainThreadTaskQueue& GetMainThreadTaskQueue() {
     Mutex::AutoLock lock(CreationLock());
     queue = gQueue.load(std::memory_order_acquire);
     if (queue == nullptr) {
-        queue = new (EngineAllocate(sizeof(MainThreadTaskQueue), kMemMessageLoop, 16, "", __LINE__))
-            MainThreadTaskQueue();
+        queue =
+            new (EngineAllocate(sizeof(MainThreadTaskQueue), kMemMessageLoop, 16, "", __LINE__)) MainThreadTaskQueue();
         gQueue.store(queue, std::memory_order_release);
     }
     return *queue;

@@ -42,24 +42,24 @@ ScriptingObjectPtr ToScripting(const MessageValue& value, int32_t depth) {
         return nullptr;
     }
     switch (value.type) {
-    case kMessageValueInteger:
-        return ScriptingBoxInt32(value.integerValue);
-    case kMessageValueFloat:
-        return ScriptingBoxFloat(value.floatValue);
-    case kMessageValueText:
-        return ScriptingStringNewFromUtf8(value.textValue.c_str(), value.textValue.GetLength());
-    case kMessageValueArray: {
-        ScriptingObjectPtr array = ScriptingObjectArrayNew(value.elementCount);
-        if (array == nullptr) {
+        case kMessageValueInteger:
+            return ScriptingBoxInt32(value.integerValue);
+        case kMessageValueFloat:
+            return ScriptingBoxFloat(value.floatValue);
+        case kMessageValueText:
+            return ScriptingStringNewFromUtf8(value.textValue.c_str(), value.textValue.GetLength());
+        case kMessageValueArray: {
+            ScriptingObjectPtr array = ScriptingObjectArrayNew(value.elementCount);
+            if (array == nullptr) {
+                return nullptr;
+            }
+            for (uint32_t i = 0; i < value.elementCount; ++i) {
+                ScriptingArraySetObjectElement(array, i, ToScripting(value.elements[i], depth + 1));
+            }
+            return array;
+        }
+        default:
             return nullptr;
-        }
-        for (uint32_t i = 0; i < value.elementCount; ++i) {
-            ScriptingArraySetObjectElement(array, i, ToScripting(value.elements[i], depth + 1));
-        }
-        return array;
-    }
-    default:
-        return nullptr;
     }
 }
 
@@ -113,7 +113,8 @@ MessageValue::~MessageValue() {
 
 MessageValue::MessageValue(const MessageValue& other)
     : type(other.type), integerValue(other.integerValue), floatValue(other.floatValue), textValue(other.textValue),
-      elementCount(other.elementCount), elements(other.elementCount != 0 ? new MessageValue[other.elementCount] : nullptr) {
+      elementCount(other.elementCount),
+      elements(other.elementCount != 0 ? new MessageValue[other.elementCount] : nullptr) {
     for (uint32_t i = 0; i < elementCount; ++i) {
         elements[i] = other.elements[i];
     }

@@ -55,7 +55,8 @@ public:
             if (gameObject.GetName() == gRecorder->withoutReceiver) {
                 return false;
             }
-            gRecorder->deliveries.push_back({&gameObject, gameObject.GetName(), method, static_cast<FakeValue*>(argument)});
+            gRecorder->deliveries.push_back(
+                {&gameObject, gameObject.GetName(), method, static_cast<FakeValue*>(argument)});
             if (gRecorder->onDelivery != nullptr) {
                 gRecorder->onDelivery(gRecorder->deliveries.back());
             }
@@ -157,7 +158,7 @@ TEST(SendMessageQueue, FindsActiveObjectsByPathAndReportsWhatCannotBeDelivered) 
     QueueSendMessage("/Board", "OnRoot", "r");
     QueueSendMessage("Panel/Board", "OnChild", "c");
     QueueSendMessage("/Panel/Board/x", "OnNothing", "x");
-    QueueSendMessage("Hidden", "OnHidden", "h");  // inactive
+    QueueSendMessage("Hidden", "OnHidden", "h"); // inactive
     QueueSendMessage("Silent", "OnSilent", "s");
     QueueSendMessage(nullptr, nullptr, nullptr);
     DeliverQueuedSendMessages();
