@@ -78,8 +78,10 @@ TEST(BackgroundJobQueue, OneLowestPriorityWorkerPerProcessorRunsEachJobOnce) {
 }
 
 TEST(BackgroundJobQueue, TheProcessQueueStartsOnFirstUseAndStaysStopped) {
+    static bool firstUse = true; // repeated runs find it stopped already
     BackgroundJobQueue& queue = GetBackgroundJobQueue();
-    EXPECT_TRUE(queue.IsRunning());
+    EXPECT_EQ(queue.IsRunning(), firstUse);
+    firstUse = false;
     EXPECT_EQ(&GetBackgroundJobQueue(), &queue);
     queue.Stop();
     EXPECT_FALSE(GetBackgroundJobQueue().IsRunning());

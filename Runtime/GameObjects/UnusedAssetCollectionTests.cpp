@@ -181,10 +181,12 @@ TEST_F(UnusedAssetCollectionTest, DeletesWhatNoSceneObjectReachesAndReportsIt) {
     TestTexture* kept = Texture();
     TestMaterial* keeper = Material({kept});
     keeper->SetHideFlags(kHideFlagDontUnloadUnusedAsset);
+    const int32_t materialID = material->GetInstanceID();
+    const int32_t usedID = used->GetInstanceID();
     renderer->materials.clear();
     console = Collect();
-    EXPECT_FALSE(Alive(material->GetInstanceID()));
-    EXPECT_FALSE(Alive(used->GetInstanceID()));
+    EXPECT_FALSE(Alive(materialID));
+    EXPECT_FALSE(Alive(usedID));
     EXPECT_TRUE(Alive(kept, kept->GetInstanceID()));
     EXPECT_TRUE(Alive(keeper, keeper->GetInstanceID()));
     EXPECT_EQ(console[0], UnloadingLine(2));
