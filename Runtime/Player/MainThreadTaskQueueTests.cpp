@@ -84,6 +84,11 @@ TEST(MainThreadTaskQueue, RunsEveryPostedTaskOnceOnTheCallingThreadAndFreesIt) {
     auto first = std::make_unique<Tally>();
     PostFromFourThreads(*first);
     const uint32_t posted = MessageLoopAllocations();
+    static bool firstRound = true; // repeated runs find the pool grown already
+    if (firstRound) {
+        EXPECT_GE(posted - empty, 2 * kTasks - MainThreadTaskQueue::kInitialNodes) << "tasks and the nodes grown";
+        firstRound = false;
+    }
     EXPECT_EQ(first->destroyed.load(), 0) << "tasks wait for the drain";
     RunMainThreadTasks();
     for (int i = 0; i < kTasks; ++i) {
