@@ -1,4 +1,5 @@
-// What the managers and game-object utilities install at start-up: the managers' built classes, and
+// What the managers and game-object utilities install at start-up: the managers' built classes, what the
+// unused-asset collection asks of them (the manager table, delete batches), and
 // the way a game object being repaired gets its missing transform. It sits with the utilities, which use
 // the managers, so that the managers' folder never includes theirs.
 #include "Runtime/GameObjects/GameObjectUtility.h"
@@ -6,6 +7,7 @@
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Managers/InputManager.h"
+#include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
@@ -14,6 +16,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/TransformHierarchyHooks.h"
+#include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -40,6 +43,7 @@ Component* ProduceTransform(GameObject& gameObject) {
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     SetTransformProducer(&ProduceTransform);
+    SetUnusedAssetCollectionHooks({&GetManagerFromTable, &DeleteObjectsByInstanceID});
     return true;
 }();
 

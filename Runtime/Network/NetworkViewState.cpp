@@ -50,8 +50,7 @@ private:
 // Takes the packer out of the BitStream on every way out of the call.
 class BitStreamPackerScope {
 public:
-    BitStreamPackerScope(const ScriptingNetworkStateBridge& bridge, ScriptingObjectPtr bitStream,
-                         NetworkStatePacker& packer)
+    BitStreamPackerScope(const ScriptingObjectBridge& bridge, ScriptingObjectPtr bitStream, NetworkStatePacker& packer)
         : m_Bridge(bridge), m_BitStream(bitStream) {
         m_Bridge.setBitStreamPacker(m_BitStream, &packer);
     }
@@ -60,7 +59,7 @@ public:
     BitStreamPackerScope& operator=(const BitStreamPackerScope&) = delete;
 
 private:
-    const ScriptingNetworkStateBridge& m_Bridge;
+    const ScriptingObjectBridge& m_Bridge;
     ScriptingObjectPtr m_BitStream;
 };
 
@@ -128,13 +127,13 @@ bool SerializeRigidbodyState(Component& rigidbody, NetworkStatePacker& packer) {
 }
 
 bool SerializeScriptState(Behaviour& behaviour, NetworkStatePacker& packer, NetworkMessageInfo& info) {
-    const ScriptingNetworkStateBridge& bridge = GetScriptingNetworkStateBridge();
-    if (!behaviour.IsActiveInHierarchy() || bridge.scriptInstance == nullptr ||
+    const ScriptingObjectBridge& bridge = GetScriptingObjectBridge();
+    if (!behaviour.IsActiveInHierarchy() || bridge.instanceOfComponent == nullptr ||
         bridge.serializeNetworkViewMethod == nullptr || bridge.newBitStream == nullptr ||
         bridge.setBitStreamPacker == nullptr || bridge.invokeSerializeNetworkView == nullptr) {
         return packer.HasChanged();
     }
-    ScriptingObjectPtr instance = bridge.scriptInstance(behaviour);
+    ScriptingObjectPtr instance = bridge.instanceOfComponent(behaviour);
     if (instance == nullptr) {
         return packer.HasChanged();
     }

@@ -245,25 +245,32 @@ int gCalls = 0;
 bool gGlueCatches = true;
 
 void InstallFakeScripting() {
-    SetScriptingNetworkStateBridge({
-        [](Component&) -> ScriptingObjectPtr { return gScript.hasInstance ? &gScript : nullptr; },
-        [](Component&) -> ScriptingMethodPtr { return gScript.hasMethod ? &gScript.body : nullptr; },
-        []() -> ScriptingObjectPtr { return gBitStreamFails ? nullptr : &gBitStream; },
-        [](ScriptingObjectPtr bitStream, void* packer) { static_cast<FakeBitStream*>(bitStream)->packer = packer; },
-        [](ScriptingMethodPtr, ScriptingObjectPtr, ScriptingObjectPtr bitStream, void* info) {
-            ++gCalls;
-            auto* packer = static_cast<NetworkStatePacker*>(static_cast<FakeBitStream*>(bitStream)->packer);
-            if (!gGlueCatches) {
-                gScript.body(*packer, *static_cast<NetworkMessageInfo*>(info));
-                return;
-            }
-            try {
-                gScript.body(*packer, *static_cast<NetworkMessageInfo*>(info));
-            } catch (const std::exception& error) {
-                ReportLogMessage(error.what(), 0, "", 0, kLogModeError, 0, 0, 0);
-            }
-        },
-    });
+    ScriptingObjectBridge bridge{};
+    bridge.instanceOfComponent = [](Component&) -> ScriptingObjectPtr {
+        return gScript.hasInstance ? &gScript : nullptr;
+    };
+    bridge.serializeNetworkViewMethod = [](Component&) -> ScriptingMethodPtr {
+        return gScript.hasMethod ? &gScript.body : nullptr;
+    };
+    bridge.newBitStream = []() -> ScriptingObjectPtr { return gBitStreamFails ? nullptr : &gBitStream; };
+    bridge.setBitStreamPacker = [](ScriptingObjectPtr bitStream, void* packer) {
+        static_cast<FakeBitStream*>(bitStream)->packer = packer;
+    };
+    bridge.invokeSerializeNetworkView = [](ScriptingMethodPtr, ScriptingObjectPtr, ScriptingObjectPtr bitStream,
+                                           void* info) {
+        ++gCalls;
+        auto* packer = static_cast<NetworkStatePacker*>(static_cast<FakeBitStream*>(bitStream)->packer);
+        if (!gGlueCatches) {
+            gScript.body(*packer, *static_cast<NetworkMessageInfo*>(info));
+            return;
+        }
+        try {
+            gScript.body(*packer, *static_cast<NetworkMessageInfo*>(info));
+        } catch (const std::exception& error) {
+            ReportLogMessage(error.what(), 0, "", 0, kLogModeError, 0, 0, 0);
+        }
+    };
+    SetScriptingObjectBridge(bridge);
 }
 
 class ScriptBehaviour : public Behaviour {
@@ -292,7 +299,7 @@ protected:
         transform->GetGameObject().AddComponentInternal(behaviour);
     }
     void TearDown() override {
-        SetScriptingNetworkStateBridge({});
+        SetScriptingObjectBridge({});
         NetworkViewStateTest::TearDown();
     }
 
@@ -334,7 +341,7 @@ TEST_F(ScriptStateTest, ScriptsThatCannotRunAreNotCalled) {
         {"no script instance", [] { gScript.hasInstance = false; }},
         {"no OnSerializeNetworkView", [] { gScript.hasMethod = false; }},
         {"no BitStream", [] { gBitStreamFails = true; }},
-        {"no scripting glue", [] { SetScriptingNetworkStateBridge({}); }},
+        {"no scripting glue", [] { SetScriptingObjectBridge({}); }},
     };
     for (const Case& c : cases) {
         c.arrange();

@@ -95,12 +95,16 @@ struct FakeWrapper {
 FakeWrapper* gWrapper = nullptr;
 
 TEST_F(ObjectTest, DeletionDetachesTheWrapperAndTellsEventListenersFirst) {
-    SetScriptingObjectBridge({
-        [](ScriptingObjectPtr) -> ScriptingGCHandle { return 42; },
-        [](ScriptingGCHandle handle) { gWrapper->freed = handle; },
-        [](ScriptingObjectPtr wrapper, int32_t id) { static_cast<FakeWrapper*>(wrapper)->instanceID = id; },
-        [](ScriptingObjectPtr wrapper, Object* object) { static_cast<FakeWrapper*>(wrapper)->cached = object; },
-    });
+    ScriptingObjectBridge bridge{};
+    bridge.gcHandleNew = [](ScriptingObjectPtr) -> ScriptingGCHandle { return 42; };
+    bridge.gcHandleFree = [](ScriptingGCHandle handle) { gWrapper->freed = handle; };
+    bridge.setInstanceID = [](ScriptingObjectPtr wrapper, int32_t id) {
+        static_cast<FakeWrapper*>(wrapper)->instanceID = id;
+    };
+    bridge.setCachedPtr = [](ScriptingObjectPtr wrapper, Object* object) {
+        static_cast<FakeWrapper*>(wrapper)->cached = object;
+    };
+    SetScriptingObjectBridge(bridge);
     FakeWrapper wrapper;
     gWrapper = &wrapper;
     Object* object = Make();

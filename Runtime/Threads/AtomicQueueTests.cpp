@@ -1,6 +1,7 @@
 #include "Runtime/Threads/AtomicQueue.h"
 
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threads/AtomicNodePool.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <set>
 #include <vector>
 
 namespace {
@@ -158,4 +160,35 @@ TEST(AtomicQueue, ConcurrentProducersAndConsumersLoseAndDuplicateNothing) {
     FreeChain(shared.pool->PopAll());
     AtomicQueue::Destroy(shared.queue);
     AtomicStack::Destroy(shared.pool);
+}
+
+TEST(AtomicNodePool, GrowsWhenDryAndHandsGivenBackNodesOutAgain) {
+    std::set<AtomicNode*> first;
+    {
+        AtomicNodePool pool(kMemThread, 8);
+        std::vector<AtomicNode*> taken;
+        for (int i = 0; i < 9; ++i) { // one more than it was made with
+            AtomicNode* node = pool.Take();
+            ASSERT_NE(node, nullptr);
+            node->SetData(0, Payload(7));
+            taken.push_back(node);
+        }
+        first.insert(taken.begin(), taken.end());
+        EXPECT_EQ(first.size(), 9u);
+        for (AtomicNode* node : taken) {
+            pool.GiveBack(node);
+        }
+        // The pool now holds nine nodes: taking nine allocates nothing, and they come back clean.
+        std::set<AtomicNode*> second;
+        for (int i = 0; i < 9; ++i) {
+            AtomicNode* node = pool.Take();
+            EXPECT_EQ(node->Data(0), nullptr);
+            EXPECT_EQ(node->Next(), nullptr);
+            second.insert(node);
+        }
+        EXPECT_EQ(second, first);
+        for (AtomicNode* node : second) {
+            pool.GiveBack(node);
+        }
+    } // the leak check of the sanitizer build sees every node freed here
 }

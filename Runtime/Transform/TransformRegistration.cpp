@@ -2,6 +2,7 @@
 // ask of their transform components.
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/TransformHierarchyHooks.h"
+#include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -15,6 +16,18 @@ constexpr BuiltClass kClasses[] = {
 
 Transform& AsTransform(Component& component) {
     return static_cast<Transform&>(component);
+}
+
+// A transform keeps its whole hierarchy alive, and a persistent one its game object as well.
+void MarkTransformReferences(Object& object, bool persistent, GenericSlowGarbageCollector& collector) {
+    Transform& transform = static_cast<Transform&>(object);
+    if (persistent) {
+        collector.MarkObject(transform.GetGameObjectPtr());
+    }
+    for (size_t i = 0, count = transform.GetChildrenCount(); i < count; ++i) {
+        collector.MarkObject(&transform.GetChild(i));
+    }
+    collector.MarkObject(transform.GetParent());
 }
 
 Component* ParentOf(Component& transform) {
@@ -67,6 +80,7 @@ void MergeTransform(Component& fromComponent, Component& intoComponent, bool cop
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     SetTransformHierarchyHooks({&ParentOf, &ChildCountOf, &ChildOf, &MergeTransform});
+    SetUnusedAssetFastPath(Transform::kClassID, &MarkTransformReferences);
     return true;
 }();
 

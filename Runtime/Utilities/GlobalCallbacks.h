@@ -9,7 +9,7 @@
 // Types of the subsystems that fire or listen to these lists.
 class RuntimeScene;
 struct LoadedSceneData;
-class UnusedAssetCollector;
+class GenericSlowGarbageCollector;
 class Camera;
 struct CameraViewValues;
 struct CullResults;
@@ -25,7 +25,7 @@ struct GlobalCallbacks {
     CallbackArray<void()> loadingThreadWake;                                       // 4
     CallbackArray<void(RuntimeScene*, LoadedSceneData*, int32_t)> sceneLoaded;     // 5 (scene, data, load mode)
     CallbackArray<void(RuntimeScene*, LoadedSceneData*, int32_t)> sceneLoadedLate; // 6
-    CallbackArray<void(UnusedAssetCollector& collector)> unusedAssetScan;          // 7
+    CallbackArray<void(GenericSlowGarbageCollector& collector)> unusedAssetScan;   // 7
     CallbackArray<void()> sceneLoadFinished;                                       // 8
     CallbackArray<void()> unused9;                                                 // 9
     CallbackArray<void()> managersLoaded;                                          // 10
