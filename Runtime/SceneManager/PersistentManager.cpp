@@ -62,6 +62,13 @@ bool CreatableClass(int32_t classID) {
 
 // ---- Identifier table
 
+FileInstanceIDTable::FileInstanceIDTable() {
+    m_Forward.set_empty_key(FileObjectKey{-3, 0});
+    m_Forward.set_deleted_key(FileObjectKey{-4, 0});
+    m_Reverse.set_empty_key(-1);
+    m_Reverse.set_deleted_key(-2);
+}
+
 int32_t FileInstanceIDTable::GetOrAssign(const FileObjectKey& key) {
     if (key.serializedFileIndex == -1) {
         return 0;
@@ -75,8 +82,8 @@ int32_t FileInstanceIDTable::GetOrAssign(const FileObjectKey& key) {
         return found->second;
     }
     m_HighestID += 2;
-    m_Forward.emplace(key, m_HighestID);
-    m_Reverse.emplace(m_HighestID, key);
+    m_Forward.insert(std::make_pair(key, m_HighestID));
+    m_Reverse.insert(std::make_pair(m_HighestID, key));
     return m_HighestID;
 }
 
@@ -103,14 +110,13 @@ void FileInstanceIDTable::Remove(int32_t instanceID) {
 }
 
 void FileInstanceIDTable::RemoveStream(int32_t stream, dynamic_array<int32_t>& removed) {
-    auto first = m_Forward.lower_bound(FileObjectKey{stream, INT64_MIN});
-    auto last = first;
-    while (last != m_Forward.end() && last->first.serializedFileIndex == stream) {
-        removed.push_back(last->second);
-        m_Reverse.erase(last->second);
-        ++last;
+    size_t first = removed.size();
+    ForEachOfStream(stream, [&](const FileObjectKey&, int32_t id) { removed.push_back(id); });
+    for (size_t i = first; i < removed.size(); ++i) {
+        auto found = m_Reverse.find(removed[i]);
+        m_Forward.erase(found->second);
+        m_Reverse.erase(found);
     }
-    m_Forward.erase(first, last);
 }
 
 int32_t FileInstanceIDTable::BeginPreallocated(int32_t stream, int64_t maxLocalID) {

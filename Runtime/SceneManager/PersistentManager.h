@@ -34,9 +34,20 @@ struct FileObjectKey {
     }
 };
 
-// Stream objects' instance identifiers: even numbers from 2 on, stable for the manager's life.
+struct FileObjectKeyHash {
+    size_t operator()(const FileObjectKey& key) const {
+        uint64_t mixed = static_cast<uint64_t>(key.localID) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<uint64_t>(static_cast<uint32_t>(key.serializedFileIndex)) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<size_t>(mixed ^ (mixed >> 29));
+    }
+};
+
+// Stream objects' instance identifiers: even numbers from 2 on, stable for the manager's life. Both
+// directions are hash maps: every object read looks its identifier up once or more.
 class FileInstanceIDTable {
 public:
+    FileInstanceIDTable();
+
     int32_t GetOrAssign(const FileObjectKey& key);
     bool Find(int32_t instanceID, FileObjectKey& key) const;
     void Remove(int32_t instanceID);
@@ -48,18 +59,19 @@ public:
     void EndPreallocated();
     void RaiseFloor();
     int32_t HighestID() const { return m_HighestID; }
-    // Every (key, ID) of the stream, in local ID order.
+    // Every (key, ID) of the stream.
     template <typename Visit>
     void ForEachOfStream(int32_t stream, Visit&& visit) const {
-        for (auto it = m_Forward.lower_bound(FileObjectKey{stream, INT64_MIN});
-             it != m_Forward.end() && it->first.serializedFileIndex == stream; ++it) {
-            visit(it->first, it->second);
+        for (const auto& entry : m_Forward) {
+            if (entry.first.serializedFileIndex == stream) {
+                visit(entry.first, entry.second);
+            }
         }
     }
 
 private:
-    std::map<FileObjectKey, int32_t> m_Forward;
-    std::map<int32_t, FileObjectKey> m_Reverse;
+    google::dense_hash_map<FileObjectKey, int32_t, FileObjectKeyHash> m_Forward;
+    google::dense_hash_map<int32_t, FileObjectKey, InstanceIDHash> m_Reverse;
     int32_t m_HighestID = 0;
     int32_t m_PreallocatedBase = 0;
     int32_t m_PreallocatedEnd = 0;
@@ -112,6 +124,8 @@ public:
     QueueEntry* Find(int32_t instanceID);
     QueueEntry& Insert(const QueueEntry& entry);
     void Erase(int32_t instanceID);
+    // Room for `count` more entries without rebuilding on the way.
+    void Reserve(size_t count) { m_Map.resize(m_Map.size() + count); }
     // Back to 32 empty buckets.
     void Clear();
     size_t Size() const { return m_Map.size(); }

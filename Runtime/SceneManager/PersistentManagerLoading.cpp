@@ -101,7 +101,11 @@ void LoadedObjectQueue::Erase(int32_t instanceID) {
 }
 
 void LoadedObjectQueue::Clear() {
-    m_Map.clear();
+    // The map's own clear keeps as few as 4 buckets; a fresh map starts at 32.
+    google::dense_hash_map<int32_t, QueueEntry, InstanceIDHash> fresh;
+    fresh.set_empty_key(-1);
+    fresh.set_deleted_key(-2);
+    m_Map.swap(fresh);
 }
 
 size_t PersistentManager::QueuedCount() {
@@ -387,6 +391,11 @@ void PersistentManager::ReadObjectsBatch(const int32_t* instanceIDs, size_t coun
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
     DropPresentIDs(ids.data(), ids.size());
+    {
+        // Each read may also produce the objects it links to.
+        Mutex::AutoLock queue(m_QueueLock);
+        m_Queue.Reserve(count);
+    }
     for (int32_t id : ids) {
         StepProgress(progress);
         if (id == 0) {

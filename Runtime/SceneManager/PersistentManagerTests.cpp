@@ -89,7 +89,8 @@ protected:
         RecordingAsset::obtainedObject = nullptr;
     }
     RecordingAsset* NewAsset(int32_t value, int32_t instanceID = 0) {
-        auto* asset = static_cast<RecordingAsset*>(ProduceObject(kTextAssetClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
+        auto* asset = static_cast<RecordingAsset*>(
+            ProduceObject(kTextAssetClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
         asset->value = value;
         return asset;
     }
@@ -394,8 +395,8 @@ protected:
     // The managers at slot + 1; `buildSettings` is the class written where BuildSettings belongs.
     void WriteManagers(const char* name, int32_t buildSettings) {
         const std::pair<int32_t, int64_t> managers[] = {
-            {kPlayerSettingsClassID, 1},  {kInputManagerClassID, 2},   {kGraphicsSettingsClassID, 7},
-            {buildSettings, 11},          {kQualitySettingsClassID, 12}, {kRuntimeInitializeOnLoadManagerClassID, 20},
+            {kPlayerSettingsClassID, 1}, {kInputManagerClassID, 2},     {kGraphicsSettingsClassID, 7},
+            {buildSettings, 11},         {kQualitySettingsClassID, 12}, {kRuntimeInitializeOnLoadManagerClassID, 20},
         };
         SerializedFileWriter writer;
         std::vector<Object*> made;
@@ -413,7 +414,8 @@ protected:
 
 TEST_F(StartupTest, GlobalManagersAndTheirAssetsLoadFromFilesPreloadedAssetsFirst) {
     WriteManagers("globalgamemanagers", kBuildSettingsClassID);
-    auto* preload = static_cast<PreloadData*>(ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* preload =
+        static_cast<PreloadData*>(ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault));
     RecordingAsset* assets[] = {NewAsset(2), NewAsset(3), NewAsset(4)};
     preload->m_Assets.push_back(PPtr<Object>(assets[2]));
     preload->m_Assets.push_back(PPtr<Object>(assets[0]));
@@ -430,7 +432,8 @@ TEST_F(StartupTest, GlobalManagersAndTheirAssetsLoadFromFilesPreloadedAssetsFirs
     RecordingAsset::reads.clear();
     EXPECT_STREQ(LoadGameManagerAssets("globalgamemanagers", "globalgamemanagers.assets", ~0u).c_str(), "");
     EXPECT_EQ(RecordingAsset::reads, (std::vector<int32_t>{4, 2, 3}));
-    auto* loadedPreload = PPtr<PreloadData>(manager->InstanceIDForLocalID("globalgamemanagers.assets", 1)).Dereference();
+    auto* loadedPreload =
+        PPtr<PreloadData>(manager->InstanceIDForLocalID("globalgamemanagers.assets", 1)).Dereference();
     ASSERT_NE(loadedPreload, nullptr);
     ASSERT_EQ(loadedPreload->m_Dependencies.size(), 1u);
     EXPECT_STREQ(loadedPreload->m_Dependencies[0].c_str(), "shared");
