@@ -346,6 +346,7 @@ TEST_F(PersistentManagerTest, ExternalReferencesOutsideTheDataFolderAreRefused) 
         DeleteObject(asset);
     }
     LogCapture log;
+    ClearReportedOnceMessages(); // an earlier run in this process reported the same texts
     RecordingAsset* one = Load("refusing", 1);
     RecordingAsset* two = Load("refusing", 2);
     ASSERT_NE(one, nullptr);
