@@ -53,6 +53,14 @@ bool HasParentComponent(const char* path) {
     return false;
 }
 
+// The remap entry of a name, or where it would go (entries compare ASCII case-insensitively).
+using RemapTable = std::vector<std::pair<std::string, std::string>>;
+RemapTable::iterator RemapSlot(RemapTable& remaps, const char* name) {
+    return std::lower_bound(remaps.begin(), remaps.end(), name, [](const RemapTable::value_type& entry, const char* n) {
+        return StrICmp(entry.first.c_str(), n) < 0;
+    });
+}
+
 bool CreatableClass(int32_t classID) {
     const ClassRecord* record = FindClassRecord(classID);
     return record != nullptr && record->factory != nullptr;
@@ -254,10 +262,7 @@ void PersistentManager::AddStreamRecord() {
 }
 
 void PersistentManager::SetPathRemap(const char* name, const char* filePath) {
-    auto it = std::lower_bound(m_Remaps.begin(), m_Remaps.end(), name,
-                               [](const std::pair<std::string, std::string>& entry, const char* n) {
-                                   return StrICmp(entry.first.c_str(), n) < 0;
-                               });
+    auto it = RemapSlot(m_Remaps, name);
     bool present = it != m_Remaps.end() && StrICmp(it->first.c_str(), name) == 0;
     if (filePath == nullptr || filePath[0] == '\0') {
         if (present) {
@@ -271,10 +276,7 @@ void PersistentManager::SetPathRemap(const char* name, const char* filePath) {
 }
 
 EngineString PersistentManager::ResolveStreamPath(const char* name) {
-    auto it = std::lower_bound(m_Remaps.begin(), m_Remaps.end(), name,
-                               [](const std::pair<std::string, std::string>& entry, const char* n) {
-                                   return StrICmp(entry.first.c_str(), n) < 0;
-                               });
+    auto it = RemapSlot(m_Remaps, name);
     if (it != m_Remaps.end() && StrICmp(it->first.c_str(), name) == 0) {
         return EngineString(it->second.c_str());
     }
@@ -339,10 +341,7 @@ SerializedFile* PersistentManager::OpenStreamHolding(int32_t stream, int64_t loc
 }
 
 bool PersistentManager::AcceptsExternalPath(const char* path) {
-    auto remap = std::lower_bound(m_Remaps.begin(), m_Remaps.end(), path,
-                                  [](const std::pair<std::string, std::string>& entry, const char* n) {
-                                      return StrICmp(entry.first.c_str(), n) < 0;
-                                  });
+    auto remap = RemapSlot(m_Remaps, path);
     if (remap != m_Remaps.end() && StrICmp(remap->first.c_str(), path) == 0) {
         return true;
     }

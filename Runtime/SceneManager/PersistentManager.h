@@ -253,6 +253,8 @@ private:
     Object* ProduceForStream(SerializedFile& file, int32_t stream, int64_t localID, int32_t instanceID);
     QueueEntry* ProduceQueueEntry(SerializedFile& file, int32_t stream, int64_t localID, int32_t instanceID,
                                   bool requestRead);
+    // Key, holding file, queue entry and read; null when any is missing.
+    Object* ReadStoredObject(int32_t instanceID);
     void ReadQueuedEntry(SerializedFile& file, int32_t stream, int64_t localID, Object& object, bool persistent);
     void FinishQueuedLoads();
     void ReadProducedReferences();

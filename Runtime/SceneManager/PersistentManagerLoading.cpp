@@ -202,6 +202,10 @@ Object* PersistentManager::ReadIntoQueue(int32_t instanceID) {
             return entry->object;
         }
     }
+    return ReadStoredObject(instanceID);
+}
+
+Object* PersistentManager::ReadStoredObject(int32_t instanceID) {
     FileObjectKey key;
     if (!m_IDs.Find(instanceID, key)) {
         return nullptr;
@@ -398,23 +402,10 @@ void PersistentManager::ReadObjectsBatch(const int32_t* instanceIDs, size_t coun
     }
     for (int32_t id : ids) {
         StepProgress(progress);
-        if (id == 0) {
+        Object* object = id != 0 ? ReadStoredObject(id) : nullptr;
+        if (object == nullptr) {
             continue;
         }
-        FileObjectKey key;
-        if (!m_IDs.Find(id, key)) {
-            continue;
-        }
-        SerializedFile* file = OpenStreamHolding(key.serializedFileIndex, key.localID);
-        if (file == nullptr) {
-            continue;
-        }
-        QueueEntry* entry = ProduceQueueEntry(*file, key.serializedFileIndex, key.localID, id, true);
-        if (entry == nullptr) {
-            continue;
-        }
-        Object* object = entry->object;
-        ReadQueuedEntry(*file, key.serializedFileIndex, key.localID, *object, true);
         for (const auto& [callback, userData] : progress.callbacks) {
             callback(object, userData);
         }
