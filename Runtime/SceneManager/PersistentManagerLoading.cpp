@@ -77,7 +77,7 @@ void ObjectReadAccess::ReportSizeMismatch(int32_t storedClassID, uint32_t expect
                       "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
                       ClassNameOf(storedClassID), static_cast<int32_t>(bytesRead), static_cast<int32_t>(expected));
     }
-    ReportError(text, m_Object.GetInstanceID());
+    ReportError(text);
 }
 
 // ---- Queue
