@@ -34,12 +34,16 @@ struct FileObjectKey {
     }
 };
 
+// Local IDs of one stream, and the identifiers given to them, mostly run in order: hashes that keep
+// neighbours in neighbouring buckets let a whole-file read walk the tables instead of jumping through them.
 struct FileObjectKeyHash {
     size_t operator()(const FileObjectKey& key) const {
-        uint64_t mixed = static_cast<uint64_t>(key.localID) * 0x9E3779B97F4A7C15ull ^
-                         static_cast<uint64_t>(static_cast<uint32_t>(key.serializedFileIndex)) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<size_t>(mixed ^ (mixed >> 29));
+        return static_cast<size_t>(static_cast<uint64_t>(key.localID) +
+                                   static_cast<uint64_t>(static_cast<uint32_t>(key.serializedFileIndex)) * 0x9E3779B1u);
     }
+};
+struct SequentialIDHash {
+    size_t operator()(int32_t id) const { return static_cast<uint32_t>(id) >> 1; }
 };
 
 // Stream objects' instance identifiers: even numbers from 2 on, stable for the manager's life. Both
@@ -71,7 +75,7 @@ public:
 
 private:
     google::dense_hash_map<FileObjectKey, int32_t, FileObjectKeyHash> m_Forward;
-    google::dense_hash_map<int32_t, FileObjectKey, InstanceIDHash> m_Reverse;
+    google::dense_hash_map<int32_t, FileObjectKey, SequentialIDHash> m_Reverse;
     int32_t m_HighestID = 0;
     int32_t m_PreallocatedBase = 0;
     int32_t m_PreallocatedEnd = 0;

@@ -300,6 +300,34 @@ TEST_F(PersistentManagerTest, BatchReadsSkipPresentObjectsAndStillAdvanceProgres
     DestroySingleObject(live);
 }
 
+TEST_F(PersistentManagerTest, AProducedButUnreadObjectWaitsInTheQueueUntilItIsRead) {
+    WriteAssets("produced", 1);
+    int32_t id = manager->InstanceIDForLocalID("produced", 1);
+    Object* produced = manager->ProduceReferenced(id);
+    ASSERT_NE(produced, nullptr);
+    EXPECT_EQ(manager->ProduceReferenced(id), produced);
+    EXPECT_EQ(manager->GetReadQueuedObject(id), nullptr);
+    manager->GetQueueLock().Lock();
+    EXPECT_EQ(manager->IntegrateQueuedObject(id), nullptr);
+    bool free = false;
+    std::thread([&] {
+        free = manager->GetQueueLock().TryLock();
+        if (free) {
+            manager->GetQueueLock().Unlock();
+        }
+    }).join();
+    EXPECT_TRUE(free); // released on the way out
+    EXPECT_EQ(manager->QueuedCount(), 1u);
+    EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+
+    RecordingAsset* loaded = Load("produced", 1);
+    EXPECT_EQ(loaded, produced);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->value, 1);
+    EXPECT_EQ(manager->QueuedCount(), 0u);
+    DestroySingleObject(loaded);
+}
+
 TEST_F(PersistentManagerTest, ADestroyedObjectNeverLoadsAgainAndKeepsItsStreamOpen) {
     WriteAssets("kept", 2);
     WriteAssets("other", 1);
