@@ -127,6 +127,8 @@ public:
     LoadedObjectQueue();
     QueueEntry* Find(int32_t instanceID);
     QueueEntry& Insert(const QueueEntry& entry);
+    // One probe: the entry of the ID, made empty (instanceID 0) when it was not there.
+    QueueEntry& FindOrAdd(int32_t instanceID) { return m_Map[instanceID]; }
     void Erase(int32_t instanceID);
     // Room for `count` more entries without rebuilding on the way.
     void Reserve(size_t count) { m_Map.resize(m_Map.size() + count); }

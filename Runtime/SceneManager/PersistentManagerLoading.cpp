@@ -159,19 +159,21 @@ Object* PersistentManager::ProduceForStream(SerializedFile& file, int32_t stream
 QueueEntry* PersistentManager::ProduceQueueEntry(SerializedFile& file, int32_t stream, int64_t localID,
                                                  int32_t instanceID, bool requestRead) {
     Mutex::AutoLock queue(m_QueueLock);
-    if (QueueEntry* entry = m_Queue.Find(instanceID)) {
+    QueueEntry* entry = &m_Queue.FindOrAdd(instanceID);
+    if (entry->instanceID == instanceID) {
         entry->readRequested = entry->readRequested || requestRead;
         return entry;
     }
+    // Producing only looks into the queue (a script component's script): the slot stays where it is.
     Object* object = ProduceForStream(file, stream, localID, instanceID);
     if (object == nullptr) {
+        m_Queue.Erase(instanceID);
         return nullptr;
     }
-    QueueEntry entry;
-    entry.instanceID = instanceID;
-    entry.object = object;
-    entry.readRequested = requestRead;
-    return &m_Queue.Insert(entry);
+    entry->instanceID = instanceID;
+    entry->object = object;
+    entry->readRequested = requestRead;
+    return entry;
 }
 
 // activeReadStream is set only around the read, under the stream lock the caller holds.

@@ -511,9 +511,19 @@ void SerializedFile::FixUpClassIDs() {
 }
 
 const StoredObjectEntry* SerializedFile::FindEntry(int64_t localID) const {
+    for (size_t at = m_LastFound; at < m_LastFound + 2 && at < m_Objects.size(); ++at) {
+        if (m_Objects[at].localID == localID) {
+            m_LastFound = at;
+            return &m_Objects[at];
+        }
+    }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), localID,
                                [](const StoredObjectEntry& entry, int64_t id) { return entry.localID < id; });
-    return it != m_Objects.end() && it->localID == localID ? &*it : nullptr;
+    if (it == m_Objects.end() || it->localID != localID) {
+        return nullptr;
+    }
+    m_LastFound = static_cast<size_t>(it - m_Objects.begin());
+    return &*it;
 }
 
 int32_t SerializedFile::GetClassID(int64_t localID) const {

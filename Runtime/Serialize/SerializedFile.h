@@ -170,4 +170,6 @@ private:
     CacheReaderBase* m_Cacher = nullptr; // owned
     CompanionImageSet m_Images;
     std::atomic<int32_t> m_RefCount{1};
+    // Reads mostly go through the table in order: the entry after the last one found is tried first.
+    mutable size_t m_LastFound = 0;
 };
