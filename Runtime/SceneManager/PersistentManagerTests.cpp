@@ -13,6 +13,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/SceneManager/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GameObjectBuilder.h"
@@ -74,6 +75,32 @@ public:
     static constexpr int32_t kClassID = kGraphicsSettingsClassID;
     static constexpr const char* kClassName = "GraphicsSettings";
     StandInGraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    int32_t GetClassID() const override { return kClassID; }
+};
+
+// Stand-ins for the scripting glue's script component and script asset.
+class StandInScriptComponent : public Component {
+public:
+    static constexpr int32_t kClassID = kVelaBehaviourClassID;
+    static constexpr const char* kClassName = "VelaBehaviour";
+    StandInScriptComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int32_t GetClassID() const override { return kClassID; }
+    DECLARE_OBJECT_TRANSFER()
+    int32_t payload = 0;
+    int32_t scriptID = 0; // set by the glue's hand-over
+};
+template <class TransferFunction>
+void StandInScriptComponent::Transfer(TransferFunction& transfer) {
+    Component::Transfer(transfer);
+    transfer.Transfer(payload, "m_Payload");
+}
+IMPLEMENT_OBJECT_TRANSFER(StandInScriptComponent)
+
+class StandInScript : public NamedObject {
+public:
+    static constexpr int32_t kClassID = kVelaScriptClassID;
+    static constexpr const char* kClassName = "VelaScript";
+    StandInScript(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
 };
 
@@ -298,6 +325,79 @@ TEST_F(PersistentManagerTest, BatchReadsSkipPresentObjectsAndStillAdvanceProgres
     EXPECT_FLOAT_EQ(out, 1.0f);
     DestroySingleObject(FindObjectByInstanceID(ids[1]));
     DestroySingleObject(live);
+}
+
+struct Attached {
+    Object* component;
+    int32_t scriptID;
+    ScriptingClassPtr klass;
+    Object* script;
+};
+std::vector<Attached> gAttached;
+int gScriptClass = 0; // its address stands for the script's class
+
+TEST_F(PersistentManagerTest, AScriptComponentGetsItsScriptWhenTheScriptIsLiveOrQueued) {
+    factories.Add(kVelaBehaviourClassID, &ProduceObjectOfClass<StandInScriptComponent>);
+    factories.Add(kVelaScriptClassID, &ProduceObjectOfClass<StandInScript>);
+    ScriptComponentHooks saved = GetScriptComponentHooks();
+    ScriptComponentHooks hooks = saved;
+    hooks.classOfScript = [](Object&) -> ScriptingClassPtr { return &gScriptClass; };
+    hooks.attachScriptForLoading = [](Object& component, int32_t scriptID, ScriptingClassPtr klass, Object* script) {
+        static_cast<StandInScriptComponent&>(component).scriptID = scriptID;
+        gAttached.push_back(Attached{&component, scriptID, klass, script});
+    };
+    SetScriptComponentHooks(hooks);
+    gAttached.clear();
+
+    auto* script =
+        static_cast<StandInScript*>(ProduceObject(kVelaScriptClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* withScript = static_cast<StandInScriptComponent*>(
+        ProduceObject(kVelaBehaviourClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* missingScript = static_cast<StandInScriptComponent*>(
+        ProduceObject(kVelaBehaviourClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    withScript->payload = 5;
+    SerializedFileWriter writer;
+    writer.Add(*withScript, 1);
+    writer.Add(*script, 2);
+    writer.Add(*missingScript, 3);
+    writer.SetScript(1, 0, 2);
+    writer.SetScript(3, 0, 4); // names nothing the file holds
+    ASSERT_TRUE(writer.Write(PathOf("scripts").c_str(), "scripts", SerializedFileWriteOptions{}).written);
+    for (Object* object :
+         {static_cast<Object*>(script), static_cast<Object*>(withScript), static_cast<Object*>(missingScript)}) {
+        DestroySingleObject(object);
+    }
+
+    Object* liveScript = PPtr<Object>(manager->InstanceIDForLocalID("scripts", 2)).Dereference();
+    ASSERT_NE(liveScript, nullptr);
+    auto* first = PPtr<StandInScriptComponent>(manager->InstanceIDForLocalID("scripts", 1)).Dereference();
+    auto* second = PPtr<StandInScriptComponent>(manager->InstanceIDForLocalID("scripts", 3)).Dereference();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->payload, 5);
+    ASSERT_EQ(gAttached.size(), 2u);
+    EXPECT_EQ(gAttached[0].component, first);
+    EXPECT_EQ(gAttached[0].scriptID, liveScript->GetInstanceID());
+    EXPECT_EQ(gAttached[0].script, liveScript);
+    EXPECT_EQ(gAttached[0].klass, &gScriptClass);
+    EXPECT_EQ(gAttached[1].scriptID, manager->InstanceIDForLocalID("scripts", 4));
+    EXPECT_EQ(gAttached[1].script, nullptr);
+    EXPECT_EQ(gAttached[1].klass, nullptr);
+    for (Object* object : {static_cast<Object*>(first), static_cast<Object*>(second)}) {
+        DestroySingleObject(object);
+    }
+
+    // Without the glue's hand-over the component is produced without a script.
+    hooks.attachScriptForLoading = nullptr;
+    SetScriptComponentHooks(hooks);
+    manager->CloseStream("scripts", true);
+    auto* bare = PPtr<StandInScriptComponent>(manager->InstanceIDForLocalID("scripts", 1)).Dereference();
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->scriptID, 0);
+    EXPECT_EQ(gAttached.size(), 2u);
+    DestroySingleObject(bare);
+    DestroySingleObject(liveScript);
+    SetScriptComponentHooks(saved);
 }
 
 TEST_F(PersistentManagerTest, AProducedButUnreadObjectWaitsInTheQueueUntilItIsRead) {

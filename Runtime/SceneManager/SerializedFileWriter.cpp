@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -152,6 +153,10 @@ void SerializedFileWriter::Add(Object& object, int64_t localID, int32_t storedCl
     m_Items.push_back(Item{&object, localID, storedClassID < 0 ? object.GetClassID() : storedClassID});
 }
 
+void SerializedFileWriter::SetScript(int64_t localID, int32_t fileIndex, int64_t scriptLocalID) {
+    m_Scripts[localID] = ScriptTypeReference{fileIndex, scriptLocalID};
+}
+
 void SerializedFileWriter::MakeReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) {
     auto written = m_Written.find(instanceID);
     if (written != m_Written.end()) {
@@ -272,6 +277,10 @@ SerializedFileWriteResult SerializedFileWriter::WriteToMemory(const char* stream
     if (version <= 13) {
         sink.Put<int32_t>(0);
     }
+    std::vector<ScriptTypeReference> scripts;
+    for (const auto& [localID, script] : m_Scripts) {
+        scripts.push_back(script);
+    }
     sink.Put<int32_t>(static_cast<int32_t>(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
         if (version >= 14) {
@@ -285,14 +294,25 @@ SerializedFileWriteResult SerializedFileWriter::WriteToMemory(const char* stream
         sink.Put<int32_t>(items[i].storedClassID);
         sink.Put<uint16_t>(static_cast<uint16_t>(items[i].storedClassID));
         if (version >= 11) {
-            sink.Put<int16_t>(-1);
+            auto script = m_Scripts.find(items[i].localID);
+            sink.Put<int16_t>(script != m_Scripts.end() ? static_cast<int16_t>(std::distance(m_Scripts.begin(), script))
+                                                        : int16_t(-1));
         }
         if (version >= 15) {
             sink.Put<uint8_t>(0);
         }
     }
     if (version >= 11) {
-        sink.Put<int32_t>(0);
+        sink.Put<int32_t>(static_cast<int32_t>(scripts.size()));
+        for (const ScriptTypeReference& script : scripts) {
+            sink.Put<int32_t>(script.fileIndex);
+            if (version >= 14) {
+                sink.PadTo4();
+                sink.Put<int64_t>(script.localID);
+            } else {
+                sink.Put<int32_t>(static_cast<int32_t>(script.localID));
+            }
+        }
     }
     sink.Put<int32_t>(static_cast<int32_t>(m_Externals.size()));
     for (const std::string& path : m_Externals) {

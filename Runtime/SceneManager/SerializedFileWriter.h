@@ -35,6 +35,9 @@ class SerializedFileWriter : private FileReferenceWriter {
 public:
     // storedClassID -1: the object's own class.
     void Add(Object& object, int64_t localID, int32_t storedClassID = -1);
+    // The object at localID (a script component) names its script as (file index, local ID) in the
+    // file's script-type table (format 11 and later).
+    void SetScript(int64_t localID, int32_t fileIndex, int64_t scriptLocalID);
 
     // `streamName` names the stream the file will be opened as (relative references resolve against it).
     SerializedFileWriteResult WriteToMemory(const char* streamName, const SerializedFileWriteOptions& options,
@@ -53,6 +56,7 @@ private:
     void MakeReference(int32_t instanceID, int32_t& fileID, int64_t& pathID) override;
 
     std::vector<Item> m_Items;
+    std::map<int64_t, ScriptTypeReference> m_Scripts; // by the component's local ID
     // During a write.
     std::map<int32_t, int64_t> m_Written; // instance ID -> local ID
     std::vector<std::string> m_Externals;
