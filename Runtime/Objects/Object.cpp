@@ -192,7 +192,8 @@ Object* FindObjectForLoadingThreadInternal(int32_t instanceID) {
             return object;
         }
     }
-    return gPersistentManager != nullptr ? gPersistentManager->FindObjectReadByLoadingThread(instanceID) : nullptr;
+    // The loader may produce the object here, unread: the running read reads it before it ends.
+    return gPersistentManager != nullptr ? gPersistentManager->FindObjectForLoadingThread(instanceID) : nullptr;
 }
 
 bool IsObjectAvailable(int32_t instanceID) {

@@ -28,7 +28,7 @@ void RaiseInstanceIDCounter();
 // Test support: puts the run-time counter back to its start value.
 void ResetInstanceIDCounterForTests();
 
-// For loaders: the map under the lock, else what the loading thread has finished reading.
+// For readers of files: the map under the lock, else what the loader holds or produces for it.
 Object* FindObjectForLoadingThreadInternal(int32_t instanceID);
 
 int32_t FileReferenceToInstanceID(int32_t fileID, int64_t pathID);

@@ -38,6 +38,10 @@ struct ScriptComponentHooks {
     void (*requiredComponents)(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out);
     // Gives a new script component its script (asset when given, else the class).
     void (*setScript)(Component& component, Object* script, ScriptingClassPtr klass);
+    // A script component produced for loading gets its script reference (scriptInstanceID) and, when
+    // they are known, its script class and script asset; creates its script instance.
+    void (*attachScriptForLoading)(Object& component, int32_t scriptInstanceID, ScriptingClassPtr klass,
+                                   Object* script);
     // The clone of a script component takes its source's script.
     void (*copyScript)(const Component& source, Component& clone);
     bool (*isBeingDestroyed)(const Component& component);
