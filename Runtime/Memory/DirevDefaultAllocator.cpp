@@ -9,74 +9,115 @@ namespace {
 
 // What a block costs beyond its requested size, as the statistics count it.
 constexpr int64_t kBlockOverhead = 23;
+// The most padding an owned block can have: alignments up to 1 MiB.
+constexpr uint64_t kMaxPadding = 1024 * 1024;
+
+char* TagAt(const void* pointer, size_t padding) {
+    return const_cast<char*>(static_cast<const char*>(pointer)) - sizeof(uint64_t) - padding - sizeof(uint64_t);
+}
 
 } // namespace
 
 template <typename LLAlloc>
-DirevDefaultAllocator<LLAlloc>::DirevDefaultAllocator(const char* name) : BaseAllocator(name) {}
+DirevDefaultAllocator<LLAlloc>::DirevDefaultAllocator(const char* name, bool useRegistry)
+    : BaseAllocator(name), m_Secret(BlockOwnerTag::MakeSecret(this, GetIdentifier())), m_UseRegistry(useRegistry) {}
 
 template <typename LLAlloc>
 DirevDefaultAllocator<LLAlloc>::~DirevDefaultAllocator() = default;
 
 template <typename LLAlloc>
-bool DirevDefaultAllocator<LLAlloc>::RegisterBlock(void* pointer, size_t size) {
-    int64_t overhead = 0;
-    bool registered = m_Registry.Add(pointer, overhead);
-    AddOverhead(overhead);
-    if (!registered) {
+size_t DirevDefaultAllocator<LLAlloc>::GetReservedMemory() const {
+    return GetUsedMemory() + size_t(kBlockOverhead) * GetAllocationCount();
+}
+
+template <typename LLAlloc>
+size_t DirevDefaultAllocator<LLAlloc>::GetOverheadMemory() const {
+    return size_t(kBlockOverhead) * GetAllocationCount() + size_t(m_TableBytes.load(std::memory_order_relaxed));
+}
+
+template <typename LLAlloc>
+bool DirevDefaultAllocator<LLAlloc>::Owns(const void* pointer) const {
+    auto address = reinterpret_cast<uintptr_t>(pointer);
+    if (address == 0 || (address & 15) != 0) {
         return false;
     }
-    AddUsed(int64_t(size));
-    AddReserved(int64_t(size) + kBlockOverhead);
-    AddOverhead(kBlockOverhead);
-    AddAllocationCount(1);
+    if (m_UseRegistry) {
+        return m_Registry.Contains(pointer);
+    }
+    // Every block start has readable bytes before it. An owned one has the padding pattern there: four
+    // 0xAA bytes and the padding length, which leaves the returned pointer 16-byte aligned after the
+    // 16-aligned raw block (so it is 8 more than a multiple of 16).
+    uint64_t pattern = BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16);
+    uint64_t padding = pattern >> 32;
+    if (uint32_t(pattern) != 0xAAAAAAAAu || (padding & 15) != 8 || padding > kMaxPadding) {
+        return false;
+    }
+    return BlockOwnerTag::Load(TagAt(pointer, size_t(padding))) == BlockOwnerTag::Of(pointer, m_Secret);
+}
+
+template <typename LLAlloc>
+bool DirevDefaultAllocator<LLAlloc>::Adopt(void* pointer, size_t size) {
+    if (m_UseRegistry) {
+        int64_t tables = 0;
+        bool registered = m_Registry.Add(pointer, tables);
+        if (tables != 0) {
+            m_TableBytes.fetch_add(tables, std::memory_order_relaxed);
+        }
+        if (!registered) {
+            return false;
+        }
+    }
+    BlockOwnerTag::Store(TagAt(pointer, HeapBlockHeader::PaddingOf(pointer)), BlockOwnerTag::Of(pointer, m_Secret));
+    m_Statistics.Add(int64_t(size), 1);
     return true;
 }
 
 template <typename LLAlloc>
-void DirevDefaultAllocator<LLAlloc>::UnregisterBlock(void* pointer, size_t size) {
-    AddUsed(-int64_t(size));
-    AddReserved(-int64_t(size) - kBlockOverhead);
-    AddOverhead(-kBlockOverhead);
-    AddAllocationCount(-1);
-    int64_t overhead = 0;
-    m_Registry.Remove(pointer, overhead);
-    AddOverhead(overhead);
+void DirevDefaultAllocator<LLAlloc>::Release(void* pointer) {
+    BlockOwnerTag::Store(TagAt(pointer, HeapBlockHeader::PaddingOf(pointer)), 0);
+    if (m_UseRegistry) {
+        int64_t tables = 0;
+        m_Registry.Remove(pointer, tables);
+        if (tables != 0) {
+            m_TableBytes.fetch_add(tables, std::memory_order_relaxed);
+        }
+    }
+    m_Statistics.Add(-int64_t(HeapBlockHeader::Size(pointer)), -1);
 }
 
 template <typename LLAlloc>
 void* DirevDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment) {
-    if (HeapBlockHeader::RawSizeOverflows(size, alignment)) {
+    if (HeapBlockHeader::RawSizeOverflows(size, alignment + kPrefix) || alignment > kMaxPadding) {
         return nullptr;
     }
-    void* raw = LLAlloc::Malloc(HeapBlockHeader::RawSize(size, alignment));
-    if (raw == nullptr) {
+    auto* system = static_cast<char*>(LLAlloc::Malloc(kPrefix + HeapBlockHeader::RawSize(size, alignment)));
+    if (system == nullptr) {
         return nullptr;
     }
-    void* pointer = HeapBlockHeader::Place(raw, size, alignment);
-    bool registered = false;
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        registered = RegisterBlock(pointer, size);
-    }
-    if (!registered) {
+    std::memset(system, 0, sizeof(uint64_t));
+    void* pointer = HeapBlockHeader::Place(system + kPrefix, size, alignment);
+    if (!Adopt(pointer, size)) {
         // An unregistered block could never be freed again; give it back at once.
-        LLAlloc::Free(raw);
+        LLAlloc::Free(system);
         return nullptr;
     }
     return pointer;
 }
 
 template <typename LLAlloc>
+bool DirevDefaultAllocator<LLAlloc>::FreeIfOwned(void* pointer) {
+    if (!Owns(pointer)) {
+        return false;
+    }
+    Release(pointer);
+    LLAlloc::Free(static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix);
+    return true;
+}
+
+template <typename LLAlloc>
 void DirevDefaultAllocator<LLAlloc>::Free(void* pointer) {
-    if (pointer == nullptr) {
-        return;
-    }
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        UnregisterBlock(pointer, HeapBlockHeader::Size(pointer));
-    }
-    LLAlloc::Free(HeapBlockHeader::Raw(pointer));
+    // A pointer that is not one of this allocator's blocks is left alone.
+    FreeIfOwned(pointer);
 }
 
 template <typename LLAlloc>
@@ -84,28 +125,29 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     if (pointer == nullptr) {
         return Allocate(size, alignment);
     }
-    if (HeapBlockHeader::RawSizeOverflows(size, alignment)) {
-        return nullptr;
+    if (HeapBlockHeader::RawSizeOverflows(size, alignment + kPrefix) || alignment > kMaxPadding || !Owns(pointer)) {
+        return nullptr; // a block that is not ours: its size cannot be trusted
     }
     size_t oldSize = HeapBlockHeader::Size(pointer);
     size_t oldPadding = HeapBlockHeader::PaddingOf(pointer);
-    void* oldRaw = HeapBlockHeader::Raw(pointer);
+    char* oldSystem = static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix;
 
-    void* raw = LLAlloc::Realloc(oldRaw, HeapBlockHeader::RawSize(size, alignment));
-    if (raw == nullptr) {
+    // Released before the system heap may hand the old address to another thread's block.
+    Release(pointer);
+    auto* system = static_cast<char*>(LLAlloc::Realloc(oldSystem, kPrefix + HeapBlockHeader::RawSize(size, alignment)));
+    if (system == nullptr) {
+        Adopt(pointer, oldSize); // the old block stays valid, and ours
         return nullptr;
     }
+    char* raw = system + kPrefix;
     size_t padding = HeapBlockHeader::Padding(raw, alignment);
-    char* moved = static_cast<char*>(raw) + padding + sizeof(uint64_t);
+    char* moved = raw + padding + sizeof(uint64_t);
     size_t kept = oldSize < size ? oldSize : size;
     if (padding != oldPadding) {
-        std::memmove(moved, static_cast<char*>(raw) + oldPadding + sizeof(uint64_t), kept);
+        std::memmove(moved, raw + oldPadding + sizeof(uint64_t), kept);
     }
     HeapBlockHeader::Place(raw, size, alignment);
-
-    Mutex::AutoLock lock(m_Mutex);
-    UnregisterBlock(pointer, oldSize);
-    if (RegisterBlock(moved, size)) {
+    if (Adopt(moved, size)) {
         return moved;
     }
     // No table for the new address: an untracked block could never be freed correctly, so move the
@@ -114,17 +156,13 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     if (copy != nullptr) {
         std::memcpy(copy, moved, kept);
     }
-    LLAlloc::Free(raw);
+    LLAlloc::Free(system);
     return copy;
 }
 
 template <typename LLAlloc>
 bool DirevDefaultAllocator<LLAlloc>::Contains(const void* pointer) {
-    if (pointer == nullptr) {
-        return false;
-    }
-    Mutex::AutoLock lock(m_Mutex);
-    return m_Registry.Contains(pointer);
+    return Owns(pointer);
 }
 
 template <typename LLAlloc>

@@ -231,8 +231,9 @@ TEST_F(MemoryManagerTest, AfterShutdownEverythingGoesToTheFallbackAgain) {
     manager->Free(block, kMemFile);
     manager->Free(survivor, kMemFile); // its allocator is gone: left alone, not handed to a stranger
     EXPECT_EQ(manager->GetFallbackAllocator()->GetAllocationCount(), 0u);
-    // What is left is a plain system block; the test gives it back itself.
-    std::free(HeapBlockHeader::Raw(survivor));
+    // What is left is a plain system block; the test gives it back itself (it starts with the 16-byte
+    // owner prefix before the raw block).
+    std::free(static_cast<char*>(HeapBlockHeader::Raw(survivor)) - 16);
 }
 
 // Every figure the allocators report for one fixed sequence of requests over every routed label: what
@@ -262,8 +263,8 @@ std::string Overview(MemoryManager& manager) {
 
 TEST_F(MemoryManagerTest, StatisticsAndOverviewOfAFixedSequence) {
     Initialize();
-    const MemoryLabel labels[] = {kMemDefault,      kMemString,   kMemBaseObject, kMemTexture,      kMemProfiler,
-                                  kMemNewDelete,    kMemTempJobAlloc, kMemTempAlloc,  kMemTempOverflow, kMemFile};
+    const MemoryLabel labels[] = {kMemDefault,   kMemString,       kMemBaseObject, kMemTexture,      kMemProfiler,
+                                  kMemNewDelete, kMemTempJobAlloc, kMemTempAlloc,  kMemTempOverflow, kMemFile};
     struct Block {
         void* pointer;
         MemoryLabel label;
