@@ -7,15 +7,16 @@
 // block's bytes elsewhere, a block of another allocator and a freed block (its tag is cleared) do not
 // match. It lets an allocator answer "is this mine" from the block itself, with no shared table and no
 // lock. Reading the bytes before a pointer is safe for every block the engine's allocators and the
-// system heap hand out (each has a header there).
+// system heap (glibc) hand out: each has a header there.
 namespace BlockOwnerTag {
 
-// AddressSanitizer counts the bytes before another allocator's block as that block's redzone, so the
+// The sanitizers bring system heaps of their own, which place blocks at the very start of their
+// regions (and AddressSanitizer counts the bytes before a block as its redzone), so under them the
 // allocators answer from their block registries instead.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kMayReadBeforeBlocks = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kMayReadBeforeBlocks = false;
 #else
 constexpr bool kMayReadBeforeBlocks = true;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Memory/HeapBlockHeader.h"
 #include "Runtime/Memory/LowLevelAllocator.h"
+#include "Runtime/Memory/SystemBlockCache.h"
 
 #include <cstring>
 
@@ -90,11 +91,12 @@ void* DirevDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment) {
     if (HeapBlockHeader::RawSizeOverflows(size, alignment + kPrefix) || alignment > kMaxPadding) {
         return nullptr;
     }
-    auto* system = static_cast<char*>(LLAlloc::Malloc(kPrefix + HeapBlockHeader::RawSize(size, alignment)));
-    if (system == nullptr) {
+    size_t systemSize = SystemBlockCache::SizeFor(kPrefix + HeapBlockHeader::RawSize(size, alignment));
+    auto* system = static_cast<char*>(SystemBlockCache::Take(systemSize));
+    if (system == nullptr && (system = static_cast<char*>(LLAlloc::Malloc(systemSize))) == nullptr) {
         return nullptr;
     }
-    std::memset(system, 0, sizeof(uint64_t));
+    BlockOwnerTag::Store(system, uint64_t(systemSize));
     void* pointer = HeapBlockHeader::Place(system + kPrefix, size, alignment);
     if (!Adopt(pointer, size)) {
         // An unregistered block could never be freed again; give it back at once.
@@ -110,7 +112,10 @@ bool DirevDefaultAllocator<LLAlloc>::FreeIfOwned(void* pointer) {
         return false;
     }
     Release(pointer);
-    LLAlloc::Free(static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix);
+    char* system = static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix;
+    if (!SystemBlockCache::Give(system, size_t(BlockOwnerTag::Load(system)))) {
+        LLAlloc::Free(system);
+    }
     return true;
 }
 
@@ -132,17 +137,24 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     size_t oldPadding = HeapBlockHeader::PaddingOf(pointer);
     char* oldSystem = static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix;
 
+    // The kept contents sit at the old padding until they are moved, so the resized block holds them
+    // there too (a wider old alignment can leave them beyond the end of a block sized for the new one).
+    size_t kept = oldSize < size ? oldSize : size;
+    size_t rawSize = HeapBlockHeader::RawSize(size, alignment);
+    if (rawSize < oldPadding + sizeof(uint64_t) + kept) {
+        rawSize = oldPadding + sizeof(uint64_t) + kept;
+    }
     // Released before the system heap may hand the old address to another thread's block.
     Release(pointer);
-    auto* system = static_cast<char*>(LLAlloc::Realloc(oldSystem, kPrefix + HeapBlockHeader::RawSize(size, alignment)));
+    auto* system = static_cast<char*>(LLAlloc::Realloc(oldSystem, kPrefix + rawSize));
     if (system == nullptr) {
         Adopt(pointer, oldSize); // the old block stays valid, and ours
         return nullptr;
     }
+    BlockOwnerTag::Store(system, uint64_t(kPrefix + rawSize));
     char* raw = system + kPrefix;
     size_t padding = HeapBlockHeader::Padding(raw, alignment);
     char* moved = raw + padding + sizeof(uint64_t);
-    size_t kept = oldSize < size ? oldSize : size;
     if (padding != oldPadding) {
         std::memmove(moved, raw + oldPadding + sizeof(uint64_t), kept);
     }

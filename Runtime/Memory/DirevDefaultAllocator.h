@@ -9,9 +9,10 @@
 
 // General heap allocator over the system heap. It tells its own blocks from any other pointer (and
 // never frees a pointer that is not one of its block starts), without a lock:
-// - each system block holds, before the raw block that carries the header and padding, a 16-byte prefix
-//   whose second word is the block's owner tag (BlockOwnerTag); the allocator checks the padding
-//   pattern before the pointer and then the tag;
+// - each system block holds, before the raw block that carries the header and padding, a 16-byte prefix:
+//   the size asked of the system heap, then the block's owner tag (BlockOwnerTag); the allocator checks
+//   the padding pattern before the pointer and then the tag;
+// - small system blocks go through the calling thread's SystemBlockCache;
 // - with the block registry (the "debugallocator" start-up option, and under AddressSanitizer, where
 //   reading before a foreign pointer is not allowed) every block is also marked in the registry, which
 //   then answers, and its tables are counted in the overhead bytes.
@@ -38,7 +39,7 @@ public:
     uint32_t GetAllocationCount() const override { return m_Statistics.GetCount(); }
 
 private:
-    // Bytes before the raw block: an unused word, then the owner tag.
+    // Bytes before the raw block: the size asked of the system heap, then the owner tag.
     static constexpr size_t kPrefix = 16;
 
     bool Owns(const void* pointer) const;

@@ -121,26 +121,30 @@ void PerThreadStatistics::AddSlow(int64_t usedDelta, int32_t countDelta) {
         } else if (slot.calm >= kCalm) {
             look = claim = true; // another thread's run has ended: look at once
         } else {
-            slot.interleaved = true; // met another writer soon after the last look
-            slot.skipped = 0;
-        }
-    } else {
-        slot.calm = writer == slot.lastSeen ? slot.calm + 1 : 0;
-        if (slot.calm >= kCalm) {
-            slot.interleaved = false; // nobody else wrote for a while
-            look = claim = true;
-        } else if (++slot.skipped >= kCalm) {
+            // Met another writer soon after the last look: stop writing the shared word, look once now.
+            slot.interleaved = true;
+            slot.calm = 0;
             look = true;
         }
+    } else if (writer != slot.lastSeen) {
+        slot.calm = 0; // a thread has claimed the word since: its run has ended, so look
+        look = true;
+    } else if (++slot.calm >= kCalm) {
+        slot.interleaved = false; // nobody else wrote for a while
+        look = claim = true;
+    } else if (++slot.skipped >= kCalm) {
+        look = true;
     }
     slot.lastSeen = writer;
     if (look) {
-        if (claim && writer != index) {
-            m_LastWriter.store(index, std::memory_order_relaxed);
+        if (claim) {
+            if (writer != index) {
+                m_LastWriter.store(index, std::memory_order_relaxed);
+            }
+            slot.lastSeen = index;
+            slot.calm = 0;
         }
-        slot.lastSeen = index;
         slot.skipped = 0;
-        slot.calm = 0;
         slot.others = SumOthers(index);
     }
     if (usedDelta > 0) {
