@@ -654,14 +654,14 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void
         return;
     }
     // One range job per thread that can take part (a main-thread group holds one job), each claiming
-    // about a sixteenth of its share at a time so that uneven items still spread.
+    // about a quarter of its share at a time so that uneven items still spread.
     int32_t type = TypeOf(flags);
     uint32_t jobs = type == kGroupMainThread ? 1 : std::min(count, m_WorkerCount + 1);
     JobGroup* group = AllocateGroup(jobs, dependency, flags);
     group->forEach = function;
     group->forEachData = userData;
     group->itemCount = count;
-    group->itemsPerClaim = std::max(1u, count / (jobs * 16));
+    group->itemsPerClaim = std::max(1u, count / (jobs * 4));
     group->nextItem.store(0, std::memory_order_relaxed);
     JobNode* job = static_cast<JobNode*>(group->state.Load().pointer);
     for (uint32_t i = 0; i < jobs; ++i, job = job->Next()) {
