@@ -1,5 +1,7 @@
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Memory/SystemBlockCache.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -7,11 +9,16 @@
 
 namespace {
 
-// The prefix before a block: its offset into the system block, then the owner tag.
+// The prefix before a block: its offset into the system block (low half) and, for a block that may
+// wait in the system block cache, the size asked of the system heap (high half); then the owner tag.
 constexpr size_t kPrefix = 16;
 
 size_t OffsetOf(const void* pointer) {
-    return size_t(BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16));
+    return size_t(uint32_t(BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16)));
+}
+
+size_t CachedSizeOf(const void* pointer) {
+    return size_t(BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16) >> 32);
 }
 
 } // namespace
@@ -32,9 +39,9 @@ bool IphoneNewLabelAllocator::Owns(const void* pointer) const {
     return BlockOwnerTag::Load(static_cast<const char*>(pointer) - 8) == BlockOwnerTag::Of(pointer, m_Secret);
 }
 
-void* IphoneNewLabelAllocator::Adopt(char* system, size_t offset) {
+void* IphoneNewLabelAllocator::Adopt(char* system, size_t offset, size_t cachedSize) {
     char* pointer = system + offset;
-    BlockOwnerTag::Store(pointer - 16, uint64_t(offset));
+    BlockOwnerTag::Store(pointer - 16, uint64_t(offset) | (uint64_t(cachedSize) << 32));
     BlockOwnerTag::Store(pointer - 8, BlockOwnerTag::Of(pointer, m_Secret));
     int64_t overhead = 0;
     if (m_UseRegistry && !m_Registry.Add(pointer, overhead)) {
@@ -61,17 +68,23 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment) {
     if (size > SIZE_MAX - offset) {
         return nullptr;
     }
+    size_t cachedSize = 0;
     if (alignment > alignof(std::max_align_t)) {
         if (posix_memalign(&system, alignment, offset + size) != 0) {
             return nullptr;
         }
     } else {
-        system = std::malloc(offset + size);
+        size_t systemSize = SystemBlockCache::SizeFor(offset + size);
+        cachedSize = systemSize <= SystemBlockCache::kLargestCached ? systemSize : 0;
+        system = SystemBlockCache::Take(systemSize);
+        if (system == nullptr) {
+            system = std::malloc(systemSize);
+        }
     }
     if (system == nullptr) {
         return nullptr;
     }
-    void* block = Adopt(static_cast<char*>(system), offset);
+    void* block = Adopt(static_cast<char*>(system), offset, cachedSize);
     if (block == nullptr) {
         std::free(system); // could not be registered, so could never be freed again
     }
@@ -87,7 +100,7 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
         if (Owns(pointer)) {
             size_t old = GetBlockSize(pointer);
             std::memcpy(block, pointer, old < size ? old : size);
-            std::free(Release(pointer));
+            Free(pointer);
         }
         return block;
     }
@@ -105,9 +118,11 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
     if (size > SIZE_MAX - offset) {
         return nullptr;
     }
+    size_t cachedSize = CachedSizeOf(pointer);
     char* system = Release(pointer);
     auto* grown = static_cast<char*>(std::realloc(system, offset + size));
-    void* block = Adopt(grown != nullptr ? grown : system, offset);
+    // A resized block is no longer of its class size, so it does not go into the cache.
+    void* block = grown != nullptr ? Adopt(grown, offset, 0) : Adopt(system, offset, cachedSize);
     return grown != nullptr ? block : nullptr;
 }
 
@@ -119,7 +134,11 @@ bool IphoneNewLabelAllocator::FreeIfOwned(void* pointer) {
     if (!Owns(pointer)) {
         return false;
     }
-    std::free(Release(pointer));
+    size_t cachedSize = CachedSizeOf(pointer);
+    char* system = Release(pointer);
+    if (cachedSize == 0 || !SystemBlockCache::Give(system, cachedSize)) {
+        std::free(system);
+    }
     return true;
 }
 

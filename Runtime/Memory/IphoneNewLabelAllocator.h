@@ -8,7 +8,8 @@
 // statistics. The system heap cannot say whether an arbitrary pointer is one of its block starts, so
 // each block carries, in the 16 bytes before it, its distance from the system block's start and its
 // owner tag (BlockOwnerTag); with the block registry (the "debugallocator" start-up option, and under
-// AddressSanitizer) the blocks are also registered and the registry answers. No lock either way.
+// AddressSanitizer) the blocks are also registered and the registry answers. No lock either way. Small
+// blocks go through the calling thread's SystemBlockCache.
 class IphoneNewLabelAllocator : public BaseAllocator {
 public:
     explicit IphoneNewLabelAllocator(const char* name = "IOS new_delete",
@@ -25,8 +26,9 @@ public:
 
 private:
     bool Owns(const void* pointer) const;
-    // Writes the prefix of the block `offset` bytes into `system`; null when it could not be registered.
-    void* Adopt(char* system, size_t offset);
+    // Writes the prefix of the block `offset` bytes into `system` (`cachedSize`: its size when it may go
+    // into the system block cache, else 0); null when it could not be registered.
+    void* Adopt(char* system, size_t offset, size_t cachedSize);
     // Clears the tag (and the registration); answers the system block.
     char* Release(void* pointer);
 

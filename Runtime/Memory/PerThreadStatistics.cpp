@@ -72,7 +72,7 @@ int SlotsInUse() {
 
 } // namespace
 
-thread_local PerThreadStatistics::ThreadSlot PerThreadStatistics::t_StatisticsSlot;
+constinit thread_local PerThreadStatistics::ThreadSlot PerThreadStatistics::t_StatisticsSlot;
 
 int64_t PerThreadStatistics::SumOthers(int slot) const {
     int64_t sum = slot != kSharedSlot ? m_Slots[kSharedSlot].used.load(std::memory_order_relaxed) : 0;

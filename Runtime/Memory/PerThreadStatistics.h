@@ -52,7 +52,7 @@ public:
         int index = -1;
         uint32_t generation = 0;
     };
-    static thread_local ThreadSlot t_StatisticsSlot;
+    static constinit thread_local ThreadSlot t_StatisticsSlot;
 
     size_t GetUsed() const;
     uint32_t GetCount() const;
