@@ -5,9 +5,6 @@
 InstanceIDMap::InstanceIDMap() : m_Map(kExpectedSize) {
     m_Map.set_empty_key(kEmptyKey);
     m_Map.set_deleted_key(kDeletedKey);
-    // Never shrink: the map is sized so that loading does not rehash again and again, and a map that
-    // shrank after many objects were destroyed would rehash its way back up with the next ones.
-    m_Map.min_load_factor(0.0f);
 }
 
 Object* InstanceIDMap::Find(int32_t id) const {
