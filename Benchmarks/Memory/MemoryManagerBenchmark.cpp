@@ -91,10 +91,12 @@ void ManagerNewDelete(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SystemHeap)->Threads(1)->Threads(4)->UseRealTime();
-BENCHMARK(MimallocHeap)->Threads(1)->Threads(4)->UseRealTime();
+// mimalloc runs last: once its four threads have run, later benchmarks in the same process measured
+// up to 1.5 times slower (the engine's one-thread figure), which glibc's four threads do not cause.
 BENCHMARK(ManagerDefaultLabel)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ManagerNewDelete)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(SystemHeap)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(MimallocHeap)->Threads(1)->Threads(4)->UseRealTime();
 
 int main(int argc, char** argv) {
     return BenchmarkRatios::Main(
