@@ -37,27 +37,31 @@ size_t DirevDefaultAllocator<LLAlloc>::GetOverheadMemory() const {
 }
 
 template <typename LLAlloc>
-bool DirevDefaultAllocator<LLAlloc>::Owns(const void* pointer) const {
+bool DirevDefaultAllocator<LLAlloc>::Owns(const void* pointer, size_t& padding) const {
     auto address = reinterpret_cast<uintptr_t>(pointer);
     if (address == 0 || (address & 15) != 0) {
         return false;
     }
     if (m_UseRegistry) {
-        return m_Registry.Contains(pointer);
+        if (!m_Registry.Contains(pointer)) {
+            return false;
+        }
+        padding = HeapBlockHeader::PaddingOf(pointer);
+        return true;
     }
     // Every block start has readable bytes before it. An owned one has the padding pattern there: four
     // 0xAA bytes and the padding length, which leaves the returned pointer 16-byte aligned after the
     // 16-aligned raw block (so it is 8 more than a multiple of 16).
     uint64_t pattern = BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16);
-    uint64_t padding = pattern >> 32;
+    padding = size_t(pattern >> 32);
     if (uint32_t(pattern) != 0xAAAAAAAAu || (padding & 15) != 8 || padding > kMaxPadding) {
         return false;
     }
-    return BlockOwnerTag::Load(TagAt(pointer, size_t(padding))) == BlockOwnerTag::Of(pointer, m_Secret);
+    return BlockOwnerTag::Load(TagAt(pointer, padding)) == BlockOwnerTag::Of(pointer, m_Secret);
 }
 
 template <typename LLAlloc>
-bool DirevDefaultAllocator<LLAlloc>::Adopt(void* pointer, size_t size) {
+bool DirevDefaultAllocator<LLAlloc>::Adopt(void* pointer, size_t size, size_t padding) {
     if (m_UseRegistry) {
         int64_t tables = 0;
         bool registered = m_Registry.Add(pointer, tables);
@@ -68,14 +72,14 @@ bool DirevDefaultAllocator<LLAlloc>::Adopt(void* pointer, size_t size) {
             return false;
         }
     }
-    BlockOwnerTag::Store(TagAt(pointer, HeapBlockHeader::PaddingOf(pointer)), BlockOwnerTag::Of(pointer, m_Secret));
+    BlockOwnerTag::Store(TagAt(pointer, padding), BlockOwnerTag::Of(pointer, m_Secret));
     m_Statistics.Add(int64_t(size), 1);
     return true;
 }
 
 template <typename LLAlloc>
-void DirevDefaultAllocator<LLAlloc>::Release(void* pointer) {
-    BlockOwnerTag::Store(TagAt(pointer, HeapBlockHeader::PaddingOf(pointer)), 0);
+void DirevDefaultAllocator<LLAlloc>::Release(void* pointer, size_t padding) {
+    BlockOwnerTag::Store(TagAt(pointer, padding), 0);
     if (m_UseRegistry) {
         int64_t tables = 0;
         m_Registry.Remove(pointer, tables);
@@ -97,8 +101,9 @@ void* DirevDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment) {
         return nullptr;
     }
     BlockOwnerTag::Store(system, uint64_t(systemSize));
-    void* pointer = HeapBlockHeader::Place(system + kPrefix, size, alignment);
-    if (!Adopt(pointer, size)) {
+    char* raw = system + kPrefix;
+    void* pointer = HeapBlockHeader::Place(raw, size, alignment);
+    if (!Adopt(pointer, size, size_t(static_cast<char*>(pointer) - raw) - sizeof(uint64_t))) {
         // An unregistered block could never be freed again; give it back at once.
         LLAlloc::Free(system);
         return nullptr;
@@ -108,11 +113,12 @@ void* DirevDefaultAllocator<LLAlloc>::Allocate(size_t size, size_t alignment) {
 
 template <typename LLAlloc>
 bool DirevDefaultAllocator<LLAlloc>::FreeIfOwned(void* pointer) {
-    if (!Owns(pointer)) {
+    size_t padding = 0;
+    if (!Owns(pointer, padding)) {
         return false;
     }
-    Release(pointer);
-    char* system = static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix;
+    Release(pointer, padding);
+    char* system = static_cast<char*>(pointer) - sizeof(uint64_t) - padding - kPrefix;
     if (!SystemBlockCache::Give(system, size_t(BlockOwnerTag::Load(system)))) {
         LLAlloc::Free(system);
     }
@@ -130,11 +136,12 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
     if (pointer == nullptr) {
         return Allocate(size, alignment);
     }
-    if (HeapBlockHeader::RawSizeOverflows(size, alignment + kPrefix) || alignment > kMaxPadding || !Owns(pointer)) {
+    size_t oldPadding = 0;
+    if (HeapBlockHeader::RawSizeOverflows(size, alignment + kPrefix) || alignment > kMaxPadding ||
+        !Owns(pointer, oldPadding)) {
         return nullptr; // a block that is not ours: its size cannot be trusted
     }
     size_t oldSize = HeapBlockHeader::Size(pointer);
-    size_t oldPadding = HeapBlockHeader::PaddingOf(pointer);
     char* oldSystem = static_cast<char*>(HeapBlockHeader::Raw(pointer)) - kPrefix;
 
     // The kept contents sit at the old padding until they are moved, so the resized block holds them
@@ -145,10 +152,10 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
         rawSize = oldPadding + sizeof(uint64_t) + kept;
     }
     // Released before the system heap may hand the old address to another thread's block.
-    Release(pointer);
+    Release(pointer, oldPadding);
     auto* system = static_cast<char*>(LLAlloc::Realloc(oldSystem, kPrefix + rawSize));
     if (system == nullptr) {
-        Adopt(pointer, oldSize); // the old block stays valid, and ours
+        Adopt(pointer, oldSize, oldPadding); // the old block stays valid, and ours
         return nullptr;
     }
     BlockOwnerTag::Store(system, uint64_t(kPrefix + rawSize));
@@ -159,7 +166,7 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
         std::memmove(moved, raw + oldPadding + sizeof(uint64_t), kept);
     }
     HeapBlockHeader::Place(raw, size, alignment);
-    if (Adopt(moved, size)) {
+    if (Adopt(moved, size, padding)) {
         return moved;
     }
     // No table for the new address: an untracked block could never be freed correctly, so move the
@@ -174,7 +181,8 @@ void* DirevDefaultAllocator<LLAlloc>::Reallocate(void* pointer, size_t size, siz
 
 template <typename LLAlloc>
 bool DirevDefaultAllocator<LLAlloc>::Contains(const void* pointer) {
-    return Owns(pointer);
+    size_t padding = 0;
+    return Owns(pointer, padding);
 }
 
 template <typename LLAlloc>

@@ -42,11 +42,12 @@ private:
     // Bytes before the raw block: the size asked of the system heap, then the owner tag.
     static constexpr size_t kPrefix = 16;
 
-    bool Owns(const void* pointer) const;
+    // Also answers the block's padding (the bytes between the raw block's start and its header).
+    bool Owns(const void* pointer, size_t& padding) const;
     // Tags (and registers) a placed block; false when it could not be registered.
-    bool Adopt(void* pointer, size_t size);
+    bool Adopt(void* pointer, size_t size, size_t padding);
     // Clears the tag (and the registration) of an owned block.
-    void Release(void* pointer);
+    void Release(void* pointer, size_t padding);
 
     uint64_t m_Secret;
     bool m_UseRegistry;
