@@ -91,8 +91,8 @@ void ManagerNewDelete(benchmark::State& state) {
 
 } // namespace
 
-// mimalloc runs last: once its four threads have run, later benchmarks in the same process measured
-// up to 1.5 times slower (the engine's one-thread figure), which glibc's four threads do not cause.
+// The baselines run last: in one experiment the engine's one-thread figure measured 1.5 times slower
+// after mimalloc's four threads had run in the same process.
 BENCHMARK(ManagerDefaultLabel)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ManagerNewDelete)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SystemHeap)->Threads(1)->Threads(4)->UseRealTime();
