@@ -26,6 +26,29 @@ JobQueue* g_MainJobQueue = nullptr;
 
 void WaiterMarker(void*) {}
 
+// The job of a for-each group: calls the item function for claimed items until all are claimed.
+void RunItemRange(void* data) {
+    auto* group = static_cast<JobGroup*>(data);
+    const uint32_t count = group->itemCount;
+    const uint32_t step = group->itemsPerClaim;
+    const JobForEachFunc function = group->forEach;
+    void* const userData = group->forEachData;
+    for (;;) {
+        uint32_t start = group->nextItem.fetch_add(step, std::memory_order_relaxed);
+        if (start >= count) {
+            return;
+        }
+        uint32_t end = count - start < step ? count : start + step;
+        for (uint32_t item = start; item < end; ++item) {
+            function(userData, item);
+        }
+    }
+}
+
+// Rounds a worker (or a waiting main thread) looks for work before it sleeps: waking a sleeping
+// thread costs more than a short job, and work often follows work.
+constexpr int kSpinRounds = 4000;
+
 // One per thread that sleeps in a wait; freed when the thread ends.
 struct WaitRecord {
     PlatformSemaphore semaphore;
@@ -180,7 +203,12 @@ struct JobSystemInternal {
         }
     }
 
+    // Each of these first looks with a plain read: taking from a lock-free stack or queue writes its
+    // head line even when there is nothing, and idle threads look often.
     static bool RunOneReady(JobQueue* q) {
+        if (q->m_Ready->IsEmpty()) {
+            return false;
+        }
         AtomicNode* node = q->m_Ready->Pop();
         if (node == nullptr) {
             return false;
@@ -302,6 +330,9 @@ struct JobSystemInternal {
 
     // Worker side: dequeues one deferred group and starts it here.
     static bool StartOneDeferred(JobQueue* q, bool runHere) {
+        if (q->m_Deferred->IsEmpty()) {
+            return false;
+        }
         AtomicNode* node = q->m_Deferred->Dequeue();
         if (node == nullptr) {
             return false;
@@ -318,6 +349,9 @@ struct JobSystemInternal {
     }
 
     static bool RunOneMainThreadItem(JobQueue* q) {
+        if (q->m_MainThread->IsEmpty()) {
+            return false;
+        }
         AtomicNode* node = q->m_MainThread->Dequeue();
         if (node == nullptr) {
             return false;
@@ -368,6 +402,11 @@ struct JobSystemInternal {
                     // thread may then leave: only this one would run them, so it must not sleep.
                     CpuYield();
                     continue;
+                }
+                // The last jobs are running elsewhere: they usually end sooner than a sleep and a wake.
+                for (int round = 0;
+                     round < kSpinRounds && !GroupCycleDone(group, fenceVersion) && q->m_Ready->IsEmpty(); ++round) {
+                    CpuYield();
                 }
                 TaggedPointer current = group->state.Load();
                 if (static_cast<uint32_t>(current.tag) != fenceVersion - 1) {
@@ -476,10 +515,17 @@ void JobQueue::SetThreadPriority(int32_t priority) {
 void* JobQueue::WorkerLoop(void* self) {
     JobQueue* q = static_cast<JobQueue*>(self);
     q->m_WorkersInLoop.fetch_add(1);
+    int idle = 0;
     while (q->m_Quit.load() != 1) {
         if (JobSystemInternal::RunOneReady(q) || JobSystemInternal::StartOneDeferred(q, true)) {
+            idle = 0;
             continue;
         }
+        if (++idle < kSpinRounds) {
+            CpuYield();
+            continue;
+        }
+        idle = 0;
         if (q->m_PendingJobs.load() < q->m_WorkersInLoop.load()) {
             q->m_WorkersInLoop.fetch_sub(1);
             q->m_WakeUp.Wait();
@@ -607,12 +653,21 @@ void JobQueue::ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void
     if (count == 0) {
         return;
     }
-    JobGroup* group = AllocateGroup(count, dependency, flags);
+    // One range job per thread that can take part (a main-thread group holds one job), each claiming
+    // about a quarter of its share at a time so that uneven items still spread.
+    int32_t type = TypeOf(flags);
+    uint32_t jobs = type == kGroupMainThread ? 1 : std::min(count, m_WorkerCount + 1);
+    JobGroup* group = AllocateGroup(jobs, dependency, flags);
+    group->forEach = function;
+    group->forEachData = userData;
+    group->itemCount = count;
+    group->itemsPerClaim = std::max(1u, count / (jobs * 4));
+    group->nextItem.store(0, std::memory_order_relaxed);
     JobNode* job = static_cast<JobNode*>(group->state.Load().pointer);
-    for (uint32_t i = 0; i < count; ++i, job = job->Next()) {
-        job->function = reinterpret_cast<void*>(function);
-        job->userData = userData;
-        job->index = i | kJobIndexForEach;
+    for (uint32_t i = 0; i < jobs; ++i, job = job->Next()) {
+        job->function = reinterpret_cast<void*>(&RunItemRange);
+        job->userData = group;
+        job->index = 0;
     }
     if (combine != nullptr) {
         group->combine = combine;

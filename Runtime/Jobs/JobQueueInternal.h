@@ -67,6 +67,14 @@ struct alignas(16) JobGroup {
     // Atomic because a waiter holding an old fence may read it while the group, finished meanwhile, is
     // being handed out again; the version check then ends that wait at once.
     std::atomic<JobQueue*> queue{nullptr};
+    // A for-each group's items: its jobs are a few range jobs (about one per thread that can run them),
+    // each claiming `itemsPerClaim` items at a time from `nextItem` until none are left, so scheduling
+    // costs a node per thread rather than per item and idle threads take over the rest of the work.
+    JobForEachFunc forEach = nullptr;
+    void* forEachData = nullptr;
+    uint32_t itemCount = 0;
+    uint32_t itemsPerClaim = 1;
+    std::atomic<uint32_t> nextItem{0};
 };
 
 inline uint32_t GroupVersion(const JobGroup* group) {

@@ -51,11 +51,12 @@ void Increment(void* data) {
 } // namespace
 
 TEST_P(JobSystem, ForEachRunsEveryItemOnceThenCombineOnceBeforeTheFenceIsDone) {
-    for (int32_t flags : {kJobStartAtOnce, kJobDeferred}) {
+    // A main-thread group runs on the main thread alone, in the wait below.
+    for (int32_t flags : {kJobStartAtOnce, kJobDeferred, kJobMainThread}) {
         ForEachRecord record;
         JobFence fence;
         ScheduleJobForEach(fence, &CountItem, &record, 5, &Combine, flags);
-        if (GetWorkerThreadCount() > 0) {
+        if (GetWorkerThreadCount() > 0 && flags != kJobMainThread) {
             while (!FenceIsDone(fence)) {
             }
             // Done means the combine step has returned, not merely started.

@@ -84,6 +84,41 @@ TEST(DirevDefaultAllocator, KnowsOnlyItsOwnBlockStarts) {
     EXPECT_EQ(allocator.GetPeakUsedMemory(), 100u);
 }
 
+// Ownership belongs to the block at its address: the same bytes copied elsewhere, or a block that was
+// freed, are not the allocator's.
+TEST(DirevDefaultAllocator, OwnershipFollowsTheBlockNotItsBytes) {
+    DirevDefaultAllocator<LowLevelAllocator> allocator("ALLOC_TEST");
+    auto* block = static_cast<char*>(allocator.Allocate(512, 16));
+    // Everything the allocator wrote before the block, copied to an aligned place inside it.
+    std::memcpy(block + 96, block - 32, 32);
+    EXPECT_FALSE(allocator.Contains(block + 128));
+    EXPECT_FALSE(allocator.FreeIfOwned(block + 128));
+    EXPECT_EQ(allocator.GetAllocationCount(), 1u);
+    allocator.Free(block);
+    EXPECT_FALSE(allocator.Contains(block)) << "a freed block is nobody's";
+    EXPECT_EQ(allocator.GetAllocationCount(), 0u);
+}
+
+// The peak counts what other threads hold when threads take turns, also for a thread that comes back
+// right after another one ran.
+TEST(DirevDefaultAllocator, PeakCountsWhatOtherThreadsHoldWhenTheyTakeTurns) {
+    DirevDefaultAllocator<LowLevelAllocator> allocator("ALLOC_TEST");
+    void* mine = allocator.Allocate(1000, 16);
+    void* theirs = nullptr;
+    std::thread([&] { theirs = allocator.Allocate(500, 16); }).join();
+    EXPECT_EQ(allocator.GetPeakUsedMemory(), 1500u);
+    void* more = allocator.Allocate(200, 16);
+    allocator.Free(more);
+    EXPECT_EQ(allocator.GetPeakUsedMemory(), 1700u) << "the other thread's 500 bytes were still held";
+    allocator.Free(mine);
+    std::thread([&] {
+        allocator.Free(theirs);
+        allocator.Free(allocator.Allocate(3000, 16));
+    }).join();
+    EXPECT_EQ(allocator.GetPeakUsedMemory(), 3000u);
+    EXPECT_EQ(allocator.GetUsedMemory(), 0u);
+}
+
 TEST(DirevDefaultAllocator, ReallocationKeepsContentsAndAlignmentAndMovesTheRegistration) {
     DirevDefaultAllocator<LowLevelAllocator> allocator("ALLOC_TEST");
     for (size_t alignment : {16u, 64u, 256u, 4096u}) {

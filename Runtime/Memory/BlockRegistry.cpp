@@ -2,21 +2,23 @@
 
 #include "Runtime/Memory/LowLevelAllocator.h"
 
+// Every table keeps the number of its live children (live words for a leaf); a table is live while
+// that number is above 0. Zero-filled memory is an empty table.
 struct BlockRegistry::Leaf {
-    uint64_t count;
-    uint32_t words[16];
+    std::atomic<uint32_t> live;
+    std::atomic<uint32_t> words[16];
 };
 struct BlockRegistry::Level3 {
-    uint64_t count;
-    Leaf* entries[32];
+    std::atomic<uint32_t> live;
+    std::atomic<Leaf*> entries[32];
 };
 struct BlockRegistry::Level2 {
-    uint64_t count;
-    Level3* entries[128];
+    std::atomic<uint32_t> live;
+    std::atomic<Level3*> entries[128];
 };
 struct BlockRegistry::Level1 {
-    uint64_t count;
-    Level2* entries[128];
+    std::atomic<uint32_t> live;
+    std::atomic<Level2*> entries[128];
 };
 
 namespace {
@@ -38,39 +40,55 @@ uint32_t Key(const void* pointer) {
     return uint32_t(uint64_t(reinterpret_cast<uintptr_t>(pointer)) >> 32);
 }
 
+// The table in `slot`, made zero-filled when there is none yet. Of two threads that make one at once,
+// the second gives its own back and takes the first's.
 template <typename T>
-T* MakeTable(int64_t bytes, int64_t& overhead) {
-    auto* table = static_cast<T*>(LowLevelAllocator::Calloc(1, sizeof(T)));
+T* FindOrMake(std::atomic<T*>& slot) {
+    T* table = slot.load(std::memory_order_acquire);
     if (table != nullptr) {
-        overhead += bytes;
+        return table;
     }
+    auto* made = static_cast<T*>(LowLevelAllocator::Calloc(1, sizeof(T)));
+    if (made == nullptr) {
+        return nullptr;
+    }
+    if (slot.compare_exchange_strong(table, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        return made;
+    }
+    LowLevelAllocator::Free(made);
     return table;
 }
 
-template <typename T>
-void FreeTable(T* table, int64_t bytes, int64_t& overhead) {
-    LowLevelAllocator::Free(table);
-    overhead -= bytes;
+// One more live child: true when the table was empty and is now live again.
+bool Revive(std::atomic<uint32_t>& live) {
+    return live.fetch_add(1, std::memory_order_acq_rel) == 0;
+}
+
+// One live child less: true when it was the last.
+bool Retire(std::atomic<uint32_t>& live) {
+    return live.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 
 } // namespace
 
 BlockRegistry::~BlockRegistry() {
-    for (size_t r = 0; r < m_RegionCount; ++r) {
-        Level1* l1 = m_Regions[r].root;
+    for (std::atomic<Level1*>& root : m_Roots) {
+        Level1* l1 = root.load(std::memory_order_acquire);
         if (l1 == nullptr) {
             continue;
         }
-        for (Level2* l2 : l1->entries) {
+        for (std::atomic<Level2*>& e2 : l1->entries) {
+            Level2* l2 = e2.load(std::memory_order_acquire);
             if (l2 == nullptr) {
                 continue;
             }
-            for (Level3* l3 : l2->entries) {
+            for (std::atomic<Level3*>& e3 : l2->entries) {
+                Level3* l3 = e3.load(std::memory_order_acquire);
                 if (l3 == nullptr) {
                     continue;
                 }
-                for (Leaf* leaf : l3->entries) {
-                    LowLevelAllocator::Free(leaf);
+                for (std::atomic<Leaf*>& leaf : l3->entries) {
+                    LowLevelAllocator::Free(leaf.load(std::memory_order_acquire));
                 }
                 LowLevelAllocator::Free(l3);
             }
@@ -78,128 +96,132 @@ BlockRegistry::~BlockRegistry() {
         }
         LowLevelAllocator::Free(l1);
     }
-    LowLevelAllocator::Free(m_Regions);
 }
 
-BlockRegistry::Region* BlockRegistry::FindRegion(uint32_t key) const {
-    if (m_LastRegion < m_RegionCount && m_Regions[m_LastRegion].root != nullptr && m_Regions[m_LastRegion].key == key) {
-        return &m_Regions[m_LastRegion];
+size_t BlockRegistry::GetRegionCount() const {
+    size_t count = 0;
+    while (count < kMaxRegions && m_Keys[count].load(std::memory_order_acquire) != 0) {
+        ++count;
     }
-    for (size_t r = 0; r < m_RegionCount; ++r) {
-        if (m_Regions[r].root != nullptr && m_Regions[r].key == key) {
-            m_LastRegion = r;
-            return &m_Regions[r];
+    return count;
+}
+
+BlockRegistry::Level1* BlockRegistry::FindRoot(uint32_t key) const {
+    for (size_t r = 0; r < kMaxRegions; ++r) {
+        uint64_t stored = m_Keys[r].load(std::memory_order_acquire);
+        if (stored == 0) {
+            return nullptr;
+        }
+        if (stored == uint64_t(key) + 1) {
+            return m_Roots[r].load(std::memory_order_acquire);
         }
     }
     return nullptr;
 }
 
-bool BlockRegistry::Contains(const void* pointer) const {
-    if (!IsGranuleStart(pointer)) {
-        return false; // block starts are 16-byte aligned; anything else is inside a granule
+BlockRegistry::Level1* BlockRegistry::FindOrMakeRoot(uint32_t key) {
+    for (size_t r = 0; r < kMaxRegions; ++r) {
+        uint64_t stored = m_Keys[r].load(std::memory_order_acquire);
+        if (stored == 0) {
+            // Take the first free slot; another thread taking it first may have taken it for this key.
+            if (!m_Keys[r].compare_exchange_strong(stored, uint64_t(key) + 1, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire) &&
+                stored != uint64_t(key) + 1) {
+                continue;
+            }
+            stored = uint64_t(key) + 1;
+        }
+        if (stored == uint64_t(key) + 1) {
+            return FindOrMake(m_Roots[r]);
+        }
     }
-    const Region* region = FindRegion(Key(pointer));
-    if (region == nullptr) {
-        return false;
+    return nullptr;
+}
+
+BlockRegistry::Leaf* BlockRegistry::FindLeaf(const void* pointer) const {
+    if (!IsGranuleStart(pointer)) {
+        return nullptr; // block starts are 16-byte aligned; anything else is inside a granule
+    }
+    Level1* l1 = FindRoot(Key(pointer));
+    if (l1 == nullptr) {
+        return nullptr;
     }
     Index at = Split(pointer);
-    const Level2* l2 = region->root->entries[at.i1];
-    const Level3* l3 = l2 != nullptr ? l2->entries[at.i2] : nullptr;
-    const Leaf* leaf = l3 != nullptr ? l3->entries[at.i3] : nullptr;
-    return leaf != nullptr && (leaf->words[at.word] & (1u << at.bit)) != 0;
+    Level2* l2 = l1->entries[at.i1].load(std::memory_order_acquire);
+    Level3* l3 = l2 != nullptr ? l2->entries[at.i2].load(std::memory_order_acquire) : nullptr;
+    return l3 != nullptr ? l3->entries[at.i3].load(std::memory_order_acquire) : nullptr;
+}
+
+bool BlockRegistry::Contains(const void* pointer) const {
+    const Leaf* leaf = FindLeaf(pointer);
+    Index at = Split(pointer);
+    return leaf != nullptr && (leaf->words[at.word].load(std::memory_order_acquire) & (1u << at.bit)) != 0;
 }
 
 bool BlockRegistry::Add(const void* pointer, int64_t& overhead) {
     if (!IsGranuleStart(pointer)) {
         return false;
     }
-    uint32_t key = Key(pointer);
-    Region* region = FindRegion(key);
-    if (region == nullptr) {
-        for (size_t r = 0; r < m_RegionCount && region == nullptr; ++r) {
-            region = m_Regions[r].root == nullptr ? &m_Regions[r] : nullptr;
-        }
-        if (region == nullptr) {
-            if (m_RegionCount == m_RegionCapacity) {
-                size_t capacity = m_RegionCapacity == 0 ? 8 : m_RegionCapacity * 2;
-                auto* grown = static_cast<Region*>(LowLevelAllocator::Realloc(m_Regions, capacity * sizeof(Region)));
-                if (grown == nullptr) {
-                    return false;
-                }
-                m_Regions = grown;
-                m_RegionCapacity = capacity;
-            }
-            region = &m_Regions[m_RegionCount++];
-            region->root = nullptr;
-        }
-        region->root = MakeTable<Level1>(kUpperTableBytes, overhead);
-        if (region->root == nullptr) {
-            return false;
-        }
-        region->key = key;
+    Level1* l1 = FindOrMakeRoot(Key(pointer));
+    if (l1 == nullptr) {
+        return false;
     }
-
     Index at = Split(pointer);
-    Level1* l1 = region->root;
-    Level2*& l2 = l1->entries[at.i1];
-    if (l2 == nullptr && (l2 = MakeTable<Level2>(kUpperTableBytes, overhead)) == nullptr) {
-        return false;
-    }
-    Level3*& l3 = l2->entries[at.i2];
-    if (l3 == nullptr && (l3 = MakeTable<Level3>(kMiddleTableBytes, overhead)) == nullptr) {
-        return false;
-    }
-    Leaf*& leaf = l3->entries[at.i3];
-    if (leaf == nullptr && (leaf = MakeTable<Leaf>(kLeafBytes, overhead)) == nullptr) {
+    Level2* l2 = FindOrMake(l1->entries[at.i1]);
+    Level3* l3 = l2 != nullptr ? FindOrMake(l2->entries[at.i2]) : nullptr;
+    Leaf* leaf = l3 != nullptr ? FindOrMake(l3->entries[at.i3]) : nullptr;
+    if (leaf == nullptr) {
         return false;
     }
     uint32_t mask = 1u << at.bit;
-    if ((leaf->words[at.word] & mask) == 0) {
-        leaf->words[at.word] |= mask;
-        if (m_KeepEmptyTables) {
-            return true; // counts only serve to free tables
+    uint32_t old = leaf->words[at.word].fetch_or(mask, std::memory_order_acq_rel);
+    if ((old & mask) != 0 || old != 0 || !m_CountTables) {
+        return true; // already there, or the word was live before
+    }
+    if (Revive(leaf->live)) {
+        overhead += kLeafBytes;
+        if (Revive(l3->live)) {
+            overhead += kMiddleTableBytes;
+            if (Revive(l2->live)) {
+                overhead += kUpperTableBytes;
+                if (Revive(l1->live)) {
+                    overhead += kUpperTableBytes;
+                }
+            }
         }
-        ++leaf->count;
-        ++l3->count;
-        ++l2->count;
-        ++l1->count;
     }
     return true;
 }
 
 bool BlockRegistry::Remove(const void* pointer, int64_t& overhead) {
-    Region* region = IsGranuleStart(pointer) ? FindRegion(Key(pointer)) : nullptr;
-    if (region == nullptr) {
+    Leaf* leaf = FindLeaf(pointer);
+    if (leaf == nullptr) {
         return false;
     }
     Index at = Split(pointer);
-    Level1* l1 = region->root;
-    Level2* l2 = l1->entries[at.i1];
-    Level3* l3 = l2 != nullptr ? l2->entries[at.i2] : nullptr;
-    Leaf* leaf = l3 != nullptr ? l3->entries[at.i3] : nullptr;
     uint32_t mask = 1u << at.bit;
-    if (leaf == nullptr || (leaf->words[at.word] & mask) == 0) {
+    uint32_t old = leaf->words[at.word].fetch_and(~mask, std::memory_order_acq_rel);
+    if ((old & mask) == 0) {
         return false;
     }
-    leaf->words[at.word] &= ~mask;
-    if (m_KeepEmptyTables) {
-        return true;
+    if (old != mask || !m_CountTables) {
+        return true; // the word still holds other blocks
     }
-    if (--leaf->count == 0) {
-        FreeTable(leaf, kLeafBytes, overhead);
-        l3->entries[at.i3] = nullptr;
-    }
-    if (--l3->count == 0) {
-        FreeTable(l3, kMiddleTableBytes, overhead);
-        l2->entries[at.i2] = nullptr;
-    }
-    if (--l2->count == 0) {
-        FreeTable(l2, kUpperTableBytes, overhead);
-        l1->entries[at.i1] = nullptr;
-    }
-    if (--l1->count == 0) {
-        FreeTable(l1, kUpperTableBytes, overhead);
-        region->root = nullptr;
+    // The tables on the way down are there: the leaf was found through them.
+    Level1* l1 = FindRoot(Key(pointer));
+    Level2* l2 = l1->entries[at.i1].load(std::memory_order_acquire);
+    Level3* l3 = l2->entries[at.i2].load(std::memory_order_acquire);
+    if (Retire(leaf->live)) {
+        overhead -= kLeafBytes;
+        if (Retire(l3->live)) {
+            overhead -= kMiddleTableBytes;
+            if (Retire(l2->live)) {
+                overhead -= kUpperTableBytes;
+                if (Retire(l1->live)) {
+                    overhead -= kUpperTableBytes;
+                }
+            }
+        }
     }
     return true;
 }

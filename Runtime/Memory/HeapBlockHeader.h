@@ -31,7 +31,11 @@ inline void* Place(void* raw, size_t size, size_t alignment) {
     auto* pointer = static_cast<char*>(raw) + padding + sizeof(uint64_t);
     uint64_t word = uint64_t(size) * 2 + (padding != 0 ? 1 : 0);
     std::memcpy(pointer - sizeof(uint64_t), &word, sizeof word);
-    if (padding != 0) {
+    if (padding == 8) {
+        // The common case (16-byte alignment of a 16-byte aligned block): four 0xAA bytes and the length.
+        uint64_t fill = 0xAAAAAAAAull | (uint64_t(8) << 32);
+        std::memcpy(raw, &fill, sizeof fill);
+    } else if (padding != 0) {
         std::memset(raw, 0xAA, padding);
         uint32_t length = uint32_t(padding);
         std::memcpy(pointer - sizeof(uint64_t) - sizeof(uint32_t), &length, sizeof length);

@@ -1,47 +1,92 @@
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Memory/SystemBlockCache.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
+namespace {
+
+// The prefix before a block: its offset into the system block (low half) and, for a block that may
+// wait in the system block cache, the size asked of the system heap (high half); then the owner tag.
+constexpr size_t kPrefix = 16;
+
+size_t OffsetOf(const void* pointer) {
+    return size_t(uint32_t(BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16)));
+}
+
+size_t CachedSizeOf(const void* pointer) {
+    return size_t(BlockOwnerTag::Load(static_cast<const char*>(pointer) - 16) >> 32);
+}
+
+} // namespace
+
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, bool useRegistry)
+    : BaseAllocator(name), m_Secret(BlockOwnerTag::MakeSecret(this, GetIdentifier())), m_UseRegistry(useRegistry) {}
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator() = default;
 
-IphoneNewLabelAllocator::Shard& IphoneNewLabelAllocator::ShardOf(const void* pointer) {
+bool IphoneNewLabelAllocator::Owns(const void* pointer) const {
     auto address = reinterpret_cast<uintptr_t>(pointer);
-    return m_Shards[((address >> 26) * 0x9E3779B97F4A7C15ull) >> 60];
+    if (address == 0 || (address & 15) != 0) {
+        return false;
+    }
+    if (m_UseRegistry) {
+        return m_Registry.Contains(pointer);
+    }
+    return BlockOwnerTag::Load(static_cast<const char*>(pointer) - 8) == BlockOwnerTag::Of(pointer, m_Secret);
 }
 
-bool IphoneNewLabelAllocator::Register(void* pointer) {
-    Shard& shard = ShardOf(pointer);
+void* IphoneNewLabelAllocator::Adopt(char* system, size_t offset, size_t cachedSize) {
+    char* pointer = system + offset;
+    BlockOwnerTag::Store(pointer - 16, uint64_t(offset) | (uint64_t(cachedSize) << 32));
+    BlockOwnerTag::Store(pointer - 8, BlockOwnerTag::Of(pointer, m_Secret));
     int64_t overhead = 0;
-    Mutex::AutoLock lock(shard.mutex);
-    return shard.registry.Add(pointer, overhead);
+    if (m_UseRegistry && !m_Registry.Add(pointer, overhead)) {
+        return nullptr;
+    }
+    return pointer;
 }
 
-bool IphoneNewLabelAllocator::Unregister(void* pointer) {
-    Shard& shard = ShardOf(pointer);
+char* IphoneNewLabelAllocator::Release(void* pointer) {
+    auto* at = static_cast<char*>(pointer);
+    BlockOwnerTag::Store(at - 8, 0);
     int64_t overhead = 0;
-    Mutex::AutoLock lock(shard.mutex);
-    return shard.registry.Remove(pointer, overhead);
+    if (m_UseRegistry) {
+        m_Registry.Remove(pointer, overhead);
+    }
+    return at - OffsetOf(pointer);
 }
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment) {
-    void* block = nullptr;
-    // The system heap's own blocks are 16-byte aligned here; only wider alignments need the aligned call.
+    void* system = nullptr;
+    // The system heap's own blocks are 16-byte aligned here; only wider alignments need the aligned
+    // call, whose block then starts one alignment before the returned pointer.
+    size_t offset = alignment > kPrefix ? alignment : kPrefix;
+    if (size > SIZE_MAX - offset) {
+        return nullptr;
+    }
+    size_t cachedSize = 0;
     if (alignment > alignof(std::max_align_t)) {
-        if (posix_memalign(&block, alignment, size) != 0) {
+        if (posix_memalign(&system, alignment, offset + size) != 0) {
             return nullptr;
         }
     } else {
-        block = std::malloc(size);
+        size_t systemSize = SystemBlockCache::SizeFor(offset + size);
+        cachedSize = systemSize <= SystemBlockCache::kLargestCached ? systemSize : 0;
+        system = SystemBlockCache::Take(systemSize);
+        if (system == nullptr) {
+            system = std::malloc(systemSize);
+        }
     }
-    // Should registration fail, the block is still a plain system block: freed through the memory
-    // manager, an unowned block goes back to the system heap, which is right for it.
-    if (block != nullptr) {
-        Register(block);
+    if (system == nullptr) {
+        return nullptr;
+    }
+    void* block = Adopt(static_cast<char*>(system), offset, cachedSize);
+    if (block == nullptr) {
+        std::free(system); // could not be registered, so could never be freed again
     }
     return block;
 }
@@ -52,24 +97,33 @@ void* IphoneNewLabelAllocator::Reallocate(void* pointer, size_t size, size_t ali
         if (block == nullptr) {
             return nullptr; // the old block stays as it was
         }
-        if (pointer != nullptr && Unregister(pointer)) {
-            size_t old = malloc_usable_size(pointer);
+        if (Owns(pointer)) {
+            size_t old = GetBlockSize(pointer);
             std::memcpy(block, pointer, old < size ? old : size);
-            std::free(pointer);
+            Free(pointer);
         }
         return block;
     }
-    if (pointer != nullptr && !Contains(pointer)) {
+    if (pointer != nullptr && !Owns(pointer)) {
         return nullptr;
     }
     if (size == 0) {
         Free(pointer);
         return nullptr;
     }
-    Unregister(pointer);
-    void* block = std::realloc(pointer, size);
-    Register(block != nullptr ? block : pointer);
-    return block;
+    if (pointer == nullptr) {
+        return Allocate(size, alignment);
+    }
+    size_t offset = OffsetOf(pointer);
+    if (size > SIZE_MAX - offset) {
+        return nullptr;
+    }
+    size_t cachedSize = CachedSizeOf(pointer);
+    char* system = Release(pointer);
+    auto* grown = static_cast<char*>(std::realloc(system, offset + size));
+    // A resized block is no longer of its class size, so it does not go into the cache.
+    void* block = grown != nullptr ? Adopt(grown, offset, 0) : Adopt(system, offset, cachedSize);
+    return grown != nullptr ? block : nullptr;
 }
 
 void IphoneNewLabelAllocator::Free(void* pointer) {
@@ -77,22 +131,25 @@ void IphoneNewLabelAllocator::Free(void* pointer) {
 }
 
 bool IphoneNewLabelAllocator::FreeIfOwned(void* pointer) {
-    if (pointer == nullptr || !Unregister(pointer)) {
+    if (!Owns(pointer)) {
         return false;
     }
-    std::free(pointer);
+    size_t cachedSize = CachedSizeOf(pointer);
+    char* system = Release(pointer);
+    if (cachedSize == 0 || !SystemBlockCache::Give(system, cachedSize)) {
+        std::free(system);
+    }
     return true;
 }
 
 bool IphoneNewLabelAllocator::Contains(const void* pointer) {
-    if (pointer == nullptr) {
-        return false;
-    }
-    Shard& shard = ShardOf(pointer);
-    Mutex::AutoLock lock(shard.mutex);
-    return shard.registry.Contains(pointer);
+    return Owns(pointer);
 }
 
 size_t IphoneNewLabelAllocator::GetBlockSize(const void* pointer) {
-    return Contains(pointer) ? malloc_usable_size(const_cast<void*>(pointer)) : 0;
+    if (!Owns(pointer)) {
+        return 0;
+    }
+    const char* system = static_cast<const char*>(pointer) - OffsetOf(pointer);
+    return malloc_usable_size(const_cast<char*>(system)) - OffsetOf(pointer);
 }

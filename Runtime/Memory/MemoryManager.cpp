@@ -2,6 +2,7 @@
 
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Memory/BlockOwnerTag.h"
 #include "Runtime/Memory/DirevDefaultAllocator.h"
 #include "Runtime/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Memory/IphoneNewLabelAllocator.h"
@@ -107,21 +108,24 @@ void MemoryManager::InitializeAllocators() {
     if (HasCommandLineOption("debugallocator")) {
         m_DefaultAllocatorsSuppressed = false;
     }
+    // The debug allocator answers ownership from the block registry, which needs no reading around
+    // the pointer asked about.
+    bool registry = HasCommandLineOption("debugallocator") || !BlockOwnerTag::kMayReadBeforeBlocks;
     if (!m_DefaultAllocatorsSuppressed) {
-        BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT");
+        BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT", registry);
         RegisterAllocator(defaultAllocator);
         for (BaseAllocator*& entry : m_LabelMap) {
             entry = defaultAllocator;
         }
         BaseAllocator* tempJob = ArenaNew<ThreadsafeLinearAllocator>(256 * 1024u, 64u, "ALLOC_TEMP_JOB", this);
         RegisterAllocator(tempJob);
-        BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete");
+        BaseAllocator* newDelete = ArenaNew<IphoneNewLabelAllocator>("IOS new_delete", registry);
         RegisterAllocator(newDelete);
-        BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT");
+        BaseAllocator* gameObject = ArenaNew<DefaultAllocator>("ALLOC_GAMEOBJECT", registry);
         RegisterAllocator(gameObject);
-        BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX");
+        BaseAllocator* gfx = ArenaNew<DefaultAllocator>("ALLOC_GFX", registry);
         RegisterAllocator(gfx);
-        BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER");
+        BaseAllocator* profiler = ArenaNew<DefaultAllocator>("ALLOC_PROFILER", registry);
         RegisterAllocator(profiler);
 
         m_LabelMap[kMemTempJobAlloc] = tempJob;

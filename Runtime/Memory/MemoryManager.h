@@ -82,7 +82,7 @@ public:
 
 private:
     // Static arena: room for the fallback and the default allocators, so creating them needs no heap.
-    static constexpr size_t kArenaBytes = 8 * 1024;
+    static constexpr size_t kArenaBytes = 64 * 1024;
     template <typename T, typename... Args>
     T* ArenaNew(Args&&... args);
 

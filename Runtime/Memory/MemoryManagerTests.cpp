@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -230,8 +231,146 @@ TEST_F(MemoryManagerTest, AfterShutdownEverythingGoesToTheFallbackAgain) {
     manager->Free(block, kMemFile);
     manager->Free(survivor, kMemFile); // its allocator is gone: left alone, not handed to a stranger
     EXPECT_EQ(manager->GetFallbackAllocator()->GetAllocationCount(), 0u);
-    // What is left is a plain system block; the test gives it back itself.
-    std::free(HeapBlockHeader::Raw(survivor));
+    // What is left is a plain system block; the test gives it back itself (it starts with the 16-byte
+    // owner prefix before the raw block).
+    std::free(static_cast<char*>(HeapBlockHeader::Raw(survivor)) - 16);
+}
+
+// Every figure the allocators report for one fixed sequence of requests over every routed label: what
+// they add up to must not depend on how fast the paths that keep them are.
+std::string Figures(MemoryManager& manager) {
+    std::string text;
+    char line[256];
+    for (int i = 0; i < manager.GetAllocatorCount(); ++i) {
+        BaseAllocator* allocator = manager.GetRegisteredAllocator(i);
+        std::snprintf(line, sizeof line, "%s used %zu peak %zu reserved %zu count %u\n", allocator->GetName(),
+                      allocator->GetUsedMemory(), allocator->GetPeakUsedMemory(), allocator->GetReservedMemory(),
+                      allocator->GetAllocationCount());
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "total allocated %zu reserved %zu\n", manager.GetTotalAllocatedMemory(),
+                  manager.GetTotalReservedMemory());
+    return text + line;
+}
+
+std::string Overview(MemoryManager& manager) {
+    TestSupport::LogCapture log;
+    EXPECT_EQ(manager.Allocate(size_t(1) << 62, 16, kMemDefault, 0, "", 0), nullptr);
+    std::string text = log.Messages().empty() ? "" : log.Messages()[0].text;
+    size_t at = text.find("Memory overview");
+    return at == std::string::npos ? text : text.substr(at);
+}
+
+TEST_F(MemoryManagerTest, StatisticsAndOverviewOfAFixedSequence) {
+    Initialize();
+    const MemoryLabel labels[] = {kMemDefault,   kMemString,       kMemBaseObject, kMemTexture,      kMemProfiler,
+                                  kMemNewDelete, kMemTempJobAlloc, kMemTempAlloc,  kMemTempOverflow, kMemFile};
+    struct Block {
+        void* pointer;
+        MemoryLabel label;
+    };
+    std::vector<Block> blocks;
+    for (int i = 0; i < 200; ++i) {
+        MemoryLabel label = labels[i % 10];
+        size_t size = i % 50 == 49 ? 70000 : 1 + size_t(i * 97) % 3000;
+        blocks.push_back({manager->Allocate(size, i % 3 == 0 ? 64 : 16, label, 0, "", 0), label});
+        ASSERT_NE(blocks.back().pointer, nullptr);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 7) {
+        size_t size = 2 + (i * 31) % 5000;
+        blocks[i].pointer = manager->Reallocate(blocks[i].pointer, size, 16, blocks[i].label, 0, "", 0);
+        ASSERT_NE(blocks[i].pointer, nullptr);
+    }
+    // Freed newest first, so that the temporary stack takes its blocks back.
+    for (size_t i = blocks.size(); i-- > 0;) {
+        if (i % 3 == 0) {
+            manager->Free(blocks[i].pointer, blocks[i].label);
+            blocks[i].pointer = nullptr;
+        }
+    }
+    EXPECT_EQ(Figures(*manager), "ALLOC_DEFAULT used 226104 peak 395197 reserved 227346 count 54\n"
+                                 "ALLOC_TEMP_JOB used 30964 peak 0 reserved 262144 count 0\n"
+                                 "IOS new_delete used 0 peak 0 reserved 0 count 0\n"
+                                 "ALLOC_GAMEOBJECT used 22533 peak 31038 reserved 22832 count 13\n"
+                                 "ALLOC_GFX used 22209 peak 33206 reserved 22508 count 13\n"
+                                 "ALLOC_PROFILER used 15370 peak 28451 reserved 15692 count 14\n"
+                                 "ALLOC_TEMP_THREAD used 12988 peak 0 reserved 1048576 count 0\n"
+                                 "total allocated 330168 reserved 1599098\n");
+    EXPECT_EQ(Overview(*manager), "Memory overview\n\n"
+                                  "[ ALLOC_DEFAULT ] used: 226104B | peak: 395197B | reserved: 227346B \n"
+                                  "[ ALLOC_TEMP_JOB ] used: 30964B | peak: 0B | reserved: 262144B \n"
+                                  "[ IOS new_delete ] used: 0B | peak: 0B | reserved: 0B \n"
+                                  "[ ALLOC_GAMEOBJECT ] used: 22533B | peak: 31038B | reserved: 22832B \n"
+                                  "[ ALLOC_GFX ] used: 22209B | peak: 33206B | reserved: 22508B \n"
+                                  "[ ALLOC_PROFILER ] used: 15370B | peak: 28451B | reserved: 15692B \n"
+                                  "[ ALLOC_TEMP_THREAD ] used: 12988B | peak: 0B | reserved: 1048576B \n");
+    for (size_t i = blocks.size(); i-- > 0;) {
+        manager->Free(blocks[i].pointer, blocks[i].label);
+    }
+    // What stays is the main thread's temporary stack object, under "Manager".
+    EXPECT_EQ(Figures(*manager), "ALLOC_DEFAULT used 112 peak 395197 reserved 135 count 1\n"
+                                 "ALLOC_TEMP_JOB used 0 peak 0 reserved 262144 count 0\n"
+                                 "IOS new_delete used 0 peak 0 reserved 0 count 0\n"
+                                 "ALLOC_GAMEOBJECT used 0 peak 31038 reserved 0 count 0\n"
+                                 "ALLOC_GFX used 0 peak 33206 reserved 0 count 0\n"
+                                 "ALLOC_PROFILER used 0 peak 28451 reserved 0 count 0\n"
+                                 "ALLOC_TEMP_THREAD used 0 peak 0 reserved 1048576 count 0\n"
+                                 "total allocated 112 reserved 1310855\n");
+}
+
+// Threads that allocate and free side by side leave exact sums behind.
+TEST_F(MemoryManagerTest, StatisticsStayExactUnderThreads) {
+    Initialize();
+    BaseAllocator* defaults = manager->GetAllocator(kMemDefault);
+    BaseAllocator* objects = manager->GetAllocator(kMemBaseObject);
+    // The main thread's temporary stack object is there from the start.
+    const size_t baseBytes = defaults->GetUsedMemory() + objects->GetUsedMemory();
+    const size_t baseCount = defaults->GetAllocationCount() + objects->GetAllocationCount();
+    const size_t baseOverhead = defaults->GetOverheadMemory() + objects->GetOverheadMemory();
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 2000;
+    std::vector<std::vector<void*>> kept(kThreads);
+    std::vector<size_t> keptBytes(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kBlocks; ++i) {
+                size_t size = 1 + size_t(t * 1000 + i * 13) % 500;
+                MemoryLabel label = i % 2 == 0 ? kMemDefault : kMemBaseObject;
+                void* block = manager->Allocate(size, 16, label, 0, "", 0);
+                if (i % 4 < 2) {
+                    kept[t].push_back(block);
+                    keptBytes[t] += size;
+                } else {
+                    manager->Free(block, label);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    size_t bytes = baseBytes;
+    size_t count = baseCount;
+    for (int t = 0; t < kThreads; ++t) {
+        bytes += keptBytes[t];
+        count += kept[t].size();
+    }
+    EXPECT_EQ(defaults->GetUsedMemory() + objects->GetUsedMemory(), bytes);
+    EXPECT_EQ(defaults->GetAllocationCount() + objects->GetAllocationCount(), count);
+    EXPECT_EQ(defaults->GetReservedMemory() + objects->GetReservedMemory(), bytes + 23 * count);
+    EXPECT_GE(defaults->GetPeakUsedMemory() + objects->GetPeakUsedMemory(), bytes);
+    // Freed on another thread than the one that allocated them.
+    for (int t = 0; t < kThreads; ++t) {
+        for (size_t i = 0; i < kept[t].size(); ++i) {
+            manager->Free(kept[t][i], i % 2 == 0 ? kMemDefault : kMemBaseObject);
+        }
+    }
+    EXPECT_EQ(defaults->GetUsedMemory() + objects->GetUsedMemory(), baseBytes);
+    EXPECT_EQ(defaults->GetAllocationCount() + objects->GetAllocationCount(), baseCount);
+    EXPECT_EQ(defaults->GetReservedMemory() + objects->GetReservedMemory(), baseBytes + 23 * baseCount);
+    EXPECT_EQ(defaults->GetOverheadMemory() + objects->GetOverheadMemory(), baseOverhead)
+        << "tables go with their last block";
 }
 
 TEST(OperatorNew, GoesThroughTheNewDeleteLabel) {
