@@ -10,8 +10,8 @@ TEST(GfxDevice, AskingWithoutADeviceAssertsAndGivesOneThatIgnoresEveryCall) {
     TestSupport::AssertCapture capture;
     GfxDevice& stand = GetGfxDevice();
     stand.SetTextureParams(1, 2, 1, 0, 1, 0.0f, false, false, 0);
-    stand.BeginPluginEvent();
-    stand.EndPluginEvent();
+    stand.BeginNativeAccess();
+    stand.EndNativeAccess();
     EXPECT_FALSE(IsGfxDeviceCreated());
     EXPECT_EQ(capture.Count(), kAssertsEnabled ? 1u : 0u);
 
