@@ -143,7 +143,7 @@ TEST(GpuProgram, ArrayUniformsEndInTheirFirstElementOrHoldMoreThanOne) {
         bool result, isArray;
     };
     const Case cases[] = {
-        {"lights[0]", 1, true, true}, {"[0]", 1, false, false}, {"a[0]", 1, true, true},
+        {"lights[0]", 1, true, true}, {"[0]", 1, false, false},    {"a[0]", 1, true, true},
         {"lights", 4, true, false},   {"lights", 1, false, false}, {"lights[1]", 1, false, false},
     };
     for (const Case& c : cases) {
