@@ -742,22 +742,24 @@ void GfxDevice::InvokePluginCallback(void (*callback)(int32_t eventID), int32_t 
     EndNativeAccess();
 }
 
-void GfxDevice::NotifyStereoDevice1(intptr_t value) {
-    if (gStereoModule != nullptr && gStereoModule->notify1 != nullptr) {
-        gStereoModule->notify1(value);
+namespace {
+void NotifyStereo(void (*StereoModuleInterface::*notify)(intptr_t), intptr_t value) {
+    if (gStereoModule != nullptr && gStereoModule->*notify != nullptr) {
+        (gStereoModule->*notify)(value);
     }
+}
+} // namespace
+
+void GfxDevice::NotifyStereoDevice1(intptr_t value) {
+    NotifyStereo(&StereoModuleInterface::notify1, value);
 }
 
 void GfxDevice::NotifyStereoDevice2(intptr_t value) {
-    if (gStereoModule != nullptr && gStereoModule->notify2 != nullptr) {
-        gStereoModule->notify2(value);
-    }
+    NotifyStereo(&StereoModuleInterface::notify2, value);
 }
 
 void GfxDevice::NotifyStereoDevice3(intptr_t value) {
-    if (gStereoModule != nullptr && gStereoModule->notify3 != nullptr) {
-        gStereoModule->notify3(value);
-    }
+    NotifyStereo(&StereoModuleInterface::notify3, value);
 }
 
 void GfxDevice::AsyncUploadTimeSlice(int32_t timeSliceMS, int32_t bufferSizeMB) {

@@ -112,79 +112,64 @@ void InsertUsedProperty(dynamic_array<int32_t>* used, int32_t id) {
 
 } // namespace
 
-float FindPropertyFloat(const ShaderPropertySheet* first, const ShaderPropertySheet* second, FastPropertyName name,
-                        PropertySource* source) {
+namespace {
+
+// The lookup order of values: identifier -1, the device's built-ins (for a built-in identifier of the
+// matching kind), the first sheet, the second, the fallback.
+template <class T, class FromBuiltins, class FromSheet>
+T FindValue(const ShaderPropertySheet* first, const ShaderPropertySheet* second, FastPropertyName name, int32_t kind,
+            uint32_t builtinKind, PropertySource* source, const T& fallback, FromBuiltins fromBuiltins,
+            FromSheet fromSheet) {
     if (name.index == -1) {
         SetSource(source, kPropertySourceNone);
-        return 0.0f;
+        return fallback;
     }
-    if (name.IsBuiltinVector()) {
+    if (name.Kind() == builtinKind) {
         if (const BuiltinShaderParamValues* builtins = DeviceBuiltins()) {
             SetSource(source, kPropertySourceBuiltin | uint32_t(name.BuiltinIndex()));
-            return builtins->vectors[name.BuiltinIndex()].x;
+            return fromBuiltins(*builtins, name.BuiltinIndex());
         }
     }
     const ShaderPropertySheet* sheet = nullptr;
     int32_t index = -1;
-    const int32_t code = FindInSheets(first, second, name, kShaderPropFloat, sheet, index);
+    const int32_t code = FindInSheets(first, second, name, kind, sheet, index);
     if (code >= 0) {
         SetSource(source, SheetSource(code, index));
-        return *sheet->GetValueAt(static_cast<int32_t>(sheet->GetOffset(index)));
+        return fromSheet(sheet->GetValueAt(static_cast<int32_t>(sheet->GetOffset(index))));
     }
     SetSource(source, kPropertySourceDefault);
-    return 0.0f;
+    return fallback;
+}
+
+} // namespace
+
+float FindPropertyFloat(const ShaderPropertySheet* first, const ShaderPropertySheet* second, FastPropertyName name,
+                        PropertySource* source) {
+    return FindValue(
+        first, second, name, kShaderPropFloat, kPropertyKindBuiltinVector, source, 0.0f,
+        [](const BuiltinShaderParamValues& b, int32_t i) { return b.vectors[i].x; }, [](const float* v) { return *v; });
 }
 
 Vector4f FindPropertyVector(const ShaderPropertySheet* first, const ShaderPropertySheet* second, FastPropertyName name,
                             PropertySource* source) {
-    if (name.index == -1) {
-        SetSource(source, kPropertySourceNone);
-        return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    }
-    if (name.IsBuiltinVector()) {
-        if (const BuiltinShaderParamValues* builtins = DeviceBuiltins()) {
-            SetSource(source, kPropertySourceBuiltin | uint32_t(name.BuiltinIndex()));
-            return builtins->vectors[name.BuiltinIndex()];
-        }
-    }
-    const ShaderPropertySheet* sheet = nullptr;
-    int32_t index = -1;
-    const int32_t code = FindInSheets(first, second, name, kShaderPropVector, sheet, index);
-    if (code >= 0) {
-        SetSource(source, SheetSource(code, index));
-        const float* v = sheet->GetValueAt(static_cast<int32_t>(sheet->GetOffset(index)));
-        return Vector4f(v[0], v[1], v[2], v[3]);
-    }
-    SetSource(source, kPropertySourceDefault);
-    return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    return FindValue(
+        first, second, name, kShaderPropVector, kPropertyKindBuiltinVector, source, Vector4f(0.0f, 0.0f, 0.0f, 0.0f),
+        [](const BuiltinShaderParamValues& b, int32_t i) { return b.vectors[i]; },
+        [](const float* v) { return Vector4f(v[0], v[1], v[2], v[3]); });
 }
 
 Matrix4x4f FindPropertyMatrix(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
                               FastPropertyName name, PropertySource* source) {
-    Matrix4x4f result;
-    if (name.index == -1) {
-        SetSource(source, kPropertySourceNone);
-        return result;
-    }
-    if (name.IsBuiltinMatrix()) {
-        if (const BuiltinShaderParamValues* builtins = DeviceBuiltins()) {
-            SetSource(source, kPropertySourceBuiltin | uint32_t(name.BuiltinIndex()));
-            return builtins->matrices[name.BuiltinIndex()];
-        }
-    }
-    const ShaderPropertySheet* sheet = nullptr;
-    int32_t index = -1;
-    const int32_t code = FindInSheets(first, second, name, kShaderPropMatrix, sheet, index);
-    if (code >= 0) {
-        SetSource(source, SheetSource(code, index));
-        const float* m = sheet->GetValueAt(static_cast<int32_t>(sheet->GetOffset(index)));
-        for (int32_t i = 0; i < 16; ++i) {
-            result[i] = m[i];
-        }
-        return result;
-    }
-    SetSource(source, kPropertySourceDefault);
-    return result;
+    return FindValue(
+        first, second, name, kShaderPropMatrix, kPropertyKindBuiltinMatrix, source, Matrix4x4f(),
+        [](const BuiltinShaderParamValues& b, int32_t i) { return b.matrices[i]; },
+        [](const float* m) {
+            Matrix4x4f result;
+            for (int32_t i = 0; i < 16; ++i) {
+                result[i] = m[i];
+            }
+            return result;
+        });
 }
 
 ShaderTextureValue FindPropertyTexture(const ShaderPropertySheet* first, const ShaderPropertySheet* second,
