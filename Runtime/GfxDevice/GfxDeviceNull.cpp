@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -17,8 +18,14 @@ public:
     bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
                   DynamicVBOChunk* outChunk) override {
         Block& block = m_Blocks[m_NextID];
-        block.vertices.assign(size_t(vertexStride) * maxVertices, 0);
-        block.indices.assign(maxIndices, 0);
+        if (!m_Spare.empty()) {
+            block = std::move(m_Spare.back());
+            m_Spare.pop_back();
+        }
+        // Reused memory keeps what an earlier chunk wrote, as a device buffer would.
+        block.vertices.resize(size_t(vertexStride) * maxVertices);
+        block.indices.resize(maxIndices);
+        block.vertexCount = block.indexCount = 0;
         DynamicVBOChunk chunk;
         chunk.id = m_NextID++;
         chunk.vertexData = block.vertices.empty() ? nullptr : block.vertices.data();
@@ -51,9 +58,13 @@ public:
         drawn.indexCount = found->second.indexCount;
         m_Device.RecordDynamicDraw(drawn, found->second.vertices.data(), found->second.indices.data(), channelMask,
                                    ranges, rangeCount);
-        m_Blocks.erase(found);
+        Recycle(found);
     }
-    void OnNewFrame(uint16_t) override { m_Blocks.clear(); }
+    void OnNewFrame(uint16_t) override {
+        while (!m_Blocks.empty()) {
+            Recycle(m_Blocks.begin());
+        }
+    }
 
 private:
     struct Block {
@@ -61,8 +72,17 @@ private:
         std::vector<uint16_t> indices;
         uint32_t vertexCount = 0, indexCount = 0;
     };
+    void Recycle(std::map<int32_t, Block>::iterator block) {
+        if (m_Spare.size() < kMaxSpare) {
+            m_Spare.push_back(std::move(block->second));
+        }
+        m_Blocks.erase(block);
+    }
+    static constexpr size_t kMaxSpare = 4;
+
     GfxDeviceNull& m_Device;
     std::map<int32_t, Block> m_Blocks;
+    std::vector<Block> m_Spare;
     int32_t m_NextID = 0;
 };
 
@@ -89,7 +109,9 @@ GfxDeviceNull::~GfxDeviceNull() {
 }
 
 void GfxDeviceNull::Clear(uint32_t clearFlags, const float[4], float, int32_t) {
-    log.push_back("Clear " + std::to_string(clearFlags));
+    char line[32];
+    std::snprintf(line, sizeof(line), "Clear %u", clearFlags);
+    log.push_back(line);
 }
 
 DeviceBlendState* GfxDeviceNull::CreateBlendState(const GfxBlendState& state) {
@@ -126,9 +148,12 @@ const Matrix4x4f& GfxDeviceNull::GetWorldViewMatrix() {
 }
 
 void GfxDeviceNull::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) {
-    std::string line = "SetTextures " + std::to_string(stage);
+    char part[32];
+    std::snprintf(part, sizeof(part), "SetTextures %d", int(stage));
+    std::string line = part;
     for (int32_t i = 0; i < count; ++i) {
-        line += " " + std::to_string(textures[i].unit) + ":" + std::to_string(textures[i].textureID);
+        std::snprintf(part, sizeof(part), " %d:%u", int(textures[i].unit), textures[i].textureID);
+        line += part;
     }
     log.push_back(line);
 }

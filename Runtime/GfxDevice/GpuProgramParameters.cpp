@@ -55,18 +55,23 @@ PropertySource SheetSource(int32_t code, int32_t index) {
 
 // --- Stream writing ---
 
-void Reserve(dynamic_array<uint8_t>& stream, size_t extra) {
+// Grows by doubling, so a stream written in one pass is reallocated a few times at most.
+__attribute__((noinline)) void Grow(dynamic_array<uint8_t>& stream, size_t needed) {
+    size_t capacity = stream.capacity() < 256 ? 256 : stream.capacity();
+    while (capacity < needed) {
+        capacity *= 2;
+    }
+    stream.reserve(capacity);
+}
+
+inline void Reserve(dynamic_array<uint8_t>& stream, size_t extra) {
     const size_t needed = stream.size() + extra;
     if (needed > stream.capacity()) {
-        size_t capacity = stream.capacity() < 256 ? 256 : stream.capacity();
-        while (capacity < needed) {
-            capacity *= 2;
-        }
-        stream.reserve(capacity);
+        Grow(stream, needed);
     }
 }
 
-size_t Append(dynamic_array<uint8_t>& stream, const void* data, size_t size) {
+inline size_t Append(dynamic_array<uint8_t>& stream, const void* data, size_t size) {
     Reserve(stream, size);
     const size_t offset = stream.size();
     stream.resize_uninitialized(offset + size);
@@ -74,7 +79,7 @@ size_t Append(dynamic_array<uint8_t>& stream, const void* data, size_t size) {
     return offset;
 }
 
-size_t AppendInt(dynamic_array<uint8_t>& stream, int32_t value) {
+inline size_t AppendInt(dynamic_array<uint8_t>& stream, int32_t value) {
     return Append(stream, &value, sizeof(value));
 }
 
