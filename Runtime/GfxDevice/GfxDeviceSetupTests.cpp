@@ -42,6 +42,7 @@ protected:
 } // namespace
 
 TEST_F(DeviceCreation, InterfaceCodesPickTheRendererAndTheDeviceIsMadeDirectly) {
+    gBeforeGraphics = 0;
     auto before = [] { ++gBeforeGraphics; };
     CallbackArray_Register(GetGlobalCallbacks().beforeGraphicsDevice, +before);
     const struct { int32_t code, renderer; } cases[] = {{2, 8}, {3, 11}, {4, 16}, {0, 4}, {9, 4}};
