@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include "Tests/Support/AssertCapture.h"
 #include "Tests/Support/LogCapture.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -566,4 +569,58 @@ TEST(GfxDevice, ThreadableDevicesRefuseMainThreadShaderBinding) {
     TestSupport::LogCapture log;
     device.SetShadersMainThread(nullptr, nullptr, nullptr);
     EXPECT_TRUE(log.Has("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+}
+
+namespace {
+std::vector<intptr_t>* gStereo = nullptr;
+int gUploadSlices = 0;
+int gDestroyedShared = 0;
+struct Counted : ThreadSharedObject {
+    explicit Counted(MemoryLabel label) : ThreadSharedObject(label) {}
+    ~Counted() override { ++gDestroyedShared; }
+};
+} // namespace
+
+TEST(GfxDevice, OutsideServicesAreReachedOnlyWhenInstalled) {
+    GfxDeviceNull device;
+    std::vector<intptr_t> stereo;
+    gStereo = &stereo;
+    device.NotifyStereoDevice1(1); // no module: nothing
+    static const StereoModuleInterface module = {[](intptr_t v) { gStereo->push_back(10 + v); }, nullptr,
+                                                 [](intptr_t v) { gStereo->push_back(30 + v); }};
+    SetStereoModuleInterface(&module);
+    device.NotifyStereoDevice1(1);
+    device.NotifyStereoDevice2(2);
+    device.NotifyStereoDevice3(3);
+    SetStereoModuleInterface(nullptr);
+    EXPECT_EQ(stereo, (std::vector<intptr_t>{11, 33}));
+    gStereo = nullptr;
+
+    // Without the upload manager no request can progress, so waiting gives up at once.
+    EXPECT_FALSE(device.SyncAsyncUpload(nullptr, nullptr, 1));
+    gUploadSlices = 0;
+    SetAsyncUploadHooks({[](GfxDevice&, int32_t ms, int32_t) { gUploadSlices += ms; },
+                         [](void*, void*, uint32_t fence) { return uint32_t(gUploadSlices) >= fence; }});
+    EXPECT_TRUE(device.SyncAsyncUpload(nullptr, nullptr, 6));
+    EXPECT_EQ(gUploadSlices, 6);
+    SetAsyncUploadHooks({});
+
+    StartJobSystem(2);
+    static std::atomic<int> ran{0};
+    ran = 0;
+    JobFence fence;
+    ScheduleJobAlone(
+        fence, [](void*) { ran = 1; }, nullptr);
+    const intptr_t answer = device.ExecuteAfterJob([](void*) -> intptr_t { return ran.load() * 42; }, nullptr, &fence);
+    EXPECT_EQ(answer, 42);
+    EXPECT_TRUE(fence.IsEmpty());
+    StopJobSystem();
+
+    gDestroyedShared = 0;
+    Counted* shared = NewShared<Counted>(kMemVertexData);
+    shared->AddRef();
+    device.ReleaseSharedMeshData(shared);
+    EXPECT_EQ(gDestroyedShared, 0);
+    device.ReleaseSharedMeshData(shared);
+    EXPECT_EQ(gDestroyedShared, 1);
 }

@@ -16,7 +16,8 @@ void ReleaseGpuProgramOutput(CreateGpuProgramOutput& output) {
 }
 
 GpuProgram* GfxDevice::CreateGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) {
-    const int32_t renderer = GetRealGfxDevice().GetRenderer();
+    // The current device decides; a device asked before any is current answers for itself.
+    const int32_t renderer = IsGfxDeviceCreated() ? GetRealGfxDevice().GetRenderer() : GetRenderer();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int32_t level = caps.glLevel;
     auto in = [level](int32_t low, int32_t high) { return level >= low && level <= high; };
