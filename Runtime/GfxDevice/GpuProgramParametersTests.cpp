@@ -303,3 +303,27 @@ TEST_F(GpuProgramParametersTest, OpenGLBuffersSitAtTheirIndex) {
     EXPECT_EQ(placed.GetBufferParams()[2].word2, 7);
     SetGfxDevice(&device);
 }
+
+TEST_F(GpuProgramParametersTest, OverridingSheetsFillTheScratchBufferForEveryBoundStage) {
+    Parameters vertex;
+    vertex.AddVectorParam("_Wind", 0, 0, 4, -1, nullptr);
+    Parameters fragment;
+    fragment.AddVectorParam("_Tint", 0, 0, 4, -1, nullptr);
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&vertex, &fragment, nullptr, nullptr, nullptr};
+    device.SetShadersThreadable(nullptr, parameters, nullptr);
+    ShaderPropertySheet block(kMemShader);
+    block.SetVector(Name("_Tint"), Vector4f(0.25f, 0, 0, 1), 0);
+    device.SetShaderPropertiesShared(block);
+    const dynamic_array<uint8_t>& scratch = device.GetParamsScratchBuffer();
+    StreamReader r{scratch};
+    EXPECT_EQ(r.Int(), -1); // vertex stage: nothing overridden
+    EXPECT_EQ(r.Int(), 0);  // its texture count
+    EXPECT_EQ(r.Int(), -1);
+    EXPECT_EQ(r.Int(), 0); // fragment stage: _Tint
+    EXPECT_EQ(r.Float(), 0.25f);
+    r.at += 12;
+    EXPECT_EQ(r.Int(), -1);
+    EXPECT_EQ(r.Int(), 0);
+    EXPECT_EQ(r.Int(), -1);
+    EXPECT_TRUE(r.AtEnd());
+}
