@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <algorithm>
@@ -98,6 +99,12 @@ void NoteDependency(dynamic_array<GpuProgramParameters::Dependency>& list, Prope
         return;
     }
     list.push_back({code == 4 ? -1 : PropertySourceIndex(source), property, offset, textureIndex, samplerIndex});
+}
+
+// Parameters are filled once the name table exists; a local name must not wait for it (the table would
+// write into it later).
+int32_t ResolveName(const char* name) {
+    return ShaderPropertyName::IsTableInitialized() && name != nullptr ? ShaderPropertyName::GetID(name) : -1;
 }
 
 void InsertUsedProperty(dynamic_array<int32_t>* used, int32_t id) {
@@ -255,7 +262,7 @@ GpuProgramParameters::ValueParameterArray& GpuProgramParameters::ListFor(int32_t
 
 int32_t GpuProgramParameters::AddConstantBuffer(const char* name, int32_t size, int32_t bindIndex) {
     ConstantBuffer buffer;
-    buffer.name = FastPropertyName(name).index;
+    buffer.name = ResolveName(name);
     buffer.size = size;
     buffer.bindIndex = bindIndex;
     m_ConstantBuffers.push_back(std::move(buffer));
@@ -272,7 +279,7 @@ void GpuProgramParameters::SetLastArraySize(int32_t cbIndex, int32_t arraySize) 
 
 void GpuProgramParameters::AddVectorParam(const char* name, int32_t index, int32_t type, int32_t columnCount,
                                           int32_t cbIndex, dynamic_array<int32_t>* usedProperties) {
-    const FastPropertyName id(name);
+    const FastPropertyName id(ResolveName(name));
     ListFor(cbIndex).push_back({id.index, index, 1, type, 1, static_cast<uint8_t>(columnCount), 0});
     InsertUsedProperty(usedProperties, id.index);
     m_Status = kStatusChanged;
@@ -294,7 +301,7 @@ void GpuProgramParameters::AddMatrixParam(const char* name, int32_t index, int32
         }
         return;
     }
-    const FastPropertyName id(name);
+    const FastPropertyName id(ResolveName(name));
     ListFor(cbIndex).push_back({id.index, index, 1, type, static_cast<uint8_t>(rowCount), 4, 1});
     InsertUsedProperty(usedProperties, id.index);
     m_Status = kStatusChanged;
@@ -302,7 +309,7 @@ void GpuProgramParameters::AddMatrixParam(const char* name, int32_t index, int32
 
 void GpuProgramParameters::AddTextureParam(const char* name, int32_t index, int32_t samplerIndex, int32_t dimension,
                                            dynamic_array<int32_t>* usedProperties) {
-    const FastPropertyName id(name);
+    const FastPropertyName id(ResolveName(name));
     m_Textures.push_back({id.index, index, samplerIndex, dimension});
     InsertUsedProperty(usedProperties, id.index);
     m_Status = kStatusChanged;
@@ -310,7 +317,7 @@ void GpuProgramParameters::AddTextureParam(const char* name, int32_t index, int3
 
 void GpuProgramParameters::AddBufferParam(int32_t index, const char* name, dynamic_array<int32_t>* usedProperties,
                                           int32_t word2, int32_t word3) {
-    const FastPropertyName id(name);
+    const FastPropertyName id(ResolveName(name));
     const bool atIndex = IsGfxDeviceCreated() && IsOpenGLFamilyRenderer(GetRealGfxDevice().GetRenderer());
     if (atIndex && index >= 0) {
         if (m_Buffers.size() <= static_cast<size_t>(index)) {
