@@ -10,6 +10,15 @@ uint32_t GetProcessorCount() {
     return count > 0 ? static_cast<uint32_t>(count) : 1;
 }
 
+uint32_t GetPhysicalMemoryMB() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / (1024u * 1024u));
+}
+
 const char* GetAdvertisingIdentifier() {
     return "00000000-0000-0000-0000-000000000000";
 }

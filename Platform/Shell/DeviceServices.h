@@ -7,6 +7,8 @@
 
 // Number of processors, at least 1.
 uint32_t GetProcessorCount();
+// Physical memory in MB, 0 when it cannot be read.
+uint32_t GetPhysicalMemoryMB();
 
 // The advertising identifier. This build has no advertising service: the identifier is the fixed
 // all-zero value the platform reports when tracking is limited, and tracking is never enabled.

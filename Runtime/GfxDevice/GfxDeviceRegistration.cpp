@@ -1,5 +1,7 @@
-// What the graphics device installs at start-up: the device as the managers and the player see it.
+// What the graphics device installs at start-up: the device as the managers and the player see it, and
+// the null device as the device of renderer 4, so a run without graphics has one.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -9,9 +11,10 @@ const bool gRegistered = [] {
     SetGraphicsDeviceHooks({
         &IsGfxDeviceCreated,
         [] { return GetGraphicsCaps().hasSRGBReadWrite; },
-        [] { GetRealGfxDevice().BeginPluginEvent(); },
-        [] { GetRealGfxDevice().EndPluginEvent(); },
+        [] { GetRealGfxDevice().BeginNativeAccess(); },
+        [] { GetRealGfxDevice().EndNativeAccess(); },
     });
+    RegisterGfxDeviceFactory(kGfxRendererNull, [](int32_t) -> GfxDevice* { return new GfxDeviceNull(); });
     return true;
 }();
 

@@ -8,8 +8,8 @@ struct GraphicsDeviceHooks {
     bool (*isDeviceCreated)();
     bool (*hasSRGBReadWrite)();
     // Around a native plug-in's render event; only while a device exists.
-    void (*beginPluginEvent)();
-    void (*endPluginEvent)();
+    void (*beginNativeAccess)();
+    void (*endNativeAccess)();
 };
 // Start-up (and tests); an empty record removes the device.
 void SetGraphicsDeviceHooks(const GraphicsDeviceHooks& hooks);

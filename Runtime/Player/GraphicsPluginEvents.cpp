@@ -55,14 +55,20 @@ void NotifyRenderEvent(int32_t eventID) {
     const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     for (const RenderingPlugin& plugin : Snapshot()) {
         if (plugin.renderEvent != nullptr) {
-            if (device.beginPluginEvent != nullptr) {
-                device.beginPluginEvent();
+            if (device.beginNativeAccess != nullptr) {
+                device.beginNativeAccess();
             }
             plugin.renderEvent(eventID);
-            if (device.endPluginEvent != nullptr) {
-                device.endPluginEvent();
+            if (device.endNativeAccess != nullptr) {
+                device.endNativeAccess();
             }
         }
+    }
+}
+
+void ForEachRenderingPlugin(void (*function)(const RenderingPlugin& plugin, void* context), void* context) {
+    for (const RenderingPlugin& plugin : Snapshot()) {
+        function(plugin, context);
     }
 }
 

@@ -27,3 +27,5 @@ int32_t GetCurrentRendererType();
 // The plug-in registry; no plug-in is registered in this player, tests add their own.
 void RegisterRenderingPlugin(const char* name, const char* path, const RenderingPlugin& plugin);
 void ClearRenderingPlugins();
+// Calls function with each registered plug-in (a copy of the list, so a plug-in may register meanwhile).
+void ForEachRenderingPlugin(void (*function)(const RenderingPlugin& plugin, void* context), void* context);

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 
 #include <string>
 #include <vector>
 
 namespace TestSupport {
 
-// A device that records what it is asked to do, installed as the current device while alive.
-class RecordingGfxDevice : public GfxDevice {
+// A null device that also records texture parameters and native-access brackets, installed as the
+// current device while alive.
+class RecordingGfxDevice : public GfxDeviceNull {
 public:
     struct TextureParams {
         int32_t textureID, dimension, filterMode, wrapMode, aniso;
@@ -24,8 +25,14 @@ public:
         textureParams.push_back(
             {textureID, dimension, filterMode, wrapMode, aniso, mipBias, hasMipMap, sRGB, depthCompareMode});
     }
-    void BeginPluginEvent() override { calls.push_back("begin"); }
-    void EndPluginEvent() override { calls.push_back("end"); }
+    void BeginNativeAccess() override {
+        calls.push_back("begin");
+        GfxDeviceNull::BeginNativeAccess();
+    }
+    void EndNativeAccess() override {
+        calls.push_back("end");
+        GfxDeviceNull::EndNativeAccess();
+    }
 
     std::vector<TextureParams> textureParams;
     std::vector<std::string> calls;

@@ -1,0 +1,323 @@
+#pragma once
+
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The small records the graphics device's operations pass around.
+
+// Shared by all draw paths.
+enum GfxPrimitiveType : int32_t {
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5,
+};
+
+// Primitives drawn from n vertices or indices; quads count n / 4 (from vertices).
+inline uint32_t GetPrimitiveCount(uint32_t n, int32_t topology) {
+    switch (topology) {
+        case kPrimitiveTriangles:
+            return n / 3;
+        case kPrimitiveTriangleStrip:
+            return n >= 2 ? n - 2 : 0;
+        case kPrimitiveQuads:
+            return n / 4;
+        case kPrimitiveLines:
+            return n / 2;
+        case kPrimitiveLineStrip:
+            return n >= 1 ? n - 1 : 0;
+        case kPrimitivePoints:
+            return n;
+        default:
+            return 0;
+    }
+}
+
+// Program stages: vertex, fragment, hull, domain, geometry.
+enum ShaderStage : int32_t {
+    kShaderStageVertex = 0,
+    kShaderStageFragment = 1,
+    kShaderStageHull = 2,
+    kShaderStageDomain = 3,
+    kShaderStageGeometry = 4,
+    kShaderStageCount = 5,
+};
+
+enum ImmediateShape : int32_t {
+    kImmediateShapeCube = 0,
+    kImmediateShapeSphere = 1,
+};
+
+enum ClearFlags : uint32_t {
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearAll = 7,
+};
+
+struct RectInt {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const RectInt& a, const RectInt& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+};
+
+// Converts a rectangle between bottom-left and top-left origins inside a target of height
+// targetHeight, clamped to the target.
+void FlipRectVertically(int32_t& x, int32_t& y, int32_t& width, int32_t& height, int32_t targetHeight);
+
+// State descriptions; the device answers one cached state object per distinct description, so they
+// compare byte-wise and are zero-filled before use.
+struct GfxBlendState {
+    uint8_t srcBlend = 1, dstBlend = 0, srcBlendAlpha = 1, dstBlendAlpha = 0; // One, Zero
+    uint8_t blendOp = 0, blendOpAlpha = 0;
+    uint8_t renderTargetWriteMask = 15;
+    uint8_t alphaToMask = 0;
+};
+struct GfxDepthState {
+    uint8_t depthWrite = 1;
+    uint8_t depthFunc = 4; // LessEqual
+};
+struct GfxStencilState {
+    uint8_t stencilEnable = 0;
+    uint8_t readMask = 255, writeMask = 255;
+    uint8_t stencilFuncFront = 8, stencilPassOpFront = 0, stencilFailOpFront = 0, stencilZFailOpFront = 0;
+    uint8_t stencilFuncBack = 8, stencilPassOpBack = 0, stencilFailOpBack = 0, stencilZFailOpBack = 0;
+};
+struct GfxRasterState {
+    int32_t cullMode = 2; // 0 off, 1 front, 2 back
+    int32_t depthBias = 0;
+    float slopeScaledDepthBias = 0.0f;
+};
+
+template <class T>
+inline bool GfxStateLess(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) < 0;
+}
+
+// The cached, immutable state objects; devices may keep more behind them.
+struct DeviceBlendState {
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState {
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState {
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState {
+    GfxRasterState sourceState;
+};
+
+// Intrusive ring link: an element is in at most one list; an unlinked element has null links. A list
+// head is an element whose links point at itself when the list is empty.
+class ListElement {
+public:
+    ListElement() = default;
+    ListElement(const ListElement&) = delete;
+    ListElement& operator=(const ListElement&) = delete;
+    ~ListElement() { RemoveFromList(); }
+
+    bool IsInList() const { return m_Next != nullptr; }
+    void MakeEmptyHead() { m_Prev = m_Next = this; }
+    // Links this element right after head (unlinking it first).
+    void InsertAfter(ListElement& head) {
+        RemoveFromList();
+        m_Next = head.m_Next;
+        m_Prev = &head;
+        head.m_Next->m_Prev = this;
+        head.m_Next = this;
+    }
+    void RemoveFromList() {
+        if (m_Next != nullptr) {
+            m_Prev->m_Next = m_Next;
+            m_Next->m_Prev = m_Prev;
+            m_Prev = m_Next = nullptr;
+        }
+    }
+    ListElement* GetNext() const { return m_Next; }
+    ListElement* GetPrev() const { return m_Prev; }
+
+private:
+    ListElement* m_Prev = nullptr;
+    ListElement* m_Next = nullptr;
+};
+
+enum GfxBufferKind : int32_t {
+    kGfxBufferIndex = 0,
+    kGfxBufferVertex = 1,
+};
+
+// A device buffer; the device keeps one list per kind.
+class GfxBuffer : public ListElement {
+public:
+    explicit GfxBuffer(int32_t kind) : m_Kind(kind) {}
+    virtual ~GfxBuffer() = default;
+    int32_t GetKind() const { return m_Kind; }
+    size_t GetBufferSize() const { return m_Size; }
+    void SetBufferSize(size_t size) { m_Size = size; }
+    // The buffer that geometry jobs fill on frames that use the second set; null for none.
+    GfxBuffer* secondInstance = nullptr;
+
+private:
+    int32_t m_Kind;
+    size_t m_Size = 0;
+};
+
+class IndexBuffer : public GfxBuffer {
+public:
+    IndexBuffer() : GfxBuffer(kGfxBufferIndex) {}
+};
+
+class VertexBuffer : public GfxBuffer {
+public:
+    VertexBuffer() : GfxBuffer(kGfxBufferVertex) {}
+};
+
+// Where each vertex channel sits: stream, byte offset, format and component count (0: absent).
+struct VertexChannelsLayout {
+    struct Channel {
+        uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
+    };
+    Channel channels[kShaderChannelCount];
+
+    friend bool operator<(const VertexChannelsLayout& a, const VertexChannelsLayout& b) {
+        return std::memcmp(&a, &b, sizeof(VertexChannelsLayout)) < 0;
+    }
+    friend bool operator==(const VertexChannelsLayout& a, const VertexChannelsLayout& b) {
+        return std::memcmp(&a, &b, sizeof(VertexChannelsLayout)) == 0;
+    }
+};
+static_assert(sizeof(VertexChannelsLayout) == 4 * kShaderChannelCount);
+
+// A back end's vertex-input description made for one layout.
+class VertexDeclaration {
+public:
+    explicit VertexDeclaration(const VertexChannelsLayout& layout) : layout(layout) {}
+    virtual ~VertexDeclaration() = default;
+    VertexChannelsLayout layout;
+};
+
+struct VertexStreamSource {
+    VertexBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+
+struct DrawBuffersRange {
+    int32_t topology = kPrimitiveTriangles;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
+// One texture binding of a program stage; the layout of a texture record of prepared values.
+struct GfxTextureBinding {
+    int32_t unit;
+    int32_t sampler;
+    uint32_t textureID;
+};
+static_assert(sizeof(GfxTextureBinding) == 12);
+
+// The common head of a render surface; back ends append their own fields.
+struct RenderSurfaceBase {
+    uint32_t textureID;
+    int32_t width;
+    int32_t height;
+    int32_t volumeDepth;
+    int32_t samples;
+    uint32_t flags; // kSurfaceCreateFailed when the API could not make it
+    int32_t dim;
+    uint8_t colorSurface;
+    uint8_t backBuffer;
+};
+enum : uint32_t { kSurfaceCreateFailed = 0x40 };
+
+constexpr int32_t kMaxSupportedRenderTargets = 8;
+
+struct RenderTargetSetup {
+    RenderSurfaceBase* color[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int32_t colorCount = 1;
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;
+    uint32_t flags = 0;
+};
+
+// A chunk of the device's streaming vertex and index buffer.
+struct DynamicVBOChunk {
+    int32_t id = -1; // -1: no chunk
+    void* vertexData = nullptr;
+    uint16_t* indexData = nullptr;
+    uint32_t vertexStride = 0;
+    uint32_t maxVertices = 0;
+    uint32_t maxIndices = 0;
+    int32_t topology = kPrimitiveTriangles;
+    uint32_t vertexCount = 0; // written, set by ReleaseChunk
+    uint32_t indexCount = 0;
+};
+
+// The device's streaming vertex and index buffer: a chunk is asked for, written, released with what
+// was written, then drawn.
+class DynamicVBO {
+public:
+    virtual ~DynamicVBO() = default;
+    virtual bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
+                          DynamicVBOChunk* outChunk) = 0;
+    virtual void ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
+    // ranges null: the whole chunk as one range of its topology.
+    virtual void DrawChunk(const DynamicVBOChunk& chunk, const ChannelAssigns& channels, uint32_t channelMask,
+                           VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount) = 0;
+    virtual void OnNewFrame(uint16_t frameNumber) = 0;
+    static bool IsValidChunk(const DynamicVBOChunk& chunk) { return chunk.id != -1; }
+};
+
+// A record of geometry produced by a job: which buffers or counts it wants, and where it writes.
+struct GeometryJobInstruction {
+    uint32_t fence = 0; // from GfxDevice::CreateGeometryJobFence
+    VertexBuffer* vertexBuffer = nullptr;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexBytes = 0;
+    IndexBuffer* indexBuffer = nullptr;
+    uint32_t indexOffset = 0;
+    uint32_t indexBytes = 0;
+    // For dynamic geometry: the vertex stride and the counts wanted.
+    uint32_t vertexStride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    // Filled by the device before the job runs (null when nothing could be had).
+    void* mappedVertexData = nullptr;
+    void* mappedIndexData = nullptr;
+    void* userData = nullptr;
+};
+
+// A mesh's vertices as dynamic batching reads them: interleaved, one stream.
+struct BatchVertexSource {
+    const uint8_t* data = nullptr;
+    uint32_t stride = 0;
+    int32_t normalOffset = -1;  // -1: no normals
+    int32_t tangentOffset = -1; // -1: no tangents
+    // The further selected channels, copied as one block.
+    int32_t extraOffset = 0;
+    uint32_t extraBytes = 0;
+};
+
+class GPUSkinPoseBuffer {
+public:
+    virtual ~GPUSkinPoseBuffer() = default;
+};
+
+// A sub-program record the shader loader makes; the device frees it.
+class SubProgramRecord {
+public:
+    virtual ~SubProgramRecord() = default;
+};
+
+using ComputeBufferID = uint32_t;
+using ComputeProgramHandle = void*;

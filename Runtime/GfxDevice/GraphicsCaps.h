@@ -1,0 +1,149 @@
+#pragma once
+
+#include "Runtime/Utilities/EngineString.h"
+
+#include <cstdint>
+#include <vector>
+
+// Which API the current device drives.
+enum GfxDeviceRenderer : int32_t {
+    kGfxRendererNull = 4, // no API device
+    kGfxRendererOpenGLES20 = 8,
+    kGfxRendererOpenGLES3x = 11,
+    kGfxRendererMetal = 16,
+    kGfxRendererOpenGLCore = 17,
+};
+
+inline bool IsOpenGLFamilyRenderer(int32_t renderer) {
+    return renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x ||
+           renderer == kGfxRendererOpenGLCore;
+}
+
+// The OpenGL context kind; desktop levels 8-13 are 4.0-4.5.
+enum GlLevel : int32_t {
+    kGlLevelNone = 0,
+    kGlLevelES2 = 1,
+    kGlLevelES3 = 2,
+    kGlLevelES31 = 3,
+    kGlLevelES31AEP = 4,
+    kGlLevelCore32 = 6,
+    kGlLevelCore33 = 7,
+    kGlLevelCore40 = 8,
+    kGlLevelCore41 = 9,
+    kGlLevelCore43 = 11,
+    kGlLevelCore45 = 13,
+};
+
+// Compiled sub-program kinds; 1 and 9-22 are reserved and never run here.
+enum GpuProgramType : int32_t {
+    kGpuProgramNone = 0,
+    kGpuProgramReserved = 1,
+    kGpuProgramGLES31AEP = 2,
+    kGpuProgramGLES31 = 3,
+    kGpuProgramGLES3 = 4,
+    kGpuProgramGLES = 5,
+    kGpuProgramGLCore32 = 6,
+    kGpuProgramGLCore41 = 7,
+    kGpuProgramGLCore43 = 8,
+    kGpuProgramMetalVS = 23,
+    kGpuProgramMetalFS = 24,
+};
+
+constexpr int32_t kRenderTextureFormatCount = 22;
+constexpr int32_t kTextureFormatFlagCount = 22;
+constexpr int32_t kFormatWordCount = 47;
+
+// What the current device can do. Defaults hold before a device exists; the back end fills the record
+// while it creates its device, and FinishGraphicsCapsSetup derives the rest.
+struct GraphicsCaps {
+    GraphicsCaps();
+
+    EngineString rendererName;
+    EngineString vendorName;
+    EngineString versionText;
+    EngineString shadingLanguageText;
+    EngineString driverVersionText;
+    uint32_t deviceId = 0;
+    int32_t shaderLevel = 20; // times ten
+    float videoMemoryMB = 16.0f;
+    uint32_t alwaysAvailableChannels = 4; // vertex channels the device supplies defaults for
+    int32_t maxAnisotropy = 1;
+    bool hasAnisotropicFiltering = false;
+    int32_t maxTextureImageUnits = 8;
+    int32_t maxTextureUnits = 1;
+    int32_t maxTextureCoords = 1;
+    int32_t maxTextureSize = 256;
+    int32_t maxCubemapSize = 64;
+    int32_t maxRenderTargetSize = 128;
+    int32_t maxRenderTargets = 1;
+    // Platform texts of the sub-programs this device runs, each with its trailing blank.
+    std::vector<EngineString> shaderPlatformNames;
+
+    bool hasAdvancedBlend = false;
+    bool hasCoherentAdvancedBlend = false;
+    bool hasBlendColorFactors = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSub = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendLogicOps = false;
+    bool hasRenderToTexture = false;
+    int32_t npotRT = 0; // non-power-of-two render textures: 0 none, 1 restricted, 2 full
+    bool hasNativeShadowMap = false;
+    int32_t maxUniformComponents = 0;
+    int32_t transformFeedbackBuffers = 0;
+    bool hasTransformFeedbackSkinning = false;
+    int32_t glLevel = kGlLevelNone;
+    bool hasES2Compatibility = false;
+    bool hasES3Compatibility = false;
+    bool hasES31Compatibility = false;
+    bool immediateUsesDynamicVBO = true;
+    bool immediateUsesFixedAttributes = false;
+    bool hasNativeQuads = false;
+    bool dynamicVBOUsesLargeBuffers = false;
+    bool supportsDeferredLighting = false;
+    bool supportsDeferredShading = false;
+    int32_t driverVersionMajor = 0;
+    int32_t driverVersionMinor = 0;
+
+    // Further feature flags the back ends set; deferred lighting needs the first two.
+    bool hasStencil = true;
+    bool hasRenderTargetStencil = true;
+    bool hasMipLevelBias = true;
+    bool hasMipMaxLevel = true;
+    bool hasGrabPass = true;
+
+    bool textureFormatSupported[kTextureFormatFlagCount];
+    bool renderTextureFormatSupported[kRenderTextureFormatCount]; // formats 7 and 9 at start
+    int32_t defaultRenderTextureFormat = 0;
+    int32_t formatWords[kFormatWordCount];
+
+    int32_t npot = 2;             // non-power-of-two textures: 0 none, 1 limited, 2 full
+    bool hasSRGBReadWrite = true; // without it only the gamma colour space is used
+};
+
+// Valid before a device exists, with the defaults.
+GraphicsCaps& GetGraphicsCaps();
+
+// 0 when sub-programs of this type run on the current device, else 1.
+int32_t CheckGpuProgramTypeSupport(int32_t type);
+// The same rule for a given renderer and OpenGL level.
+int32_t CheckGpuProgramTypeSupport(int32_t type, int32_t renderer, int32_t glLevel);
+
+// Empty when the device qualifies, else the message to show the user. Reads the current renderer.
+EngineString CheckGpuRequirements(const GraphicsCaps& caps);
+EngineString CheckGpuRequirements(const GraphicsCaps& caps, int32_t renderer);
+
+// Derives the deferred-rendering support once the back end filled the record; the second form takes the
+// physical memory in MB (0 unknown).
+void FinishGraphicsCapsSetup(GraphicsCaps& caps);
+void FinishGraphicsCapsSetup(GraphicsCaps& caps, uint32_t physicalMemoryMB);
+
+// Helpers the OpenGL ES and Metal back ends fill the record with.
+// Physical memory rounded up to a power of two, divided by 4 (0 unknown gives 0).
+float VideoMemoryMBForPhysicalMemory(uint32_t physicalMemoryMB);
+// The renderer of an OpenGL level: 1 gives 8, 2-4 give 11, 6-13 give 17; others 4.
+int32_t GfxRendererForGlLevel(int32_t glLevel);
+// A desktop level lowered to what the driver's version allows.
+int32_t ClampDesktopGlLevel(int32_t requested, int32_t major, int32_t minor);
+// shaderLevel of an OpenGL level.
+int32_t ShaderLevelForGlLevel(int32_t glLevel);
