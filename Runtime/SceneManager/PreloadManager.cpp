@@ -121,6 +121,15 @@ PreloadManagerOperation* PreloadManager::CurrentOperation() {
     return m_InWork.empty() ? nullptr : m_InWork[0];
 }
 
+dynamic_array<PreloadManagerOperation*> PreloadManager::GetQueuedOperations() {
+    Mutex::AutoLock lock(m_ListMutex);
+    dynamic_array<PreloadManagerOperation*> all(m_Waiting);
+    for (PreloadManagerOperation* operation : m_InWork) {
+        all.push_back(operation);
+    }
+    return all;
+}
+
 bool PreloadManager::IsBusy() {
     Mutex::AutoLock lock(m_ListMutex);
     return !m_Waiting.empty() || !m_InWork.empty();

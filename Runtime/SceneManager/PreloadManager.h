@@ -68,6 +68,8 @@ public:
 
     bool IsBusy();
     PreloadManagerOperation* CurrentOperation();
+    // The waiting operations in enqueue order, then those in work.
+    dynamic_array<PreloadManagerOperation*> GetQueuedOperations();
     // The loading thread's priority (0 lowest .. 4 highest).
     void SetLoadingPriority(int32_t priority) { m_Thread.SetPriority(priority); }
     int32_t GetLoadingPriority() const { return m_Thread.GetPriority(); }
