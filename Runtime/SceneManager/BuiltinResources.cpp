@@ -4,6 +4,7 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/Object.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ Object* BuiltinResources::GetResource(int32_t classID, const char* name) {
         return nullptr;
     }
     int32_t id = GetResourceInstanceID(classID, name);
-    Object* object = id != 0 ? FindOrLoadObjectByInstanceID(id) : nullptr;
+    Object* object = id != 0 ? PPtr<Object>(id).Dereference() : nullptr;
     if (object != nullptr && object->IsDerivedFromClassID(classID)) {
         return object;
     }

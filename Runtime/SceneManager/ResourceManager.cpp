@@ -65,7 +65,7 @@ bool IsInFolder(const EngineString& key, const EngineString& path) {
 }
 
 Object* ResolveWithDependencies(ResourceManager& manager, int32_t instanceID, int32_t classID) {
-    Object* object = FindOrLoadObjectByInstanceID(instanceID);
+    Object* object = PPtr<Object>(instanceID).Dereference();
     if (object == nullptr) {
         return nullptr;
     }
@@ -148,7 +148,7 @@ void ResourceManager::PreloadDependencies(int32_t instanceID, const std::functio
         if (load) {
             load(id);
         } else {
-            FindOrLoadObjectByInstanceID(id);
+            PPtr<Object>(id).Dereference();
         }
     };
     // Two walks with their own visited sets: scripts first, then everything.
