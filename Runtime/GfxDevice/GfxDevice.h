@@ -18,6 +18,10 @@ public:
     // Around a native plug-in's render event; the device forgets its cached state.
     virtual void BeginPluginEvent() {}
     virtual void EndPluginEvent() {}
+    // After a single scene load: cached render state is dropped and read again on next use.
+    virtual void ForgetCachedState() {}
+    // Engine clean-up: queued rendering is completed before the objects it uses go.
+    virtual void FinishRendering() {}
 };
 
 // Capabilities of the current device.

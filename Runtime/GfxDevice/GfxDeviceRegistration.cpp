@@ -11,6 +11,16 @@ const bool gRegistered = [] {
         [] { return GetGraphicsCaps().hasSRGBReadWrite; },
         [] { GetRealGfxDevice().BeginPluginEvent(); },
         [] { GetRealGfxDevice().EndPluginEvent(); },
+        [] {
+            if (IsGfxDeviceCreated()) {
+                GetGfxDevice().ForgetCachedState();
+            }
+        },
+        [] {
+            if (IsGfxDeviceCreated()) {
+                GetGfxDevice().FinishRendering();
+            }
+        },
     });
     return true;
 }();

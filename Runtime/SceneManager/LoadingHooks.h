@@ -18,7 +18,6 @@ struct LoadingHooks {
     void (*releaseUnusedTemporaryTextures)(int32_t unusedFrames);
     void (*deleteAllTemporaryTextures)();
     void (*registerPendingRenderers)();
-    void (*forgetDeviceCachedState)();
 
     // Procedural materials: present only when the system exists.
     void (*countProceduralLoad)();

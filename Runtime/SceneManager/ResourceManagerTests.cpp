@@ -5,6 +5,7 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/LoadOperation.h"
+#include "Runtime/SceneManager/SceneTestAssets.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PersistenceFixture.h"
 
@@ -17,21 +18,8 @@ namespace {
 
 using TestSupport::LogCapture;
 
-class StandInTexture : public NamedObject {
-public:
-    static constexpr int32_t kClassID = kTexture2DClassID;
-    static constexpr const char* kClassName = "Texture2D";
-    StandInTexture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int32_t GetClassID() const override { return kClassID; }
-};
-
-class StandInScript : public NamedObject {
-public:
-    static constexpr int32_t kClassID = kVelaScriptClassID;
-    static constexpr const char* kClassName = "VelaScript";
-    StandInScript(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int32_t GetClassID() const override { return kClassID; }
-};
+using SceneTests::StandInScript;
+using SceneTests::StandInTexture;
 
 // A resource manager in slot 12 over run-time objects.
 class ResourceManagerTest : public TestSupport::PersistenceTest {

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/DelayedCallManager.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Managers/TimeManager.h"
@@ -553,8 +554,8 @@ void RunScenePostLoadSteps(int32_t buildIndex, int32_t mode) {
     if (hooks.releaseUnusedTemporaryTextures != nullptr) {
         hooks.releaseUnusedTemporaryTextures(0);
     }
-    if (hooks.forgetDeviceCachedState != nullptr) {
-        hooks.forgetDeviceCachedState();
+    if (GetGraphicsDeviceHooks().forgetCachedState != nullptr) {
+        GetGraphicsDeviceHooks().forgetCachedState();
     }
     ClearReportedOnceMessages();
     if (hooks.garbageCollectScriptHeap != nullptr) {

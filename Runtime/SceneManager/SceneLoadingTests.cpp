@@ -9,6 +9,7 @@
 #include "Runtime/SceneManager/LoadOperation.h"
 #include "Runtime/SceneManager/PreloadData.h"
 #include "Runtime/SceneManager/PreloadManager.h"
+#include "Runtime/SceneManager/SceneTestAssets.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
@@ -20,31 +21,23 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-using TestSupport::LogCapture;
-using TestSupport::MakeGameObject;
-
-// A texture (listed, not built by this engine) that records the order in which textures are read.
-class StandInTexture : public NamedObject {
-public:
-    static constexpr int32_t kClassID = kTexture2DClassID;
-    static constexpr const char* kClassName = "Texture2D";
-    StandInTexture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int32_t GetClassID() const override { return kClassID; }
-    DECLARE_OBJECT_TRANSFER()
-    int32_t value = 0;
-    static inline std::vector<int32_t> reads;
-};
 template <class TransferFunction>
-void StandInTexture::Transfer(TransferFunction& transfer) {
+void SceneTests::StandInTexture::Transfer(TransferFunction& transfer) {
     NamedObject::Transfer(transfer);
     transfer.Transfer(value, "m_Value");
     if constexpr (TransferFunction::kIsReading) {
         reads.push_back(value);
     }
 }
-IMPLEMENT_OBJECT_TRANSFER(StandInTexture)
+IMPLEMENT_OBJECT_TRANSFER(SceneTests::StandInTexture)
+
+namespace {
+
+using TestSupport::LogCapture;
+using TestSupport::MakeGameObject;
+
+using SceneTests::StandInTexture;
+
 
 // Build settings with two scenes, the persistent manager, and the scene files:
 //   "assets.assets":        texture 1
