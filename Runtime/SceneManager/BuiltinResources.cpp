@@ -103,9 +103,8 @@ constexpr Row kRows[] = {
 };
 
 // Looked up even before the table is filled.
-constexpr const char* kEarlyNames[] = {"Internal-Halo.shader",     "Internal-GUITexture.shader",
-                                       "Soft.psd",                 "UI/UI-Default.shader",
-                                       "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader"};
+constexpr const char* kEarlyNames[] = {"Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
+                                       "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader"};
 
 bool EntryLess(const BuiltinResources::Entry& a, const BuiltinResources::Entry& b) {
     int order = std::strcmp(a.name, b.name);

@@ -152,7 +152,11 @@ void LoadSceneOperation::Perform() {
             object = manager.ReadIntoQueue(id);
         }
         if (object != nullptr && object->GetClassID() == kPreloadDataClassID) {
-            static_cast<PreloadData*>(object)->GetAssetInstanceIDs(preload);
+            auto& preloadData = *static_cast<PreloadData*>(object);
+            preloadData.GetAssetInstanceIDs(preload);
+            if (GetLoadingHooks().collectBundlePreloadObjects != nullptr) {
+                GetLoadingHooks().collectBundlePreloadObjects(preloadData, preload);
+            }
         }
     }
 
@@ -189,8 +193,8 @@ void LoadSceneOperation::Perform() {
 
     dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
     instanceIDs.resize_initialized(loadList.size(), 0);
-    manager.ReadStreamObjects(m_LevelFile.c_str(), &loadList, &instanceIDs, static_cast<int32_t>(loadList.size()),
-                              true, progress);
+    manager.ReadStreamObjects(m_LevelFile.c_str(), &loadList, &instanceIDs, static_cast<int32_t>(loadList.size()), true,
+                              progress);
 
     dynamic_array<int32_t> awakeIDs(kMemTempAlloc);
     for (size_t position : awakePositions) {

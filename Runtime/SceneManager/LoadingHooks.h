@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstdint>
 
 class Object;
+class PreloadData;
 
 // What loading, scene activation and the shutdown unload ask of subsystems that sit above this layer
 // (graphics device, renderers, procedural materials, keyboard, scripting, text rendering, shaders).
@@ -24,6 +28,11 @@ struct LoadingHooks {
     bool (*proceduralHasPendingWork)();
     void (*proceduralUpdate)(bool stopping);
     void (*proceduralFinishPending)();
+
+    // Asset bundles: the path of a streamed scene of a loaded bundle (false when none), and the
+    // assets of the bundles a preload list depends on.
+    bool (*streamedScenePath)(const char* sceneName, EngineString& path);
+    void (*collectBundlePreloadObjects)(const PreloadData& preload, dynamic_array<int32_t>& instanceIDs);
 
     // Platform shell.
     void (*hideKeyboard)();

@@ -175,12 +175,18 @@ bool PreloadManager::Step(uint32_t flags, int32_t budgetMs) {
 
 int32_t PreloadManager::BudgetForPriority(int32_t priority) {
     switch (priority) {
-        case 0: return 2;
-        case 1: return 4;
-        case 2: return 10;
-        case 3: return 4;
-        case 4: return 50;
-        default: return 4;
+        case 0:
+            return 2;
+        case 1:
+            return 4;
+        case 2:
+            return 10;
+        case 3:
+            return 4;
+        case 4:
+            return 50;
+        default:
+            return 4;
     }
 }
 

@@ -121,10 +121,9 @@ ResourceManager::Range ResourceManager::GetPathRange(const char* path) const {
 }
 
 const ResourceManager_Dependency* ResourceManager::FindDependency(int32_t instanceID) const {
-    auto found = std::lower_bound(m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
-                                  [](const ResourceManager_Dependency& record, int32_t id) {
-                                      return record.m_Object.GetInstanceID() < id;
-                                  });
+    auto found = std::lower_bound(
+        m_DependentAssets.begin(), m_DependentAssets.end(), instanceID,
+        [](const ResourceManager_Dependency& record, int32_t id) { return record.m_Object.GetInstanceID() < id; });
     if (found == m_DependentAssets.end() || found->m_Object.GetInstanceID() != instanceID) {
         return nullptr;
     }

@@ -248,6 +248,17 @@ bool RuntimeSceneManager::ResolveSceneFiles(const char* name, int32_t buildIndex
     auto sceneCount = static_cast<int32_t>(settings != nullptr ? settings->scenes.size() : 0);
     int32_t resolved = -1;
     if (buildIndex == -1) {
+        // A streamed scene of a loaded bundle wins over a build scene of the same name.
+        EngineString bundlePath;
+        const LoadingHooks& hooks = GetLoadingHooks();
+        if (name != nullptr && hooks.streamedScenePath != nullptr && hooks.streamedScenePath(name, bundlePath) &&
+            GetPersistentManager() != nullptr && GetPersistentManager()->IsStreamOpenedAt(bundlePath.c_str())) {
+            path = bundlePath;
+            levelFile = bundlePath;
+            sharedAssets = bundlePath;
+            sharedAssets += ".sharedAssets";
+            return true;
+        }
         int32_t index = settings != nullptr ? settings->FindSceneIndex(name) : -1;
         if (index != -1) {
             resolved = index;
@@ -303,8 +314,7 @@ LoadSceneOperation* RuntimeSceneManager::LoadSceneAsync(const char* path, const 
 RuntimeScene* RuntimeSceneManager::LoadScene(const char* path, const char* levelFile, const char* sharedAssets,
                                              const uint8_t* guid, int32_t buildIndex, int32_t mode) {
     RuntimeScene* scene = nullptr;
-    LoadSceneOperation* operation =
-        LoadSceneAsync(path, levelFile, sharedAssets, guid, buildIndex, mode, true, &scene);
+    LoadSceneOperation* operation = LoadSceneAsync(path, levelFile, sharedAssets, guid, buildIndex, mode, true, &scene);
     GetPreloadManager().WaitForAll();
     operation->Release();
     return scene;

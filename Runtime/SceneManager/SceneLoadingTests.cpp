@@ -38,7 +38,6 @@ using TestSupport::MakeGameObject;
 
 using SceneTests::StandInTexture;
 
-
 // Build settings with two scenes, the persistent manager, and the scene files:
 //   "assets.assets":        texture 1
 //   "sharedassets0.assets": preload data at 1 listing assets.assets' texture, texture 2 at 2
@@ -50,8 +49,8 @@ protected:
         InitManagerTableClassIDs();
         factories.Add(kTexture2DClassID, &ProduceObjectOfClass<StandInTexture>);
         StandInTexture::reads.clear();
-        settings = static_cast<BuildSettings*>(
-            ProduceObject(kBuildSettingsClassID, 0, kMemManager, kCreateObjectDefault));
+        settings =
+            static_cast<BuildSettings*>(ProduceObject(kBuildSettingsClassID, 0, kMemManager, kCreateObjectDefault));
         settings->scenes = {EngineString("Assets/Scenes/Start.direv"), EngineString("Assets/Other.direv")};
         settings->AfterLoad(kDefaultAwakeFromLoad);
         SetManagerInTable(kBuildSettings, settings);
@@ -90,8 +89,8 @@ protected:
         }
     }
     StandInTexture* NewTexture(int32_t value) {
-        auto* texture = static_cast<StandInTexture*>(
-            ProduceObject(kTexture2DClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* texture =
+            static_cast<StandInTexture*>(ProduceObject(kTexture2DClassID, 0, kMemBaseObject, kCreateObjectDefault));
         texture->value = value;
         return texture;
     }
@@ -101,8 +100,8 @@ protected:
         int32_t sharedID = manager->InstanceIDForLocalID("assets.assets", 1);
         DestroySingleObject(shared);
 
-        auto* preload = static_cast<PreloadData*>(
-            ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        auto* preload =
+            static_cast<PreloadData*>(ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault));
         preload->m_Assets.push_back(PPtr<Object>(sharedID));
         StandInTexture* second = NewTexture(2);
         WriteFile("sharedassets0.assets", {{preload, 1}, {second, 2}});
@@ -113,8 +112,13 @@ protected:
         Transform& a1 = MakeGameObject("A1", &a);
         Transform& b = MakeGameObject("B");
         StandInTexture* third = NewTexture(3);
-        WriteFile("level0", {{&a.GetGameObject(), 1}, {&a, 2}, {&a1.GetGameObject(), 3}, {&a1, 4},
-                             {&b.GetGameObject(), 5}, {&b, 6}, {third, 7}});
+        WriteFile("level0", {{&a.GetGameObject(), 1},
+                             {&a, 2},
+                             {&a1.GetGameObject(), 3},
+                             {&a1, 4},
+                             {&b.GetGameObject(), 5},
+                             {&b, 6},
+                             {third, 7}});
         TestSupport::DestroyGameObjectTree(a);
         TestSupport::DestroyGameObjectTree(b);
         DestroySingleObject(third);
@@ -128,9 +132,8 @@ protected:
         for (Transform* root = scene.FirstRoot(); root != nullptr; root = root->GetRootLinkInternal().next) {
             names.emplace_back(root->GetGameObject().GetName());
         }
-        std::sort(names.begin(), names.end(), [](const EngineString& x, const EngineString& y) {
-            return std::strcmp(x.c_str(), y.c_str()) < 0;
-        });
+        std::sort(names.begin(), names.end(),
+                  [](const EngineString& x, const EngineString& y) { return std::strcmp(x.c_str(), y.c_str()) < 0; });
         return names;
     }
     static GameObject* FindGameObject(const char* name) {
@@ -175,9 +178,8 @@ TEST_F(SceneLoadingTest, ASingleLoadQueuesTheUnusedAssetUnloadAfterTheSceneAndAn
     RuntimeSceneManager& scenes = GetRuntimeSceneManager();
     for (int32_t mode : {kSceneLoadSingle, kSceneLoadAdditive}) {
         RuntimeScene* scene = nullptr;
-        LoadSceneOperation* operation =
-            scenes.LoadSceneAsync("Assets/Scenes/Start.direv", "level0", "sharedassets0.assets", nullptr, 0, mode,
-                                  false, &scene);
+        LoadSceneOperation* operation = scenes.LoadSceneAsync("Assets/Scenes/Start.direv", "level0",
+                                                              "sharedassets0.assets", nullptr, 0, mode, false, &scene);
         dynamic_array<PreloadManagerOperation*> queued = GetPreloadManager().GetQueuedOperations();
         ASSERT_EQ(queued.size(), mode == kSceneLoadSingle ? 2u : 1u) << mode;
         EXPECT_EQ(queued[0], operation);
@@ -199,8 +201,9 @@ TEST_F(SceneLoadingTest, WithActivationDisallowedTheSceneWaitsAtNinetyPercentUnt
     PreloadManager& preload = GetPreloadManager();
     for (bool force : {false, true}) {
         RuntimeScene* scene = nullptr;
-        LoadSceneOperation* operation = scenes.LoadSceneAsync(
-            "Assets/Scenes/Start.direv", "level0", "sharedassets0.assets", nullptr, 0, kSceneLoadAdditive, false, &scene);
+        LoadSceneOperation* operation =
+            scenes.LoadSceneAsync("Assets/Scenes/Start.direv", "level0", "sharedassets0.assets", nullptr, 0,
+                                  kSceneLoadAdditive, false, &scene);
         operation->SetAllowSceneActivation(false);
         while (operation->GetState() != PreloadManagerOperation::kPerformed) {
             preload.IntegrateOnMainThread();
@@ -292,9 +295,8 @@ TEST_F(SceneLoadingTest, AScenesStillLoadingSurvivesUnloadingAllScenes) {
     RuntimeScene* empty = scenes.CreateAndActivateEmptyScene();
     EXPECT_EQ(empty->GetLoadState(), RuntimeScene::kLoaded);
     RuntimeScene* loading = nullptr;
-    LoadSceneOperation* operation = scenes.LoadSceneAsync("Assets/Scenes/Start.direv", "level0",
-                                                          "sharedassets0.assets", nullptr, 0, kSceneLoadAdditive,
-                                                          false, &loading);
+    LoadSceneOperation* operation = scenes.LoadSceneAsync("Assets/Scenes/Start.direv", "level0", "sharedassets0.assets",
+                                                          nullptr, 0, kSceneLoadAdditive, false, &loading);
     scenes.UnloadAllScenes();
     ASSERT_EQ(scenes.GetSceneCount(), 1u);
     EXPECT_EQ(scenes.GetSceneAt(0), loading);

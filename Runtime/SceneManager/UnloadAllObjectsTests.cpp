@@ -75,9 +75,9 @@ TEST(UnloadAllObjectsAtShutdown, DestroysSceneObjectsThenKeptOnesThenAssetsThenM
     UnloadAllObjectsAtShutdown();
     CallbackArray_Unregister(GetGlobalCallbacks().afterObjectCleanup, &AfterAssets);
 
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"unused", "user (texture alive)", "kept", "texture",
-                                                 "after assets (managers alive)", "manager 12", "manager 7",
-                                                 "manager 0"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"unused", "user (texture alive)", "kept", "texture",
+                                        "after assets (managers alive)", "manager 12", "manager 7", "manager 0"}));
     {
         Mutex::AutoLock lock(GetObjectRegistryLock());
         EXPECT_EQ(GetInstanceIDMap().Size(), 0u);
