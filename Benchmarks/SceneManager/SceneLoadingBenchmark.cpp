@@ -1,7 +1,7 @@
 // Loading a scene of 20,000 objects (root game objects with their transforms) through the loading
 // thread and the scene activation, against the persistent manager reading the same file's objects and
 // integrating them directly on the calling thread.
-#include "Runtime/Files/AsyncReadManager.h"
+#include "Benchmarks/SceneManager/GameObjectFile.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/SceneManager/PersistentManager.h"
@@ -27,22 +27,8 @@ struct Setup {
     TestSupport::TempFolder folder{"scene-benchmark"};
 
     Setup() {
-        CreateFileSystem();
-        CreateAsyncReadManager();
-        SetCurrentDirectoryPath(folder.Path().string());
-        CreatePathNamePersistentManager();
-        std::vector<Transform*> made;
-        SerializedFileWriter writer;
-        for (int i = 0; i < kPairs; ++i) {
-            Transform& transform = TestSupport::MakeGameObject("Object", nullptr, 4, false);
-            made.push_back(&transform);
-            writer.Add(*transform.GetGameObjectPtr(), 2 * i + 1);
-            writer.Add(transform, 2 * i + 2);
-        }
-        writer.Write((folder / "level0").string().c_str(), "level0", SerializedFileWriteOptions{});
-        for (Transform* transform : made) {
-            TestSupport::DestroyGameObjectTree(*transform);
-        }
+        Benchmarks::StartPersistence(folder);
+        Benchmarks::WriteGameObjectFile(folder, "level0", kPairs, [](Object&) {});
         Object* preload = ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault);
         SerializedFileWriter shared;
         shared.Add(*preload, 1);

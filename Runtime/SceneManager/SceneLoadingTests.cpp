@@ -78,12 +78,12 @@ protected:
         PersistenceTest::TearDown();
     }
     static void DestroyAllGameObjects() {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        FindAllObjectsOfClass(kGameObjectClassID, objects, false);
-        for (Object* object : objects) {
-            Transform* transform = static_cast<GameObject*>(object)->GetTransformComponent();
-            if (FindObjectByInstanceID(object->GetInstanceID()) != nullptr &&
-                (transform == nullptr || transform->GetParent() == nullptr)) {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        FindAllInstanceIDsOfClass(kGameObjectClassID, ids, false);
+        for (int32_t id : ids) {
+            auto* gameObject = static_cast<GameObject*>(FindObjectByInstanceID(id)); // may be gone with its root
+            Transform* transform = gameObject != nullptr ? gameObject->GetTransformComponent() : nullptr;
+            if (transform != nullptr && transform->GetParent() == nullptr) {
                 TestSupport::DestroyGameObjectTree(*transform);
             }
         }
