@@ -101,7 +101,7 @@ TEST(PlayerSettings, OrientationsAndColorSpace) {
     const GraphicsDeviceHooks saved = GetGraphicsDeviceHooks();
     SetGraphicsDeviceHooks({nullptr, [] { return false; }, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);
-    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr});
+    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1);
     SetGraphicsDeviceHooks(saved);
 }
