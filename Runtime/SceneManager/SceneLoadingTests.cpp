@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 template <class TransferFunction>
@@ -305,6 +307,19 @@ TEST_F(SceneLoadingTest, AScenesStillLoadingSurvivesUnloadingAllScenes) {
     // Dropping the never-run operation removes its scene.
     DestroyPreloadManager();
     EXPECT_EQ(scenes.GetSceneCount(), 0u);
+}
+
+TEST_F(SceneLoadingTest, ALevelThatCannotBeReadIsReportedAndTheSceneStillLoads) {
+    std::ofstream(PathOf("level7"), std::ios::binary) << std::string(64, '\x7f');
+    LogCapture log;
+    RuntimeScene* scene =
+        GetRuntimeSceneManager().LoadScene("Assets/Missing.direv", "level7", "", nullptr, 7, kSceneLoadAdditive);
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0].type, kLogTypeError);
+    EXPECT_EQ(log.Messages()[0].text, "Failed to load 'level7' because its serialized file version is higher than "
+                                      "what this version of Direv supports.");
+    EXPECT_EQ(scene->GetLoadState(), RuntimeScene::kLoaded);
+    EXPECT_EQ(scene->RootCount(), 0u);
 }
 
 TEST_F(SceneLoadingTest, UnloadingTheLastLoadedSceneIsRefused) {
