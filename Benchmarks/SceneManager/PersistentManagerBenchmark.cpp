@@ -1,7 +1,7 @@
 // Reading 20,000 objects (game objects with their transforms) from a serialized file through the
 // persistent manager's batch read, against reading the same objects' bytes from memory with the
 // binary stream reader into freshly produced objects.
-#include "Runtime/Files/AsyncReadManager.h"
+#include "Benchmarks/SceneManager/GameObjectFile.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectCopy.h"
@@ -35,28 +35,12 @@ struct Setup {
     std::vector<int32_t> ids;
 
     Setup() {
-        CreateFileSystem();
-        CreateAsyncReadManager();
-        SetCurrentDirectoryPath(folder.Path().string());
-        CreatePathNamePersistentManager();
-        std::vector<Transform*> made;
-        SerializedFileWriter writer;
-        for (int i = 0; i < kPairs; ++i) {
-            Transform& transform = TestSupport::MakeGameObject("Object", nullptr, 4, false);
-            made.push_back(&transform);
-            writer.Add(*transform.GetGameObjectPtr(), 2 * i + 1);
-            writer.Add(transform, 2 * i + 2);
-            for (Object* object :
-                 {static_cast<Object*>(transform.GetGameObjectPtr()), static_cast<Object*>(&transform)}) {
-                objects.emplace_back();
-                objects.back().classID = object->GetClassID();
-                WriteObjectToMemory(*object, objects.back().bytes, 0);
-            }
-        }
-        writer.Write((folder / "objects").string().c_str(), "objects", SerializedFileWriteOptions{});
-        for (Transform* transform : made) {
-            TestSupport::DestroyGameObjectTree(*transform);
-        }
+        Benchmarks::StartPersistence(folder);
+        Benchmarks::WriteGameObjectFile(folder, "objects", kPairs, [&](Object& object) {
+            objects.emplace_back();
+            objects.back().classID = object.GetClassID();
+            WriteObjectToMemory(object, objects.back().bytes, 0);
+        });
         for (int64_t localID = 1; localID <= 2 * kPairs; ++localID) {
             ids.push_back(GetPersistentManager()->InstanceIDForLocalID("objects", localID));
         }

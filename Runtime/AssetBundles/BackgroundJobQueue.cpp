@@ -26,7 +26,7 @@ bool BackgroundJobQueue::Start() {
     }
     // One worker per processor, not one less as for the main pool: the main thread does not help here.
     const uint32_t workers = GetProcessorCount();
-    m_Pool = new (EngineAllocate(sizeof(JobQueue), kMemJobScheduler, 16, "", __LINE__))
+    m_Pool = new (EngineAllocate(sizeof(JobQueue), kMemJobScheduler, alignof(JobQueue), "", __LINE__))
         JobQueue(workers, -1, 0, "Background Workers", "BackgroundWorker");
     m_Pool->SetThreadPriority(kLowPriority);
     m_Running.store(true, std::memory_order_release);

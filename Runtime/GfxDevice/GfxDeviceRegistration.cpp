@@ -13,6 +13,16 @@ const bool gRegistered = [] {
         [] { return GetGraphicsCaps().hasSRGBReadWrite; },
         [] { GetRealGfxDevice().BeginNativeAccess(); },
         [] { GetRealGfxDevice().EndNativeAccess(); },
+        [] {
+            if (IsGfxDeviceCreated()) {
+                GetGfxDevice().ForgetCachedState();
+            }
+        },
+        [] {
+            if (IsGfxDeviceCreated()) {
+                GetGfxDevice().FinishRendering();
+            }
+        },
     });
     RegisterGfxDeviceFactory(kGfxRendererNull, [](int32_t) -> GfxDevice* { return new GfxDeviceNull(); });
     return true;

@@ -10,6 +10,10 @@ struct GraphicsDeviceHooks {
     // Around a native plug-in's render event; only while a device exists.
     void (*beginNativeAccess)();
     void (*endNativeAccess)();
+    // After a single scene load: the device re-reads its state instead of trusting its cache.
+    void (*forgetCachedState)();
+    // Engine clean-up: the device finishes queued rendering before objects go.
+    void (*finishRendering)();
 };
 // Start-up (and tests); an empty record removes the device.
 void SetGraphicsDeviceHooks(const GraphicsDeviceHooks& hooks);

@@ -99,9 +99,9 @@ TEST(PlayerSettings, OrientationsAndColorSpace) {
     settings->m_ActiveColorSpace = 1;
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1); // no device: the capabilities' default
     const GraphicsDeviceHooks saved = GetGraphicsDeviceHooks();
-    SetGraphicsDeviceHooks({nullptr, [] { return false; }, nullptr, nullptr});
+    SetGraphicsDeviceHooks({nullptr, [] { return false; }, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);
-    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr});
+    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr, nullptr, nullptr});
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1);
     SetGraphicsDeviceHooks(saved);
 }

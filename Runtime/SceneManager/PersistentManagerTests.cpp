@@ -15,6 +15,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/SceneManager/PreloadData.h"
+#include "Runtime/SceneManager/SceneTestAssets.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
@@ -96,13 +97,7 @@ void StandInScriptComponent::Transfer(TransferFunction& transfer) {
 }
 IMPLEMENT_OBJECT_TRANSFER(StandInScriptComponent)
 
-class StandInScript : public NamedObject {
-public:
-    static constexpr int32_t kClassID = kVelaScriptClassID;
-    static constexpr const char* kClassName = "VelaScript";
-    StandInScript(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    int32_t GetClassID() const override { return kClassID; }
-};
+using SceneTests::StandInScript;
 
 class PersistentManagerTest : public PersistenceTest {
 protected:
