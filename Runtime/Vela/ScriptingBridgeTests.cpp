@@ -207,13 +207,16 @@ std::string gDataFolderAtRegistration = "unset";
 
 TEST_F(BridgeTest, StartRegistersTheInternalCallsBeforeConfiguringTheRuntime) {
     ScriptRuntime::SetDataFolder("before");
-    AddInternalCallRegistrar([] {
-        ++gRegistrarCalls;
-        gDataFolderAtRegistration = ScriptRuntime::GetDataFolder();
-    });
+    static const bool added = (AddInternalCallRegistrar([] {
+                                   ++gRegistrarCalls;
+                                   gDataFolderAtRegistration = ScriptRuntime::GetDataFolder();
+                               }),
+                               true);
+    (void)added;
+    int before = gRegistrarCalls;
     const char* arguments[] = {"vesprin"};
     EXPECT_TRUE(StartScriptingRuntime("Data/Managed", "Data/Managed", 1, arguments));
-    EXPECT_EQ(gRegistrarCalls, 1);
+    EXPECT_EQ(gRegistrarCalls, before + 1);
     EXPECT_EQ(gDataFolderAtRegistration, "before");
     EXPECT_EQ(ScriptRuntime::GetDataFolder(), "Data/Managed");
     EXPECT_EQ(ScriptRuntime::GetConfigurationFolder(), "Data/Managed");
