@@ -57,26 +57,12 @@ void ScriptingArguments::AddIntPtr(void* pointer) {
     std::memcpy(NextValueSlot(kIntPtr), &pointer, sizeof(pointer));
 }
 
-System::Object* ScriptingInvocationNoArgs::InvokeWith(void** arguments, System::Exception** out) {
-    *out = nullptr;
-    void* target = object;
-    // Methods of value types get the address of the value inside the box.
-    if (object != nullptr && method->GetDeclaringClass() != nullptr && method->GetDeclaringClass()->IsValueType()) {
-        target = System::Unbox(object);
+System::Object* ScriptingInvocationNoArgs::Raised(System::Exception* raised) {
+    exception = raised;
+    if (logException) {
+        LogScriptException(raised, objectInstanceIDContextForException);
     }
-    System::Object* result = method->Invoke(target, arguments, out);
-    if (*out != nullptr) {
-        exception = *out;
-        if (logException) {
-            LogScriptException(*out, objectInstanceIDContextForException);
-        }
-        return nullptr;
-    }
-    return result;
-}
-
-System::Object* ScriptingInvocationNoArgs::Invoke(System::Exception** out) {
-    return InvokeWith(nullptr, out);
+    return nullptr;
 }
 
 ScriptingInvocation::ScriptingInvocation(const ScriptClass* klass, const char* methodName)
@@ -85,10 +71,6 @@ ScriptingInvocation::ScriptingInvocation(const ScriptClass* klass, const char* m
 ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className,
                                          const char* methodName)
     : ScriptingInvocationNoArgs(FindScriptingMethodByNames(assemblyName, nameSpace, className, methodName)) {}
-
-System::Object* ScriptingInvocation::Invoke(System::Exception** out) {
-    return InvokeWith(m_Arguments.ArgumentPointers(), out);
-}
 
 bool ScriptingInvocation::ArgumentsMatchParameterCount(const ScriptMethod* target) const {
     return target != nullptr && m_Arguments.Count() == target->GetParameterCount();

@@ -72,7 +72,7 @@ public:
 
     // Calls the method on `object` (null for static methods); a script exception is recorded, logged
     // when `logException` is set, handed back through `exception` and answers null.
-    virtual System::Object* Invoke(System::Exception** exception);
+    virtual System::Object* Invoke(System::Exception** exception) { return InvokeWith(nullptr, exception); }
     System::Object* Invoke() {
         System::Exception* ignored = nullptr;
         return Invoke(&ignored);
@@ -89,7 +89,21 @@ public:
     System::Exception* exception = nullptr;
 
 protected:
-    System::Object* InvokeWith(void** arguments, System::Exception** exception);
+    // Inline: the call object should cost little beyond the runtime's own call.
+    System::Object* InvokeWith(void** arguments, System::Exception** out) {
+        *out = nullptr;
+        void* target = object;
+        // Methods of value types get the address of the value inside the box.
+        if (object != nullptr && method->GetDeclaringClass()->IsValueType()) {
+            target = System::Unbox(object);
+        }
+        System::Object* result = method->Invoke(target, arguments, out);
+        return *out == nullptr ? result : Raised(*out);
+    }
+
+private:
+    // Records (and unless told otherwise logs) the exception; answers null.
+    System::Object* Raised(System::Exception* raised);
 };
 
 class ScriptingInvocation : public ScriptingInvocationNoArgs {
@@ -101,7 +115,9 @@ public:
     // The class through the scripting manager's lookup (the assembly is not used), then the method.
     ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
 
-    System::Object* Invoke(System::Exception** exception) override;
+    System::Object* Invoke(System::Exception** exception) override {
+        return InvokeWith(m_Arguments.ArgumentPointers(), exception);
+    }
     using ScriptingInvocationNoArgs::Invoke;
     bool CheckArguments(const ScriptMethod* method) const override { return ArgumentsMatchParameterCount(method); }
     bool ArgumentsMatchParameterCount(const ScriptMethod* method) const;
