@@ -31,9 +31,9 @@ struct AttributeHelperEngine : public System::Object {
     SCRIPT_OBJECT(AttributeHelperEngine, System::Object)
 
 public:
-    static System::ArrayOf<System::Type*>* GetRequiredComponents(System::Type*) {
-        auto* types = System::ArrayOf<System::Type*>::New(1);
-        (*types)[0] = ComponentScript::StaticClass()->GetTypeObject();
+    static System::Array* GetRequiredComponents(System::Type*) {
+        System::Array* types = System::Array::New(System::Type::StaticClass(), 1);
+        ScriptingArraySetElement(types, 0, ComponentScript::StaticClass()->GetTypeObject());
         return types;
     }
     static System::Type* GetParentTypeDisallowingMultipleInclusion(System::Type* type) { return type; }
