@@ -1,8 +1,10 @@
 #include "Runtime/Vela/VelaScriptCache.h"
 
+#include "Platform/ScriptRuntime/System/Attribute.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Utilities/HashFunctions.h"
+#include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Tests/Support/SerializedObject.h"
 #include "Tests/Support/VelaFixture.h"
@@ -269,6 +271,46 @@ TEST_F(CacheTest, ScriptsBindTheirCacheAndTheRunTimeFormNamesItsClass) {
     DestroySingleObject(script);
     EXPECT_EQ(m_Manager->FindScriptCache(hash), nullptr);
     EXPECT_EQ(GetScriptKindOfScript(nullptr), kScriptKindNotInitialized);
+}
+
+class RPCAttribute : public System::Attribute {
+    SCRIPT_OBJECT(RPCAttribute, System::Attribute)
+};
+class SharedAttribute : public System::Attribute {
+    SCRIPT_OBJECT(SharedAttribute, System::Attribute)
+};
+class StateMachineScript : public ScriptableObjectScript {
+    SCRIPT_OBJECT(StateMachineScript, ScriptableObjectScript)
+};
+
+std::vector<std::string> gRPCNames;
+
+TEST_F(CacheTest, RPCMethodsGoToTheNetworkingCallbackAndAnimatorFlagsAreSet) {
+    using StateScript = Script<60, StateMachineScript>;
+    static const bool registered = [] {
+        ScriptImage* engine = EngineImage();
+        ScriptClass* rpc = ScriptClassBuilder<RPCAttribute>(engine, "RododOzavud", "RPC").Get();
+        ScriptClass* shared =
+            ScriptClassBuilder<SharedAttribute>(engine, "RododOzavud", "SharedBetweenAnimatorsAttribute").Get();
+        ScriptClassBuilder<StateMachineScript>(engine, "RododOzavud", "StateMachineBehaviour");
+        ScriptClassBuilder<StateScript>(ScriptImage::Load("VelaTestGame"), "Game", "StateScript")
+            .Attribute(shared)
+            .Method<&EngineObject::Noop>("Fire")
+            .MemberAttribute(rpc)
+            .Method<&EngineObject::Noop>("Quiet");
+        return true;
+    }();
+    (void)registered;
+    GetCommonScriptingClasses().Build();
+    gRPCNames.clear();
+    SetRPCMethodCallback([](const char* name, ScriptMethod*) { gRPCNames.emplace_back(name); });
+    CacheHandle cache = Build(StateScript::StaticClass());
+    SetRPCMethodCallback(nullptr);
+    EXPECT_EQ(cache->scriptKind, kScriptKindScriptableObject);
+    EXPECT_EQ(gRPCNames, std::vector<std::string>{"Fire"});
+    EXPECT_TRUE(cache->isStateMachineBehaviour);
+    EXPECT_TRUE(cache->sharedBetweenAnimators);
+    EXPECT_FALSE(Build(Asset::StaticClass())->isStateMachineBehaviour);
 }
 
 TEST_F(CacheTest, KindErrorTexts) {
