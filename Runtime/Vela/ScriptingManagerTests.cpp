@@ -155,7 +155,7 @@ TEST_F(ManagerTest, TheCommonTableHasEveryEntryAndFindsTheLoadedOnes) {
     EXPECT_EQ(common.Class(kCommonObject), EngineObject::StaticClass());
     EXPECT_EQ(common.Class(kCommonVelaBehaviour), VelaBehaviourScript::StaticClass());
     EXPECT_NE(common.Method(kCommonStackTraceUtility_ExtractStackTrace), nullptr);
-    EXPECT_EQ(common.Class(kCommonRPC), nullptr);
+    EXPECT_EQ(common.Class(kCommonHostData), nullptr);
     const CommonScriptingEntryName& last = GetCommonScriptingEntryName(kCommonGcUserProfileData);
     EXPECT_STREQ(last.nameSpace, "RododOzavud.SocialPlatforms.GameCenter");
     EXPECT_EQ(static_cast<int>(kCommonScriptingEntryCount), 122);
