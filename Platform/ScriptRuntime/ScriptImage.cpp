@@ -52,6 +52,11 @@ ScriptImage* ScriptImage::Load(std::string_view name) {
     }
     if (Registry().images.empty() && WithoutDll(name) != "mscorlib") {
         GetCorlib();
+        // Registering the core library may have made this image already (the engine's exception lives in
+        // "RododOzavud"): a second image of one name would hide the classes of the first.
+        if (ScriptImage* found = Find(name)) {
+            return found;
+        }
     }
     Registry().images.push_back(std::unique_ptr<ScriptImage>(new ScriptImage(std::string(WithoutDll(name)))));
     return Registry().images.back().get();

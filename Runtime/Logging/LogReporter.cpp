@@ -181,6 +181,18 @@ void ReportLogMessage(const char* message, int32_t errorNumber, const char* file
     EmitLogMessage(message, processedStackTrace, consoleStackTrace, errorNumber, fileName.c_str(), line, mode);
 }
 
+void WriteLogEntry(const char* message, const char* processedStackTrace, const char* consoleStackTrace,
+                   int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t, int32_t) {
+    TempString processed(processedStackTrace != nullptr ? processedStackTrace : "");
+    TempString console(consoleStackTrace != nullptr ? consoleStackTrace : "");
+    if (gStackTraceLogType.load() == 0) {
+        processed.clear();
+        console.clear();
+    }
+    EmitLogMessage(message != nullptr ? message : "", processed, console, errorNumber, file != nullptr ? file : "",
+                   line, mode);
+}
+
 void ReportLogMessageOnce(const char* message, int32_t mode, int32_t instanceID) {
     {
         Mutex::AutoLock lock(OnceSetMutex());

@@ -75,6 +75,12 @@ ConsoleOutputHook GetConsoleOutputHook();
 void ReportLogMessage(const char* message, int32_t errorNumber, const char* file, int32_t line, int32_t mode,
                       int32_t instanceID, int32_t identifier, int32_t extra);
 
+// Writes one entry whose stack traces the caller already has (a script exception's): to the listeners and
+// the console as ReportLogMessage does, without asking the stack-trace hook.
+void WriteLogEntry(const char* message, const char* processedStackTrace, const char* consoleStackTrace,
+                   int32_t errorNumber, const char* file, int32_t line, int32_t mode, int32_t instanceID,
+                   int32_t identifier);
+
 // Reports a message only the first time its (text, mode, instanceID) comes; until the static
 // initialisation pass has made the once-only set, every call reports.
 void ReportLogMessageOnce(const char* message, int32_t mode, int32_t instanceID);

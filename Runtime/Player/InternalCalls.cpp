@@ -1,0 +1,10 @@
+#include "Runtime/Player/InternalCalls.h"
+
+CallbackArray<void()>& GetInternalCallRegistrars() {
+    static CallbackArray<void()> registrars;
+    return registrars;
+}
+
+void RegisterAllInternalCalls() {
+    GetInternalCallRegistrars().Invoke();
+}
