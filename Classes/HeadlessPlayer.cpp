@@ -44,11 +44,40 @@ void ShutDown() {
     RuntimeCleanup();
 }
 
-int Fail(const char* line) {
-    std::printf("%s\n", line);
-    std::fflush(stdout);
-    ShutDown();
-    return 1;
+// Start-up and the frames; the engine strings it makes are gone when it returns, before the runtime
+// goes. The summary is kept in `summary` for after the shutdown. Answers the exit status.
+int StartAndRun(long frames, char (&summary)[1024]) {
+    std::string dataPath = GetDataPath();
+    std::string applicationPath = GetApplicationContentsFolder();
+    const char* failure = nullptr;
+    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), applicationPath.c_str())) {
+        failure = "engine intialization failed";
+    } else {
+        SetChosenRenderingInterface(0); // none: the null device
+        if (InitializeGfxDevice(0) == nullptr) {
+            failure = "gfx device intialization failed";
+        } else if (!PlayerInitEngineGraphics()) {
+            failure = "gfx intialization failed";
+        }
+    }
+    if (failure != nullptr) {
+        std::printf("%s\n", failure);
+        return 1;
+    }
+    ResetAndLoadFirstScene();
+    NotifyApplicationFocus(true);
+
+    long run = 0;
+    while (run < frames) {
+        PlayerLoop();
+        ++run;
+        if (QuitRequested()) {
+            break;
+        }
+    }
+    std::snprintf(summary, sizeof(summary), "vesprin: headless, data folder %s, %ld of %ld frames run\n",
+                  dataPath.c_str(), run, frames);
+    return 0;
 }
 
 } // namespace
@@ -67,30 +96,10 @@ int RunHeadlessPlayer(int argc, char** argv) {
         std::fprintf(stderr, "vesprin: no window system yet; running headless\n");
     }
 
-    std::string dataPath = GetDataPath();
-    std::string applicationPath = GetApplicationContentsFolder();
-    if (!PlayerInitEngineNoGraphics(dataPath.c_str(), applicationPath.c_str())) {
-        return Fail("engine intialization failed");
-    }
-    SetChosenRenderingInterface(0); // none: the null device
-    if (InitializeGfxDevice(0) == nullptr) {
-        return Fail("gfx device intialization failed");
-    }
-    if (!PlayerInitEngineGraphics()) {
-        return Fail("gfx intialization failed");
-    }
-    ResetAndLoadFirstScene();
-    NotifyApplicationFocus(true);
-
-    long run = 0;
-    while (run < frames) {
-        PlayerLoop();
-        ++run;
-        if (QuitRequested()) {
-            break;
-        }
-    }
+    char summary[1024] = "";
+    int status = StartAndRun(frames, summary);
+    std::fflush(stdout);
     ShutDown();
-    std::printf("vesprin: headless, data folder %s, %ld of %ld frames run\n", dataPath.c_str(), run, frames);
-    return 0;
+    std::fputs(summary, stdout);
+    return status;
 }
