@@ -375,6 +375,23 @@ TEST_F(PlayerFrameTest, FrameRateFollowsVerticalSyncOrTheTarget) {
     SetTargetFrameRate(-1);
 }
 
+TEST_F(PlayerFrameTest, ThePointerIsInsideWithinTheScreensBoundsBothIncluded) {
+    static std::vector<bool> told;
+    ScreenManagerHooks screen{};
+    screen.setPointerInside = [](bool inside) { told.push_back(inside); };
+    SetScreenManagerHooks(screen);
+    const std::pair<Vector2f, bool> cases[] = {
+        {{0, 0}, true},      {{1280, 720}, true},   {{640, 360}, true},
+        {{-0.5f, 5}, false}, {{1280.5f, 5}, false}, {{5, 720.5f}, false},
+    };
+    for (const auto& [position, inside] : cases) {
+        told.clear();
+        GetInputManager().SetMousePosition(position);
+        UpdatePointerInsideScreen();
+        EXPECT_EQ(told, (std::vector<bool>{inside})) << position.x << ", " << position.y;
+    }
+}
+
 TEST_F(PlayerFrameTest, ANestedFrameIsRefusedOnceEachAfterItsTimeStep) {
     gNestedCalls = 2;
     log->Clear();
