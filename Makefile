@@ -24,6 +24,7 @@ test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 run: build
+	$(BUILD)/bin/MakePlayerData $(BUILD)/bin/Data
 	$(BUILD)/bin/vesprin -batchmode -frames 60
 
 lint:

@@ -3,6 +3,7 @@
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,20 @@ protected:
         EXPECT_TRUE(writer.AddNode("level0", 4, 150000, 50000));
         EXPECT_TRUE(writer.End(crc));
         return m_Folder.ReadFile("good.direv3d");
+    }
+
+    // The sample data the engine writes (MakePlayerData), packed into one LZ4 block as the build packs it.
+    std::string SampleDataArchive() {
+        std::string staging = (m_Folder / "sample").string();
+        std::string tool = VESPRIN_DATA_TOOL_PATH;
+        char* argv[] = {tool.data(), staging.data(), nullptr};
+        pid_t child = -1;
+        int status = -1;
+        EXPECT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "MakePlayerData failed";
+        EXPECT_TRUE(TestSupport::PackPlayerData(staging, (m_Folder / "sample.direv3d").string(), false));
+        return m_Folder.ReadFile("sample.direv3d");
     }
 
     void PutArchive(const std::string& bytes) { m_Folder.WriteFile("Data/data.direv3d", bytes); }
@@ -126,7 +141,9 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
     for (char& c : noise) {
         c = char(rng());
     }
-    std::string failed = "Failed to install Player data archive: " + m_Archive + "!\n";
+    // The player goes on without the archive and finds no player data.
+    std::string failed = "Failed to install Player data archive: " + m_Archive +
+                         "!\nNo GlobalGameManagers file was found, quitting player!\nengine intialization failed\n";
     struct Case {
         const char* what;
         std::string bytes; // unused for the FIFO
@@ -154,12 +171,17 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
 }
 
 TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
-    PutArchive(GoodArchive());
+    PutArchive(SampleDataArchive());
     PlayerRun run = RunPlayer();
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "vesprin: headless, runtime base up, data folder " + m_Player.parent_path().string() +
-                              "/Data (data.direv3d mounted), 0 of 1 frames run (no player loop yet)\n");
+    // Between them the first scene's load reports its unload time, which varies.
+    std::string first = "Initialize engine version: 5.3.5z8\n";
+    std::string last =
+        "vesprin: headless, data folder " + m_Player.parent_path().string() + "/Data, 1 of 1 frames run\n";
+    EXPECT_EQ(run.output.substr(0, first.size()), first) << run.output;
+    ASSERT_GE(run.output.size(), last.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
 }
 
 } // namespace

@@ -147,6 +147,8 @@ public:
     void SetTextFieldInput(bool input) { m_TextFieldInput = input; }
     bool ShouldQuit() const { return m_QuitRequested; }
     void RequestQuit() { m_QuitRequested = true; }
+    // A script's answer to the quit notification: the player keeps running.
+    void CancelQuit() { m_QuitRequested = false; }
 
     AxisList& GetAxes() { return m_Axes; }
 

@@ -117,3 +117,15 @@ void NotifyScriptComponentUnload(Component& component) {
         gBridge.unloadComponent(component);
     }
 }
+
+void ShutdownScripting() {
+    if (gBridge.shutdownScripting != nullptr) {
+        gBridge.shutdownScripting();
+    }
+}
+
+void ScriptingSendMouseEvents(int32_t mouseUsed) {
+    if (gBridge.sendMouseEvents != nullptr) {
+        gBridge.sendMouseEvents(mouseUsed);
+    }
+}

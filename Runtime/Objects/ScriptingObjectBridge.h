@@ -99,7 +99,16 @@ struct ScriptingObjectBridge {
     // logging on: a script exception is caught and logged without object context.
     void (*invokeSerializeNetworkView)(ScriptingMethodPtr method, ScriptingObjectPtr target,
                                        ScriptingObjectPtr bitStream, void* messageInfo);
+
+    // Player: the script runtime's shutdown, and the mouse-event dispatch of the frame.
+    void (*shutdownScripting)();
+    void (*sendMouseEvents)(int32_t mouseUsed);
 };
+
+// The player's script calls: shut the script runtime down; invoke "DoSendMouseEvents" of the script
+// class "SendMouseEvents" with the argument. Nothing without the glue.
+void ShutdownScripting();
+void ScriptingSendMouseEvents(int32_t mouseUsed);
 
 // Any member may be null. The bridge is copied.
 void SetScriptingObjectBridge(const ScriptingObjectBridge& bridge);

@@ -7,8 +7,9 @@
 
 namespace TestSupport {
 
-// A null device that also records texture parameters and native-access brackets, installed as the
-// current device while alive.
+// A null device that also records texture parameters, native-access brackets and the frame's calls,
+// installed as the current device while alive. `validState` and `recovers` choose what the device
+// answers about its state: a device that does not recover stays lost.
 class RecordingGfxDevice : public GfxDeviceNull {
 public:
     struct TextureParams {
@@ -34,6 +35,27 @@ public:
         GfxDeviceNull::EndNativeAccess();
     }
 
+    bool IsValidState() override { return validState; }
+    bool HandleInvalidState() override {
+        calls.push_back("recover");
+        validState = validState || recovers;
+        return validState;
+    }
+    void BeginFrame() override {
+        calls.push_back("beginFrame");
+        GfxDeviceNull::BeginFrame();
+    }
+    void EndFrame() override {
+        calls.push_back("endFrame");
+        GfxDeviceNull::EndFrame();
+    }
+    void PresentFrame() override {
+        calls.push_back("present");
+        GfxDeviceNull::PresentFrame();
+    }
+
+    bool validState = true;
+    bool recovers = true;
     std::vector<TextureParams> textureParams;
     std::vector<std::string> calls;
 };

@@ -1,0 +1,47 @@
+#include "Runtime/Player/PlayerHooks.h"
+
+namespace {
+
+ScreenManagerHooks gScreen{};
+PlatformShellHooks gShell{};
+PlayerDeviceHooks gDevice{};
+PlayerGraphicsHooks gGraphics{};
+
+} // namespace
+
+void SetScreenManagerHooks(const ScreenManagerHooks& hooks) {
+    gScreen = hooks;
+}
+const ScreenManagerHooks& GetScreenManagerHooks() {
+    return gScreen;
+}
+float GetScreenRefreshRate() {
+    return gScreen.refreshRate != nullptr ? gScreen.refreshRate() : 60.0f;
+}
+int32_t GetScreenWidth() {
+    return gScreen.width != nullptr ? gScreen.width() : 1280;
+}
+int32_t GetScreenHeight() {
+    return gScreen.height != nullptr ? gScreen.height() : 720;
+}
+
+void SetPlatformShellHooks(const PlatformShellHooks& hooks) {
+    gShell = hooks;
+}
+const PlatformShellHooks& GetPlatformShellHooks() {
+    return gShell;
+}
+
+void SetPlayerDeviceHooks(const PlayerDeviceHooks& hooks) {
+    gDevice = hooks;
+}
+const PlayerDeviceHooks& GetPlayerDeviceHooks() {
+    return gDevice;
+}
+
+void SetPlayerGraphicsHooks(const PlayerGraphicsHooks& hooks) {
+    gGraphics = hooks;
+}
+const PlayerGraphicsHooks& GetPlayerGraphicsHooks() {
+    return gGraphics;
+}

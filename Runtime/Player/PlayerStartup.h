@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Runtime/Utilities/AdsIdHandler.h"
+#include "Runtime/Utilities/EngineString.h"
+
+#include <cstdint>
+
+class LoadSceneOperation;
+
+// The engine's version text, printed at graphics start-up.
+extern const char* const kEngineVersion;
+// The player data file names.
+extern const char* const kPlayerDataArchiveName;
+extern const char* const kGlobalGameManagersName;
+extern const char* const kGlobalGameManagersAssetsName;
+
+// Keeps what the hardware report sends: the advertising identifier only while tracking is enabled (an
+// empty text otherwise, so nothing identifying reaches the report) and the report's two requests. The
+// platform shell makes the report and releases it.
+class HardwareInfoReporter : public IAdsIdListener {
+public:
+    HardwareInfoReporter() = default;
+    virtual ~HardwareInfoReporter() = default;
+
+    void OnAdsIdReceived(const EngineString& identifier, bool trackingEnabled, const EngineString& error) override;
+
+    void* requests[2] = {nullptr, nullptr};
+    EngineString adsIdentifier;
+    bool trackingEnabled = false;
+};
+HardwareInfoReporter& GetHardwareInfoReporter();
+
+// Process start-up, before the command line is read: main thread, memory, file system, static
+// initialisation. Does nothing when already done.
+void RuntimeInitialize();
+// The engine without graphics: data folder, persistent manager, classes and services, the player data
+// archive and the global managers. False after one console line when a stage fails.
+bool PlayerInitEngineNoGraphics(const char* dataFolder, const char* applicationFolder);
+bool InitializeEngine();
+// Once the graphics device exists: job system, built-in resources, shaders, the managers' assets, the
+// hardware report. False after one console line when a stage fails.
+bool PlayerInitEngineGraphics();
+bool InitializeEngineGraphics();
+// An empty active scene, then the first scene of the build, loaded synchronously.
+void ResetAndLoadFirstScene();
+// The operation when asynchronous (the caller holds one reference), else null after the load.
+LoadSceneOperation* LoadFirstScene(bool asynchronous);
+void RegisterBuiltinResourceFiles(const char* applicationFolder);
+
+// 0 running, 1 paused softly, 2 paused.
+void SetPlayerPause(int32_t state, bool notify);
+int32_t GetPlayerPause();
+void NotifyApplicationFocus(bool hasFocus);
+// True when the quit proceeds.
+bool NotifyApplicationQuit(bool force);
+// True when the player was shut down; false when a script cancelled an unforced quit.
+bool PlayerCleanup(bool force);
+void RuntimeCleanup();
+bool IsRuntimeInitialized();
+
+int32_t GetTargetFrameRate();
+void SetTargetFrameRate(int32_t rate);
