@@ -74,7 +74,6 @@ IMPLEMENT_OBJECT_TRANSFER(RecordingAsset)
 class StandInGraphicsSettings : public GlobalGameManager {
 public:
     static constexpr int32_t kClassID = kGraphicsSettingsClassID;
-    static constexpr const char* kClassName = "GraphicsSettings";
     StandInGraphicsSettings(MemoryLabel label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
 };
@@ -83,7 +82,6 @@ public:
 class StandInScriptComponent : public Component {
 public:
     static constexpr int32_t kClassID = kVelaBehaviourClassID;
-    static constexpr const char* kClassName = "VelaBehaviour";
     StandInScriptComponent(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
     DECLARE_OBJECT_TRANSFER()
