@@ -3,6 +3,7 @@
 #include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/Compression.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -47,9 +49,13 @@ void AssetBundleLoadFromAsyncOperation::DeleteStorage() {
 }
 
 void AssetBundleLoadFromAsyncOperation::ReleaseFolder() {
-    // A cache folder belongs to the downloaded-bundle cache; any other copy is ours to delete.
-    if (!m_FolderPath.empty() && !m_FolderIsCache) {
-        DeletePathRecursively(std::string(m_FolderPath.view()));
+    // A cache folder goes back to the downloaded-bundle cache; any other copy is ours to delete.
+    if (!m_FolderPath.empty()) {
+        if (m_FolderIsCache) {
+            GetBundleCache().ReleaseInUse(m_FolderPath.c_str());
+        } else {
+            DeletePathRecursively(std::string(m_FolderPath.view()));
+        }
     }
     m_FolderPath = EngineString();
 }
@@ -351,7 +357,37 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint
     return true;
 }
 
+bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder(ArchiveStorageConverter* converter) {
+    if (m_CachePath.empty()) {
+        return false;
+    }
+    BundleCacheStore* store = GetBundleCache().GetStore();
+    if (store == nullptr) {
+        return false;
+    }
+    std::string entry = store->GetEntryPath(m_CachePath.c_str(), false);
+    if (entry.empty() || (PathIsDirectory(entry) && (store->IsInUse(entry) || !DeletePathRecursively(entry)))) {
+        // An entry a loaded bundle still reads is never deleted under it.
+        ReportWarning(FormatString("Couldn't remove existing cached file '%s'.", entry.c_str()).c_str());
+        return false;
+    }
+    uint64_t needed = converter->GetEstimatedOutputSize();
+    if (store->GetFreeSpace() < needed && !store->MakeRoom(needed)) {
+        ReportWarning("Not enough space in cache to write file.");
+        return false;
+    }
+    std::string temp = GetCacheTempFolder();
+    if (temp.empty()) {
+        ReportWarning(FormatString("Couldn't create temporary cache directory '%s'!", temp.c_str()).c_str());
+        return false;
+    }
+    m_FolderPath = EngineString(temp);
+    m_FolderIsCache = true;
+    return true;
+}
+
 bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder(ArchiveStorageConverter* converter) {
+    m_CachePath = EngineString();
     FileSystem* fileSystem = GetFileSystem();
     if (fileSystem == nullptr || fileSystem->AcquireMemoryFileSystem() == nullptr) {
         return false;
@@ -375,7 +411,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareMemoryFolder(ArchiveStorage
 
 bool AssetBundleLoadFromStreamAsyncOperation::OnHeaderProcessed(ArchiveStorageConverter* converter,
                                                                 ArchiveStorageReader*) {
-    if (!PrepareMemoryFolder(converter)) {
+    if (!PrepareCacheFolder(converter) && !PrepareMemoryFolder(converter)) {
         SetResult(kCacheFailed);
         m_ConverterFailed = true;
         return false;
@@ -388,7 +424,8 @@ bool AssetBundleLoadFromStreamAsyncOperation::OnHeaderProcessed(ArchiveStorageCo
         return false;
     }
     m_LockFile.Lock(2);
-    if (!converter->OpenOutput(AppendPathName(folder, "__data").c_str(), 0, kOutputChunk)) {
+    int kind = GetBundleCache().CompressesBundles() ? kCompressionLz4 : kCompressionNone;
+    if (!converter->OpenOutput(AppendPathName(folder, "__data").c_str(), kind, kOutputChunk)) {
         SetResult(kDecompressFailed);
         m_ConverterFailed = true;
         return false;
@@ -432,11 +469,85 @@ bool AssetBundleLoadFromStreamAsyncOperation::CompleteConversion() {
         }
         m_ExpectedCrc = 0;
     }
+    if (!CommitToCache()) {
+        return false;
+    }
+    if (m_CachePath.empty()) {
+        m_LockFile.Lock(8);
+        m_LockFile.Close();
+        DeletePathRecursively(AppendPathName(std::string(m_FolderPath.view()), "__lock"));
+    }
+    return OpenArchive(AppendPathName(std::string(m_FolderPath.view()), "__data").c_str(), 0) == 0;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache() {
+    if (m_CachePath.empty()) {
+        return true;
+    }
+    std::string temp(m_FolderPath.view());
+    std::vector<std::string> files = {"__data"};
+    uint64_t infoSize = WriteEntryInfoNow(temp, files);
+    if (infoSize == 0) {
+        SetResult(kCacheFailed,
+                  FormatString("Couldn't write cache header file when caching AssetBundle '%s'.", m_LoadName.c_str())
+                      .c_str());
+        return false;
+    }
+    uint64_t dataSize = GetPathLength(AppendPathName(temp, "__data"));
     m_LockFile.Lock(8);
     m_LockFile.Close();
-    std::string folder(m_FolderPath.view());
-    DeletePathRecursively(AppendPathName(folder, "__lock"));
-    return OpenArchive(AppendPathName(folder, "__data").c_str(), 0) == 0;
+    DeletePathRecursively(AppendPathName(temp, "__lock"));
+    BundleCacheStore* store = GetBundleCache().GetStore();
+    if (store == nullptr || store->GetEntryPath("", true).empty()) {
+        SetResult(kCacheFailed, FormatString("Couldn't create cache folder '%s' when caching AssetBundle '%s'.",
+                                             temp.c_str(), m_LoadName.c_str())
+                                    .c_str());
+        return false;
+    }
+    std::string entry = store->GetEntryPath(m_CachePath.c_str(), false);
+    if (!MoveCacheFolder(temp, entry)) {
+        SetResult(kCacheFailed,
+                  FormatString("Couldn't move cache data '%s' into place '%s' when caching AssetBundle '%s'.",
+                               temp.c_str(), entry.c_str(), m_LoadName.c_str())
+                      .c_str());
+        return false;
+    }
+    SetPathFlags(AppendPathName(entry, "__data"), 10, 10);
+    store->MarkInUse(entry);
+    store->AddEntry(entry, static_cast<int64_t>(infoSize + dataSize));
+    // The temporary folder was never marked; the entry is released when the bundle goes.
+    m_FolderPath = EngineString(entry);
+    m_FolderIsCache = true;
+    return true;
+}
+
+bool AssetBundleLoadFromStreamAsyncOperation::OpenCachedBundle() {
+    BundleCacheStore* store = GetBundleCache().GetStore();
+    if (m_CachePath.empty() || store == nullptr) {
+        return false;
+    }
+    std::string entry = store->GetEntryPath(m_CachePath.c_str(), false);
+    if (entry.empty()) {
+        return false;
+    }
+    std::vector<std::string> files;
+    uint64_t time = 0;
+    if (ReadEntryInfo(entry, time, &files)) {
+        uint64_t now = CacheTimeNow();
+        WriteEntryInfo(entry, files, now);
+        store->TouchEntry(entry, now);
+        if (OpenArchive(AppendPathName(entry, "__data").c_str(), 0) == 0) {
+            store->MarkInUse(entry);
+            m_FolderPath = EngineString(entry);
+            m_FolderIsCache = true;
+            return true;
+        }
+    }
+    // A damaged entry goes, unless another loaded bundle still reads it (then this load fails with 7 anyway).
+    if (!store->IsInUse(entry)) {
+        DeletePathRecursively(entry);
+    }
+    return false;
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::FinishStream() {
@@ -512,6 +623,28 @@ void AssetBundleLoadFromMemoryAsyncOperation::BeginAsync(const void* bytes, uint
     }
     if (!GetBackgroundJobQueue().ScheduleJob(&FinishJob, this)) {
         // The background queue has stopped: end the load instead of waiting for a job that never runs.
+        SetResult(kCancelled);
+        QueueForIntegration();
+    }
+}
+
+// ---- Cache ----
+
+AssetBundleLoadFromCacheAsyncOperation::AssetBundleLoadFromCacheAsyncOperation(const char* url,
+                                                                               const Hash128& versionHash)
+    : AssetBundleLoadFromStreamAsyncOperation(url, true), m_VersionHash(versionHash), m_Url(url) {}
+
+void AssetBundleLoadFromCacheAsyncOperation::LoadJob(void* self) {
+    auto* operation = static_cast<AssetBundleLoadFromCacheAsyncOperation*>(self);
+    if (operation->GetResult() != kCancelled) {
+        operation->OpenCachedBundle();
+    }
+    operation->QueueForIntegration();
+}
+
+void AssetBundleLoadFromCacheAsyncOperation::Begin() {
+    m_CachePath = EngineString(BundleCacheStore::GetEntryName(m_Url.c_str(), m_VersionHash));
+    if (!GetBackgroundJobQueue().ScheduleJob(&LoadJob, this)) {
         SetResult(kCancelled);
         QueueForIntegration();
     }

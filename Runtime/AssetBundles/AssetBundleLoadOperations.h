@@ -6,6 +6,7 @@
 #include "Runtime/SceneManager/PreloadManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/VirtualFileSystem/SimpleFile.h"
 
 #include <atomic>
@@ -92,13 +93,21 @@ public:
     bool FeedStream(const void* bytes, uint64_t length);
     bool FinishStream();
     uint64_t GetStreamTotalSize();
+    // The cache entry name the converted copy is stored under; empty = not cached.
+    void SetCachePath(const char* entryName) { m_CachePath = entryName; }
+    const EngineString& GetCachePath() const { return m_CachePath; }
+    const EngineString& GetFolderPath() const { return m_FolderPath; }
 
 protected:
+    bool PrepareCacheFolder(ArchiveStorageConverter* converter);
     bool PrepareMemoryFolder(ArchiveStorageConverter* converter);
     bool CompleteConversion();
+    bool CommitToCache();
+    bool OpenCachedBundle();
 
     ArchiveStorageConverter* m_Converter = nullptr;
     SimpleFile m_LockFile;
+    EngineString m_CachePath;
     bool m_ConvertOnThread;
     std::atomic<bool> m_ConverterFailed{false};
 };
@@ -122,6 +131,19 @@ public:
 
 private:
     static void FinishJob(void* self);
+};
+
+// A bundle from the downloaded-bundle cache, opened in place on a background worker.
+class AssetBundleLoadFromCacheAsyncOperation final : public AssetBundleLoadFromStreamAsyncOperation {
+public:
+    AssetBundleLoadFromCacheAsyncOperation(const char* url, const Hash128& versionHash);
+    void Begin();
+
+private:
+    static void LoadJob(void* self);
+
+    Hash128 m_VersionHash;
+    EngineString m_Url;
 };
 
 // Loads named assets of a loaded bundle on the loading thread.

@@ -1,7 +1,9 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperations.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 
+#include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -147,6 +149,15 @@ protected:
     TestSupport::ClassFactoryScope factories;
 };
 
+// Waits for a background load and its integration by the preload manager.
+void FinishLoad(AssetBundleLoadFromAsyncOperation& operation) {
+    for (int i = 0; i < 2000 && !operation.IsDone(); ++i) {
+        GetPreloadManager().IntegrateOnMainThread();
+        Thread::Sleep(0.005);
+    }
+    ASSERT_TRUE(operation.IsDone());
+}
+
 TEST_F(AssetBundleLoadTest, LoadFromFileMountsRegistersAndLoadsAssetsWithTheirPreloadRange) {
     std::string path = WriteBundle();
     AssetBundle* bundle = AssetBundleLoadFromFile(path.c_str(), 0, 0);
@@ -184,6 +195,16 @@ TEST_F(AssetBundleLoadTest, LoadFromFileMountsRegistersAndLoadsAssetsWithTheirPr
     }
     EXPECT_EQ(FindObjectByInstanceID(texture->GetInstanceID()), texture);
     EXPECT_EQ(LoadAssetByName(*bundle, "hero", kTexture2DClassID), texture); // the first is untouched
+    dynamic_array<Object*> all(kMemTempAlloc);
+    AssetBundleLoadAssetWithSubAssets(*bundle, "", kObjectClassID, all);
+    EXPECT_EQ(std::vector<Object*>(all.begin(), all.end()), std::vector<Object*>{texture});
+    bundle->m_IsStreamedSceneAssetBundle = true;
+    {
+        LogCapture log;
+        EXPECT_EQ(AssetBundleLoadAsset(*bundle, "hero", kTexture2DClassID), nullptr);
+        EXPECT_TRUE(log.Has("This method cannot be used on a streamed scene AssetBundle."));
+    }
+    bundle->m_IsStreamedSceneAssetBundle = false;
     UnloadAssetBundle(*bundle, true);
     EXPECT_FALSE(manager->IsStreamOpenedAt("archive:/CAB-1a2b/CAB-1a2b"));
 }
@@ -264,11 +285,7 @@ TEST_F(AssetBundleLoadTest, AWrongCrcRefusesInPlaceAndConvertedArchives) {
 TEST_F(AssetBundleLoadTest, MemoryLoadsConvertOffTheMainThreadAndIntegrateThroughThePreloadManager) {
     std::vector<uint8_t> bytes = ReadBytes(WriteBundle({1, true, 7}));
     AssetBundleLoadFromMemoryAsyncOperation* operation = AssetBundleLoadFromMemoryAsync(bytes.data(), bytes.size(), 0);
-    for (int i = 0; i < 2000 && !operation->IsDone(); ++i) {
-        GetPreloadManager().IntegrateOnMainThread();
-        Thread::Sleep(0.005);
-    }
-    ASSERT_TRUE(operation->IsDone());
+    FinishLoad(*operation);
     AssetBundle* bundle = operation->GetAssetBundle();
     ASSERT_NE(bundle, nullptr) << operation->GetErrorMessage().c_str();
     // The legacy stream's directory is compressed, so it is not known when the folder is named.
@@ -295,6 +312,71 @@ TEST_F(AssetBundleLoadTest, MemoryLoadsConvertOffTheMainThreadAndIntegrateThroug
     AssetBundle* sync = AssetBundleLoadFromMemory(bytes.data(), bytes.size(), 0);
     ASSERT_NE(sync, nullptr);
     UnloadAssetBundle(*sync, true);
+}
+
+TEST_F(AssetBundleLoadTest, ConvertedDownloadsAreCommittedToTheCacheAndOpenedFromItInPlace) {
+    TestSupport::TempFolder library{"library"};
+    SetPlatformFolders({"", "", "", library.Path().string()});
+    GetBundleCache().Initialize();
+    std::vector<uint8_t> bytes = ReadBytes(WriteBundle({1, true, 9}));
+    const char* url = "https://cdn.example/bundles/hero.direv3d?v=2";
+    Hash128 version(5, 6);
+    std::string entry = (library / "DirevCache/Shared" / BundleCacheStore::GetEntryName(url, version)).string();
+
+    auto* store = new AssetBundleLoadFromMemoryAsyncOperation();
+    store->SetCachePath(BundleCacheStore::GetEntryName(url, version).c_str());
+    store->BeginAsync(bytes.data(), bytes.size());
+    FinishLoad(*store);
+    AssetBundle* bundle = store->GetAssetBundle();
+    store->Release();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(bundle->m_FolderPath.view(), entry);
+    EXPECT_TRUE(bundle->m_FolderIsCache);
+    EXPECT_TRUE(PathIsFile(entry + "/__data"));
+    EXPECT_TRUE(PathIsFile(entry + "/__info"));
+    EXPECT_FALSE(PathIsFile(entry + "/__lock"));
+    EXPECT_TRUE(GetBundleCache().GetStore()->IsInUse(entry));
+    UnloadAssetBundle(*bundle, true);
+    EXPECT_FALSE(GetBundleCache().GetStore()->IsInUse(entry));
+    EXPECT_TRUE(PathIsDirectory(entry)); // released, not deleted
+
+    auto* first = new AssetBundleLoadFromCacheAsyncOperation(url, version);
+    first->Begin();
+    FinishLoad(*first);
+    AssetBundle* cached = first->GetAssetBundle();
+    first->Release();
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->m_FolderPath.view(), entry);
+    auto* texture = static_cast<BundleTexture*>(LoadAssetByName(*cached, "hero", kTexture2DClassID));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->value, 9);
+
+    // A second load of the same entry fails (7) without releasing the first load's mark or the entry.
+    auto* second = new AssetBundleLoadFromCacheAsyncOperation(url, version);
+    {
+        LogCapture log;
+        second->Begin();
+        FinishLoad(*second);
+        EXPECT_EQ(second->GetResult(), AssetBundleLoadFromAsyncOperation::kAlreadyLoaded);
+    }
+    second->Release();
+    EXPECT_TRUE(GetBundleCache().GetStore()->IsInUse(entry));
+    UnloadAssetBundle(*cached, true);
+    EXPECT_FALSE(GetBundleCache().GetStore()->IsInUse(entry));
+    EXPECT_TRUE(PathIsDirectory(entry));
+
+    // A damaged entry is deleted and the load fails.
+    WriteBytes(entry + "/__data", {1, 2, 3});
+    auto* damaged = new AssetBundleLoadFromCacheAsyncOperation(url, version);
+    {
+        LogCapture log;
+        damaged->Begin();
+        FinishLoad(*damaged);
+    }
+    EXPECT_EQ(damaged->GetAssetBundle(), nullptr);
+    damaged->Release();
+    EXPECT_FALSE(PathIsDirectory(entry));
+    ResetPlatformFolders();
 }
 
 TEST_F(AssetBundleLoadTest, ArchivesWithoutSerializedFilesAreRefused) {

@@ -1,5 +1,6 @@
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 
+#include "Runtime/AssetBundles/BundleCache.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Objects/ObjectRegistry.h"
@@ -273,6 +274,29 @@ void LoadAssetWithSubAssets(AssetBundle& bundle, const char* name, int32_t class
     LoadMatchingAssets(bundle, name != nullptr ? name : "", classID, false, out);
 }
 
+namespace {
+
+bool RefuseStreamedScenes(const AssetBundle& bundle) {
+    if (!bundle.m_IsStreamedSceneAssetBundle) {
+        return false;
+    }
+    ReportError("This method cannot be used on a streamed scene AssetBundle.");
+    return true;
+}
+
+} // namespace
+
+Object* AssetBundleLoadAsset(AssetBundle& bundle, const char* name, int32_t classID) {
+    return RefuseStreamedScenes(bundle) ? nullptr : LoadAssetByName(bundle, name, classID);
+}
+
+void AssetBundleLoadAssetWithSubAssets(AssetBundle& bundle, const char* name, int32_t classID,
+                                       dynamic_array<Object*>& out) {
+    if (!RefuseStreamedScenes(bundle)) {
+        LoadAssetWithSubAssets(bundle, name, classID, out);
+    }
+}
+
 std::string GetArchiveMountPrefix(std::string_view firstFilePath) {
     if (firstFilePath.substr(0, 17) == "CustomAssetBundle" || firstFilePath.substr(0, 3) == "CAB") {
         return std::string(firstFilePath) + "/";
@@ -385,8 +409,12 @@ void UnloadAssetBundle(AssetBundle& bundle, bool unloadObjects) {
     UnloadBundleFiles(files);
     AssetBundleFileSystem::Get().RemoveArchive(storage);
     ThreadSharedObject::Release(storage);
-    // A folder of the downloaded-bundle cache stays for the cache to manage.
-    if (!folder.empty() && !folderIsCache) {
+    if (folder.empty()) {
+        return;
+    }
+    if (folderIsCache) {
+        GetBundleCache().ReleaseInUse(folder.c_str());
+    } else {
         DeletePathRecursively(folder);
     }
 }

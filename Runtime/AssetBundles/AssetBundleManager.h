@@ -49,6 +49,10 @@ AssetBundleManager& GetAssetBundleManager();
 Object* LoadAssetByName(AssetBundle& bundle, const char* name, int32_t classID);
 void LoadAssetWithSubAssets(AssetBundle& bundle, const char* name, int32_t classID, dynamic_array<Object*>& out);
 void LoadPreloadRange(AssetBundle& bundle, const AssetBundle::AssetInfo& info, bool scriptsOnly);
+// The script-facing forms: a streamed-scene bundle is refused with an error.
+Object* AssetBundleLoadAsset(AssetBundle& bundle, const char* name, int32_t classID);
+void AssetBundleLoadAssetWithSubAssets(AssetBundle& bundle, const char* name, int32_t classID,
+                                       dynamic_array<Object*>& out);
 
 // Where an archive's files are mounted, from the path of its first file.
 std::string GetArchiveMountPrefix(std::string_view firstFilePath);
