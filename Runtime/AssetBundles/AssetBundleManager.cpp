@@ -186,9 +186,12 @@ void AssetBundleManager::CollectPreloadObjects(AssetBundle* bundle, const Bundle
     for (int32_t id : candidates) {
         int32_t classID = manager != nullptr ? manager->StoredClassIDOf(id) : -1;
         if (classID == -1) {
+            // A run-time object has no stored class; this may run on the loading thread.
+            LockObjectRegistry();
             if (Object* live = FindObjectByInstanceID(id)) {
                 classID = live->GetClassID();
             }
+            UnlockObjectRegistry();
         }
         if (scriptsOnly && classID != kScriptClassID) {
             continue;
