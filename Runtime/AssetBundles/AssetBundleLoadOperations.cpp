@@ -323,7 +323,7 @@ AssetBundleLoadFromStreamAsyncOperation::AssetBundleLoadFromStreamAsyncOperation
     : AssetBundleLoadFromAsyncOperation(loadName), m_ConvertOnThread(convertOnThread) {}
 
 AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperation() {
-    delete m_Converter;
+    StopConversion();
     m_LockFile.Close();
 }
 
@@ -352,9 +352,16 @@ bool AssetBundleLoadFromStreamAsyncOperation::FeedStream(const void* bytes, uint
     }
     if (length > 0 && (m_Converter->ProcessData(bytes, length) < 0 || m_ConverterFailed.load())) {
         SetResult(kDecompressFailed);
+        StopConversion();
         return false;
     }
     return true;
+}
+
+void AssetBundleLoadFromStreamAsyncOperation::StopConversion() {
+    // The converter's thread calls this operation back: it must end before the operation can go.
+    delete m_Converter; // joins its thread; an unfinished copy is dropped
+    m_Converter = nullptr;
 }
 
 bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder(ArchiveStorageConverter* converter) {
@@ -624,6 +631,7 @@ void AssetBundleLoadFromMemoryAsyncOperation::BeginAsync(const void* bytes, uint
     if (!GetBackgroundJobQueue().ScheduleJob(&FinishJob, this)) {
         // The background queue has stopped: end the load instead of waiting for a job that never runs.
         SetResult(kCancelled);
+        StopConversion();
         QueueForIntegration();
     }
 }

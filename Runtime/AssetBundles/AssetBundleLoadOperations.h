@@ -102,6 +102,7 @@ protected:
     bool PrepareCacheFolder(ArchiveStorageConverter* converter);
     bool PrepareMemoryFolder(ArchiveStorageConverter* converter);
     bool CompleteConversion();
+    void StopConversion();
     bool CommitToCache();
     bool OpenCachedBundle();
 

@@ -345,6 +345,7 @@ TEST_F(AssetBundleLoadTest, ConvertedDownloadsAreCommittedToTheCacheAndOpenedFro
     store->BeginAsync(bytes.data(), bytes.size());
     FinishLoad(*store);
     if (EndedByStoppedQueue(*store)) {
+        GetBundleCache().CloseForTests();
         ResetPlatformFolders();
         return;
     }
@@ -397,6 +398,7 @@ TEST_F(AssetBundleLoadTest, ConvertedDownloadsAreCommittedToTheCacheAndOpenedFro
     EXPECT_EQ(damaged->GetAssetBundle(), nullptr);
     damaged->Release();
     EXPECT_FALSE(PathIsDirectory(entry));
+    GetBundleCache().CloseForTests();
     ResetPlatformFolders();
 }
 

@@ -215,8 +215,8 @@ uint64_t WriteEntryInfoNow(const std::string& folder, const std::vector<std::str
 
 BundleCacheStore::~BundleCacheStore() {
     m_Ready.store(true, std::memory_order_release);
-    if (m_IndexThread.IsRunning()) {
-        m_IndexThread.WaitForExit(true);
+    if (m_IndexThreadStarted) {
+        m_IndexThread.WaitForExit(true); // also a thread that has finished, so it is not left unjoined
     }
 }
 
@@ -241,6 +241,7 @@ bool BundleCacheStore::Open(const char* name, bool startIndexThread) {
     }
     m_IndexThread.SetName("ReadCacheIndex");
     m_IndexThread.Run(&IndexThreadMain, this);
+    m_IndexThreadStarted = true;
     return true;
 }
 
@@ -434,6 +435,11 @@ void BundleCache::SelectStore(const char* name, uint64_t maximumBytes) {
     m_Store->WriteRootInfo(true);
     m_Store->SetMaximumBytes(maximumBytes);
     m_Store->Open(name, true);
+}
+
+void BundleCache::CloseForTests() {
+    m_CachingEnabled = false;
+    m_Store.reset();
 }
 
 void BundleCache::ReleaseInUse(const char* path) {

@@ -64,6 +64,7 @@ private:
     int64_t m_UsedBytes = 0;
     uint64_t m_MaximumBytes = 9223372036854775807ull;
     Thread m_IndexThread;
+    bool m_IndexThreadStarted = false;
     Mutex m_Lock;
     std::atomic<bool> m_Ready{true};
     std::multimap<uint64_t, BundleCacheEntry> m_Index; // by last use; equal times keep insertion order
@@ -79,6 +80,8 @@ public:
     void ReleaseInUse(const char* path);
     bool IsCachingEnabled() const { return m_CachingEnabled.load(); }
     bool CompressesBundles() const { return m_Compress; }
+    // Test support: closes the store (joining its index thread) and switches caching off.
+    void CloseForTests();
 
 private:
     std::unique_ptr<BundleCacheStore> m_Store;

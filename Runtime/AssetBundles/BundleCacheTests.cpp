@@ -24,6 +24,7 @@ protected:
         SetPlatformFolders({"", "", "", library.Path().string()});
     }
     void TearDown() override {
+        GetBundleCache().CloseForTests();
         ResetPlatformFolders();
         DestroyFileSystem();
     }
