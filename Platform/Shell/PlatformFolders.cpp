@@ -39,8 +39,9 @@ std::string UserFolder(const char* variable, const char* fallbackBelowHome) {
 
 const PlatformFolderSet& Folders() {
     if (!gFolders) {
-        gFolders = PlatformFolderSet{ExecutableFolder(), UserFolder("XDG_DATA_HOME", ".local/share"),
-                                     UserFolder("XDG_CACHE_HOME", ".cache")};
+        gFolders =
+            PlatformFolderSet{ExecutableFolder(), UserFolder("XDG_DATA_HOME", ".local/share"),
+                              UserFolder("XDG_CACHE_HOME", ".cache"), UserFolder("XDG_STATE_HOME", ".local/state")};
     }
     return *gFolders;
 }
@@ -77,6 +78,11 @@ std::string GetDocumentsFolder() {
 std::string GetCachesFolder() {
     std::lock_guard<std::mutex> lock(gMutex);
     return Folders().caches;
+}
+
+std::string GetLibraryFolder() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return Folders().library;
 }
 
 void SetPlatformFolders(const PlatformFolderSet& folders) {

@@ -10,11 +10,14 @@ TEST(PlatformFolders, UserFoldersFollowTheEnvironmentAndCanBeReplaced) {
     setenv("XDG_DATA_HOME", "/data/home", 1);
     setenv("XDG_CACHE_HOME", "relative", 1); // not absolute: ignored
     setenv("HOME", "/home/player", 1);
+    unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(GetDocumentsFolder(), "/data/home/vesprin");
     EXPECT_EQ(GetCachesFolder(), "/home/player/.cache/vesprin");
+    EXPECT_EQ(GetLibraryFolder(), "/home/player/.local/state/vesprin");
     EXPECT_FALSE(GetApplicationContentsFolder().empty());
 
-    SetPlatformFolders({"/c", "/d", ""});
+    SetPlatformFolders({"/c", "/d", "", "/l"});
+    EXPECT_EQ(GetLibraryFolder(), "/l");
     EXPECT_EQ(GetApplicationContentsFolder(), "/c");
     EXPECT_EQ(GetDocumentsFolder(), "/d");
     EXPECT_EQ(GetCachesFolder(), "");

@@ -139,7 +139,7 @@ AssetBundle::Range AssetBundle::GetAllContainerEntries() const {
     return Range(m_Container.begin(), m_Container.end());
 }
 
-bool AssetBundle::GetPreloadData(int32_t assetInstanceID, dynamic_array<int32_t>& out) const {
+bool AssetBundle::GetAssetPreloadRange(int32_t assetInstanceID, dynamic_array<int32_t>& out) const {
     auto it = m_InstanceIndex.find(assetInstanceID);
     if (it == m_InstanceIndex.end() || !FitsTable(it->second, m_PreloadTable.size())) {
         return false;

@@ -17,6 +17,8 @@
 
 // The description every asset bundle carries: what to preload for each asset, the container of asset
 // paths, the main asset, the bundle's name and the bundles it depends on.
+class ArchiveStorageReader;
+
 class AssetBundle : public NamedObject {
 public:
     static constexpr int32_t kClassID = kAssetBundleClassID;
@@ -54,12 +56,19 @@ public:
     // Every container entry, in path order.
     Range GetAllContainerEntries() const;
     // Appends the asset's preload entries (instance identifiers, table order); false for an unknown asset.
-    bool GetPreloadData(int32_t assetInstanceID, dynamic_array<int32_t>& out) const;
+    bool GetAssetPreloadRange(int32_t assetInstanceID, dynamic_array<int32_t>& out) const;
     // Rebuilds the name and instance indices from the container.
     void RebuildIndices();
     // False when the stored preload ranges did not fit the preload table: such a bundle is refused
     // and answers no lookups.
     bool IsValid() const { return m_IsValid; }
+
+    // Run-time state handed over by the load that opened the bundle: the archive that serves its files
+    // (one reference, released at unload), the folder of a converted or cached copy (empty when read in
+    // place) and whether that folder belongs to the downloaded-bundle cache.
+    ArchiveStorageReader* m_Storage = nullptr;
+    EngineString m_FolderPath;
+    bool m_FolderIsCache = false;
 
     uint32_t m_RuntimeCompatibility = 0;
     AssetInfo m_MainAsset;

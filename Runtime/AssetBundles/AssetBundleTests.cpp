@@ -87,14 +87,23 @@ TEST(AssetBundle, FindsAssetsByPathInAnyCaseAndByFileName) {
     EXPECT_EQ(Assets(bundle->GetAllContainerEntries()), (std::vector<int32_t>{-20, -21, -22}));
 }
 
+TEST(AssetBundle, AFileNameTakesTheFirstPathInKeyOrder) {
+    auto bundle = MakeObject<AssetBundle>(kMemDefault);
+    bundle->m_Container.emplace("b/hero.prefab", Info{0, 0, PPtr<Object>(-31)});
+    bundle->m_Container.emplace("a/hero.prefab", Info{0, 0, PPtr<Object>(-30)});
+    bundle->RebuildIndices();
+    EXPECT_EQ(Assets(bundle->FindContainerEntries("hero.prefab")), (std::vector<int32_t>{-30}));
+    EXPECT_EQ(Assets(bundle->FindContainerEntries("Prefabs\\Hero.PREFAB")), (std::vector<int32_t>{}));
+}
+
 TEST(AssetBundle, ListsThePreloadRangeOfAnAsset) {
     auto bundle = MakeBundle();
     dynamic_array<int32_t> out;
-    EXPECT_TRUE(bundle->GetPreloadData(-21, out));
-    EXPECT_TRUE(bundle->GetPreloadData(-22, out)); // an empty range still answers true
+    EXPECT_TRUE(bundle->GetAssetPreloadRange(-21, out));
+    EXPECT_TRUE(bundle->GetAssetPreloadRange(-22, out)); // an empty range still answers true
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], -102);
-    EXPECT_FALSE(bundle->GetPreloadData(-99, out));
+    EXPECT_FALSE(bundle->GetAssetPreloadRange(-99, out));
     EXPECT_EQ(out.size(), 1u);
 }
 
@@ -119,7 +128,7 @@ TEST(AssetBundle, WritesAndReadsBack) {
         // The indices are rebuilt by the read itself.
         EXPECT_EQ(Assets(back->FindContainerEntries("hero")), (std::vector<int32_t>{-20, -21}));
         dynamic_array<int32_t> out;
-        EXPECT_TRUE(back->GetPreloadData(-20, out));
+        EXPECT_TRUE(back->GetAssetPreloadRange(-20, out));
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[1], -101);
     }
@@ -135,7 +144,7 @@ TEST(AssetBundle, ReadsTheOlderForms) {
     EXPECT_EQ(first->m_MainAsset.asset.GetInstanceID(), -30);
     EXPECT_EQ(first->m_RuntimeCompatibility, 0u);
     dynamic_array<int32_t> out;
-    EXPECT_TRUE(first->GetPreloadData(-30, out));
+    EXPECT_TRUE(first->GetAssetPreloadRange(-30, out));
     EXPECT_TRUE(out.empty());
 
     BundleV2 v2;
@@ -145,7 +154,7 @@ TEST(AssetBundle, ReadsTheOlderForms) {
     ASSERT_TRUE(ReadObjectTolerant(*second, stored2));
     EXPECT_EQ(second->m_RuntimeCompatibility, 0u);
     EXPECT_STREQ(second->m_AssetBundleName.c_str(), "old");
-    EXPECT_TRUE(second->GetPreloadData(-41, out));
+    EXPECT_TRUE(second->GetAssetPreloadRange(-41, out));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0], -40);
 }
@@ -161,7 +170,7 @@ TEST(AssetBundle, RefusesPreloadRangesOutsideTheTable) {
         EXPECT_TRUE(log.Has("can't be loaded")) << bad.preloadIndex << " " << bad.preloadSize;
         EXPECT_FALSE(back->IsValid());
         dynamic_array<int32_t> out;
-        EXPECT_FALSE(back->GetPreloadData(-20, out));
+        EXPECT_FALSE(back->GetAssetPreloadRange(-20, out));
         EXPECT_EQ(Assets(back->FindContainerEntries("hero")), std::vector<int32_t>{});
     }
 }

@@ -1,6 +1,9 @@
-// What the asset-bundle layer installs at start-up: its built classes.
+// What the asset-bundle layer installs at start-up: its built classes, and its members of the loading
+// hooks (scenes streamed from bundles, the bundle dependencies of preload lists).
 #include "Runtime/AssetBundles/AssetBundle.h"
+#include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/SceneManager/LoadingHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -11,6 +14,10 @@ constexpr BuiltClass kClasses[] = {
 
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
+    LoadingHooks hooks = GetLoadingHooks();
+    hooks.streamedScenePath = &AssetBundleStreamedScenePath;
+    hooks.collectBundlePreloadObjects = &CollectAssetBundlePreloadObjects;
+    SetLoadingHooks(hooks);
     return true;
 }();
 

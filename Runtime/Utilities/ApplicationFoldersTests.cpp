@@ -25,7 +25,7 @@ struct FoldersScope {
 TEST(ApplicationFolders, PathsComeFromThePlatformFoldersAndAreCreatedWhenMissing) {
     TempFolder temp;
     std::string documents = (temp / "user/documents").string();
-    FoldersScope scope({temp.Path().string(), documents, (temp / "caches").string()});
+    FoldersScope scope({temp.Path().string(), documents, (temp / "caches").string(), ""});
     EXPECT_EQ(GetDataPath(), temp.Path().string() + "/Data");
     EXPECT_EQ(GetStreamingAssetsPath(), temp.Path().string() + "/Data/Raw");
     EXPECT_EQ(GetPersistentDataPath(), documents);
@@ -37,7 +37,7 @@ TEST(ApplicationFolders, PathsComeFromThePlatformFoldersAndAreCreatedWhenMissing
 TEST(ApplicationFolders, FoldersThatCannotBeMadeGiveEmptyPaths) {
     TempFolder temp;
     temp.WriteFile("blocker", "x");
-    FoldersScope scope({"", (temp / "blocker/documents").string(), ""});
+    FoldersScope scope({"", (temp / "blocker/documents").string(), "", ""});
     EXPECT_EQ(GetPersistentDataPath(), "");
     EXPECT_EQ(GetTemporaryCachePath(), "");
 }
