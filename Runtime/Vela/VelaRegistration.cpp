@@ -9,6 +9,7 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Objects/AfterLoadQueue.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
@@ -17,7 +18,9 @@
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
+#include "Runtime/Vela/ScriptingWrappers.h"
 #include "Runtime/Vela/TextAsset.h"
+#include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
 
@@ -33,6 +36,7 @@ constexpr BuiltClass kClasses[] = {
     BuiltClassOf<TextAsset>(),
     BuiltClassOf<VelaScript>(),
     BuiltClassOf<VelaManager>(),
+    BuiltClassOf<VelaBehaviour>(&RegisterVelaBehaviourClass),
 };
 
 ScriptClass* AsClass(ScriptingClassPtr klass) {
@@ -185,6 +189,37 @@ void InstallScriptComponentHooks() {
         ScriptClass* behaviour = FindClassInLoadedAssemblies("RododOzavud.dll", "RododOzavud", "VelaBehaviour");
         return klass != nullptr && behaviour != nullptr && AsClass(klass)->IsSubclassOf(behaviour);
     };
+    hooks.setScript = [](Component& component, Object* script, ScriptingClassPtr klass) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        if (behaviour == nullptr) {
+            return;
+        }
+        if (auto* asset = dynamic_cast<VelaScript*>(script)) {
+            behaviour->SetScript(PPtr<VelaScript>(asset));
+        } else {
+            behaviour->SetScriptClass(AsClass(klass));
+        }
+    };
+    hooks.attachScriptForLoading = [](Object& component, int32_t scriptInstanceID, ScriptingClassPtr klass,
+                                      Object* script) {
+        VelaBehaviour::AttachScriptForLoading(component, scriptInstanceID, AsClass(klass), script);
+    };
+    hooks.copyScript = [](const Component& source, Component& clone) {
+        auto* from = dynamic_cast<const VelaBehaviour*>(&source);
+        auto* to = dynamic_cast<VelaBehaviour*>(&clone);
+        if (from != nullptr && to != nullptr) {
+            to->CopyScriptFrom(*from);
+        }
+    };
+    hooks.isBeingDestroyed = [](const Component& component) {
+        auto* behaviour = dynamic_cast<const VelaBehaviour*>(&component);
+        return behaviour != nullptr && behaviour->IsBeingDestroyed();
+    };
+    hooks.classOfComponent = [](const Component& component) -> ScriptingClassPtr {
+        auto* behaviour = dynamic_cast<const VelaBehaviour*>(&component);
+        return behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+    };
+    hooks.getOrCreateWrapper = [](Object& object) -> ScriptingObjectPtr { return GetOrCreateManagedWrapper(object); };
     hooks.raiseNullReference = [](const char* message) { RaiseNullReferenceException("%s", message); };
     hooks.raiseEngineError = [](const char* message) { RaiseDirevException("%s", message); };
     SetScriptComponentHooks(hooks);
@@ -254,6 +289,11 @@ const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     InstallObjectBridge();
     InstallScriptComponentHooks();
+    SetScriptExecutionOrderFunction([](Object& component) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        VelaScript* script = behaviour != nullptr ? behaviour->GetScriptReference().Dereference() : nullptr;
+        return script != nullptr ? script->GetExecutionOrder() : 0;
+    });
     InstallRuntimeInitializeScripting();
     InstallPlayableScripting();
     ScriptRuntime::SetLogHook([](const char* message) { ReportError(message); });
