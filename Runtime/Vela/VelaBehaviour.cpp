@@ -8,6 +8,7 @@
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
@@ -60,6 +61,8 @@ void VelaBehaviour::ReleaseCache() {
 }
 
 void VelaBehaviour::CleanupBeforeDestroy() {
+    // Records must not outlive their owner in its list.
+    StopAllCoroutines(*this);
     m_UpdateNode.Unlink();
     m_FixedUpdateNode.Unlink();
     m_LateUpdateNode.Unlink();
@@ -382,10 +385,10 @@ void VelaBehaviour::RunStartIfNeeded() {
     }
     m_DidStart = true;
     if (ScriptMethod* main = GetMethod(kSlotCoroutineMain)) {
-        CallScriptMethod(main);
+        CallMethodStartingCoroutine(*this, main, nullptr);
     }
     if (ScriptMethod* start = GetMethod(kSlotCoroutineStart); start != nullptr && IsAlive()) {
-        CallScriptMethod(start);
+        CallMethodStartingCoroutine(*this, start, nullptr);
     }
 }
 
@@ -412,6 +415,7 @@ void VelaBehaviour::RemoveFromManager() {
 }
 
 void VelaBehaviour::Deactivate(int32_t reason) {
+    StopAllCoroutines(*this);
     Behaviour::OnDeactivated(reason);
 }
 
@@ -560,7 +564,11 @@ void VelaBehaviour::HandleMessage(Object* receiver, int32_t messageIndex, Messag
             break;
         }
     }
-    invocation.Invoke();
+    System::Exception* raised = nullptr;
+    System::Object* result = invocation.Invoke(&raised);
+    if (raised == nullptr && result != nullptr) {
+        StartCoroutineFromResult(*behaviour, method, result);
+    }
 }
 
 // ---- creation and binding of the script component's property

@@ -14,6 +14,7 @@ class ScriptClass;
 class ScriptMethod;
 class VelaScript;
 struct VelaScriptCache;
+struct Coroutine;
 struct MessageData;
 namespace System {
 class Object;
@@ -90,6 +91,8 @@ public:
     int32_t GetGUIClassValue() const { return m_GUIClassValue; }
 
     BehaviourListNode& UpdateNode() { return m_UpdateNode; }
+    Coroutine*& CoroutineListHead() { return m_Coroutines; }
+    Coroutine* CoroutineListHead() const { return m_Coroutines; }
 
 private:
     void CallSlot(int32_t slot);
@@ -97,6 +100,7 @@ private:
 
     PPtr<VelaScript> m_Script;
     EngineString m_Name;
+    Coroutine* m_Coroutines = nullptr;
     VelaScriptCache* m_ScriptCache = nullptr;
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
