@@ -9,6 +9,7 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/GameObject.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/ScriptObjectServices.h"
@@ -670,4 +671,40 @@ bool BroadcastMessage(GameObject& gameObject, const char* methodName, System::Ob
         }
     }
     return called;
+}
+
+// ---- releases from the script side's finaliser thread
+
+namespace {
+
+struct PendingReleases {
+    Mutex mutex;
+    std::vector<Coroutine*> records;
+};
+PendingReleases& Pending() {
+    static PendingReleases* pending = new PendingReleases();
+    return *pending;
+}
+
+} // namespace
+
+void QueueCoroutineReleaseFromScript(Coroutine* coroutine) {
+    if (coroutine == nullptr) {
+        return;
+    }
+    PendingReleases& pending = Pending();
+    Mutex::AutoLock lock(pending.mutex);
+    pending.records.push_back(coroutine);
+}
+
+void ReleaseQueuedCoroutines() {
+    std::vector<Coroutine*> records;
+    {
+        PendingReleases& pending = Pending();
+        Mutex::AutoLock lock(pending.mutex);
+        records.swap(pending.records);
+    }
+    for (Coroutine* coroutine : records) {
+        ReleaseCoroutineFromScript(coroutine);
+    }
 }

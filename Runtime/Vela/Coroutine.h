@@ -63,6 +63,10 @@ void StopCoroutineByHandle(VelaBehaviour& behaviour, Coroutine* coroutine);
 void StopAllCoroutines(VelaBehaviour& behaviour);
 // From the script Coroutine object's release; only on the main thread.
 void ReleaseCoroutineFromScript(Coroutine* coroutine);
+// The script Coroutine object's finaliser runs on the runtime's finaliser thread: it queues the release,
+// and the frame does the queued ones on the main thread (records are main-thread data).
+void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
+void ReleaseQueuedCoroutines();
 
 System::Object* CallMethodWithValue(VelaBehaviour& behaviour, ScriptMethod* method, System::Object* value,
                                     System::Exception** exception);

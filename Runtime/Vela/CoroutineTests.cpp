@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VelaTest;
@@ -303,6 +304,25 @@ TEST_F(CoroutineTest, SendMessageConvertsItsValue) {
     EXPECT_TRUE(SendMessageToGameObject(m_Root->GetGameObject(), "TakeName", System::String::NewUtf8("y")));
     EXPECT_FALSE(SendMessageToGameObject(m_Root->GetGameObject(), "Absent", nullptr));
     EXPECT_EQ(gSteps, (Steps{"int 2", "member TakeInt x", "name y"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoroutineTest, AScriptHeldRecordOutlivesItsEndUntilTheQueuedReleaseOnTheMainThread) {
+    gYield = nullptr;
+    System::Object* handle = Start("Twice");
+    ASSERT_NE(handle, nullptr);
+    Coroutine* record = *reinterpret_cast<Coroutine**>(reinterpret_cast<char*>(handle) + kCoroutineNativeOffset);
+    StopAllCoroutines(*m_Behaviour);
+    EXPECT_TRUE(record->done);
+    EXPECT_FALSE(record->IsInList());
+    // The finaliser's thread only queues; the main thread frees.
+    std::thread([record] { QueueCoroutineReleaseFromScript(record); }).join();
+    ReleaseQueuedCoroutines();
+    Frame();
+    EXPECT_EQ(Count("twice 1"), 0u);
 }
 
 } // namespace

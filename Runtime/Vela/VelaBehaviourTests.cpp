@@ -1,10 +1,12 @@
 #include "Runtime/Vela/VelaBehaviour.h"
 
+#include "Platform/ScriptRuntime/System/Threading/Thread.h"
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vela/ScriptingWrappers.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
 #include "Tests/Support/GameObjectBuilder.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace VelaTest;
@@ -63,6 +66,19 @@ public:
     void OnCollisionStay2D(System::Object*) { gCalls.push_back("OnCollisionStay2D"); }
 };
 
+class Bar : public System::Object {
+    SCRIPT_OBJECT(Bar, System::Object)
+};
+class Baz : public System::Object {
+    SCRIPT_OBJECT(Baz, System::Object)
+};
+class HitScript : public VelaBehaviourScript {
+    SCRIPT_OBJECT(HitScript, VelaBehaviourScript)
+
+public:
+    void OnControllerColliderHit(Bar*) { gCalls.push_back("hit"); }
+};
+
 class GUIScript : public VelaBehaviourScript {
     SCRIPT_OBJECT(GUIScript, VelaBehaviourScript)
 
@@ -86,6 +102,10 @@ void RegisterScripts() {
             .Method<&MessageScript::OnCollisionEnter>("OnCollisionEnter")
             .Method<&MessageScript::OnTriggerStay>("OnTriggerStay")
             .Method<&MessageScript::OnCollisionStay2D>("OnCollisionStay2D");
+        ScriptClassBuilder<Bar>(game, "Game", "Bar");
+        ScriptClassBuilder<Baz>(game, "Game", "Baz");
+        ScriptClassBuilder<HitScript>(game, "Game", "HitScript")
+            .Method<&HitScript::OnControllerColliderHit>("OnControllerColliderHit");
         ScriptClassBuilder<GUIScript>(game, "Game", "GUIScript").Method<&GUIScript::OnGUI>("OnGUI");
         return true;
     }();
@@ -216,6 +236,42 @@ TEST_F(VelaBehaviourTest, DisabledBehaviourDoesNotGetMessagesMarkedForEnabledOne
         VelaBehaviour::HandleMessage(&behaviour, kOnTriggerStay.messageID, data);
         EXPECT_EQ(gCalls.size(), 1u);
     }
+}
+
+TEST_F(VelaBehaviourTest, ScriptObjectArgumentOfTheWrongClassIsRefused) {
+    VelaBehaviour& behaviour = Add(HitScript::StaticClass());
+    ASSERT_NE(behaviour.GetMethod(kScriptMessageSlotBase + kOnControllerColliderHit.messageID), nullptr);
+    MessageData data;
+    data.type = MessageIdentifier::kScriptObjectParameter;
+    data.scriptParameter = reinterpret_cast<uintptr_t>(Baz::StaticClass()->NewObject());
+    VelaBehaviour::HandleMessage(&behaviour, kOnControllerColliderHit.messageID, data);
+    EXPECT_TRUE(gCalls.empty());
+    ASSERT_FALSE(RecordedEntries().empty());
+    EXPECT_EQ(RecordedEntries().back().message,
+              "OnControllerColliderHit couldn't be called because the expected parameter Bar doesn't match Baz.");
+    data.scriptParameter = reinterpret_cast<uintptr_t>(Bar::StaticClass()->NewObject());
+    VelaBehaviour::HandleMessage(&behaviour, kOnControllerColliderHit.messageID, data);
+    EXPECT_EQ(gCalls, (Calls{"hit"}));
+}
+
+// A wrapper bound meanwhile (by another thread) wins: the late one is handed the winner and stays unbound.
+TEST_F(VelaBehaviourTest, ConcurrentWrapperRequestsAgreeOnOneWrapper) {
+    GameObject& target = m_Root->GetGameObject();
+    System::Object* loser = VelaBehaviourScript::StaticClass()->NewObject();
+    System::Object* winner = nullptr;
+    std::thread([&] {
+        ScriptThreadAttach(ScriptRuntime::GetRootDomain());
+        winner = GetOrCreateManagedWrapper(target);
+        ScriptThreadDetach(ScriptThreadCurrent());
+    }).join();
+    if (winner == nullptr) {
+        // No script class stands for game objects here: bind one by hand for the race.
+        winner = BindScriptingWrapper(VelaBehaviourScript::StaticClass()->NewObject(), target);
+    }
+    EXPECT_EQ(BindScriptingWrapper(loser, target), winner);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(loser), nullptr);
+    EXPECT_EQ(ScriptingObjectGetCachedPtr(winner), &target);
+    target.SetCachedScriptWrapper(nullptr);
 }
 
 TEST_F(VelaBehaviourTest, MissingScriptWarnsAndStrippedGUIModuleIsReportedOnEachJoin) {

@@ -4,11 +4,18 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/ScriptType.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Runtime/Vela/Coroutine.h"
 
 #include <cstdint>
 #include <string>
 
 namespace RododOzavud {
+
+void Coroutine::Finalize() {
+    QueueCoroutineReleaseFromScript(static_cast<::Coroutine*>(m_NativeHandle));
+    m_NativeHandle = nullptr;
+    System::Object::Finalize();
+}
 
 WaitForSeconds* WaitForSeconds::New(float seconds) {
     auto* wait = static_cast<WaitForSeconds*>(StaticClass()->NewObject());

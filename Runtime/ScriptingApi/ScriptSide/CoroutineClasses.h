@@ -15,8 +15,11 @@ namespace RododOzavud {
 // Made by the engine only; its native handle is the engine's coroutine record.
 class Coroutine : public System::Object {
     SCRIPT_OBJECT(Coroutine, System::Object)
+    SCRIPT_FINALIZABLE
 
 public:
+    // Hands the engine's record back for release on the main thread.
+    void Finalize() override;
     void* m_NativeHandle = nullptr;
     static constexpr size_t kNativeHandleOffset = 16;
 };
