@@ -5,6 +5,7 @@
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/AsyncOperation.h"
+#include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Tests/Support/GameObjectBuilder.h"
@@ -323,6 +324,23 @@ TEST_F(CoroutineTest, AScriptHeldRecordOutlivesItsEndUntilTheQueuedReleaseOnTheM
     ReleaseQueuedCoroutines();
     Frame();
     EXPECT_EQ(Count("twice 1"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The queued plug-in messages and the unused-asset collection reach script components through the bridge.
+TEST_F(CoroutineTest, TheBridgeSeesScriptComponentsAndTheirCoroutines) {
+    gYield = nullptr;
+    Start("Twice");
+    EXPECT_TRUE(SendMessageToScriptComponents(m_Root->GetGameObject(), "Tick", nullptr));
+    EXPECT_EQ(Count("tick"), 1u);
+    EXPECT_EQ(GetScriptComponentInstance(*m_Behaviour), m_Behaviour->GetInstance());
+    dynamic_array<ScriptingObjectPtr> enumerators;
+    GetScriptComponentCoroutineEnumerators(*m_Behaviour, enumerators);
+    ASSERT_EQ(enumerators.size(), 1u);
+    EXPECT_EQ(enumerators[0], m_Behaviour->CoroutineListHead()->enumerator);
 }
 
 } // namespace

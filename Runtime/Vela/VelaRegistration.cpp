@@ -15,6 +15,7 @@
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
@@ -64,6 +65,35 @@ struct LivenessState {
     }
 };
 
+// The script component members of the bridge: messages by name, the unused-asset collection's view
+// of a script component and its unload notification.
+void InstallScriptComponentBridgeMembers(ScriptingObjectBridge& bridge) {
+    bridge.sendMessageToScriptComponents = [](GameObject& gameObject, const char* methodName,
+                                              ScriptingObjectPtr argument) {
+        return SendMessageToGameObject(gameObject, methodName, AsObject(argument));
+    };
+    bridge.scriptOfComponent = [](Component& component) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetScriptReference().GetInstanceID() : 0;
+    };
+    bridge.instanceOfComponent = [](Component& component) -> ScriptingObjectPtr {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    };
+    bridge.coroutineEnumerators = [](Component& component, dynamic_array<ScriptingObjectPtr>& out) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        for (Coroutine* c = behaviour != nullptr ? behaviour->CoroutineListHead() : nullptr; c != nullptr;
+             c = c->next) {
+            out.push_back(c->enumerator);
+        }
+    };
+    bridge.unloadComponent = [](Component& component) {
+        if (auto* behaviour = dynamic_cast<VelaBehaviour*>(&component)) {
+            behaviour->NotifyBeforeUnload();
+        }
+    };
+}
+
 void InstallObjectBridge() {
     ScriptingObjectBridge bridge = GetScriptingObjectBridge();
     bridge.gcHandleNew = [](ScriptingObjectPtr object) { return ScriptGCHandleNew(AsObject(object)); };
@@ -112,6 +142,7 @@ void InstallObjectBridge() {
             started();
         }
     };
+    InstallScriptComponentBridgeMembers(bridge);
     SetScriptingObjectBridge(bridge);
 }
 
