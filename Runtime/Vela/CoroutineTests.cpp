@@ -7,6 +7,7 @@
 #include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Vela/ScriptObjectServices.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/VelaFixture.h"
@@ -75,6 +76,11 @@ public:
     void TakeInt(int32_t value) { gSteps.push_back("int " + std::to_string(value)); }
     void TakeName(System::String* value) { gSteps.push_back("name " + System::String::ToUtf8(value)); }
     void Tick() { gSteps.push_back("tick"); }
+    void Leave() {
+        gSteps.push_back("leave");
+        auto* self = static_cast<VelaBehaviour*>(m_CachedPtr);
+        DestroyGameObjectHierarchy(self->GetGameObject());
+    }
     void Update() { gSteps.push_back("Update"); }
 
     static Iterator Run(std::string label, int yields) {
@@ -110,6 +116,7 @@ void RegisterStandIns() {
             .Method<&RoutineScript::TakeInt>("TakeInt")
             .Method<&RoutineScript::TakeName>("TakeName")
             .Method<&RoutineScript::Tick>("Tick")
+            .Method<&RoutineScript::Leave>("Leave")
             .Method<&RoutineScript::Update>("Update");
         return true;
     }();
@@ -341,6 +348,28 @@ TEST_F(CoroutineTest, TheBridgeSeesScriptComponentsAndTheirCoroutines) {
     GetScriptComponentCoroutineEnumerators(*m_Behaviour, enumerators);
     ASSERT_EQ(enumerators.size(), 1u);
     EXPECT_EQ(enumerators[0], m_Behaviour->CoroutineListHead()->enumerator);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoroutineTest, AReceiverThatDestroysItsGameObjectEndsTheDelivery) {
+    auto* second =
+        static_cast<VelaBehaviour*>(ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Root->GetGameObject().AddComponentInternal(second);
+    second->SetScriptClass(RoutineScript::StaticClass());
+    second->AfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_TRUE(SendMessageToGameObject(m_Root->GetGameObject(), "Leave", nullptr));
+    EXPECT_EQ(gSteps, (Steps{"leave"}));
+    m_Root = nullptr;
+}
+
+TEST_F(CoroutineTest, BehaviourLookupFindsScriptComponents) {
+    const int32_t id = m_Behaviour->GetInstanceID();
+    const int32_t transformID = m_Root->GetInstanceID();
+    EXPECT_EQ(InstanceIDToBehaviour(id), m_Behaviour);
+    EXPECT_EQ(InstanceIDToBehaviour(transformID), nullptr);
 }
 
 } // namespace
