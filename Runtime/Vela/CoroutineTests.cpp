@@ -5,6 +5,8 @@
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/AsyncOperation.h"
+#include "Runtime/Objects/MessageHandler.h"
+#include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/ScriptObjectServices.h"
@@ -82,6 +84,7 @@ public:
         DestroyGameObjectHierarchy(self->GetGameObject());
     }
     void Update() { gSteps.push_back("Update"); }
+    System::Collections::IEnumerator* OnTriggerEnter(System::Object*) { return Run("trigger", 1); }
 
     static Iterator Run(std::string label, int yields) {
         gSteps.push_back(label + " 0");
@@ -117,7 +120,8 @@ void RegisterStandIns() {
             .Method<&RoutineScript::TakeName>("TakeName")
             .Method<&RoutineScript::Tick>("Tick")
             .Method<&RoutineScript::Leave>("Leave")
-            .Method<&RoutineScript::Update>("Update");
+            .Method<&RoutineScript::Update>("Update")
+            .Method<&RoutineScript::OnTriggerEnter>("OnTriggerEnter");
         return true;
     }();
     (void)done;
@@ -370,6 +374,19 @@ TEST_F(CoroutineTest, BehaviourLookupFindsScriptComponents) {
     const int32_t transformID = m_Root->GetInstanceID();
     EXPECT_EQ(InstanceIDToBehaviour(id), m_Behaviour);
     EXPECT_EQ(InstanceIDToBehaviour(transformID), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CoroutineTest, AMessageMethodReturningAnEnumeratorRunsAsACoroutine) {
+    MessageData data;
+    data.type = kOnTriggerEnter.parameterType;
+    VelaBehaviour::HandleMessage(m_Behaviour, kOnTriggerEnter.messageID, data);
+    EXPECT_EQ(gSteps, (Steps{"trigger 0"}));
+    Frame();
+    EXPECT_EQ(Count("trigger 1"), 1u);
 }
 
 } // namespace
