@@ -1,4 +1,5 @@
 #include "Runtime/Vela/ScriptingBridge.h"
+#include "Runtime/Vela/ScriptObjectServices.h"
 
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -133,7 +134,26 @@ void RunScriptDefaultConstructorLogged(System::Object* object) {
 }
 
 ScriptMethod* FindScriptingMethod(const ScriptClass* klass, const char* name, int32_t argumentCount, int32_t filter) {
-    return klass != nullptr ? klass->FindMethod(name, argumentCount, filter) : nullptr;
+    const bool kindTest = MethodSearchFilter::HasKindFilter(filter);
+    const std::string_view wanted(name);
+    for (const ScriptClass* current = klass; current != nullptr; current = current->GetParent()) {
+        for (ScriptMethod* method : current->GetMethods()) {
+            if (method->GetName() != wanted || method->IsGenericDefinition()) {
+                continue;
+            }
+            if (argumentCount >= 0 && method->GetParameterCount() != argumentCount) {
+                continue;
+            }
+            if (kindTest && !MethodSearchFilter::Accepts(filter, method->IsInstance(), method->GetParameterCount())) {
+                continue;
+            }
+            return method;
+        }
+        if (filter & MethodSearchFilter::kNoBaseClassSearch) {
+            break;
+        }
+    }
+    return nullptr;
 }
 
 ScriptMethod* FindScriptingMethodSafe(const ScriptClass* klass, const char* name, int32_t filter) {

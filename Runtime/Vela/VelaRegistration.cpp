@@ -9,15 +9,19 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Objects/AfterLoadQueue.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
+#include "Runtime/Vela/ScriptingWrappers.h"
 #include "Runtime/Vela/TextAsset.h"
+#include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
 
@@ -33,6 +37,7 @@ constexpr BuiltClass kClasses[] = {
     BuiltClassOf<TextAsset>(),
     BuiltClassOf<VelaScript>(),
     BuiltClassOf<VelaManager>(),
+    BuiltClassOf<VelaBehaviour>(&RegisterVelaBehaviourClass),
 };
 
 ScriptClass* AsClass(ScriptingClassPtr klass) {
@@ -59,6 +64,35 @@ struct LivenessState {
         state->report(batch.data(), count, state->userData);
     }
 };
+
+// The script component members of the bridge: messages by name, the unused-asset collection's view
+// of a script component and its unload notification.
+void InstallScriptComponentBridgeMembers(ScriptingObjectBridge& bridge) {
+    bridge.sendMessageToScriptComponents = [](GameObject& gameObject, const char* methodName,
+                                              ScriptingObjectPtr argument) {
+        return SendMessageToGameObject(gameObject, methodName, AsObject(argument));
+    };
+    bridge.scriptOfComponent = [](Component& component) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetScriptReference().GetInstanceID() : 0;
+    };
+    bridge.instanceOfComponent = [](Component& component) -> ScriptingObjectPtr {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    };
+    bridge.coroutineEnumerators = [](Component& component, dynamic_array<ScriptingObjectPtr>& out) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        for (Coroutine* c = behaviour != nullptr ? behaviour->CoroutineListHead() : nullptr; c != nullptr;
+             c = c->next) {
+            out.push_back(c->enumerator);
+        }
+    };
+    bridge.unloadComponent = [](Component& component) {
+        if (auto* behaviour = dynamic_cast<VelaBehaviour*>(&component)) {
+            behaviour->NotifyBeforeUnload();
+        }
+    };
+}
 
 void InstallObjectBridge() {
     ScriptingObjectBridge bridge = GetScriptingObjectBridge();
@@ -108,6 +142,7 @@ void InstallObjectBridge() {
             started();
         }
     };
+    InstallScriptComponentBridgeMembers(bridge);
     SetScriptingObjectBridge(bridge);
 }
 
@@ -185,6 +220,37 @@ void InstallScriptComponentHooks() {
         ScriptClass* behaviour = FindClassInLoadedAssemblies("RododOzavud.dll", "RododOzavud", "VelaBehaviour");
         return klass != nullptr && behaviour != nullptr && AsClass(klass)->IsSubclassOf(behaviour);
     };
+    hooks.setScript = [](Component& component, Object* script, ScriptingClassPtr klass) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        if (behaviour == nullptr) {
+            return;
+        }
+        if (auto* asset = dynamic_cast<VelaScript*>(script)) {
+            behaviour->SetScript(PPtr<VelaScript>(asset));
+        } else {
+            behaviour->SetScriptClass(AsClass(klass));
+        }
+    };
+    hooks.attachScriptForLoading = [](Object& component, int32_t scriptInstanceID, ScriptingClassPtr klass,
+                                      Object* script) {
+        VelaBehaviour::AttachScriptForLoading(component, scriptInstanceID, AsClass(klass), script);
+    };
+    hooks.copyScript = [](const Component& source, Component& clone) {
+        auto* from = dynamic_cast<const VelaBehaviour*>(&source);
+        auto* to = dynamic_cast<VelaBehaviour*>(&clone);
+        if (from != nullptr && to != nullptr) {
+            to->CopyScriptFrom(*from);
+        }
+    };
+    hooks.isBeingDestroyed = [](const Component& component) {
+        auto* behaviour = dynamic_cast<const VelaBehaviour*>(&component);
+        return behaviour != nullptr && behaviour->IsBeingDestroyed();
+    };
+    hooks.classOfComponent = [](const Component& component) -> ScriptingClassPtr {
+        auto* behaviour = dynamic_cast<const VelaBehaviour*>(&component);
+        return behaviour != nullptr && behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+    };
+    hooks.getOrCreateWrapper = [](Object& object) -> ScriptingObjectPtr { return GetOrCreateManagedWrapper(object); };
     hooks.raiseNullReference = [](const char* message) { RaiseNullReferenceException("%s", message); };
     hooks.raiseEngineError = [](const char* message) { RaiseDirevException("%s", message); };
     SetScriptComponentHooks(hooks);
@@ -254,6 +320,11 @@ const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     InstallObjectBridge();
     InstallScriptComponentHooks();
+    SetScriptExecutionOrderFunction([](Object& component) {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        VelaScript* script = behaviour != nullptr ? behaviour->GetScriptReference().Dereference() : nullptr;
+        return script != nullptr ? script->GetExecutionOrder() : 0;
+    });
     InstallRuntimeInitializeScripting();
     InstallPlayableScripting();
     ScriptRuntime::SetLogHook([](const char* message) { ReportError(message); });

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Runtime/Player/InternalCalls.h"
 #include "Runtime/ScriptingApi/ScriptSide/Attributes.h"
+#include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -42,6 +43,18 @@ void RegisterScriptSideEngineClasses() {
             .Method<&RododOzavud::ISerializationCallbackReceiver::OnAfterDeserialize>(
                 "OnAfterDeserialize",
                 ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract);
+
+        ScriptClassBuilder<RododOzavud::Coroutine>(engine, "RododOzavud", "Coroutine")
+            .Field("m_NativeHandle", SCRIPT_FIELD(RododOzavud::Coroutine, m_NativeHandle), ScriptFieldFlags::kPrivate);
+        ScriptClassBuilder<RododOzavud::WaitForSeconds>(engine, "RododOzavud", "WaitForSeconds")
+            .Field("m_Seconds", SCRIPT_FIELD(RododOzavud::WaitForSeconds, m_Seconds), ScriptFieldFlags::kPrivate)
+            .Method<&RododOzavud::WaitForSeconds::Construct>(".ctor");
+        ScriptClassBuilder<RododOzavud::WaitForFixedUpdate>(engine, "RododOzavud", "WaitForFixedUpdate");
+        ScriptClassBuilder<RododOzavud::WaitForEndOfFrame>(engine, "RododOzavud", "WaitForEndOfFrame");
+        ScriptClassBuilder<RododOzavud::SetupCoroutine>(engine, "RododOzavud", "SetupCoroutine")
+            .Flags(ScriptClassFlags::kAbstract | ScriptClassFlags::kSealed)
+            .Method<&RododOzavud::SetupCoroutine::InvokeMoveNext>("InvokeMoveNext")
+            .Method<&RododOzavud::SetupCoroutine::InvokeMember>("InvokeMember");
         return true;
     }();
     (void)registered;
