@@ -445,7 +445,7 @@ TEST_F(PlayerFrameTest, FramesOfAnEmptySceneAllocateNothingOfTheirOwn) {
 
 TEST_F(EngineCycleTest, TheHeadlessPlayerRunsItsFramesOrSaysWhyNot) {
     auto run = [this](std::vector<std::string> arguments) {
-        SetPlatformFolders({App(), App() + "/documents", App() + "/caches"});
+        SetPlatformFolders({App(), App() + "/documents", App() + "/caches", App() + "/library"});
         arguments.insert(arguments.begin(), App() + "/vesprin");
         std::vector<char*> argv;
         for (std::string& argument : arguments) {

@@ -33,7 +33,6 @@ using TestSupport::LogCapture;
 class BundleTexture : public NamedObject {
 public:
     static constexpr int32_t kClassID = kTexture2DClassID;
-    static constexpr const char* kClassName = "Texture2D";
     BundleTexture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
     DECLARE_OBJECT_TRANSFER()

@@ -28,7 +28,6 @@ using SceneTests::StandInTexture;
 class TextureUser : public Component {
 public:
     static constexpr int32_t kClassID = kMeshFilterClassID;
-    static constexpr const char* kClassName = "MeshFilter";
     TextureUser(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
     void CleanupBeforeDestroy() override {
