@@ -3,7 +3,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
-#include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +62,18 @@ protected:
         return m_Folder.ReadFile("good.direv3d");
     }
 
-    // The sample data the engine writes (MakePlayerData), packed into one LZ4 block as the build packs it.
+    // The sample data set as the build makes it.
     std::string SampleDataArchive() {
         std::string staging = (m_Folder / "sample").string();
         std::string tool = VESPRIN_DATA_TOOL_PATH;
-        char* argv[] = {tool.data(), staging.data(), nullptr};
+        std::string sources = VESPRIN_SAMPLE_SOURCES;
+        char* argv[] = {tool.data(), sources.data(), staging.data(), nullptr};
         pid_t child = -1;
         int status = -1;
         EXPECT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ), 0);
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "MakePlayerData failed";
-        EXPECT_TRUE(TestSupport::PackPlayerData(staging, (m_Folder / "sample.direv3d").string(), false));
-        return m_Folder.ReadFile("sample.direv3d");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "BuildSampleData failed";
+        return m_Folder.ReadFile("sample/data.direv3d");
     }
 
     void PutArchive(const std::string& bytes) { m_Folder.WriteFile("Data/data.direv3d", bytes); }
@@ -177,8 +176,8 @@ TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
     EXPECT_EQ(run.status, 0);
     // Between them the first scene's load reports its unload time, which varies.
     std::string first = "Initialize engine version: 5.3.5z8\n";
-    std::string last =
-        "vesprin: headless, data folder " + m_Player.parent_path().string() + "/Data, 1 of 1 frames run\n";
+    std::string last = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 4 game objects, 1 "
+                       "of 1 frames run\n";
     EXPECT_EQ(run.output.substr(0, first.size()), first) << run.output;
     ASSERT_GE(run.output.size(), last.size());
     EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
