@@ -133,7 +133,7 @@ protected:
     std::string m_Archive;
 };
 
-TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy) {
+TEST_F(PlayerRunTest, AMissingOrUnmountableArchiveStopsThePlayerWithOneLineOfWhy) {
     std::string good = GoodArchive();
     std::mt19937 rng(7);
     std::string noise(4096, '\0');
@@ -145,10 +145,11 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
                          "!\nNo GlobalGameManagers file was found, quitting player!\nengine intialization failed\n";
     struct Case {
         const char* what;
-        std::string bytes; // unused for the FIFO
+        std::string bytes; // unused for the FIFO and the missing archive
         std::string output;
     };
     const Case cases[] = {
+        {"missing", "", "No GlobalGameManagers file was found, quitting player!\nengine intialization failed\n"},
         {"empty", "", failed},
         {"random", noise, "Unable to read header from archive file: " + m_Archive + "\n" + failed},
         {"truncated", good.substr(0, good.size() / 2),
@@ -159,7 +160,7 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
         std::filesystem::remove(m_Archive);
         if (std::string(c.what) == "FIFO") {
             ASSERT_EQ(mkfifo(m_Archive.c_str(), 0600), 0);
-        } else {
+        } else if (std::string(c.what) != "missing") {
             PutArchive(c.bytes);
         }
         PlayerRun run = RunPlayer();
