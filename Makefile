@@ -23,8 +23,8 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
+# The default build also builds the sample data set (target SampleData) into $(BUILD)/bin/Data.
 run: build
-	$(BUILD)/bin/MakePlayerData $(BUILD)/bin/Data
 	$(BUILD)/bin/vesprin -batchmode -frames 60
 
 lint:

@@ -4,10 +4,14 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/ApplicationFolders.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,26 @@ long FramesToRun(int argc, char** argv) {
 bool QuitRequested() {
     auto* input = static_cast<InputManager*>(GetManagerFromTable(kInputManager));
     return input != nullptr && input->ShouldQuit();
+}
+
+size_t LiveGameObjects() {
+    size_t count = 0;
+    GetInstanceIDMap().ForEach([&count](int32_t, Object* object) {
+        count += object != nullptr && object->GetClassID() == GameObject::kClassID ? 1 : 0;
+    });
+    return count;
+}
+
+// What the first scene's load gave: "scene 'Start' (level0) loaded with 4 game objects".
+std::string FirstSceneState() {
+    RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
+    if (scene == nullptr || scene->GetLoadState() != RuntimeScene::kLoaded || scene->GetBuildIndex() < 0) {
+        return "no scene loaded";
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, "scene '%s' (level%d) loaded with %zu game objects", scene->GetName().c_str(),
+                  int(scene->GetBuildIndex()), LiveGameObjects());
+    return text;
 }
 
 // Takes down whatever start-up made, the device included, then the runtime. The shell's folder lookup
@@ -65,6 +89,8 @@ int StartAndRun(long frames, char (&summary)[1024]) {
         return 1;
     }
     ResetAndLoadFirstScene();
+    std::string scene = FirstSceneState();
+    bool mounted = GetFileSystem() != nullptr && GetFileSystem()->GetPlayerDataArchive() != nullptr;
     NotifyApplicationFocus(true);
 
     long run = 0;
@@ -75,8 +101,8 @@ int StartAndRun(long frames, char (&summary)[1024]) {
             break;
         }
     }
-    std::snprintf(summary, sizeof(summary), "vesprin: headless, data folder %s, %ld of %ld frames run\n",
-                  dataPath.c_str(), run, frames);
+    std::snprintf(summary, sizeof(summary), "vesprin: headless, %s, %s, %ld of %ld frames run\n",
+                  mounted ? "data.direv3d mounted" : "no data.direv3d", scene.c_str(), run, frames);
     return 0;
 }
 

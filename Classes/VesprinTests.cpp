@@ -3,7 +3,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
-#include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -63,18 +62,18 @@ protected:
         return m_Folder.ReadFile("good.direv3d");
     }
 
-    // The sample data the engine writes (MakePlayerData), packed into one LZ4 block as the build packs it.
+    // The sample data set as the build makes it.
     std::string SampleDataArchive() {
         std::string staging = (m_Folder / "sample").string();
         std::string tool = VESPRIN_DATA_TOOL_PATH;
-        char* argv[] = {tool.data(), staging.data(), nullptr};
+        std::string sources = VESPRIN_SAMPLE_SOURCES;
+        char* argv[] = {tool.data(), sources.data(), staging.data(), nullptr};
         pid_t child = -1;
         int status = -1;
         EXPECT_EQ(posix_spawn(&child, tool.c_str(), nullptr, nullptr, argv, environ), 0);
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "MakePlayerData failed";
-        EXPECT_TRUE(TestSupport::PackPlayerData(staging, (m_Folder / "sample.direv3d").string(), false));
-        return m_Folder.ReadFile("sample.direv3d");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "BuildSampleData failed";
+        return m_Folder.ReadFile("sample/data.direv3d");
     }
 
     void PutArchive(const std::string& bytes) { m_Folder.WriteFile("Data/data.direv3d", bytes); }
@@ -134,7 +133,7 @@ protected:
     std::string m_Archive;
 };
 
-TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy) {
+TEST_F(PlayerRunTest, AMissingOrUnmountableArchiveStopsThePlayerWithOneLineOfWhy) {
     std::string good = GoodArchive();
     std::mt19937 rng(7);
     std::string noise(4096, '\0');
@@ -146,10 +145,11 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
                          "!\nNo GlobalGameManagers file was found, quitting player!\nengine intialization failed\n";
     struct Case {
         const char* what;
-        std::string bytes; // unused for the FIFO
+        std::string bytes; // unused for the FIFO and the missing archive
         std::string output;
     };
     const Case cases[] = {
+        {"missing", "", "No GlobalGameManagers file was found, quitting player!\nengine intialization failed\n"},
         {"empty", "", failed},
         {"random", noise, "Unable to read header from archive file: " + m_Archive + "\n" + failed},
         {"truncated", good.substr(0, good.size() / 2),
@@ -160,7 +160,7 @@ TEST_F(PlayerRunTest, AnArchiveThatCannotBeMountedStopsThePlayerWithOneLineOfWhy
         std::filesystem::remove(m_Archive);
         if (std::string(c.what) == "FIFO") {
             ASSERT_EQ(mkfifo(m_Archive.c_str(), 0600), 0);
-        } else {
+        } else if (std::string(c.what) != "missing") {
             PutArchive(c.bytes);
         }
         PlayerRun run = RunPlayer();
@@ -177,8 +177,8 @@ TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
     EXPECT_EQ(run.status, 0);
     // Between them the first scene's load reports its unload time, which varies.
     std::string first = "Initialize engine version: 5.3.5z8\n";
-    std::string last =
-        "vesprin: headless, data folder " + m_Player.parent_path().string() + "/Data, 1 of 1 frames run\n";
+    std::string last = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 4 game objects, 1 "
+                       "of 1 frames run\n";
     EXPECT_EQ(run.output.substr(0, first.size()), first) << run.output;
     ASSERT_GE(run.output.size(), last.size());
     EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;

@@ -20,21 +20,19 @@
 
 namespace TestSupport {
 
-namespace {
-
-bool WriteObjects(const std::string& folder, const char* name,
-                  const std::vector<std::pair<Object*, int64_t>>& objects) {
+bool WriteObjects(const std::string& folder, const char* name, const std::vector<std::pair<Object*, int64_t>>& objects,
+                  bool typeTrees) {
     SerializedFileWriter writer;
     for (const auto& [object, localID] : objects) {
         writer.Add(*object, localID);
     }
     std::string path = folder + "/" + name;
-    return writer.Write(path.c_str(), name, SerializedFileWriteOptions{}).written;
+    SerializedFileWriteOptions options;
+    options.typeTrees = typeTrees;
+    return writer.Write(path.c_str(), name, options).written;
 }
 
-// A root game object with its transform, made as the engine makes one (no test object model: the
-// engine that runs this is the one being started).
-Transform& MakeRoot(const char* name) {
+Transform& MakeGameObjectWithTransform(const char* name) {
     auto* gameObject =
         static_cast<GameObject*>(ProduceObject(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     gameObject->Reset();
@@ -47,8 +45,6 @@ Transform& MakeRoot(const char* name) {
     gameObject->Activate();
     return *transform;
 }
-
-} // namespace
 
 bool WritePlayerData(const std::string& folder, const PlayerDataOptions& options) {
     // The managers of table slots 0, 1, 2, 6, 7, 8, 10, 11 and 19.
@@ -78,8 +74,8 @@ bool WritePlayerData(const std::string& folder, const PlayerDataOptions& options
     written = WriteObjects(folder, "globalgamemanagers.assets", {{preload, 1}}) && written;
     made.emplace_back(preload, 0);
 
-    Transform& main = MakeRoot("Main");
-    Transform& other = MakeRoot("Other");
+    Transform& main = MakeGameObjectWithTransform("Main");
+    Transform& other = MakeGameObjectWithTransform("Other");
     written = WriteObjects(folder, "level0",
                            {{&main.GetGameObject(), 1}, {&main, 2}, {&other.GetGameObject(), 3}, {&other, 4}}) &&
               written;
@@ -91,11 +87,10 @@ bool WritePlayerData(const std::string& folder, const PlayerDataOptions& options
     return written;
 }
 
-bool PackPlayerData(const std::string& folder, const std::string& archivePath, bool removeFiles) {
-    const char* names[] = {"globalgamemanagers", "globalgamemanagers.assets", "level0"};
+bool PackFiles(const std::string& folder, const std::vector<std::string>& names, const std::string& archivePath) {
     std::string bytes;
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
-    for (const char* name : names) {
+    for (const std::string& name : names) {
         std::ifstream file(folder + "/" + name, std::ios::binary);
         std::ostringstream contents;
         contents << file.rdbuf();
@@ -112,9 +107,14 @@ bool PackPlayerData(const std::string& folder, const std::string& archivePath, b
     for (size_t i = 0; i < ranges.size() && packed; ++i) {
         packed = writer.AddNode(names[i], 4, ranges[i].first, ranges[i].second);
     }
-    packed = packed && writer.End(crc);
+    return packed && writer.End(crc);
+}
+
+bool PackPlayerData(const std::string& folder, const std::string& archivePath, bool removeFiles) {
+    const std::vector<std::string> names = {"globalgamemanagers", "globalgamemanagers.assets", "level0"};
+    bool packed = PackFiles(folder, names, archivePath);
     if (removeFiles) {
-        for (const char* name : names) {
+        for (const std::string& name : names) {
             std::filesystem::remove(folder + "/" + name);
         }
     }

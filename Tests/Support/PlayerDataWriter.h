@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+class Transform;
 
 namespace TestSupport {
 
@@ -16,6 +22,20 @@ struct PlayerDataOptions {
 // Writes the files into `folder` (which must exist). Needs the engine started without graphics: the
 // classes registered and a persistent manager. False when a file could not be written.
 bool WritePlayerData(const std::string& folder, const PlayerDataOptions& options = {});
+
+// A game object with its transform, made and activated as the engine makes one at run time (no test
+// object model: the engine running this is the one in use).
+Transform& MakeGameObjectWithTransform(const char* name);
+
+// Writes `objects` at their local IDs into `folder`/`name` as a built player ships it when `typeTrees` is
+// off. False when the file could not be written.
+bool WriteObjects(const std::string& folder, const char* name, const std::vector<std::pair<Object*, int64_t>>& objects,
+                  bool typeTrees = true);
+
+// Packs the named files of `folder`, in this order, into one LZ4 block (131072-byte chunks) of an archive
+// with its info at the start, each a node flagged as a serialized file. The archive replaces `archivePath`
+// only on success.
+bool PackFiles(const std::string& folder, const std::vector<std::string>& names, const std::string& archivePath);
 
 // Packs the three files of a written folder into one LZ4 block of an archive at `archivePath` (through
 // the file system, which must exist), as the build packs "data.direv3d"; the loose files go when

@@ -1,0 +1,173 @@
+// The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
+// (or an edited copy of them), and what it writes is read back through the engine.
+#include "Runtime/Managers/BuildSettings.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Managers/TimeManager.h"
+#include "Runtime/Objects/ClassIDs.h"
+#include "Runtime/Objects/GameObject.h"
+#include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/PersistentManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output; // standard output and standard error together
+};
+
+class SampleDataTest : public testing::Test {
+protected:
+    std::string Data() const { return (m_Folder / "Data").string(); }
+    std::string Archive() const { return Data() + "/data.direv3d"; }
+
+    // The tool on `sources` (the checked-in set by default), run from the checkout as the build runs it.
+    ToolRun Build(const std::string& sources = "Data/Sample") {
+        std::string command =
+            "cd '" VESPRIN_SOURCE_DIR "' && '" VESPRIN_DATA_TOOL_PATH "' '" + sources + "' '" + Data() + "' 2>&1";
+        ToolRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            ADD_FAILURE() << "cannot run " << command;
+            return run;
+        }
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            run.output.append(buffer, got);
+        }
+        int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    TestSupport::TempFolder m_Folder{"sample-data"};
+};
+
+TEST_F(SampleDataTest, TheArchiveHoldsTheFourSerializedFilesAndTwoBuildsAreIdentical) {
+    ToolRun first = Build();
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output, "");
+    std::string bytes = m_Folder.ReadFile("Data/data.direv3d");
+    EXPECT_EQ(std::filesystem::directory_iterator(Data())->path().filename(), "data.direv3d")
+        << "nothing else is left in the data folder";
+
+    RuntimeInitialize();
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    ASSERT_EQ(reader->ReadHeader(Archive().c_str(), 0), kArchiveParseDone);
+    ASSERT_EQ(reader->GetBlocks().size(), 1u);
+    EXPECT_EQ(reader->GetBlocks()[0].flags & 0x3fu, uint32_t(kCompressionLz4));
+    const char* names[] = {"globalgamemanagers", "globalgamemanagers.assets", "level0", "sharedassets0.assets"};
+    const ArchiveDirectory& nodes = reader->GetNodes();
+    ASSERT_EQ(nodes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(nodes[i].path.view(), names[i]);
+        EXPECT_EQ(nodes[i].flags, 4u) << names[i];
+    }
+    reader->Close();
+    ThreadSharedObject::Release(reader);
+    RuntimeCleanup();
+
+    ToolRun second = Build();
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_TRUE(m_Folder.ReadFile("Data/data.direv3d") == bytes) << "the second build differs";
+}
+
+GameObject* FindGameObject(const char* name) {
+    GameObject* found = nullptr;
+    GetInstanceIDMap().ForEach([&](int32_t, Object* object) {
+        if (object != nullptr && object->GetClassID() == GameObject::kClassID &&
+            std::string(object->GetName()) == name) {
+            found = static_cast<GameObject*>(object);
+        }
+    });
+    return found;
+}
+
+TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
+    ToolRun built = Build();
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    EXPECT_EQ(LoadGameManagerAssets(kGlobalGameManagersName, kGlobalGameManagersAssetsName, ~0u), "");
+    BuildSettings* build = GetBuildSettings();
+    ASSERT_NE(build, nullptr);
+    ASSERT_EQ(build->scenes.size(), 1u);
+    EXPECT_STREQ(build->scenes[0].c_str(), "Assets/Scenes/Start.direv");
+    EngineString path, levelFile, sharedAssets;
+    int32_t buildIndex = -1;
+    EXPECT_TRUE(GetRuntimeSceneManager().ResolveSceneFiles("Start", -1, path, levelFile, sharedAssets, buildIndex));
+    EXPECT_STREQ(levelFile.c_str(), "level0");
+    EXPECT_STREQ(sharedAssets.c_str(), "sharedassets0.assets");
+    ASSERT_NE(GetTimeManagerPtr(), nullptr);
+    EXPECT_FLOAT_EQ(GetTimeManagerPtr()->GetFixedDeltaTime(), 0.02f);
+    dynamic_array<int64_t> localIDs;
+    dynamic_array<int32_t> classIDs;
+    GetPersistentManager()->ListLoadableObjects("level0", localIDs, classIDs);
+    EXPECT_EQ(localIDs.size(), 8u);
+
+    ResetAndLoadFirstScene();
+    RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(scene->GetName().c_str(), "Start");
+    GameObject* world = FindGameObject("World");
+    ASSERT_NE(world, nullptr);
+    auto& worldTransform = *static_cast<Transform*>(world->QueryComponentByClassID(kTransformClassID));
+    EXPECT_EQ(worldTransform.GetParent(), nullptr);
+    ASSERT_EQ(worldTransform.GetChildrenCount(), 2u);
+    EXPECT_STREQ(worldTransform.GetChild(0).GetGameObject().GetName(), "Ground");
+    EXPECT_STREQ(worldTransform.GetChild(1).GetGameObject().GetName(), "Player");
+    GameObject* goal = FindGameObject("Goal");
+    ASSERT_NE(goal, nullptr);
+    EXPECT_FALSE(goal->IsSelfActive());
+    EXPECT_TRUE(world->IsSelfActive());
+    PlayerCleanup(true);
+    RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, ABadSourceStopsTheBuildWithOneLineAndKeepsTheArchive) {
+    ASSERT_EQ(Build().status, 0);
+    const std::string good = m_Folder.ReadFile("Data/data.direv3d");
+    const std::filesystem::path copy = m_Folder / "Sources";
+    const std::string scene = copy.string() + "/Scenes/Start.scene";
+    const std::string project = copy.string() + "/project.txt";
+    struct Case {
+        const char* file; // under the copy
+        const char* contents;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Scenes/Start.scene", "object World\n# a comment\nobjekt Ground\n", scene + ":3: unknown word 'objekt'"},
+        {"Scenes/Start.scene", "object World\nobject Ground parent Wrld\n", scene + ":2: unknown parent 'Wrld'"},
+        {"Scenes/Start.scene", "object World position 1 two 3\n", scene + ":1: a number is expected after 'position'"},
+        {"Scenes/Start.scene", "object World\nobject Player\nobject Player parent World\n",
+         scene + ":3: object 'Player' is defined twice"},
+        {"project.txt", "scene Assets/Scenes/Start.direv\n\nscene Assets/Scenes/Other.direv\n",
+         project + ":3: no scene file for 'Assets/Scenes/Other.direv'"},
+        {"project.txt", "fixedTimestep fast\n", project + ":1: a number is expected after 'fixedTimestep'"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(copy);
+        std::filesystem::copy(VESPRIN_SOURCE_DIR "/Data/Sample", copy, std::filesystem::copy_options::recursive);
+        m_Folder.WriteFile(std::string("Sources/") + c.file, c.contents);
+        ToolRun run = Build(copy.string());
+        EXPECT_EQ(run.status, 1) << c.line;
+        EXPECT_EQ(run.output, c.line + "\n");
+        EXPECT_TRUE(m_Folder.ReadFile("Data/data.direv3d") == good) << c.line;
+    }
+}
+
+} // namespace
