@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<uint32_t> destination(static_cast<size_t>(destinationWidth) * destinationHeight + 1, kGuard);
     const bool decoded = DecompressNativeTextureFormat(format, width, height, blocks.data(), destinationWidth,
-                                                       destinationHeight, destination.data());
+                                                       destinationHeight, destination.data(), blocks.size());
     FUZZ_CHECK(destination.back() == kGuard);
     const bool hasDecoder = IsPVRTCFormat(format) || IsETCColorFormat(format) || IsASTCFormat(format);
     FUZZ_CHECK(decoded == hasDecoder);

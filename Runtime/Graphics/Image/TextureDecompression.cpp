@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/MemoryManager.h"
 #include "Runtime/Threads/Mutex.h"
@@ -477,7 +478,8 @@ void DecodeAstc(int32_t format, int32_t width, int32_t height, const uint8_t* so
 } // namespace
 
 bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source,
-                                   int32_t destinationWidth, int32_t destinationHeight, uint32_t* destination) {
+                                   int32_t destinationWidth, int32_t destinationHeight, uint32_t* destination,
+                                   size_t sourceBytes) {
     const uint8_t* blocks = static_cast<const uint8_t*>(source);
     const bool decodable = IsPVRTCFormat(format) || IsETCColorFormat(format) || IsASTCFormat(format);
     if (!decodable) {
@@ -486,6 +488,8 @@ bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height
     if (width <= 0 || height <= 0 || destinationWidth <= 0 || destinationHeight <= 0) {
         return true;
     }
+    VESPRIN_ASSERT(sourceBytes >= static_cast<size_t>(ComputeImageDataSize(width, height, format)),
+                   "%zu bytes of blocks for a %dx%d image of format %d", sourceBytes, width, height, format);
     if (IsPVRTCFormat(format)) {
         const bool twoBit = format == kTexFormatPVRTC2RGB || format == kTexFormatPVRTC2RGBA;
         const bool alpha = format == kTexFormatPVRTC2RGBA || format == kTexFormatPVRTC4RGBA;

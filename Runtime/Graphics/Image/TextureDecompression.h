@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Software decoding of block-compressed formats the device cannot sample, into RGBA32 (bytes R, G, B, A;
@@ -13,6 +14,8 @@ bool IsCompressedFormatUnsupportedByDevice(int32_t format);
 void WarnUnsupportedTextureFormat(int32_t format);
 // Decodes a whole width x height image whose blocks take ComputeImageDataSize bytes. PVRTC and ASTC write
 // the width x height area only; the ETC formats write whole blocks as far as the destination reaches.
-// False, writing nothing, for formats without a decoder.
+// False, writing nothing, for formats without a decoder. A caller that knows how many bytes it hands over
+// passes sourceBytes; debug builds assert that they cover the image.
 bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source,
-                                   int32_t destinationWidth, int32_t destinationHeight, uint32_t* destination);
+                                   int32_t destinationWidth, int32_t destinationHeight, uint32_t* destination,
+                                   size_t sourceBytes = SIZE_MAX);

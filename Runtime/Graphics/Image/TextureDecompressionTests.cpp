@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Tests/Support/AssertCapture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::vector<uint32_t> Decode(int32_t format, int32_t width, int32_t height, cons
     std::vector<uint32_t> out(static_cast<size_t>(destinationWidth) * destinationHeight + 4, kSentinel);
     EXPECT_EQ(static_cast<int32_t>(blocks.size()), ComputeImageDataSize(width, height, format));
     EXPECT_TRUE(DecompressNativeTextureFormat(format, width, height, blocks.data(), destinationWidth, destinationHeight,
-                                              out.data()));
+                                              out.data(), blocks.size()));
     for (size_t i = out.size() - 4; i < out.size(); ++i) {
         EXPECT_EQ(out[i], kSentinel) << "written past the destination";
     }
@@ -249,6 +250,17 @@ TEST(TextureDecompression, FormatsWithoutADecoderWriteNothing) {
         EXPECT_FALSE(DecompressNativeTextureFormat(format, 4, 4, blocks.data(), 4, 4, out.data())) << format;
         EXPECT_EQ(out, std::vector<uint32_t>(16, kSentinel));
     }
+}
+
+TEST(TextureDecompression, UndersizedBlocksAreAProgrammingError) {
+    if (!kAssertsEnabled) {
+        GTEST_SKIP() << "asserts are off in this build";
+    }
+    std::vector<uint8_t> blocks(24); // a 5x5 ETC2 image needs four blocks of 8 bytes
+    std::vector<uint32_t> out(25);
+    TestSupport::AssertCapture asserts(TestSupport::AssertCapture::kThrow);
+    EXPECT_THROW(DecompressNativeTextureFormat(kTexFormatETC2RGB, 5, 5, blocks.data(), 5, 5, out.data(), blocks.size()),
+                 TestSupport::AssertCapture::Thrown);
 }
 
 TEST(TextureDecompression, WarningsNameTheFamilyOnTheConsole) {
