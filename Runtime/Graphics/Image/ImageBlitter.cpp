@@ -155,16 +155,24 @@ void ConvertRow(uint8_t* out, const uint8_t* in, int32_t count) {
     }
 }
 
-// RGB24 to ARGB32 is the common upload path; one straight loop.
+// RGB24 to ARGB32 is the common upload path: each pixel is its three bytes shifted up by one, under an
+// opaque alpha byte. Four pixels at a time from two 8-byte loads (which stay within the row's bytes).
 template <>
 void ConvertRow<kTexFormatRGB24, kTexFormatARGB32>(uint8_t* out, const uint8_t* in, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        out[0] = 255;
-        out[1] = in[0];
-        out[2] = in[1];
-        out[3] = in[2];
-        out += 4;
-        in += 3;
+    int32_t i = 0;
+    for (; i + 5 <= count; i += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, in + 3 * i, 8);
+        std::memcpy(&b, in + 3 * i + 6, 8);
+        const uint64_t first = ((a << 8) & 0xFFFFFF00u) | ((a << 16) & 0xFFFFFF0000000000u) | 0x000000FF000000FFu;
+        const uint64_t second = ((b << 8) & 0xFFFFFF00u) | ((b << 16) & 0xFFFFFF0000000000u) | 0x000000FF000000FFu;
+        std::memcpy(out + 4 * i, &first, 8);
+        std::memcpy(out + 4 * i + 8, &second, 8);
+    }
+    for (; i < count; ++i) {
+        const uint32_t w =
+            0xFF | uint32_t(in[3 * i]) << 8 | uint32_t(in[3 * i + 1]) << 16 | uint32_t(in[3 * i + 2]) << 24;
+        std::memcpy(out + 4 * i, &w, 4);
     }
 }
 

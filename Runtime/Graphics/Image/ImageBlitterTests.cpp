@@ -69,6 +69,24 @@ TEST(ImageBlitter, ConvertsPixelsBetweenFormats) {
     }
 }
 
+TEST(ImageBlitter, WholeRowsConvertEveryPixel) {
+    // Rows of every length up to 11 pixels, so that each of a converter's paths over a row is used.
+    for (int32_t width = 1; width <= 11; ++width) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(width) * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            rgb[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        std::vector<uint8_t> argb(static_cast<size_t>(width) * 4 + 4, 0xCD);
+        BlitImage(ImageView(width, 1, width * 4, kTexFormatARGB32, argb.data()),
+                  ImageView(width, 1, width * 3, kTexFormatRGB24, rgb.data()));
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t expected[4] = {255, rgb[x * 3], rgb[x * 3 + 1], rgb[x * 3 + 2]};
+            ASSERT_EQ(std::memcmp(&argb[x * 4], expected, 4), 0) << "pixel " << x << " of " << width;
+        }
+        ASSERT_EQ(argb[width * 4], 0xCD);
+    }
+}
+
 TEST(ImageBlitter, Opaque16HasNoConverter) {
     EXPECT_EQ(ConvertPixel(kTexFormatOpaque16, {1, 2}, kTexFormatRGBA32), std::vector<uint8_t>(4, 0xCD));
     EXPECT_EQ(ConvertPixel(kTexFormatRGB565, {1, 2}, kTexFormatOpaque16), std::vector<uint8_t>(2, 0xCD));
