@@ -112,7 +112,7 @@ struct GraphicsCaps {
     bool hasMipMaxLevel = true;
     bool hasGrabPass = true;
 
-    bool textureFormatSupported[kTextureFormatFlagCount]; // ids 0 to 21 at start
+    bool textureFormatSupported[kTextureFormatFlagCount];         // ids 0 to 21 at start
     bool renderTextureFormatSupported[kRenderTextureFormatCount]; // formats 7 and 9 at start
     int32_t defaultRenderTextureFormat = 0;
     int32_t formatWords[kFormatWordCount];

@@ -8,8 +8,3 @@ class ImageView;
 // converters or through ARGB32, scaled by point or bilinear sampling in 16.16 fixed point; half and float
 // images are scaled only bilinearly and only in the 16-byte float formats.
 void BlitImageConvertAndScale(const ImageView& source, const ImageView& destination, int32_t mode);
-
-// IEEE 754 binary16 with the dropped mantissa bits rounded half away from zero; zeros and magnitudes below
-// 2^-25 keep their sign. Pixel writes use the truncating FloatToHalf instead.
-uint16_t FloatToHalfRounding(float value);
-float HalfToFloat(uint16_t half);
