@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::span<const uint8_t> rest = input.Rest();
     std::vector<uint8_t> blocks(static_cast<size_t>(ComputeImageDataSize(width, height, format)));
-    std::memcpy(blocks.data(), rest.data(), std::min(rest.size(), blocks.size()));
+    if (!rest.empty() && !blocks.empty()) {
+        std::memcpy(blocks.data(), rest.data(), std::min(rest.size(), blocks.size()));
+    }
 
     std::vector<uint32_t> destination(static_cast<size_t>(destinationWidth) * destinationHeight + 1, kGuard);
     const bool decoded = DecompressNativeTextureFormat(format, width, height, blocks.data(), destinationWidth,
