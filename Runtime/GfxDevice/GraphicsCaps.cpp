@@ -22,8 +22,8 @@ EngineString VersionMessage(const char* format, const GraphicsCaps& caps) {
 } // namespace
 
 GraphicsCaps::GraphicsCaps() {
-    for (bool& flag : textureFormatSupported) {
-        flag = true;
+    for (int32_t format = 0; format < kTextureFormatFlagCount; ++format) {
+        textureFormatSupported[format] = format <= 21;
     }
     for (int32_t format = 0; format < kRenderTextureFormatCount; ++format) {
         renderTextureFormatSupported[format] = format == 7 || format == 9;

@@ -50,7 +50,7 @@ enum GpuProgramType : int32_t {
 };
 
 constexpr int32_t kRenderTextureFormatCount = 22;
-constexpr int32_t kTextureFormatFlagCount = 22;
+constexpr int32_t kTextureFormatFlagCount = 62; // one per texture format id below 62
 constexpr int32_t kFormatWordCount = 47;
 
 // What the current device can do. Defaults hold before a device exists; the back end fills the record
@@ -112,7 +112,7 @@ struct GraphicsCaps {
     bool hasMipMaxLevel = true;
     bool hasGrabPass = true;
 
-    bool textureFormatSupported[kTextureFormatFlagCount];
+    bool textureFormatSupported[kTextureFormatFlagCount];         // ids 0 to 21 at start
     bool renderTextureFormatSupported[kRenderTextureFormatCount]; // formats 7 and 9 at start
     int32_t defaultRenderTextureFormat = 0;
     int32_t formatWords[kFormatWordCount];

@@ -33,3 +33,52 @@ const FloatToHalfConverter& GetFloatToHalfConverter() {
     }();
     return converter;
 }
+
+uint16_t FloatToHalfRounding(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t sign = (bits >> 16) & 0x8000;
+    const uint32_t magnitude = bits & 0x7FFFFFFF;
+    if (magnitude > 0x7F800000) {
+        // NaN keeps its top mantissa bits, and stays a NaN when they are all zero.
+        const uint32_t payload = (magnitude >> 13) & 0x3FF;
+        return static_cast<uint16_t>(sign | 0x7C00 | (payload != 0 ? payload : 0x200));
+    }
+    if (magnitude >= 0x477FF000) { // 65520 and above round past the largest finite half
+        return static_cast<uint16_t>(sign | 0x7C00);
+    }
+    if (magnitude >= 0x38800000) { // normal halves; a carry out of the mantissa raises the exponent
+        return static_cast<uint16_t>(sign | ((magnitude - 0x38000000 + 0x1000) >> 13));
+    }
+    if (magnitude < 0x33000000) { // below 2^-25
+        return static_cast<uint16_t>(sign);
+    }
+    const uint32_t exponent = magnitude >> 23;
+    const uint32_t mantissa = (magnitude & 0x007FFFFF) | 0x00800000;
+    const uint32_t shift = 126 - exponent;
+    return static_cast<uint16_t>(sign | ((mantissa + (1u << (shift - 1))) >> shift));
+}
+
+float HalfToFloat(uint16_t half) {
+    const uint32_t sign = static_cast<uint32_t>(half & 0x8000) << 16;
+    uint32_t exponent = (half >> 10) & 0x1F;
+    uint32_t mantissa = half & 0x3FF;
+    uint32_t bits;
+    if (exponent == 0x1F) {
+        bits = sign | 0x7F800000 | (mantissa << 13);
+    } else if (exponent != 0) {
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    } else if (mantissa == 0) {
+        bits = sign;
+    } else {
+        exponent = 113;
+        while ((mantissa & 0x400) == 0) {
+            mantissa <<= 1;
+            --exponent;
+        }
+        bits = sign | (exponent << 23) | ((mantissa & 0x3FF) << 13);
+    }
+    float result;
+    std::memcpy(&result, &bits, sizeof(result));
+    return result;
+}

@@ -30,3 +30,11 @@ const FloatToHalfConverter& GetFloatToHalfConverter();
 inline uint16_t FloatToHalf(float f) {
     return GetFloatToHalfConverter().Convert(f);
 }
+
+// IEEE 754 binary16 with the dropped mantissa bits rounded half away from zero (a carry may raise the
+// exponent; 65520 and above give infinity); zeros and magnitudes below 2^-25 keep their sign, and a NaN
+// keeps its top mantissa bits (stays a NaN). The image converters use it; pixel writes use the truncating
+// FloatToHalf above.
+uint16_t FloatToHalfRounding(float value);
+// Exact.
+float HalfToFloat(uint16_t half);

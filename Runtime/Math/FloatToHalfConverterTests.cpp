@@ -58,4 +58,38 @@ TEST(FloatToHalf, OwnTableMatchesTheSharedOne) {
     EXPECT_EQ(converter.Convert(0.5f), 0x3800);
 }
 
+TEST(FloatToHalfRounding, RoundsHalfAwayFromZeroAndKeepsTheSignOfZero) {
+    struct Case {
+        float value;
+        uint16_t half;
+    } const cases[] = {
+        {1.0e-9f, 0x0000},
+        {-1.0e-9f, 0x8000},
+        {-0.0f, 0x8000},
+        {65520.0f, 0x7C00},
+        {65504.0f, 0x7BFF},
+        {65519.0f, 0x7BFF},
+        {-1.0e6f, 0xFC00},
+        {1.0f, 0x3C00},
+        {std::ldexp(1.0f, -25), 0x0001},
+        {std::ldexp(1.0f, -24), 0x0001},
+        {std::ldexp(1.5f, -24), 0x0002},        // half away from zero
+        {1.0f + std::ldexp(1.0f, -11), 0x3C01}, // exactly half an ulp rounds up
+        {2047.5f, 0x6800},
+        {INFINITY, 0x7C00},
+        {-INFINITY, 0xFC00},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FloatToHalfRounding(c.value), c.half) << c.value;
+    }
+    EXPECT_EQ(FloatToHalfRounding(NAN) & 0x7C00, 0x7C00);
+    EXPECT_NE(FloatToHalfRounding(NAN) & 0x03FF, 0);
+    for (uint32_t h = 0; h < 0x10000; ++h) {
+        if ((h & 0x7C00) != 0x7C00 || (h & 0x3FF) == 0) {
+            ASSERT_EQ(FloatToHalfRounding(::HalfToFloat(static_cast<uint16_t>(h))), h);
+            ASSERT_EQ(::HalfToFloat(static_cast<uint16_t>(h)), HalfToFloat(static_cast<uint16_t>(h)));
+        }
+    }
+}
+
 } // namespace

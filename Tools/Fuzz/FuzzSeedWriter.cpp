@@ -379,6 +379,34 @@ void WriteDecoderSeeds() {
     Save("BlockDecoder", "archive-stored.bin", DecoderSeed(3, 2000, Pattern(2000, 6)));
 }
 
+// ---- texture blocks: format index, width, height, destination slack, rectangle, then the blocks
+
+void WriteTextureBlockSeeds() {
+    const uint8_t etcBlocks[] = {0xA5, 0x3C, 0x0F, 0x1C, 0x81, 0x00, 0x01, 0x10, 0x0E, 0x93, 0x88,
+                                 0x8B, 0x00, 0x0C, 0x00, 0x0A, 0x65, 0x14, 0x92, 0x36, 0x00, 0x0C,
+                                 0x00, 0x0A, 0x01, 0x7E, 0x04, 0x7F, 0xFE, 0x00, 0x00, 0x00};
+    const uint8_t astcVoidExtent[] = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0x00, 0x00, 0x80, 0x80, 0xFF, 0xFF};
+    auto seed = [](uint8_t format, uint8_t width, uint8_t height, const Bytes& blocks) {
+        Bytes out{format, uint8_t(width - 1), uint8_t(height - 1), 0x09, 1, 1, 2, 2};
+        out.insert(out.end(), blocks.begin(), blocks.end());
+        return out;
+    };
+    const Bytes etc(etcBlocks, etcBlocks + sizeof(etcBlocks));
+    Bytes astc;
+    for (int i = 0; i < 4; ++i) {
+        astc.insert(astc.end(), astcVoidExtent, astcVoidExtent + sizeof(astcVoidExtent));
+    }
+    Save("TextureBlocks", "etc1.bin", seed(4, 8, 8, etc));
+    Save("TextureBlocks", "etc2-modes.bin", seed(5, 7, 6, etc));
+    Save("TextureBlocks", "etc2-rgba8.bin", seed(7, 8, 4, etc));
+    Save("TextureBlocks", "pvrtc4.bin", seed(2, 8, 8, Pattern(32, 7)));
+    Save("TextureBlocks", "pvrtc2.bin", seed(1, 16, 8, Pattern(32, 8)));
+    Save("TextureBlocks", "astc-void-extent.bin", seed(14, 5, 5, astc));
+    Save("TextureBlocks", "astc-12x12.bin", seed(13, 13, 12, Pattern(64, 9)));
+    Save("TextureBlocks", "dxt1.bin", seed(20, 4, 4, Pattern(8, 10)));
+}
+
 // ---- memory-file programs (operation codes and operands as the target reads them)
 
 class Program {
@@ -467,12 +495,13 @@ int main(int argc, char** argv) {
     }
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
-    for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile"}) {
+    for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
     WriteTypeTreeSeeds();
     WriteDecoderSeeds();
     WriteMemoryFileSeeds();
+    WriteTextureBlockSeeds();
     return g_Failed ? 1 : 0;
 }
