@@ -107,17 +107,20 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
     ASSERT_NE(build, nullptr);
     ASSERT_EQ(build->scenes.size(), 1u);
     EXPECT_STREQ(build->scenes[0].c_str(), "Assets/Scenes/Start.direv");
-    EngineString path, levelFile, sharedAssets;
-    int32_t buildIndex = -1;
-    EXPECT_TRUE(GetRuntimeSceneManager().ResolveSceneFiles("Start", -1, path, levelFile, sharedAssets, buildIndex));
-    EXPECT_STREQ(levelFile.c_str(), "level0");
-    EXPECT_STREQ(sharedAssets.c_str(), "sharedassets0.assets");
-    ASSERT_NE(GetTimeManagerPtr(), nullptr);
-    EXPECT_FLOAT_EQ(GetTimeManagerPtr()->GetFixedDeltaTime(), 0.02f);
-    dynamic_array<int64_t> localIDs;
-    dynamic_array<int32_t> classIDs;
-    GetPersistentManager()->ListLoadableObjects("level0", localIDs, classIDs);
-    EXPECT_EQ(localIDs.size(), 8u);
+    {
+        // Engine containers go before the engine does.
+        EngineString path, levelFile, sharedAssets;
+        int32_t buildIndex = -1;
+        EXPECT_TRUE(GetRuntimeSceneManager().ResolveSceneFiles("Start", -1, path, levelFile, sharedAssets, buildIndex));
+        EXPECT_STREQ(levelFile.c_str(), "level0");
+        EXPECT_STREQ(sharedAssets.c_str(), "sharedassets0.assets");
+        ASSERT_NE(GetTimeManagerPtr(), nullptr);
+        EXPECT_FLOAT_EQ(GetTimeManagerPtr()->GetFixedDeltaTime(), 0.02f);
+        dynamic_array<int64_t> localIDs;
+        dynamic_array<int32_t> classIDs;
+        GetPersistentManager()->ListLoadableObjects("level0", localIDs, classIDs);
+        EXPECT_EQ(localIDs.size(), 8u);
+    }
 
     ResetAndLoadFirstScene();
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
