@@ -92,6 +92,8 @@ protected:
             GetPreloadManager().WaitForAll();
             DestroyPreloadManager();
         }
+        // A load that converts may have opened the bundle cache, whose index thread must not outlive the test.
+        DestroyBundleCache();
         PersistenceTest::TearDown();
     }
 

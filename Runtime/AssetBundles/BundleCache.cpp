@@ -4,6 +4,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Sha1.h"
+#include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::mutex gCacheFolderMutex; // creation of cache folders
 std::mutex gSingletonMutex;
-BundleCache* gBundleCache = nullptr; // kept for the process
+BundleCache* gBundleCache = nullptr;
 
 std::vector<std::string> InfoLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -456,3 +457,17 @@ BundleCache& GetBundleCache() {
     }
     return *gBundleCache;
 }
+
+void DestroyBundleCache() {
+    BundleCache* cache = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gSingletonMutex);
+        cache = gBundleCache;
+        gBundleCache = nullptr;
+    }
+    delete cache;
+}
+
+namespace {
+const StaticInitCallbackRegistrar gBundleCacheCleanup(nullptr, [](void*) { DestroyBundleCache(); });
+} // namespace

@@ -89,8 +89,10 @@ private:
     bool m_Compress = true;
 };
 
-// Created and initialised on first use; kept for the process.
+// Created and initialised on first use; kept until static clean-up (or DestroyBundleCache), which waits
+// for its index thread.
 BundleCache& GetBundleCache();
+void DestroyBundleCache();
 
 std::string GetCacheBasePath();
 std::string GetCachePath(const std::string& subPath, bool create);
