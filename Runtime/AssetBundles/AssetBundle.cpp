@@ -60,17 +60,7 @@ void AssetBundle::Transfer(TransferFunction& transfer) {
             transfer.Transfer(m_RuntimeCompatibility, "m_RuntimeCompatibility");
         }
         TransferSharedString(transfer, m_AssetBundleName, "m_AssetBundleName", GetMemoryLabel());
-        std::vector<EngineString, LabelAllocator<EngineString, kMemTempAlloc>> dependencies;
-        for (const SharedString& dependency : m_Dependencies) {
-            dependencies.emplace_back(dependency.c_str());
-        }
-        transfer.Transfer(dependencies, "m_Dependencies");
-        if constexpr (TransferFunction::kIsReading) {
-            m_Dependencies.clear();
-            for (const EngineString& dependency : dependencies) {
-                m_Dependencies.emplace_back(dependency.c_str(), GetMemoryLabel());
-            }
-        }
+        TransferSharedStringArray(transfer, m_Dependencies, "m_Dependencies", GetMemoryLabel());
         transfer.Transfer(m_IsStreamedSceneAssetBundle, "m_IsStreamedSceneAssetBundle");
         transfer.Align();
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Sha1.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -13,12 +14,18 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 
 namespace {
 
-std::mutex gCacheFolderMutex; // creation of cache folders
-std::mutex gSingletonMutex;
+// Creation of cache folders.
+Mutex& CacheFolderMutex() {
+    static Mutex mutex;
+    return mutex;
+}
+Mutex& SingletonMutex() {
+    static Mutex mutex;
+    return mutex;
+}
 BundleCache* gBundleCache = nullptr;
 
 std::vector<std::string> InfoLines(const std::string& text) {
@@ -83,7 +90,7 @@ std::string GetCachePath(const std::string& subPath, bool create) {
     }
     std::string path = subPath.empty() ? base : AppendPathName(base, subPath);
     if (create) {
-        std::lock_guard<std::mutex> lock(gCacheFolderMutex);
+        Mutex::AutoLock lock(CacheFolderMutex());
         if (!MakeDirectories(path)) {
             return std::string();
         }
@@ -104,7 +111,7 @@ std::string GetCacheTempFolder() {
         if (PathIsDirectory(folder) || PathIsFile(folder)) {
             continue;
         }
-        std::lock_guard<std::mutex> lock(gCacheFolderMutex);
+        Mutex::AutoLock lock(CacheFolderMutex());
         if (MakeDirectory(folder)) {
             return folder;
         }
@@ -450,7 +457,7 @@ void BundleCache::ReleaseInUse(const char* path) {
 }
 
 BundleCache& GetBundleCache() {
-    std::lock_guard<std::mutex> lock(gSingletonMutex);
+    Mutex::AutoLock lock(SingletonMutex());
     if (gBundleCache == nullptr) {
         gBundleCache = new BundleCache();
         gBundleCache->Initialize();
@@ -461,7 +468,7 @@ BundleCache& GetBundleCache() {
 void DestroyBundleCache() {
     BundleCache* cache = nullptr;
     {
-        std::lock_guard<std::mutex> lock(gSingletonMutex);
+        Mutex::AutoLock lock(SingletonMutex());
         cache = gBundleCache;
         gBundleCache = nullptr;
     }

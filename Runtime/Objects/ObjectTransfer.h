@@ -14,9 +14,11 @@
 #include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LabelAllocator.h"
 #include "Runtime/Utilities/SharedString.h"
 
 #include <type_traits>
+#include <vector>
 
 // Meta flags of the links between game objects, components and transforms, as stored.
 enum : uint32_t {
@@ -33,6 +35,25 @@ void TransferSharedString(TransferFunction& transfer, SharedString& text, const 
         transfer.Transfer(value, name, meta);
         if constexpr (TransferFunction::kIsReading) {
             text.Assign(value.c_str(), label);
+        }
+    }
+}
+
+// An array of shared strings, stored as an array of "string"; read texts are kept under the owner's label.
+template <class TransferFunction, class SharedStringArray>
+void TransferSharedStringArray(TransferFunction& transfer, SharedStringArray& texts, const char* name,
+                               MemoryLabel label) {
+    if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapper>) {
+        std::vector<EngineString, LabelAllocator<EngineString, kMemTempAlloc>> values;
+        for (const SharedString& text : texts) {
+            values.emplace_back(text.c_str());
+        }
+        transfer.Transfer(values, name);
+        if constexpr (TransferFunction::kIsReading) {
+            texts.clear();
+            for (const EngineString& value : values) {
+                texts.emplace_back(value.c_str(), label);
+            }
         }
     }
 }

@@ -137,12 +137,7 @@ void PutTree(ByteSink& sink, const TypeTree& tree, int32_t version) {
     for (uint32_t i = 0; i < count; ++i) {
         TypeTreeNode node;
         std::memcpy(&node, nodes + i, sizeof(node));
-        node.version = ByteReversed(node.version);
-        node.typeName = ByteReversed(node.typeName);
-        node.name = ByteReversed(node.name);
-        node.byteSize = ByteReversed(node.byteSize);
-        node.index = ByteReversed(node.index);
-        node.metaFlags = ByteReversed(node.metaFlags);
+        SwapTypeTreeNodeBytes(node);
         std::memcpy(nodes + i, &node, sizeof(node));
     }
 }

@@ -182,6 +182,15 @@ bool TypeTree::Read(const uint8_t*& cursor, const uint8_t* end, int32_t fileVers
     return ReadNodes(0, cursor, end, fileVersion, swap, 0);
 }
 
+void SwapTypeTreeNodeBytes(TypeTreeNode& node) {
+    node.version = ByteReversed(node.version);
+    node.typeName = ByteReversed(node.typeName);
+    node.name = ByteReversed(node.name);
+    node.byteSize = ByteReversed(node.byteSize);
+    node.index = ByteReversed(node.index);
+    node.metaFlags = ByteReversed(node.metaFlags);
+}
+
 bool TypeTree::ReadBlob(const uint8_t*& cursor, const uint8_t* end, bool swap) {
     const uint8_t* p = cursor;
     uint32_t count = 0;
@@ -206,12 +215,7 @@ bool TypeTree::ReadBlob(const uint8_t*& cursor, const uint8_t* end, bool swap) {
     m_ByteOffsets.clear();
     if (swap) {
         for (TypeTreeNode& node : m_Nodes) {
-            node.version = ByteReversed(node.version);
-            node.typeName = ByteReversed(node.typeName);
-            node.name = ByteReversed(node.name);
-            node.byteSize = ByteReversed(node.byteSize);
-            node.index = ByteReversed(node.index);
-            node.metaFlags = ByteReversed(node.metaFlags);
+            SwapTypeTreeNodeBytes(node);
         }
     }
     if (!ValidateBlob()) {

@@ -19,6 +19,9 @@ struct TypeTreeNode {
 };
 static_assert(sizeof(TypeTreeNode) == 24);
 
+// Turns a node stored in the other byte order into this one's (and back).
+void SwapTypeTreeNodeBytes(TypeTreeNode& node);
+
 class TypeTree;
 
 // (tree, node index); the end iterator has no tree. Re-read nodes through it after appending.
