@@ -2,6 +2,7 @@
 // process cycle after cycle as the player runs them once.
 #include "Classes/HeadlessPlayer.h"
 #include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/QualitySettings.h"
@@ -88,7 +89,7 @@ public:
     void TearDown() override {
         ShutDown();
         GetModuleCallbacks() = ModuleCallbacks{};
-        SetPlayerDeviceHooks(savedDevice);
+        SetGraphicsDeviceHooks(savedDevice);
         SetScreenManagerHooks({});
         gTrace.clear();
     }
@@ -146,7 +147,7 @@ public:
     TestSupport::TempFolder folder{"engine-cycle"};
     std::unique_ptr<TestSupport::LogCapture> log;
     bool running = false;
-    PlayerDeviceHooks savedDevice = GetPlayerDeviceHooks();
+    GraphicsDeviceHooks savedDevice = GetGraphicsDeviceHooks();
 };
 
 // ---- Start-up and shutdown
@@ -173,9 +174,9 @@ TEST_F(EngineCycleTest, EachFailingStartUpStagePrintsItsLineAndAnswersFalse) {
         {"GPU check refuses",
          [](EngineCycleTest& test) {
              test.WriteData({});
-             PlayerDeviceHooks device = GetPlayerDeviceHooks();
+             GraphicsDeviceHooks device = GetGraphicsDeviceHooks();
              device.checkGpuSupported = [] { return EngineString("no shaders"); };
-             SetPlayerDeviceHooks(device);
+             SetGraphicsDeviceHooks(device);
          },
          true, "PlayerInitEngineGraphics: GPU not supported; no shaders\n"},
     };
@@ -192,7 +193,7 @@ TEST_F(EngineCycleTest, EachFailingStartUpStagePrintsItsLineAndAnswersFalse) {
         }
         EXPECT_EQ(Console(), expected) << c.what;
         ShutDown();
-        SetPlayerDeviceHooks(savedDevice);
+        SetGraphicsDeviceHooks(savedDevice);
     }
 }
 

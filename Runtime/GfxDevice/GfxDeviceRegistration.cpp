@@ -4,7 +4,6 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Managers/GraphicsDeviceHooks.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -21,43 +20,37 @@ void WhenCreated(void (GfxDevice::*operation)(Args...), Args... args) {
     }
 }
 
-const PlayerDeviceHooks kPlayerDeviceHooks{
-    [] { return !IsGfxDeviceCreated() || GetGfxDevice().PresentsAtFrameEnd(); },
-    [] { WhenCreated(&GfxDevice::BeginFrame); },
-    [] { WhenCreated(&GfxDevice::EndFrame); },
-    [] { return IsGfxDeviceCreated() && GetGfxDevice().IsInsideFrame(); },
-    [](bool flip) { WhenCreated(&GfxDevice::SetProjectionFlipY, flip); },
-    [] { WhenCreated(&GfxDevice::PresentFrame); },
-    [] { WhenCreated(&GfxDevice::ResetFrameStats); },
-    [] { return WhenCreated(true, &GfxDevice::IsValidState); },
-    [] { return WhenCreated(true, &GfxDevice::HandleInvalidState); },
-    [](int32_t slice, int32_t size) { WhenCreated(&GfxDevice::AsyncUploadTimeSlice, slice, size); },
-    [](uint16_t frame) { WhenCreated(&GfxDevice::NotifyDynamicVBOFrame, frame); },
-    [] { return WhenCreated(false, &GfxDevice::GetSRGBWrite); },
-    [](bool enable) { WhenCreated(&GfxDevice::SetSRGBWrite, enable); },
-    [] { WhenCreated(&GfxDevice::FinishRendering); },
-    [] { return IsGfxDeviceCreated() ? CheckGpuRequirements(GetGraphicsCaps()) : EngineString(); },
-    nullptr,
-};
+GraphicsDeviceHooks MakeDeviceHooks() {
+    GraphicsDeviceHooks hooks{};
+    hooks.isDeviceCreated = &IsGfxDeviceCreated;
+    hooks.hasSRGBReadWrite = [] { return GetGraphicsCaps().hasSRGBReadWrite; };
+    hooks.beginNativeAccess = [] { GetRealGfxDevice().BeginNativeAccess(); };
+    hooks.endNativeAccess = [] { GetRealGfxDevice().EndNativeAccess(); };
+    hooks.forgetCachedState = [] { WhenCreated(&GfxDevice::ForgetCachedState); };
+    hooks.finishRendering = [] { WhenCreated(&GfxDevice::FinishRendering); };
+    hooks.presentsAtFrameEnd = [] { return !IsGfxDeviceCreated() || GetGfxDevice().PresentsAtFrameEnd(); };
+    hooks.beginFrame = [] { WhenCreated(&GfxDevice::BeginFrame); };
+    hooks.endFrame = [] { WhenCreated(&GfxDevice::EndFrame); };
+    hooks.isInsideFrame = [] { return IsGfxDeviceCreated() && GetGfxDevice().IsInsideFrame(); };
+    hooks.setProjectionFlipY = [](bool flip) { WhenCreated(&GfxDevice::SetProjectionFlipY, flip); };
+    hooks.presentFrame = [] { WhenCreated(&GfxDevice::PresentFrame); };
+    hooks.resetFrameStats = [] { WhenCreated(&GfxDevice::ResetFrameStats); };
+    hooks.isValidState = [] { return WhenCreated(true, &GfxDevice::IsValidState); };
+    hooks.handleInvalidState = [] { return WhenCreated(true, &GfxDevice::HandleInvalidState); };
+    hooks.asyncUploadTimeSlice = [](int32_t slice, int32_t size) {
+        WhenCreated(&GfxDevice::AsyncUploadTimeSlice, slice, size);
+    };
+    hooks.notifyDynamicVBOFrame = [](uint16_t frame) { WhenCreated(&GfxDevice::NotifyDynamicVBOFrame, frame); };
+    hooks.getSRGBWrite = [] { return WhenCreated(false, &GfxDevice::GetSRGBWrite); };
+    hooks.setSRGBWrite = [](bool enable) { WhenCreated(&GfxDevice::SetSRGBWrite, enable); };
+    hooks.checkGpuSupported = [] {
+        return IsGfxDeviceCreated() ? CheckGpuRequirements(GetGraphicsCaps()) : EngineString();
+    };
+    return hooks;
+}
 
 const bool gRegistered = [] {
-    SetGraphicsDeviceHooks({
-        &IsGfxDeviceCreated,
-        [] { return GetGraphicsCaps().hasSRGBReadWrite; },
-        [] { GetRealGfxDevice().BeginNativeAccess(); },
-        [] { GetRealGfxDevice().EndNativeAccess(); },
-        [] {
-            if (IsGfxDeviceCreated()) {
-                GetGfxDevice().ForgetCachedState();
-            }
-        },
-        [] {
-            if (IsGfxDeviceCreated()) {
-                GetGfxDevice().FinishRendering();
-            }
-        },
-    });
-    SetPlayerDeviceHooks(kPlayerDeviceHooks);
+    SetGraphicsDeviceHooks(MakeDeviceHooks());
     RegisterGfxDeviceFactory(kGfxRendererNull, [](int32_t) -> GfxDevice* { return new GfxDeviceNull(); });
     return true;
 }();

@@ -99,9 +99,13 @@ TEST(PlayerSettings, OrientationsAndColorSpace) {
     settings->m_ActiveColorSpace = 1;
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1); // no device: the capabilities' default
     const GraphicsDeviceHooks saved = GetGraphicsDeviceHooks();
-    SetGraphicsDeviceHooks({nullptr, [] { return false; }, nullptr, nullptr, nullptr, nullptr});
+    GraphicsDeviceHooks noSRGB{};
+    noSRGB.hasSRGBReadWrite = [] { return false; };
+    SetGraphicsDeviceHooks(noSRGB);
     EXPECT_EQ(settings->GetDesiredColorSpace(), 0);
-    SetGraphicsDeviceHooks({nullptr, [] { return true; }, nullptr, nullptr, nullptr, nullptr});
+    GraphicsDeviceHooks withSRGB{};
+    withSRGB.hasSRGBReadWrite = [] { return true; };
+    SetGraphicsDeviceHooks(withSRGB);
     EXPECT_EQ(settings->GetDesiredColorSpace(), 1);
     SetGraphicsDeviceHooks(saved);
 }

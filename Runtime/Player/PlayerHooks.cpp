@@ -4,7 +4,6 @@ namespace {
 
 ScreenManagerHooks gScreen{};
 PlatformShellHooks gShell{};
-PlayerDeviceHooks gDevice{};
 PlayerGraphicsHooks gGraphics{};
 
 } // namespace
@@ -30,13 +29,6 @@ void SetPlatformShellHooks(const PlatformShellHooks& hooks) {
 }
 const PlatformShellHooks& GetPlatformShellHooks() {
     return gShell;
-}
-
-void SetPlayerDeviceHooks(const PlayerDeviceHooks& hooks) {
-    gDevice = hooks;
-}
-const PlayerDeviceHooks& GetPlayerDeviceHooks() {
-    return gDevice;
 }
 
 void SetPlayerGraphicsHooks(const PlayerGraphicsHooks& hooks) {

@@ -42,31 +42,6 @@ struct PlatformShellHooks {
 void SetPlatformShellHooks(const PlatformShellHooks& hooks);
 const PlatformShellHooks& GetPlatformShellHooks();
 
-// The graphics device's frame, as the player sees it (the device sits above this layer and installs
-// these while it exists). Without a device: present right after rendering, always valid, no frame.
-struct PlayerDeviceHooks {
-    bool (*presentsAtFrameEnd)();
-    void (*beginFrame)();
-    void (*endFrame)();
-    bool (*isInsideFrame)();
-    void (*setProjectionFlipY)(bool flip);
-    void (*presentFrame)();
-    void (*resetFrameStats)();
-    bool (*isValidState)();
-    // True when the device recovered and is valid again.
-    bool (*handleInvalidState)();
-    void (*asyncUploadTimeSlice)(int32_t timeSliceMS, int32_t bufferSizeMB);
-    void (*notifyDynamicVBOFrame)(uint16_t frame);
-    bool (*getSRGBWrite)();
-    void (*setSRGBWrite)(bool enable);
-    void (*finishRendering)();
-    // Empty when the device's capabilities are enough, else why not.
-    EngineString (*checkGpuSupported)();
-    void (*setGraphicsJobQueue)(JobQueue* queue);
-};
-void SetPlayerDeviceHooks(const PlayerDeviceHooks& hooks);
-const PlayerDeviceHooks& GetPlayerDeviceHooks();
-
 // The graphics modules above this layer that start-up and the frame call: shaders, materials, render
 // textures, the temporary texture pool, skinning, dynamic geometry, renderers, particles and cameras.
 // Each module fills its members; a null member is a module that is absent and its step is skipped.

@@ -6,6 +6,7 @@
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/QualitySettings.h"
@@ -62,17 +63,17 @@ void SlotWithDisplay(int slot, int32_t display) {
 }
 
 bool DeviceIsValid() {
-    auto isValid = GetPlayerDeviceHooks().isValidState;
+    auto isValid = GetGraphicsDeviceHooks().isValidState;
     return isValid == nullptr || isValid();
 }
 
 int32_t DevicePresentMode() {
-    auto atFrameEnd = GetPlayerDeviceHooks().presentsAtFrameEnd;
+    auto atFrameEnd = GetGraphicsDeviceHooks().presentsAtFrameEnd;
     return atFrameEnd == nullptr || atFrameEnd() ? 1 : 0;
 }
 
 void ResetDeviceFrameStats() {
-    Call(GetPlayerDeviceHooks().resetFrameStats);
+    Call(GetGraphicsDeviceHooks().resetFrameStats);
 }
 
 void UpdateDelayedCalls(int32_t mask) {
@@ -178,7 +179,7 @@ void UpdatePointerInsideScreen() {
 }
 
 void RenderGUIForDisplay(int32_t display) {
-    const PlayerDeviceHooks& device = GetPlayerDeviceHooks();
+    const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     bool sRGBWrite = device.getSRGBWrite != nullptr && device.getSRGBWrite();
     if (device.setSRGBWrite != nullptr) {
         device.setSRGBWrite(false);
@@ -190,7 +191,7 @@ void RenderGUIForDisplay(int32_t display) {
 }
 
 void RenderFrame() {
-    const PlayerDeviceHooks& device = GetPlayerDeviceHooks();
+    const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     if (!DeviceIsValid() && (device.handleInvalidState == nullptr || !device.handleInvalidState())) {
         ReportLogMessage("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, __FILE__,
                          1254, kLogModeLog, 0, 0, 0);
@@ -223,7 +224,7 @@ void EndOfFrame() {
 }
 
 void PresentFrame() {
-    const PlayerDeviceHooks& device = GetPlayerDeviceHooks();
+    const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     if (device.setProjectionFlipY != nullptr) {
         device.setProjectionFlipY(false);
     }
@@ -241,7 +242,7 @@ void PresentAfterRender(int32_t presentMode) {
 
 void PlayerLoop() {
     PlayerUpdateTime();
-    const PlayerDeviceHooks& device = GetPlayerDeviceHooks();
+    const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     if (device.asyncUploadTimeSlice != nullptr) {
         QualitySettings* quality = GetQualitySettings();
         int32_t slice = quality != nullptr ? quality->GetCurrent().asyncUploadTimeSlice : 2;

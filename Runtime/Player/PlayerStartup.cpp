@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/GameManager.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/TimeManager.h"
@@ -162,8 +163,8 @@ bool InitializeEngineGraphics() {
     }
     LogToConsoleF("Initialize engine version: %s\n", kEngineVersion);
     StartJobSystem();
-    if (GetPlayerDeviceHooks().setGraphicsJobQueue != nullptr) {
-        GetPlayerDeviceHooks().setGraphicsJobQueue(GetJobQueue());
+    if (GetGraphicsDeviceHooks().setGraphicsJobQueue != nullptr) {
+        GetGraphicsDeviceHooks().setGraphicsJobQueue(GetJobQueue());
     }
     CallPostInitializeClass(nullptr);
     BuildMessageHandlerTable();
@@ -185,8 +186,8 @@ bool PlayerInitEngineGraphics() {
         LogToConsoleF("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
-    if (GetPlayerDeviceHooks().checkGpuSupported != nullptr) {
-        EngineString reason = GetPlayerDeviceHooks().checkGpuSupported();
+    if (GetGraphicsDeviceHooks().checkGpuSupported != nullptr) {
+        EngineString reason = GetGraphicsDeviceHooks().checkGpuSupported();
         if (!reason.empty()) {
             LogToConsoleF("PlayerInitEngineGraphics: GPU not supported; %s\n", reason.c_str());
             return false;
