@@ -123,8 +123,9 @@ System::Object* VelaBehaviour::GetInstance() const {
 }
 
 bool VelaBehaviour::IsAlive() const {
+    // The instance is bound only when its class is a valid script kind, so it is an engine-object wrapper.
     System::Object* instance = GetInstance();
-    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+    return instance != nullptr && ScriptingWrapperCachedPtr(instance) != nullptr;
 }
 
 ScriptMethod* VelaBehaviour::GetMethod(int32_t slot) const {
