@@ -124,25 +124,16 @@ void EnableOnly(std::vector<Behaviour*>& on, std::vector<Behaviour*>& off) {
     GetBehaviourManager().Update(); // settles the pending lists
 }
 
-void ScriptUpdate(benchmark::State& state) {
+void FrameUpdate(benchmark::State& state, bool scripts) {
     World& world = GetWorld();
-    EnableOnly(world.scripts, world.natives);
+    EnableOnly(scripts ? world.scripts : world.natives, scripts ? world.natives : world.scripts);
     for (auto _ : state) {
         GetBehaviourManager().Update();
     }
     benchmark::DoNotOptimize(gTicks);
 }
-BENCHMARK(ScriptUpdate)->Unit(benchmark::kMicrosecond);
-
-void NativeBehaviourUpdate(benchmark::State& state) {
-    World& world = GetWorld();
-    EnableOnly(world.natives, world.scripts);
-    for (auto _ : state) {
-        GetBehaviourManager().Update();
-    }
-    benchmark::DoNotOptimize(gTicks);
-}
-BENCHMARK(NativeBehaviourUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameUpdate, Scripts, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(FrameUpdate, Natives, false)->Unit(benchmark::kMicrosecond);
 
 // The runner holds 10,000 endless coroutines that yield null every frame.
 void StartCoroutines(World& world) {
@@ -186,7 +177,7 @@ BENCHMARK(DirectMoveNext)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return BenchmarkRatios::Main(argc, argv,
                                  {
-                                     {"ScriptUpdate", "NativeBehaviourUpdate", 3.0,
+                                     {"FrameUpdate/Scripts", "FrameUpdate/Natives", 3.0,
                                       "one frame's Update of 10,000 script components over native overrides"},
                                      {"CoroutineResume", "DirectMoveNext", 4.0,
                                       "10,000 coroutines resumed from yield null over direct MoveNext calls"},
