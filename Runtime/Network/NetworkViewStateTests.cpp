@@ -41,6 +41,7 @@ public:
         ++applied;
     }
     void GetRigidbodyState(Component&, RigidbodyState& value) override { value = state; }
+    ScriptingObjectPtr ConvertCollisionToScript(void*) override { return nullptr; }
 };
 
 class TestAnimationProvider : public IAnimationStateNetworkProvider {

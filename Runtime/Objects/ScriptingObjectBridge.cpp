@@ -124,6 +124,12 @@ void ShutdownScripting() {
     }
 }
 
+void ReleaseQueuedScriptCoroutines() {
+    if (gBridge.releaseQueuedCoroutines != nullptr) {
+        gBridge.releaseQueuedCoroutines();
+    }
+}
+
 void ScriptingSendMouseEvents(int32_t mouseUsed) {
     if (gBridge.sendMouseEvents != nullptr) {
         gBridge.sendMouseEvents(mouseUsed);

@@ -103,12 +103,17 @@ struct ScriptingObjectBridge {
     // Player: the script runtime's shutdown, and the mouse-event dispatch of the frame.
     void (*shutdownScripting)();
     void (*sendMouseEvents)(int32_t mouseUsed);
+    // Player, once per frame: releases the coroutine records that script-side finalisers handed over.
+    void (*releaseQueuedCoroutines)();
 };
 
 // The player's script calls: shut the script runtime down; invoke "DoSendMouseEvents" of the script
 // class "SendMouseEvents" with the argument. Nothing without the glue.
 void ShutdownScripting();
 void ScriptingSendMouseEvents(int32_t mouseUsed);
+// Main thread, once per frame: the releases the script runtime's finaliser thread queued. Nothing
+// without the glue.
+void ReleaseQueuedScriptCoroutines();
 
 // Any member may be null. The bridge is copied.
 void SetScriptingObjectBridge(const ScriptingObjectBridge& bridge);

@@ -3,11 +3,15 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
+#include "Runtime/Objects/Object.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstddef>
 #include <cstdint>
 
 class Component;
 class Mesh;
+struct BehaviourListNode;
 
 // A rigidbody's network state, in wire order.
 struct RigidbodyState {
@@ -38,18 +42,37 @@ public:
     // is refused with "Rotation quaternions must be unit length."), velocity, angular velocity.
     virtual void SetRigidbodyState(Component& rigidbody, const RigidbodyState& state) = 0;
     virtual void GetRigidbodyState(Component& rigidbody, RigidbodyState& state) = 0;
+    // The script Collision object passed to collision messages, made from the module's native collision.
+    virtual ScriptingObjectPtr ConvertCollisionToScript(void* collision) = 0;
 };
 class IPhysics2D {
 public:
     virtual ~IPhysics2D() = default;
+    // The script Collision2D object passed to 2D collision messages.
+    virtual ScriptingObjectPtr CreateCollision2DScriptObject(void* collision) = 0;
 };
 class IRaycast {
 public:
     virtual ~IRaycast() = default;
 };
+// Lets animation clips drive one property of an engine class. Operations in the order the animation
+// runtime calls them; bound is the object of that class the curve was bound to.
+class IAnimationBinding {
+public:
+    virtual ~IAnimationBinding() = default;
+    virtual float GetValue(const Object& bound) const = 0;
+    virtual void SetValue(Object& bound, float value) const = 0;
+    // Object-reference curves; instance identifiers.
+    virtual void SetObjectReference(Object& bound, int32_t instanceID) const = 0;
+    virtual int32_t GetObjectReference(const Object& bound) const = 0;
+    virtual bool IsBoundAttribute(const char* attribute, bool flag) const = 0;
+    virtual int32_t GetValueKind() const = 0;
+};
 class IAnimation {
 public:
     virtual ~IAnimation() = default;
+    // The binding (owned by the caller; null removes it) for curves of the class and binding kind.
+    virtual void RegisterAnimationBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
 };
 // The legacy Animation component's states as the network state exchanges them, in the component's
 // state order.
@@ -71,9 +94,20 @@ class ITextRendering {
 public:
     virtual ~ITextRendering() = default;
 };
+// A behaviour's state between immediate-mode GUI passes: the module's records, owned by the behaviour.
+struct ObjectGUIState {
+    dynamic_array<void*> records;
+};
 class IIMGUI {
 public:
     virtual ~IIMGUI() = default;
+    // Runs one OnGUI pass of the behaviour (method is its script method) and answers the module's result.
+    virtual int32_t DoGUI(int32_t layout, ObjectGUIState& state, int32_t first, int32_t second, void* method,
+                          int32_t instanceID) = 0;
+    // The behaviour's GUI list node joins the module's list; the behaviour unlinks it when it leaves.
+    virtual void AddToGUIList(BehaviourListNode& node) = 0;
+    // The value a behaviour of that script class keeps as its GUI class value.
+    virtual int32_t GetGUIClassValue(void* scriptClass) = 0;
 };
 class IEnlighten {
 public:

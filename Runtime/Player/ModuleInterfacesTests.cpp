@@ -59,6 +59,7 @@ public:
     void ReleaseCookedMeshSecond(void*) override { ++released[1]; }
     void SetRigidbodyState(Component&, const RigidbodyState&) override {}
     void GetRigidbodyState(Component&, RigidbodyState&) override {}
+    ScriptingObjectPtr ConvertCollisionToScript(void*) override { return nullptr; }
 };
 
 TEST(ModuleInterfaces, CollisionCacheCooksWhatTheMeshAsksForOnceAndReleasesBoth) {

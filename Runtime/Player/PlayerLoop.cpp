@@ -295,6 +295,8 @@ void PlayerLoop() {
     }
     Call(GetPlatformShellHooks().deliverPendingApplicationEvents);
     RunMainThreadTasks();
+    // What the finaliser thread handed over since the last frame, before any script runs this frame.
+    ReleaseQueuedScriptCoroutines();
     Slot(30);
 
     FixedStepLoop(playing);

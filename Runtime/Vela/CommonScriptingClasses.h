@@ -6,7 +6,11 @@
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
+#include <cstddef>
 #include <cstdint>
+
+// A script-side BitStream keeps its engine stream (the network state packer) in its first field.
+constexpr size_t kBitStreamNativeOffset = 16;
 
 enum CommonScriptingEntry : int32_t {
     kCommon_AndroidJNIHelper,

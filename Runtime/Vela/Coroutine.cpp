@@ -49,7 +49,8 @@ ScriptClass* Common(CommonScriptingEntry entry) {
 }
 
 DelayedCallManager* Delayed() {
-    return dynamic_cast<DelayedCallManager*>(GetManagerFromTable(kDelayedCallManager));
+    // Slot 8 holds the delayed-call manager or nothing.
+    return static_cast<DelayedCallManager*>(GetManagerFromTable(kDelayedCallManager));
 }
 
 void ContinueCoroutineCallback(Object* object, void* userData);

@@ -332,7 +332,7 @@ TEST_F(CoroutineTest, AScriptHeldRecordOutlivesItsEndUntilTheQueuedReleaseOnTheM
     EXPECT_FALSE(record->IsInList());
     // The finaliser's thread only queues; the main thread frees.
     std::thread([record] { QueueCoroutineReleaseFromScript(record); }).join();
-    ReleaseQueuedCoroutines();
+    ReleaseQueuedScriptCoroutines(); // the player loop's per-frame call
     Frame();
     EXPECT_EQ(Count("twice 1"), 0u);
 }

@@ -28,9 +28,6 @@ std::atomic<bool> gProjectFolderSet{false};
 int32_t& InstanceIDField(System::Object* object) {
     return *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(object) + kScriptingObjectInstanceIDOffset);
 }
-Object*& CachedPtrField(System::Object* object) {
-    return *reinterpret_cast<Object**>(reinterpret_cast<char*>(object) + kScriptingObjectCachedPtrOffset);
-}
 
 [[noreturn]] void RaiseWithMessage(ScriptImage* image, const char* nameSpace, const char* name, const char* message) {
     ScriptRaise(ScriptExceptionFromName(image, nameSpace, name, message));
@@ -60,7 +57,7 @@ bool IsEngineObjectWrapper(const System::Object* object) {
 
 Object* ScriptingObjectGetCachedPtr(ScriptingObjectPtr object) {
     auto* script = static_cast<System::Object*>(object);
-    return IsEngineObjectWrapper(script) ? CachedPtrField(script) : nullptr;
+    return IsEngineObjectWrapper(script) ? ScriptingWrapperCachedPtr(script) : nullptr;
 }
 
 // The object model's bridge forms of the two fields (installed by the layer's registration).
@@ -77,7 +74,7 @@ void VelaObjectSetInstanceID(ScriptingObjectPtr object, int32_t instanceID) {
 void VelaObjectSetCachedPtr(ScriptingObjectPtr object, Object* pointer) {
     auto* script = static_cast<System::Object*>(object);
     if (IsEngineObjectWrapper(script)) {
-        CachedPtrField(script) = pointer;
+        ScriptingWrapperCachedPtr(script) = pointer;
     }
 }
 

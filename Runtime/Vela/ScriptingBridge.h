@@ -22,6 +22,11 @@ class Object;
 constexpr size_t kScriptingObjectInstanceIDOffset = 16;
 constexpr size_t kScriptingObjectCachedPtrOffset = 24;
 
+// The native pointer field of an object known to be an engine-object wrapper (no class test).
+inline Object*& ScriptingWrapperCachedPtr(System::Object* wrapper) {
+    return *reinterpret_cast<Object**>(reinterpret_cast<char*>(wrapper) + kScriptingObjectCachedPtrOffset);
+}
+
 // The script class RododOzavud.Object of the engine's script assembly; null while it is not loaded.
 ScriptClass* GetEngineObjectScriptClass();
 // True for a script object whose class derives from RododOzavud.Object.

@@ -7,8 +7,13 @@
 #include "Runtime/Objects/MessageHandler.h"
 #include "Runtime/Objects/MessageIdentifiers.h"
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Player/BehaviourRenderHooks.h"
+#include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/Coroutine.h"
+#include "Runtime/Vela/ScriptObjectTransfer.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
@@ -17,6 +22,7 @@
 #include "Runtime/Vela/VelaScriptCache.h"
 
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 
@@ -39,6 +45,27 @@ bool HasSlot(const VelaScriptCache* cache, int32_t slot) {
     return cache != nullptr && cache->GetMethod(slot) != nullptr;
 }
 
+// Created at class initialisation when the animation module is there.
+VelaBehaviourPropertyBinding* gPropertyBinding = nullptr;
+
+// The physics modules make the script collision objects; without the module the argument is null.
+System::Object* ScriptCollisionObject(const MessageData& data) {
+    void* collision = reinterpret_cast<void*>(static_cast<uintptr_t>(data.data));
+    if (data.type == MessageIdentifier::kCollisionParameter) {
+        IPhysics* physics = GetPhysicsModule();
+        return physics != nullptr ? static_cast<System::Object*>(physics->ConvertCollisionToScript(collision))
+                                  : nullptr;
+    }
+    IPhysics2D* physics = GetPhysics2DModule();
+    return physics != nullptr ? static_cast<System::Object*>(physics->CreateCollision2DScriptObject(collision))
+                              : nullptr;
+}
+
+bool MethodHasCommonAttribute(const ScriptMethod* method, CommonScriptingEntry entry) {
+    ScriptClass* attribute = GetCommonScriptingClasses().Class(entry);
+    return attribute != nullptr && method->HasAttribute(attribute);
+}
+
 } // namespace
 
 VelaBehaviour::VelaBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {
@@ -50,7 +77,21 @@ VelaBehaviour::VelaBehaviour(MemoryLabel label, ObjectCreationMode mode) : Behav
 }
 
 VelaBehaviour::~VelaBehaviour() {
+    delete m_GUIState;
     ReleaseCache();
+}
+
+void VelaBehaviour::LeaveLists() {
+    m_UpdateNode.Unlink();
+    m_FixedUpdateNode.Unlink();
+    m_LateUpdateNode.Unlink();
+    m_GUINode.Unlink();
+    m_RenderObjectNode.Unlink();
+}
+
+Component* VelaBehaviour::Camera() const {
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponentDerivedFrom(kCameraClassID) : nullptr;
 }
 
 void VelaBehaviour::ReleaseCache() {
@@ -63,11 +104,12 @@ void VelaBehaviour::ReleaseCache() {
 void VelaBehaviour::CleanupBeforeDestroy() {
     // Records must not outlive their owner in its list.
     StopAllCoroutines(*this);
-    m_UpdateNode.Unlink();
-    m_FixedUpdateNode.Unlink();
-    m_LateUpdateNode.Unlink();
-    m_GUINode.Unlink();
-    m_RenderObjectNode.Unlink();
+    LeaveLists();
+    const BehaviourRenderHooks& hooks = GetBehaviourRenderHooks();
+    if (m_AudioFilter != nullptr && hooks.releaseAudioFilter != nullptr) {
+        hooks.releaseAudioFilter(m_AudioFilter);
+        m_AudioFilter = nullptr;
+    }
     ReleaseCache();
     Behaviour::CleanupBeforeDestroy();
 }
@@ -81,8 +123,9 @@ System::Object* VelaBehaviour::GetInstance() const {
 }
 
 bool VelaBehaviour::IsAlive() const {
+    // The instance is bound only when its class is a valid script kind, so it is an engine-object wrapper.
     System::Object* instance = GetInstance();
-    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) != nullptr;
+    return instance != nullptr && ScriptingWrapperCachedPtr(instance) != nullptr;
 }
 
 ScriptMethod* VelaBehaviour::GetMethod(int32_t slot) const {
@@ -371,13 +414,33 @@ void VelaBehaviour::JoinUpdateLists() {
     if (HasSlot(m_ScriptCache, kSlotLateUpdate)) {
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     }
+    if (HasSlot(m_ScriptCache, kSlotOnRenderObject)) {
+        if (auto join = GetBehaviourRenderHooks().joinRenderObjectList) {
+            join(m_RenderObjectNode);
+        }
+    }
     if (HasSlot(m_ScriptCache, kSlotOnGUI)) {
-        // The GUI module is not part of this engine yet.
-        LogToConsoleF("OnGUI function detected on VelaBehaviour, but not called, because IMGUI module is stripped.\n");
+        if (IIMGUI* gui = GetIMGUIModule()) {
+            m_GUIClassValue = gui->GetGUIClassValue(GetClass());
+            gui->AddToGUIList(m_GUINode);
+        } else {
+            LogToConsoleF(
+                "OnGUI function detected on VelaBehaviour, but not called, because IMGUI module is stripped.\n");
+        }
     }
 }
 
-void VelaBehaviour::AfterEnable() {}
+void VelaBehaviour::AfterEnable() {
+    ScriptMethod* renderImage = GetMethod(kSlotOnRenderImage);
+    auto add = GetBehaviourRenderHooks().addImageFilter;
+    Component* camera = renderImage != nullptr && add != nullptr ? Camera() : nullptr;
+    if (camera != nullptr) {
+        add(*camera, {this, &VelaBehaviour::RenderImageFilter,
+                      MethodHasCommonAttribute(renderImage, kCommonImageEffectTransformsToLDR),
+                      MethodHasCommonAttribute(renderImage, kCommonImageEffectOpaque)});
+    }
+    SetAudioFilterBypass(false);
+}
 
 void VelaBehaviour::RunStartIfNeeded() {
     if (m_DidStart) {
@@ -393,11 +456,13 @@ void VelaBehaviour::RunStartIfNeeded() {
 }
 
 void VelaBehaviour::RemoveFromManager() {
-    m_UpdateNode.Unlink();
-    m_FixedUpdateNode.Unlink();
-    m_LateUpdateNode.Unlink();
-    m_GUINode.Unlink();
-    m_RenderObjectNode.Unlink();
+    LeaveLists();
+    if (GetInstance() != nullptr && HasSlot(m_ScriptCache, kSlotOnRenderImage)) {
+        auto remove = GetBehaviourRenderHooks().removeImageFilter;
+        if (Component* camera = remove != nullptr ? Camera() : nullptr) {
+            remove(*camera, {this, &VelaBehaviour::RenderImageFilter, false, false});
+        }
+    }
     if (IsInert() || GetInstance() == nullptr) {
         return;
     }
@@ -411,6 +476,9 @@ void VelaBehaviour::RemoveFromManager() {
         if (DelayedCallManager* manager = dynamic_cast<DelayedCallManager*>(GetManagerFromTable(kDelayedCallManager))) {
             manager->CancelCallDelayed(GetInstanceID(), &StartCallback, nullptr, nullptr);
         }
+    }
+    if (IsAlive()) {
+        SetAudioFilterBypass(true);
     }
 }
 
@@ -463,6 +531,63 @@ void VelaBehaviour::CallRenderObject() {
     RunStartIfNeeded();
     if (HasSlot(m_ScriptCache, kSlotOnRenderObject) && IsAlive() && IsActiveInHierarchy()) {
         CallSlot(kSlotOnRenderObject);
+    }
+}
+
+void VelaBehaviour::RenderImageFilter(Behaviour& target, Object* source, Object* destination) {
+    auto& behaviour = static_cast<VelaBehaviour&>(target);
+    if (behaviour.IsInert() || behaviour.GetInstance() == nullptr) {
+        return;
+    }
+    behaviour.RunStartIfNeeded();
+    ScriptMethod* method = behaviour.GetMethod(kSlotOnRenderImage);
+    if (method == nullptr || !behaviour.IsAlive()) {
+        return;
+    }
+    ScriptingInvocation invocation(method);
+    invocation.object = behaviour.GetInstance();
+    invocation.objectInstanceIDContextForException = behaviour.GetInstanceID();
+    invocation.Arguments().AddObject(GetOrCreateManagedWrapper(source));
+    invocation.Arguments().AddObject(GetOrCreateManagedWrapper(destination));
+    invocation.Invoke();
+}
+
+int32_t VelaBehaviour::DoGUI(int32_t layout, int32_t first, int32_t second) {
+    ScriptMethod* method = GetMethod(kSlotOnGUI);
+    if (GetInstance() == nullptr || method == nullptr) {
+        return 0;
+    }
+    RunStartIfNeeded();
+    IIMGUI* gui = GetIMGUIModule();
+    if (gui == nullptr || !IsAlive()) {
+        return 0;
+    }
+    return gui->DoGUI(layout, GetOrCreateGUIState(), first, second, method, GetInstanceID());
+}
+
+ObjectGUIState& VelaBehaviour::GetOrCreateGUIState() {
+    if (m_GUIState == nullptr) {
+        m_GUIState = new ObjectGUIState();
+    }
+    return *m_GUIState;
+}
+
+void* VelaBehaviour::GetOrCreateAudioFilter() {
+    if (m_AudioFilter != nullptr) {
+        return m_AudioFilter;
+    }
+    auto create = GetBehaviourRenderHooks().createAudioFilter;
+    if (create != nullptr && HasSlot(m_ScriptCache, kSlotOnAudioFilterRead) && GetGameObjectPtr() != nullptr &&
+        IsActiveInHierarchy()) {
+        m_AudioFilter = create(*this);
+    }
+    return m_AudioFilter;
+}
+
+void VelaBehaviour::SetAudioFilterBypass(bool bypass) {
+    auto set = GetBehaviourRenderHooks().setAudioFilterBypass;
+    if (set != nullptr && m_AudioFilter != nullptr) {
+        set(m_AudioFilter, bypass);
     }
 }
 
@@ -553,8 +678,7 @@ void VelaBehaviour::HandleMessage(Object* receiver, int32_t messageIndex, Messag
         }
         case MessageIdentifier::kCollisionParameter:
         case MessageIdentifier::kCollision2DParameter:
-            // The physics modules make the script collision objects; without them there is nothing to pass.
-            arguments.AddObject(nullptr);
+            arguments.AddObject(ScriptCollisionObject(data));
             break;
         default: {
             Object* engineObject = data.GetObject();
@@ -570,6 +694,32 @@ void VelaBehaviour::HandleMessage(Object* receiver, int32_t messageIndex, Messag
         StartCoroutineFromResult(*behaviour, method, result);
     }
 }
+
+// ---- transfer
+
+template <class TransferFunction>
+void VelaBehaviour::Transfer(TransferFunction& transfer) {
+    Behaviour::Transfer(transfer);
+    PPtr<VelaScript> script = m_Script;
+    transfer.Transfer(script, "m_Script");
+    transfer.Transfer(m_Name, "m_Name", 1);
+    transfer.Align();
+    // A changed script rebuilds the instance before its fields are read into it.
+    if (ReplacesReferences(transfer)) {
+        SetScript(script);
+    }
+    ScriptClass* klass = GetClass();
+    if constexpr (std::is_same_v<TransferFunction, TolerantReader>) {
+        if (klass != nullptr) {
+            transfer.SetFieldTypeName(klass->GetName().c_str());
+        }
+    }
+    if (System::Object* instance = GetInstance()) {
+        TransferScriptObject(transfer, instance, klass, m_ScriptCache);
+    }
+}
+
+IMPLEMENT_OBJECT_TRANSFER(VelaBehaviour)
 
 // ---- creation and binding of the script component's property
 
@@ -598,4 +748,24 @@ bool VelaBehaviourPropertyBinding::IsBoundAttribute(const char* attribute, bool 
 void RegisterVelaBehaviourClass() {
     RegisterGenericMessageHandler(VelaBehaviour::kClassID, &VelaBehaviour::HandleMessage,
                                   &VelaBehaviour::CanHandleMessage);
+    RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterFieldRename("VelaBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
+    if (IAnimation* animation = GetAnimationModule(); animation != nullptr && gPropertyBinding == nullptr) {
+        gPropertyBinding = new VelaBehaviourPropertyBinding();
+        animation->RegisterAnimationBinding(VelaBehaviour::kClassID, VelaBehaviourPropertyBinding::kBindingKind,
+                                            gPropertyBinding);
+    }
+}
+
+void CleanupVelaBehaviourClass() {
+    if (gPropertyBinding == nullptr) {
+        return;
+    }
+    // The module must not keep a binding that is gone.
+    if (IAnimation* animation = GetAnimationModule()) {
+        animation->RegisterAnimationBinding(VelaBehaviour::kClassID, VelaBehaviourPropertyBinding::kBindingKind,
+                                            nullptr);
+    }
+    delete gPropertyBinding;
+    gPropertyBinding = nullptr;
 }

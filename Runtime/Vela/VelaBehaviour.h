@@ -6,6 +6,7 @@
 
 #include "Runtime/Objects/Behaviour.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
 
     VelaBehaviour(MemoryLabel label, ObjectCreationMode mode);
     ~VelaBehaviour() override;
+
+    // Behaviour fields, the script reference and the name; then, with an instance, the script's fields.
+    // The readers (and the remapper when it writes back) rebind through SetScript.
+    DECLARE_OBJECT_TRANSFER()
 
     int32_t GetClassID() const override { return kClassID; }
     void CleanupBeforeDestroy() override;
@@ -73,7 +78,15 @@ public:
     void RunStartIfNeeded();
     void CallUpdateMethod(int32_t slot);
     void CallRenderObject();
+    // The camera's image-filter callback: OnRenderImage with the two render textures' wrappers.
+    static void RenderImageFilter(Behaviour& behaviour, Object* source, Object* destination);
+    // One OnGUI pass through the GUI module; 0 without instance, OnGUI or module.
+    int32_t DoGUI(int32_t layout, int32_t first, int32_t second);
     bool NotifyBeforeUnload();
+
+    // The audio module's filter running OnAudioFilterRead; null when none was made.
+    void* GetOrCreateAudioFilter();
+    void SetAudioFilterBypass(bool bypass);
 
     // Calls.
     bool CallScriptMethod(ScriptMethod* method);
@@ -89,14 +102,19 @@ public:
     bool GetUseGUILayout() const { return m_UseGUILayout; }
     void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
     int32_t GetGUIClassValue() const { return m_GUIClassValue; }
+    ObjectGUIState& GetOrCreateGUIState();
 
     BehaviourListNode& UpdateNode() { return m_UpdateNode; }
+    BehaviourListNode& RenderObjectNode() { return m_RenderObjectNode; }
+    BehaviourListNode& GUINode() { return m_GUINode; }
     Coroutine*& CoroutineListHead() { return m_Coroutines; }
     Coroutine* CoroutineListHead() const { return m_Coroutines; }
 
 private:
     void CallSlot(int32_t slot);
     void ReleaseCache();
+    void LeaveLists();
+    Component* Camera() const;
 
     PPtr<VelaScript> m_Script;
     EngineString m_Name;
@@ -107,26 +125,32 @@ private:
     BehaviourListNode m_LateUpdateNode;
     BehaviourListNode m_GUINode;
     BehaviourListNode m_RenderObjectNode;
+    ObjectGUIState* m_GUIState = nullptr;
     int32_t m_GUIClassValue = 1;
     bool m_DidAwake = false;
     bool m_DidStart = false;
     bool m_UseGUILayout = true;
     bool m_IsBeingDestroyed = false;
+    void* m_AudioFilter = nullptr;
 };
 
 // Resets the object to its defaults and, when awake is set, loads it with mode 4.
 void FinishScriptObjectCreation(VelaBehaviour& behaviour, bool awake);
 
 // Animation clips drive a script component's enabled flag through this binding.
-class VelaBehaviourPropertyBinding {
+class VelaBehaviourPropertyBinding : public IAnimationBinding {
 public:
     static constexpr int32_t kBindingKind = 24;
     static constexpr int32_t kValueKindBool = 100001;
-    float GetValue(const Object& bound) const;
-    void SetValue(Object& bound, float value) const;
-    bool IsBoundAttribute(const char* attribute, bool flag) const;
-    int32_t GetValueKind() const { return kValueKindBool; }
+    float GetValue(const Object& bound) const override;
+    void SetValue(Object& bound, float value) const override;
+    void SetObjectReference(Object&, int32_t) const override {}
+    int32_t GetObjectReference(const Object&) const override { return 0; }
+    bool IsBoundAttribute(const char* attribute, bool flag) const override;
+    int32_t GetValueKind() const override { return kValueKindBool; }
 };
 
-// The glue's registration of the class, its message handler and its seams.
+// Class initialisation: the message handler, the renamed fields, the property binding (when the
+// animation module is there). Clean-up frees the binding.
 void RegisterVelaBehaviourClass();
+void CleanupVelaBehaviourClass();

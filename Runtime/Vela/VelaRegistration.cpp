@@ -37,7 +37,7 @@ constexpr BuiltClass kClasses[] = {
     BuiltClassOf<TextAsset>(),
     BuiltClassOf<VelaScript>(),
     BuiltClassOf<VelaManager>(),
-    BuiltClassOf<VelaBehaviour>(&RegisterVelaBehaviourClass),
+    BuiltClassOf<VelaBehaviour>(&RegisterVelaBehaviourClass, nullptr, &CleanupVelaBehaviourClass),
 };
 
 ScriptClass* AsClass(ScriptingClassPtr klass) {
@@ -92,6 +92,32 @@ void InstallScriptComponentBridgeMembers(ScriptingObjectBridge& bridge) {
             behaviour->NotifyBeforeUnload();
         }
     };
+    bridge.releaseQueuedCoroutines = &ReleaseQueuedCoroutines;
+}
+
+// The network view state's script call: "OnSerializeNetworkView" (BitStream, NetworkMessageInfo&).
+void InstallNetworkBridgeMembers(ScriptingObjectBridge& bridge) {
+    bridge.serializeNetworkViewMethod = [](Component& component) -> ScriptingMethodPtr {
+        auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
+        return behaviour != nullptr ? behaviour->GetMethod(kSlotOnSerializeNetworkView) : nullptr;
+    };
+    bridge.newBitStream = []() -> ScriptingObjectPtr {
+        ScriptClass* klass = GetCommonScriptingClasses().Class(kCommonBitStream);
+        return klass != nullptr ? klass->NewObject() : nullptr;
+    };
+    bridge.setBitStreamPacker = [](ScriptingObjectPtr bitStream, void* packer) {
+        if (bitStream != nullptr) {
+            *reinterpret_cast<void**>(static_cast<char*>(bitStream) + kBitStreamNativeOffset) = packer;
+        }
+    };
+    bridge.invokeSerializeNetworkView = [](ScriptingMethodPtr method, ScriptingObjectPtr target,
+                                           ScriptingObjectPtr bitStream, void* messageInfo) {
+        ScriptingInvocation invocation(static_cast<ScriptMethod*>(method));
+        invocation.object = AsObject(target);
+        invocation.Arguments().AddObject(AsObject(bitStream));
+        invocation.Arguments().AddStruct(messageInfo);
+        invocation.Invoke();
+    };
 }
 
 void InstallObjectBridge() {
@@ -143,6 +169,7 @@ void InstallObjectBridge() {
         }
     };
     InstallScriptComponentBridgeMembers(bridge);
+    InstallNetworkBridgeMembers(bridge);
     SetScriptingObjectBridge(bridge);
 }
 
