@@ -295,6 +295,24 @@ TEST_F(WWWTest, ABodyThatIsNoArchiveNeverGetsABundleStream) {
     }
 }
 
+TEST_F(WWWTest, ADamagedArchiveFailsItsStreamAndTheErrorNamesTheUrl) {
+    LoopbackHttpServer::File file;
+    std::string text = std::string("DirevFS") + '\0' + std::string(200, 'x');
+    file.body.assign(text.begin(), text.end());
+    server.Serve("/bad.direv3d", file);
+    std::string url = server.Url("/bad.direv3d");
+    WWW* download = WWW::Create(url.c_str(), nullptr, 0, WWWHeaders(), 0, Hash128(), 0);
+    LogCapture log;
+    download->WaitUntilDone();
+    DownloadBundleStream* stream = download->GetBundleStream();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_TRUE(stream->HasFailed());
+    EXPECT_TRUE(download->IsDone()); // through the failure, without a frame
+    EXPECT_EQ(download->GetError().view(), "Failed to decompress data for the AssetBundle '" + url + "'. URL: " + url);
+    EXPECT_EQ(GetAssetBundleFromWWW(*download), nullptr);
+    download->Release();
+}
+
 TEST_F(WWWTest, ABundleFromAPlainHttpHostIsRefusedAndNeverBecomesObjects) {
     ServeBundle("/b.direv3d");
     auto* download = new LoopbackWWW(server.Url("/b.direv3d").c_str(), nullptr, 0, WWWHeaders(), 0, Hash128(), 0,
