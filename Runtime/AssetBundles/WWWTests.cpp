@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/Compression.h"
+#include "Tests/Support/FakeBundleStreamOperation.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/LoopbackWWW.h"
@@ -272,6 +273,44 @@ TEST_F(WWWTest, ABundleIsRecognisedOnceASignatureHasArrivedAndStreamsIntoItsLoad
     download->Release();
     UnloadAssetBundle(*bundle, true);
     EXPECT_FALSE(manager->IsStreamOpenedAt(kBundleStream));
+}
+
+TEST_F(WWWTest, APriorityChangeReachesTheBundleStreamWithTheNextBytes) {
+    TestSupport::FakeBundleStreamScope fake;
+    ServeBundle("/b.direv3d");
+    server.AllowPieces(1);
+    WWW* download = WWW::Create(server.Url("/b.direv3d").c_str(), nullptr, 0, WWWHeaders(), 0, Hash128(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return download->GetBundleStream() != nullptr; }));
+    EXPECT_EQ(fake.state.priority.load(), 2);
+    download->SetPriority(4);
+    EXPECT_EQ(download->GetPriority(), 4);
+    server.AllowPieces(size_t(-1));
+    download->WaitUntilDone();
+    EXPECT_EQ(fake.state.priority.load(), 4);
+    EXPECT_EQ(fake.state.fed.load(), archive.size());
+    download->Release();
+    EXPECT_EQ(fake.state.releases.load(), 1);
+}
+
+TEST_F(WWWTest, CancellingACachedDownloadWhileItDownloadsEndsItAtOnce) {
+    GetBundleCache().CloseForTests(); // no cache: the download starts at once
+    ServeBundle("/slow.direv3d");
+    server.AllowPieces(1);
+    std::string url = server.Url("/slow.direv3d");
+    LogCapture log;
+    auto* cached = new WWWCached(url.c_str(), Hash128(7, 7), 0);
+    EXPECT_TRUE(HasConsoleLine(log, "starting www download: " + url + "\n"));
+    ASSERT_NE(cached->GetInnerDownload(), nullptr);
+    auto& inner = static_cast<LoopbackWWW&>(*cached->GetInnerDownload());
+    ASSERT_TRUE(WaitUntil([&] { return inner.GetReceivedSize() > 0; }));
+    EXPECT_GT(cached->GetProgress(), 0.0f);
+    EXPECT_LT(cached->GetProgress(), 1.0f);
+    cached->Cancel();
+    EXPECT_TRUE(cached->IsDone());
+    EXPECT_TRUE(inner.IsDownloadDone());
+    EXPECT_EQ(GetAssetBundleFromWWW(*cached), nullptr);
+    EXPECT_FALSE(manager->IsStreamOpenedAt(kBundleStream));
+    cached->Release();
 }
 
 TEST_F(WWWTest, ABodyThatIsNoArchiveNeverGetsABundleStream) {
