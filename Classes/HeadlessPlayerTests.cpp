@@ -2,6 +2,7 @@
 // process cycle after cycle as the player runs them once.
 #include "Classes/HeadlessPlayer.h"
 #include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Files/CachedBundleDownload.h"
 #include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
+#include "Tests/Support/FakeBundleStreamOperation.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -391,6 +393,18 @@ TEST_F(PlayerFrameTest, ThePointerIsInsideWithinTheScreensBoundsBothIncluded) {
         UpdatePointerInsideScreen();
         EXPECT_EQ(told, (std::vector<bool>{inside})) << position.x << ", " << position.y;
     }
+}
+
+TEST_F(PlayerFrameTest, ADownloadThatGotItsLastPartIsReadyAfterTheNextFrame) {
+    TestSupport::FakeBundleStreamScope fake;
+    CachedBundleDownload* download = CachedBundleDownload::Create("https://cdn.test/b.direv3d", Hash128(), 0, false);
+    const char bytes[4] = {};
+    download->Feed(bytes, sizeof(bytes), true);
+    EXPECT_FALSE(download->IsDone());
+    QuietFrame();
+    EXPECT_TRUE(download->IsReady());
+    EXPECT_FALSE(download->IsPending());
+    download->Release();
 }
 
 TEST_F(PlayerFrameTest, ANestedFrameIsRefusedOnceEachAfterItsTimeStep) {

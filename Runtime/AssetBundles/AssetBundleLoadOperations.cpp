@@ -325,6 +325,12 @@ AssetBundleLoadFromStreamAsyncOperation::AssetBundleLoadFromStreamAsyncOperation
 AssetBundleLoadFromStreamAsyncOperation::~AssetBundleLoadFromStreamAsyncOperation() {
     StopConversion();
     m_LockFile.Close();
+    // A copy that never reached its cache entry is nobody's: left in "Temp" it would hold its space until
+    // the next start.
+    if (m_FolderIsUncommittedCache && !m_FolderPath.empty()) {
+        DeletePathRecursively(std::string(m_FolderPath.view()));
+        m_FolderPath = EngineString();
+    }
 }
 
 float AssetBundleLoadFromStreamAsyncOperation::GetProgress() {
@@ -390,6 +396,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::PrepareCacheFolder(ArchiveStorageC
     }
     m_FolderPath = EngineString(temp);
     m_FolderIsCache = true;
+    m_FolderIsUncommittedCache = true;
     return true;
 }
 
@@ -525,6 +532,7 @@ bool AssetBundleLoadFromStreamAsyncOperation::CommitToCache() {
     // The temporary folder was never marked; the entry is released when the bundle goes.
     m_FolderPath = EngineString(entry);
     m_FolderIsCache = true;
+    m_FolderIsUncommittedCache = false;
     return true;
 }
 

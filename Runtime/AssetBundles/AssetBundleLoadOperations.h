@@ -111,6 +111,7 @@ protected:
     EngineString m_CachePath;
     bool m_ConvertOnThread;
     std::atomic<bool> m_ConverterFailed{false};
+    bool m_FolderIsUncommittedCache = false; // a temporary folder under the cache's "Temp"
 };
 
 class AssetBundleLoadFromFileAsyncOperation final : public AssetBundleLoadFromStreamAsyncOperation {

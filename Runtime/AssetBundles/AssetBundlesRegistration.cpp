@@ -1,7 +1,9 @@
-// What the asset-bundle layer installs at start-up: its built classes, and its members of the loading
-// hooks (scenes streamed from bundles, the bundle dependencies of preload lists).
+// What the asset-bundle layer installs at start-up: its built classes, its members of the loading hooks
+// (scenes streamed from bundles, the bundle dependencies of preload lists) and the bundle load behind the
+// download records of the file layer.
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
+#include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/SceneManager/LoadingHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -18,6 +20,7 @@ const bool gRegistered = [] {
     hooks.streamedScenePath = &AssetBundleStreamedScenePath;
     hooks.collectBundlePreloadObjects = &CollectAssetBundlePreloadObjects;
     SetLoadingHooks(hooks);
+    SetBundleStreamOperationFactory(&CreateDownloadStreamOperation);
     return true;
 }();
 

@@ -45,6 +45,8 @@ public:
     void WriteRootInfo(bool refreshExpiry);
 
     bool IsReady() const { return m_Ready.load(std::memory_order_acquire); }
+    // Test support: the index reads as still being built until the store is closed (call once it is ready).
+    void MarkIndexPendingForTests() { m_Ready.store(false, std::memory_order_release); }
     void SetMaximumBytes(uint64_t bytes) { m_MaximumBytes = bytes; }
     const std::string& GetName() const { return m_Name; }
     uint64_t GetExpiryTime() const { return m_ExpiryTime; }

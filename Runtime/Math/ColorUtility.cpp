@@ -35,18 +35,6 @@ int HexValue(char c) {
     return -1;
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::atomic<int32_t> g_CachedActiveColorSpace{-1};
 std::atomic<DesiredColorSpaceFunction> g_DesiredColorSpace{nullptr};
 

@@ -1,6 +1,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
+#include "Runtime/Files/CachedBundleDownload.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/BuildSettings.h"
@@ -273,7 +274,8 @@ void PlayerLoop() {
         }
         ResetDeviceFrameStats();
     }
-    // Pending cached-bundle downloads complete here, once the bundle cache exists.
+    // Downloads whose bundle got all its bytes become ready before finished loads are integrated.
+    CompletePendingBundleDownloads();
     if (PreloadManager* preload = GetPreloadManagerIfExists()) {
         preload->IntegrateOnMainThread();
     }

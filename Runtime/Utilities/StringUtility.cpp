@@ -53,6 +53,18 @@ int StrCmp(const char* a, const char* b) {
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int StrICmp(const char* a, const char* b) {
     while (*a != '\0' && ToLowerAscii(*a) == ToLowerAscii(*b)) {
         ++a;

@@ -21,6 +21,8 @@ int StrICmp(const char* a, const char* b);
 inline char ToLowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
+// Equal lengths and equal bytes once "A"-"Z" are folded.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 
 // a, the separator when both sides are non-empty, b.
 TempString JoinWithSeparator(std::string_view a, std::string_view separator, std::string_view b);
