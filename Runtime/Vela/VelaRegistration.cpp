@@ -20,7 +20,7 @@
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
-#include "Runtime/Vela/TextAsset.h"
+#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
