@@ -318,10 +318,11 @@ void ReleaseGrabTextures() {
     }
 }
 
+// The parser's state stack is made and released by every parse itself (its defaults name properties,
+// so it cannot be made while static initialisation may not have made the name table yet).
 void ShaderLangModuleInit() {
     ShaderKeywordMap::Initialize();
     RegisterBuiltinShaderTags();
-    ResetStateStack();
     SetGlobalMaximumShaderLOD(INT_MAX);
 }
 

@@ -37,7 +37,7 @@ public:
     DECLARE_OBJECT_TRANSFER()
 
     // Replaces the text and rebuilds; true when the text built (the runtime shader is not the default).
-    bool SetScript(const char* text);
+    bool SetScript(const char* text) override;
     void ParseIfNeeded();
     void ParseAndBuild();
     void UpdateShadowCasterPass();
