@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Utilities/Hash128.h"
 
 #include <cstdint>
 

@@ -38,30 +38,30 @@ public:
 
 } // namespace
 
-std::vector<uint8_t> WriteSubProgramRecord(const SubProgramRecordSpec& spec) {
+std::vector<uint8_t> WriteSubProgramRecord(const SubProgramRecordFields& fields) {
     ByteWriter out;
     out.Word(0x0C02C8A6u);
-    out.Signed(spec.type);
+    out.Signed(fields.type);
     out.Word(0);
     out.Word(0);
     out.Word(0);
-    out.Word(static_cast<uint32_t>(spec.keywords.size()));
-    for (const std::string& keyword : spec.keywords) {
+    out.Word(static_cast<uint32_t>(fields.keywords.size()));
+    for (const std::string& keyword : fields.keywords) {
         out.String(keyword);
     }
-    out.String(spec.code);
-    out.Word(spec.extraSourceMask);
-    out.Word(static_cast<uint32_t>(spec.bindings.size()));
-    for (const auto& [channel, target] : spec.bindings) {
+    out.String(fields.code);
+    out.Word(fields.extraSourceMask);
+    out.Word(static_cast<uint32_t>(fields.bindings.size()));
+    for (const auto& [channel, target] : fields.bindings) {
         out.Signed(channel);
         out.Signed(target);
     }
-    out.Word(static_cast<uint32_t>(spec.constantBuffers.size()));
-    for (const SubProgramRecordSpec::ConstantBuffer& buffer : spec.constantBuffers) {
+    out.Word(static_cast<uint32_t>(fields.constantBuffers.size()));
+    for (const SubProgramRecordFields::ConstantBuffer& buffer : fields.constantBuffers) {
         out.String(buffer.name);
         out.Signed(buffer.size);
         out.Word(static_cast<uint32_t>(buffer.parameters.size()));
-        for (const SubProgramRecordSpec::Parameter& parameter : buffer.parameters) {
+        for (const SubProgramRecordFields::Parameter& parameter : buffer.parameters) {
             out.String(parameter.name);
             out.Signed(parameter.baseType);
             out.Signed(parameter.rows);
@@ -71,8 +71,8 @@ std::vector<uint8_t> WriteSubProgramRecord(const SubProgramRecordSpec& spec) {
             out.Signed(parameter.index);
         }
     }
-    out.Word(static_cast<uint32_t>(spec.resources.size()));
-    for (const SubProgramRecordSpec::Resource& resource : spec.resources) {
+    out.Word(static_cast<uint32_t>(fields.resources.size()));
+    for (const SubProgramRecordFields::Resource& resource : fields.resources) {
         out.String(resource.name);
         out.Signed(resource.kind);
         out.Signed(resource.index);
@@ -108,21 +108,21 @@ std::vector<uint8_t> CompressSubProgramContainer(const std::vector<uint8_t>& con
     return compressed;
 }
 
-std::vector<uint8_t> WriteStoredShader(const StoredShaderSpec& spec) {
+std::vector<uint8_t> WriteStoredShader(const StoredShaderFields& fields) {
     ByteWriter out;
-    out.String(spec.name);
-    out.String(spec.script);
-    out.String(spec.pathName);
-    out.Word(spec.decompressedSize);
-    out.Word(static_cast<uint32_t>(spec.storedBlob.size()));
-    out.Raw(spec.storedBlob.data(), spec.storedBlob.size());
+    out.String(fields.name);
+    out.String(fields.script);
+    out.String(fields.pathName);
+    out.Word(fields.decompressedSize);
+    out.Word(static_cast<uint32_t>(fields.storedBlob.size()));
+    out.Raw(fields.storedBlob.data(), fields.storedBlob.size());
     out.Align();
-    out.Word(static_cast<uint32_t>(spec.dependencies.size()));
-    for (const auto& [file, path] : spec.dependencies) {
+    out.Word(static_cast<uint32_t>(fields.dependencies.size()));
+    for (const auto& [file, path] : fields.dependencies) {
         out.Signed(file);
         out.Long(path);
     }
-    out.bytes.push_back(spec.baked ? 1 : 0);
+    out.bytes.push_back(fields.baked ? 1 : 0);
     out.Align();
     return out.bytes;
 }

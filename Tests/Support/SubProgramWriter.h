@@ -9,7 +9,7 @@ namespace TestSupport {
 
 // One compiled sub-program record as shaders store them (little-endian words, strings padded to four
 // bytes), for fixtures and for the data tools.
-struct SubProgramRecordSpec {
+struct SubProgramRecordFields {
     struct Parameter {
         std::string name;
         int32_t baseType = 0; // 0 float, 1 int, 2 bool, 3 half, 4 short
@@ -40,7 +40,7 @@ struct SubProgramRecordSpec {
     std::vector<Resource> resources;
 };
 
-std::vector<uint8_t> WriteSubProgramRecord(const SubProgramRecordSpec& spec);
+std::vector<uint8_t> WriteSubProgramRecord(const SubProgramRecordFields& fields);
 // The container: count, then (offset, size) per record, then the records in order.
 std::vector<uint8_t> WriteSubProgramContainer(const std::vector<std::vector<uint8_t>>& records);
 // An LZ4 block of the bytes, as shaders store their container.
@@ -48,7 +48,7 @@ std::vector<uint8_t> CompressSubProgramContainer(const std::vector<uint8_t>& con
 
 // The stored fields of a shader as the stream reader reads them: name, text, path, the container's
 // decompressed size, the stored bytes, the dependencies' (file, path) pairs and the baked flag.
-struct StoredShaderSpec {
+struct StoredShaderFields {
     std::string name;
     std::string script;
     std::string pathName;
@@ -57,6 +57,6 @@ struct StoredShaderSpec {
     std::vector<std::pair<int32_t, int64_t>> dependencies;
     bool baked = false;
 };
-std::vector<uint8_t> WriteStoredShader(const StoredShaderSpec& spec);
+std::vector<uint8_t> WriteStoredShader(const StoredShaderFields& fields);
 
 } // namespace TestSupport

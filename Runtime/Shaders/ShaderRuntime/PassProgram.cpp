@@ -134,8 +134,7 @@ void AddParametersToProgram(GpuProgramParameters& parameters, const std::vector<
                                   usage);
     }
     for (const ParsedMatrixParam& matrix : matrices) {
-        parameters.AddMatrixParam(matrix.name.c_str(), matrix.index, matrix.baseType, matrix.rowCount, cbIndex,
-                                  usage);
+        parameters.AddMatrixParam(matrix.name.c_str(), matrix.index, matrix.baseType, matrix.rowCount, cbIndex, usage);
     }
 }
 
@@ -266,8 +265,7 @@ void Program::RemoveVariants(const std::vector<ShaderKeywordSet>& sets) {
     }
 }
 
-int32_t Program::FindBestVariant(const ShaderKeywordSet& requested,
-                                 const std::vector<ShaderKeywordSet>& failed) const {
+int32_t Program::FindBestVariant(const ShaderKeywordSet& requested, const std::vector<ShaderKeywordSet>& failed) const {
     int32_t best = INT_MIN;
     int32_t result = -1;
     for (size_t i = 0; i < m_VariantKeywords.size(); ++i) {

@@ -48,8 +48,8 @@ public:
     GpuProgram* gpuProgram = nullptr; // may be null
     ShaderKeywordSet keywords;
     int32_t type = 0;
-    dynamic_array<uint8_t> code{kMemShader}; // freed once the GPU program exists
-    EngineString shaderName;                 // freed with the code
+    dynamic_array<uint8_t> code{kMemShader};         // freed once the GPU program exists
+    EngineString shaderName;                         // freed with the code
     dynamic_array<int32_t>* propertyUsage = nullptr; // the pass's list, not owned
 };
 

@@ -19,7 +19,7 @@ namespace {
 using TestSupport::LogCapture;
 using TestSupport::ObjectHandle;
 using TestSupport::ProgramRecordingGfxDevice;
-using TestSupport::SubProgramRecordSpec;
+using TestSupport::SubProgramRecordFields;
 
 ShaderKeywordSet Keys(std::initializer_list<const char*> names) {
     ShaderKeywordSet set;
@@ -64,12 +64,12 @@ protected:
                                           const std::vector<std::string>& codes) {
         std::vector<std::vector<uint8_t>> records;
         for (size_t i = 0; i < vertexKeywords.size(); ++i) {
-            SubProgramRecordSpec spec;
-            spec.keywords = vertexKeywords[i];
-            spec.code = codes[i];
-            records.push_back(WriteSubProgramRecord(spec));
+            SubProgramRecordFields fields;
+            fields.keywords = vertexKeywords[i];
+            fields.code = codes[i];
+            records.push_back(WriteSubProgramRecord(fields));
         }
-        SubProgramRecordSpec fragment;
+        SubProgramRecordFields fragment;
         fragment.code = "fragment";
         records.push_back(WriteSubProgramRecord(fragment));
         return TestSupport::WriteSubProgramContainer(records);
@@ -84,9 +84,7 @@ protected:
         return shader;
     }
 
-    static RuntimePass& FirstPass(Shader& shader) {
-        return *shader.GetRuntimeShader()->subShaders.at(0)->passes.at(0);
-    }
+    static RuntimePass& FirstPass(Shader& shader) { return *shader.GetRuntimeShader()->subShaders.at(0)->passes.at(0); }
 };
 
 TEST_F(PassProgramTest, BestVariantScoresMatchesAgainstSixteenPerUnrequestedKeyword) {
@@ -96,8 +94,8 @@ TEST_F(PassProgramTest, BestVariantScoresMatchesAgainstSixteenPerUnrequestedKeyw
         int32_t expected;
     };
     const Case cases[] = {
-        {{{}, {"A"}}, {"A", "B"}, 1},   // scores 0 and 1
-        {{{"A", "C"}, {}}, {"A"}, 1},   // scores -15 and 0
+        {{{}, {"A"}}, {"A", "B"}, 1},    // scores 0 and 1
+        {{{"A", "C"}, {}}, {"A"}, 1},    // scores -15 and 0
         {{{"A"}, {"B"}}, {"A", "B"}, 0}, // a tie keeps the earlier
         {{}, {"A"}, -1},
     };
@@ -183,15 +181,14 @@ TEST_F(PassProgramTest, TenFailuresDrawWithTheErrorShaderAndQueueARebuild) {
     EXPECT_TRUE(programs.usedErrorShader);
     RuntimePass& errorPass = FirstPass(*error);
     EXPECT_EQ(errorPass.programs[kParsedProgramVertex]->GetVariants()[0], programs.variants[kParsedProgramVertex]);
-    EXPECT_EQ(errorPass.programs[kParsedProgramFragment]->GetVariants()[0],
-              programs.variants[kParsedProgramFragment]);
+    EXPECT_EQ(errorPass.programs[kParsedProgramFragment]->GetVariants()[0], programs.variants[kParsedProgramFragment]);
     ASSERT_EQ(1u, Shader::GetRebuildQueueForTests().size());
     EXPECT_EQ(shader->GetInstanceID(), Shader::GetRebuildQueueForTests()[0]);
     Shader::ProcessShaderQueues();
 }
 
 TEST_F(PassProgramTest, RecordHeaderNeedsEightBytesAndTheMagic) {
-    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(SubProgramRecordSpec{});
+    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(SubProgramRecordFields{});
     EXPECT_EQ(4, ReadSubProgramHeader(record.data(), record.data() + 8));
     EXPECT_EQ(0, ReadSubProgramHeader(record.data(), record.data() + 7));
     record[0] ^= 1;
@@ -199,15 +196,15 @@ TEST_F(PassProgramTest, RecordHeaderNeedsEightBytesAndTheMagic) {
 }
 
 TEST_F(PassProgramTest, RecordFieldsAreReadIntoTheParsedSubProgram) {
-    SubProgramRecordSpec spec;
-    spec.keywords = {"SHADOWS_DEPTH", "MY_KEY"};
-    spec.code = "abcde";
-    spec.extraSourceMask = 0x10;
-    spec.bindings = {{1, 2}};
-    spec.constantBuffers = {{"$Globals", 64, {{"_Color", 0, 1, 4, false, 0}, {"_M", 0, 4, 4, true, 16}}},
-                            {"PerDraw", 48, {{"_Offset", 0, 1, 3, false, 0}}}};
-    spec.resources = {{"_MainTex", 0, 3, 0xFFFFFF02u}, {"PerDraw", 1, 5, 0}, {"_Buffer", 2, 7, 0}, {"x", 9, 0, 0}};
-    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(spec);
+    SubProgramRecordFields fields;
+    fields.keywords = {"SHADOWS_DEPTH", "MY_KEY"};
+    fields.code = "abcde";
+    fields.extraSourceMask = 0x10;
+    fields.bindings = {{1, 2}};
+    fields.constantBuffers = {{"$Globals", 64, {{"_Color", 0, 1, 4, false, 0}, {"_M", 0, 4, 4, true, 16}}},
+                              {"PerDraw", 48, {{"_Offset", 0, 1, 3, false, 0}}}};
+    fields.resources = {{"_MainTex", 0, 3, 0xFFFFFF02u}, {"PerDraw", 1, 5, 0}, {"_Buffer", 2, 7, 0}, {"x", 9, 0, 0}};
+    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(fields);
     std::unique_ptr<ParsedSubProgram> sub = ReadSubProgram(record.data(), record.data() + record.size());
     ASSERT_NE(nullptr, sub);
     EXPECT_EQ(4, sub->gpuProgramType);
@@ -238,9 +235,9 @@ TEST_F(PassProgramTest, RecordFieldsAreReadIntoTheParsedSubProgram) {
 }
 
 TEST_F(PassProgramTest, UnreadableOrMissingBlobEntryBuildsFromTheParsedSubProgram) {
-    SubProgramRecordSpec spec;
-    spec.code = "code";
-    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(spec);
+    SubProgramRecordFields fields;
+    fields.code = "code";
+    std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(fields);
     // The code length word (after magic, type, three reserved words, keyword count) claims too much.
     record[24] = 0xFF;
     std::vector<uint8_t> container = TestSupport::WriteSubProgramContainer({record});

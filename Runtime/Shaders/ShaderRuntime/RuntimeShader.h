@@ -204,8 +204,7 @@ int32_t ComputeStateHash(const std::vector<int32_t>& properties, const ShaderPro
 int32_t ComputeStateHash(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* first,
                          const ShaderPropertySheet* second);
 uint32_t ComputePassValuesHash(const RuntimePass& pass, const ShaderKeywordSet& keywords,
-                               const ShaderPropertySheet* material, const ShaderPropertySheet* global,
-                               Shader* shader);
+                               const ShaderPropertySheet* material, const ShaderPropertySheet* global, Shader* shader);
 
 // Applies a pass for drawing: the channel assignments of its vertex variant, or null.
 const ChannelAssigns* ApplyPass(RuntimePass& pass, int32_t stateHash, const ShaderPropertySheet* material,

@@ -293,8 +293,8 @@ void SetGlobalTimeParams(float time) {
     SetGlobalVector("_Time", Vector4f(t / 20.0f, t, 2 * t, 3 * t));
     SetGlobalVector("_SinTime", Vector4f(std::sin(t / 8), std::sin(t / 4), std::sin(t / 2), std::sin(t)));
     SetGlobalVector("_CosTime", Vector4f(std::cos(t / 8), std::cos(t / 4), std::cos(t / 2), std::cos(t)));
-    SetGlobalVector("_PiTime", Vector4f(std::fmod(t, kPi), std::fmod(2 * t, kPi), std::fmod(3 * t, kPi),
-                                        std::fmod(4 * t, kPi)));
+    SetGlobalVector("_PiTime",
+                    Vector4f(std::fmod(t, kPi), std::fmod(2 * t, kPi), std::fmod(3 * t, kPi), std::fmod(4 * t, kPi)));
     SetGlobalVector("direv_DeltaTime", Vector4f(dt, 1.0f / dt, smoothDt, 1.0f / smoothDt));
     if (GetActiveColorSpace() == 1) {
         const float s = 0.039999984f;

@@ -27,9 +27,9 @@ struct LightModeRow {
     int32_t pathBit;
 };
 constexpr LightModeRow kLightModes[kLightModeCount] = {
-    {"ALWAYS", 5},       {"VERTEX", 0},       {"VERTEXLM", 1},     {"VERTEXLMRGBM", 1},
-    {"FORWARDBASE", 2},  {"FORWARDADD", 2},   {"PREPASSBASE", 3},  {"PREPASSFINAL", 3},
-    {"SHADOWCASTER", 5}, {"SHADOWCOLLECTOR", 5}, {"DEFERRED", 4}, {"META", 5},
+    {"ALWAYS", 5},       {"VERTEX", 0},          {"VERTEXLM", 1},    {"VERTEXLMRGBM", 1},
+    {"FORWARDBASE", 2},  {"FORWARDADD", 2},      {"PREPASSBASE", 3}, {"PREPASSFINAL", 3},
+    {"SHADOWCASTER", 5}, {"SHADOWCOLLECTOR", 5}, {"DEFERRED", 4},    {"META", 5},
 };
 
 struct QueueRow {
@@ -105,9 +105,8 @@ void RuntimePass::Release(RuntimePass* pass) {
 
 RuntimeSubShader::RuntimeSubShader(const RuntimeSubShader& other)
     : passes(other.passes), tags(other.tags), lod(other.lod), pathMask(other.pathMask),
-      hasForwardAddPass(other.hasForwardAddPass), forwardAddUsesShadows(other.forwardAddUsesShadows),
-      lit(other.lit), castsShadows(other.castsShadows), shadowCasterPass(other.shadowCasterPass),
-      queue(other.queue) {
+      hasForwardAddPass(other.hasForwardAddPass), forwardAddUsesShadows(other.forwardAddUsesShadows), lit(other.lit),
+      castsShadows(other.castsShadows), shadowCasterPass(other.shadowCasterPass), queue(other.queue) {
     for (RuntimePass* pass : passes) {
         pass->AddRef();
     }
@@ -535,12 +534,12 @@ bool IsBlendStateSupported(const RuntimePass& pass) {
 void CollectBoundProperties(RuntimePass& pass, RuntimeShader& shader) {
     const PassRenderState& s = pass.state;
     const FloatValue* values[] = {
-        &s.srcBlend,       &s.destBlend,         &s.srcBlendAlpha,      &s.destBlendAlpha,     &s.blendOp,
-        &s.blendOpAlpha,   &s.colorMask,         &s.alphaToMask,        &s.zWrite,             &s.zTest,
-        &s.culling,        &s.offsetUnits,       &s.offsetFactor,       &s.stencilReadMask,    &s.stencilWriteMask,
-        &s.stencil[0][0],  &s.stencil[0][1],     &s.stencil[0][2],      &s.stencil[0][3],      &s.stencil[1][0],
-        &s.stencil[1][1],  &s.stencil[1][2],     &s.stencil[1][3],      &s.stencil[2][0],      &s.stencil[2][1],
-        &s.stencil[2][2],  &s.stencil[2][3],
+        &s.srcBlend,      &s.destBlend,     &s.srcBlendAlpha, &s.destBlendAlpha,  &s.blendOp,
+        &s.blendOpAlpha,  &s.colorMask,     &s.alphaToMask,   &s.zWrite,          &s.zTest,
+        &s.culling,       &s.offsetUnits,   &s.offsetFactor,  &s.stencilReadMask, &s.stencilWriteMask,
+        &s.stencil[0][0], &s.stencil[0][1], &s.stencil[0][2], &s.stencil[0][3],   &s.stencil[1][0],
+        &s.stencil[1][1], &s.stencil[1][2], &s.stencil[1][3], &s.stencil[2][0],   &s.stencil[2][1],
+        &s.stencil[2][2], &s.stencil[2][3],
     };
     for (const FloatValue* value : values) {
         const int32_t id = value->property.index;
@@ -644,7 +643,9 @@ void PostLoadShader(RuntimeShader& shader) {
         shader.anySubShaderLit = shader.anySubShaderLit || sub->lit;
     }
     const int32_t limit = shader.maximumLOD == -1 ? GetGlobalMaximumShaderLOD() : shader.maximumLOD;
-    auto eligible = [&](size_t i) { return !shader.subShaders[i]->passes.empty() && shader.subShaders[i]->lod <= limit; };
+    auto eligible = [&](size_t i) {
+        return !shader.subShaders[i]->passes.empty() && shader.subShaders[i]->lod <= limit;
+    };
     shader.activeSubShader = 0;
     for (size_t i = 0; i < shader.subShaders.size(); ++i) {
         if (eligible(i)) {

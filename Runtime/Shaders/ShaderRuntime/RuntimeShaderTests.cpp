@@ -47,8 +47,8 @@ TEST_F(RuntimeShaderTest, QueueNamesTakeAnOffsetAfterTheName) {
         std::optional<int32_t> queue;
     };
     const Case cases[] = {
-        {"Transparent+10", 3010}, {"geometry-1", 1999},    {"Geometry+1x", 2001},   {"Geometry +5", 2005},
-        {"Geometry + 5", std::nullopt}, {"Geometry+", std::nullopt}, {"Overlay", 4000}, {"AlphaTest", 2450},
+        {"Transparent+10", 3010},       {"geometry-1", 1999},        {"Geometry+1x", 2001}, {"Geometry +5", 2005},
+        {"Geometry + 5", std::nullopt}, {"Geometry+", std::nullopt}, {"Overlay", 4000},     {"AlphaTest", 2450},
         {"Front", std::nullopt},
     };
     for (const Case& c : cases) {
@@ -62,12 +62,11 @@ TEST_F(RuntimeShaderTest, QueueNamesTakeAnOffsetAfterTheName) {
 }
 
 TEST_F(RuntimeShaderTest, AnalysisGivesPathMasksQueuesAndShadowCasters) {
-    ObjectHandle<Shader> shader = MakeShader(ShaderText(
-        "S",
-        "subshader { tags { \"Queue\" = \"Transparent+10\" }" + Pass("a") +
-            Pass("caster", "tags { \"LightMode\" = \"ShadowCaster\" } offset 1, 1") + "}\n" +
-            "subshader { " + Pass("base", "tags { \"LightMode\" = \"ForwardBase\" } offset 1, 1") +
-            Pass("other", "tags { \"LightMode\" = \"ShadowCaster\" } offset 1, 2") + "}"));
+    ObjectHandle<Shader> shader = MakeShader(
+        ShaderText("S", "subshader { tags { \"Queue\" = \"Transparent+10\" }" + Pass("a") +
+                            Pass("caster", "tags { \"LightMode\" = \"ShadowCaster\" } offset 1, 1") + "}\n" +
+                            "subshader { " + Pass("base", "tags { \"LightMode\" = \"ForwardBase\" } offset 1, 1") +
+                            Pass("other", "tags { \"LightMode\" = \"ShadowCaster\" } offset 1, 2") + "}"));
     RuntimeShader& runtime = *shader->GetRuntimeShader();
     ASSERT_EQ(2u, runtime.subShaders.size());
     const RuntimeSubShader& always = *runtime.subShaders[0];
@@ -123,8 +122,8 @@ TEST_F(RuntimeShaderTest, UsePassMatchesTheUpperCasedPassNameOnly) {
     EXPECT_EQ(used->GetRuntimeShader()->subShaders[0]->passes[0], upper->GetRuntimeShader()->subShaders[0]->passes[0]);
     EXPECT_EQ(1u, upper->GetDependencies().size());
 
-    ObjectHandle<Shader> mixed = MakeShader(
-        ShaderText("B", "subshader { usepass \"Used/Base\" }\nsubshader { " + Pass("own") + "}"));
+    ObjectHandle<Shader> mixed =
+        MakeShader(ShaderText("B", "subshader { usepass \"Used/Base\" }\nsubshader { " + Pass("own") + "}"));
     ASSERT_EQ(1u, mixed->GetRuntimeShader()->subShaders.size());
     EXPECT_EQ(std::vector<std::string>{"OWN"}, PassNames(*mixed->GetRuntimeShader()->subShaders[0]));
     mapper.reset();
@@ -139,11 +138,12 @@ TEST_F(RuntimeShaderTest, UnsupportedPassesRemoveTheirPathOrTheirSubShader) {
         return "pass { name \"" + name + "\" " + tags + noFragment + " }\n";
     };
     LogCapture log;
-    ObjectHandle<Shader> shader = MakeShader(ShaderText(
-        "S", "subshader { " + Pass("v", "tags { \"LightMode\" = \"ForwardBase\" }") + brokenPass("vertexlit", "Vertex") +
-                 "}\nsubshader { " + brokenPass("none", "") + Pass("keep") + "}\nsubshader { " +
-                 Pass("fb", "tags { \"LightMode\" = \"ForwardBase\" }") + brokenPass("fa", "ForwardAdd") +
-                 Pass("always") + Pass("deferred", "tags { \"LightMode\" = \"Deferred\" }") + "}"));
+    ObjectHandle<Shader> shader = MakeShader(
+        ShaderText("S", "subshader { " + Pass("v", "tags { \"LightMode\" = \"ForwardBase\" }") +
+                            brokenPass("vertexlit", "Vertex") + "}\nsubshader { " + brokenPass("none", "") +
+                            Pass("keep") + "}\nsubshader { " + Pass("fb", "tags { \"LightMode\" = \"ForwardBase\" }") +
+                            brokenPass("fa", "ForwardAdd") + Pass("always") +
+                            Pass("deferred", "tags { \"LightMode\" = \"Deferred\" }") + "}"));
     ASSERT_EQ(1u, shader->GetRuntimeShader()->subShaders.size());
     EXPECT_EQ(std::vector<std::string>{"ALWAYS"}, PassNames(*shader->GetRuntimeShader()->subShaders[0]));
     EXPECT_TRUE(ConsoleHas(log, "WARNING: Shader "));
@@ -162,11 +162,10 @@ TEST_F(RuntimeShaderTest, UnknownLightModeCountsAsAlways) {
 TEST_F(RuntimeShaderTest, DefaultPropertiesAndBoundStateValues) {
     TestSupport::RecordingGfxDevice device;
     ObjectHandle<Shader> shader = MakeShader(ShaderText(
-        "S",
-        "properties { _Glow (\"Glow\", float) = 2\n _Tint (\"Tint\", color) = (1, 0.5, 0.25, 1)\n"
-        " _MainTex (\"Base\", 2d) = \"white\" {}\n _Src (\"Src\", float) = 5 }\n"
-        "subshader { " +
-            Pass("p", "blend [_Src] [_Missing] stencil { ref [_Ref] comp always pass replace }") + "}"));
+        "S", "properties { _Glow (\"Glow\", float) = 2\n _Tint (\"Tint\", color) = (1, 0.5, 0.25, 1)\n"
+             " _MainTex (\"Base\", 2d) = \"white\" {}\n _Src (\"Src\", float) = 5 }\n"
+             "subshader { " +
+                 Pass("p", "blend [_Src] [_Missing] stencil { ref [_Ref] comp always pass replace }") + "}"));
     RuntimeShader& runtime = *shader->GetRuntimeShader();
     ShaderPropertySheet& defaults = *runtime.defaultProperties;
     EXPECT_GE(defaults.FindFloat(FastPropertyName("_Glow")), 0);
@@ -176,8 +175,8 @@ TEST_F(RuntimeShaderTest, DefaultPropertiesAndBoundStateValues) {
     EXPECT_TRUE(pass.state.evaluatePerDraw); // _Missing is not declared
     EXPECT_EQ(2u, runtime.usedProperties.size());
     // The stencil reference is listed for the pass, but not among the shader's bound state values.
-    EXPECT_NE(pass.state.properties.end(), std::find(pass.state.properties.begin(), pass.state.properties.end(),
-                                                     FastPropertyName("_Ref").index));
+    EXPECT_NE(pass.state.properties.end(),
+              std::find(pass.state.properties.begin(), pass.state.properties.end(), FastPropertyName("_Ref").index));
 
     ShaderPropertySheet* material = NewShared<ShaderPropertySheet>(kMemShader);
     material->SetFloat(FastPropertyName("_Src"), 0, 5);
@@ -220,7 +219,8 @@ TEST_F(RuntimeShaderTest, GrabPassIsKeptAndDrawsNothingWithoutACamera) {
     const GraphicsCaps saved = GetGraphicsCaps();
     GetGraphicsCaps().hasRenderToTexture = true;
     GetGraphicsCaps().npotRT = 2;
-    ObjectHandle<Shader> shader = MakeShader(ShaderText("S", "subshader { grabpass { \"_Grabbed\" } " + Pass("p") + "}"));
+    ObjectHandle<Shader> shader =
+        MakeShader(ShaderText("S", "subshader { grabpass { \"_Grabbed\" } " + Pass("p") + "}"));
     RuntimeSubShader& sub = *shader->GetRuntimeShader()->subShaders[0];
     ASSERT_EQ(2u, sub.passes.size());
     EXPECT_EQ(kRuntimePassGrab, sub.passes[0]->kind);

@@ -20,7 +20,8 @@ struct LegacyName {
     const char* newName;
 };
 
-#define LEGACY(name) {name, "Legacy Shaders/" name}
+#define LEGACY(name)                                                                                                   \
+    { name, "Legacy Shaders/" name }
 constexpr LegacyName kLegacyNames[78] = {
     LEGACY("Diffuse"),
     LEGACY("Bumped Specular"),
@@ -193,7 +194,7 @@ Shader* FindShaderForShaderLang(const char* name, std::vector<PPtr<Shader>>& dep
     Shader* found = nullptr;
     if (searchDependencies) {
         const char* legacy = GetLegacyShaderName(name);
-        // A copy: rebuilding a dependency may not touch this list, but the list is the caller's.
+        // Walked over a copy: building a dependency runs lookups of its own.
         const std::vector<PPtr<Shader>> list = dependencies;
         for (const PPtr<Shader>& reference : list) {
             Shader* shader = reference.Dereference();

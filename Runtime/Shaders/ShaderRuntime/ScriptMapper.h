@@ -59,5 +59,4 @@ ScriptMapper* GetScriptMapper();
 const char* GetLegacyShaderName(const char* name);
 // The lookup of names in shader text: a baked shader searches only its dependencies, any other the
 // registry, recording what it found in `dependencies`. The parser's current shader name is kept.
-Shader* FindShaderForShaderLang(const char* name, std::vector<PPtr<Shader>>& dependencies,
-                                bool searchDependencies);
+Shader* FindShaderForShaderLang(const char* name, std::vector<PPtr<Shader>>& dependencies, bool searchDependencies);

@@ -77,11 +77,23 @@ TEST_F(ScriptMapperTest, BakedShadersSearchOnlyTheirDependencies) {
     EXPECT_EQ(2u, baked->GetRuntimeShader()->subShaders.size());
     EXPECT_EQ(1u, baked->GetDependencies().size());
 
-    ObjectHandle<Shader> unbaked = MakeShader(ShaderText(
-        "U", "subshader { usepass \"Fallback/FALLBACK\" }", "fallback \"Fallback\"\ndependency \"x\" = \"Fallback\"\n"));
+    ObjectHandle<Shader> unbaked = MakeShader(ShaderText("U", "subshader { usepass \"Fallback/FALLBACK\" }",
+                                                         "fallback \"Fallback\"\ndependency \"x\" = \"Fallback\"\n"));
     EXPECT_EQ(2u, unbaked->GetRuntimeShader()->subShaders.size());
     ASSERT_EQ(1u, unbaked->GetDependencies().size());
     EXPECT_EQ(fallback->GetInstanceID(), unbaked->GetDependencies()[0].GetInstanceID());
+}
+
+TEST_F(ScriptMapperTest, ShadersThatNameEachOtherBuildOnce) {
+    ObjectHandle<Shader> a = TestSupport::MakeObject<Shader>(kMemShader);
+    ObjectHandle<Shader> b = TestSupport::MakeObject<Shader>(kMemShader);
+    mapper->m_Shaders.Add(a.get(), "A");
+    mapper->m_Shaders.Add(b.get(), "B");
+    b->SetScriptText(ShaderText("B", "subshader { usepass \"A/P\" }", "fallback \"A\"\n").c_str());
+    // A's build looks up B, whose build looks up A while A is still being built.
+    EXPECT_TRUE(a->SetScript(ShaderText("A", "subshader { " + Pass("p") + "}", "fallback \"B\"\n").c_str()));
+    EXPECT_EQ(1u, a->GetRuntimeShader()->subShaders.size());
+    EXPECT_STREQ("B", b->GetName());
 }
 
 TEST_F(ScriptMapperTest, LookupKeepsTheParsersCurrentName) {

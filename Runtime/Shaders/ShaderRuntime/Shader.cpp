@@ -151,8 +151,8 @@ void Shader::ReadSubProgramBlob(uint32_t decompressedSize, const dynamic_array<u
     size_t inputSize = stored.size();
     size_t written = decompressedSize;
     IDecompressor* decompressor = CreateDecompressor(kCompressionLz4HC, kMemTempAlloc);
-    bool decoded = decompressor != nullptr &&
-                   decompressor->Decompress(stored.data(), inputSize, m_SubProgramBlob.data(), written);
+    bool decoded =
+        decompressor != nullptr && decompressor->Decompress(stored.data(), inputSize, m_SubProgramBlob.data(), written);
     DestroyDecompressor(decompressor, kMemTempAlloc);
     if (!decoded || written < decompressedSize) {
         written = decoded ? written : 0;
@@ -162,8 +162,8 @@ void Shader::ReadSubProgramBlob(uint32_t decompressedSize, const dynamic_array<u
         m_SubProgramBlob.resize_uninitialized(written);
     }
     if (!m_SubProgramBlob.empty() && !HasWholeTable(m_SubProgramBlob.data(), m_SubProgramBlob.size())) {
-        ReportError(FormatString("Shader '%s': compiled program data has a table past its end and is ignored", name)
-                        .c_str());
+        ReportError(
+            FormatString("Shader '%s': compiled program data has a table past its end and is ignored", name).c_str());
         m_SubProgramBlob.clear();
     }
 }
@@ -215,6 +215,10 @@ bool Shader::SetScript(const char* text) {
 }
 
 void Shader::ParseIfNeeded() {
+    // Shaders that name each other (fallbacks, use passes) would otherwise build each other forever.
+    if (m_Building) {
+        return;
+    }
     if (m_NeedsParse || m_RuntimeShader == nullptr) {
         ParseAndBuild();
         UpdateShadowCasterPass();
@@ -229,8 +233,10 @@ void Shader::ParseAndBuild() {
     m_RuntimeShader = nullptr;
     ShaderErrors errors;
     std::unique_ptr<ParsedShader> parsed;
+    m_Building = true;
     RuntimeShader* built = ParseAndBuildShaderLang(m_Script.c_str(), m_Script.size(), m_Dependencies, m_ShaderIsBaked,
                                                    parsed, errors, CurrentShaderRenderer(), this);
+    m_Building = false;
     parsed.reset();
     // The compiled programs were made during the build.
     m_SubProgramBlob = dynamic_array<uint8_t>(kMemShader);

@@ -88,4 +88,5 @@ private:
     std::vector<PPtr<Shader>> m_Dependencies;
     bool m_ShaderIsBaked = false;
     bool m_NeedsParse = false;
+    bool m_Building = false; // a lookup made by its own build does not build it again
 };

@@ -17,8 +17,8 @@ namespace {
 
 using TestSupport::LogCapture;
 using TestSupport::ObjectHandle;
-using TestSupport::StoredShaderSpec;
-using TestSupport::SubProgramRecordSpec;
+using TestSupport::StoredShaderFields;
+using TestSupport::SubProgramRecordFields;
 
 // Vertex program from container entry 0, fragment program from entry 1.
 const char* kCompiledText = R"(shader "Compiled" { subshader { pass { name "p"
@@ -28,23 +28,23 @@ program "fp" { subprogram "gles3 " { gpuprogramindex 1 "text fragment" } } } } }
 class ShaderAssetTest : public TestSupport::ShaderRuntimeTest {
 protected:
     static std::vector<uint8_t> TwoRecordContainer() {
-        SubProgramRecordSpec vertex, fragment;
+        SubProgramRecordFields vertex, fragment;
         vertex.code = "blob vertex";
         fragment.code = "blob fragment";
         return TestSupport::WriteSubProgramContainer(
             {TestSupport::WriteSubProgramRecord(vertex), TestSupport::WriteSubProgramRecord(fragment)});
     }
-    static StoredShaderSpec CompressedSpec(const std::vector<uint8_t>& container) {
-        StoredShaderSpec spec;
-        spec.name = "Compiled";
-        spec.script = kCompiledText;
-        spec.decompressedSize = static_cast<uint32_t>(container.size());
-        spec.storedBlob = TestSupport::CompressSubProgramContainer(container);
-        return spec;
+    static StoredShaderFields CompressedFields(const std::vector<uint8_t>& container) {
+        StoredShaderFields fields;
+        fields.name = "Compiled";
+        fields.script = kCompiledText;
+        fields.decompressedSize = static_cast<uint32_t>(container.size());
+        fields.storedBlob = TestSupport::CompressSubProgramContainer(container);
+        return fields;
     }
     // Reads the stored fields as loading does (read, loading hook) without the after-load build.
-    static bool Read(Shader& shader, const StoredShaderSpec& spec) {
-        std::vector<uint8_t> stored = TestSupport::WriteStoredShader(spec);
+    static bool Read(Shader& shader, const StoredShaderFields& fields) {
+        std::vector<uint8_t> stored = TestSupport::WriteStoredShader(fields);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         bytes.assign(stored.data(), stored.data() + stored.size());
         bool read = ReadFromMemory(shader, bytes, 0);
@@ -61,7 +61,7 @@ protected:
 TEST_F(ShaderAssetTest, ContainerAnswersItsEntriesUntilTheBuild) {
     ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
     std::vector<uint8_t> container = TwoRecordContainer();
-    ASSERT_TRUE(Read(*shader, CompressedSpec(container)));
+    ASSERT_TRUE(Read(*shader, CompressedFields(container)));
     EXPECT_TRUE(shader->NeedsParse());
     ASSERT_EQ(container.size(), shader->GetSubProgramBlob().size());
     const uint8_t* bytes = nullptr;
@@ -81,14 +81,14 @@ TEST_F(ShaderAssetTest, ContainerAnswersItsEntriesUntilTheBuild) {
 
 TEST_F(ShaderAssetTest, ShaderWithoutContainerLoadsWithAnEmptyBlob) {
     for (bool emptyBlob : {false, true}) {
-        StoredShaderSpec spec = CompressedSpec(TwoRecordContainer());
+        StoredShaderFields fields = CompressedFields(TwoRecordContainer());
         if (emptyBlob) {
-            spec.storedBlob.clear();
+            fields.storedBlob.clear();
         } else {
-            spec.decompressedSize = 0;
+            fields.decompressedSize = 0;
         }
         ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
-        ASSERT_TRUE(Read(*shader, spec));
+        ASSERT_TRUE(Read(*shader, fields));
         EXPECT_TRUE(shader->GetSubProgramBlob().empty());
         const uint8_t* bytes = nullptr;
         size_t size = 0;
@@ -100,40 +100,40 @@ TEST_F(ShaderAssetTest, DamagedContainersAreLoggedAndTheShaderBuildsFromItsText)
     std::vector<uint8_t> container = TwoRecordContainer();
     struct Case {
         const char* what;
-        void (*damage)(StoredShaderSpec&, std::vector<uint8_t>&);
+        void (*damage)(StoredShaderFields&, std::vector<uint8_t>&);
         const char* message;
     };
     const Case cases[] = {
-        {"a huge claimed size", [](StoredShaderSpec& s, std::vector<uint8_t>&) { s.decompressedSize = 1u << 31; },
+        {"a huge claimed size", [](StoredShaderFields& s, std::vector<uint8_t>&) { s.decompressedSize = 1u << 31; },
          "claims 2147483648 bytes"},
         {"more than 255 times the stored bytes",
-         [](StoredShaderSpec& s, std::vector<uint8_t>&) { s.decompressedSize = 255 * s.storedBlob.size() + 1; },
+         [](StoredShaderFields& s, std::vector<uint8_t>&) { s.decompressedSize = 255 * s.storedBlob.size() + 1; },
          "claims"},
-        {"a short decode",
-         [](StoredShaderSpec& s, std::vector<uint8_t>&) { s.decompressedSize += 100; }, "decoded to"},
+        {"a short decode", [](StoredShaderFields& s, std::vector<uint8_t>&) { s.decompressedSize += 100; },
+         "decoded to"},
         {"undecodable bytes",
-         [](StoredShaderSpec& s, std::vector<uint8_t>&) { s.storedBlob.assign(s.storedBlob.size(), 0xFF); },
+         [](StoredShaderFields& s, std::vector<uint8_t>&) { s.storedBlob.assign(s.storedBlob.size(), 0xFF); },
          "decoded to"},
         {"a table past the end",
-         [](StoredShaderSpec& s, std::vector<uint8_t>& c) {
+         [](StoredShaderFields& s, std::vector<uint8_t>& c) {
              c[0] = 0xFF;
-             s = CompressedSpec(c);
+             s = CompressedFields(c);
          },
          "table past its end"},
         {"an entry past the end",
-         [](StoredShaderSpec& s, std::vector<uint8_t>& c) {
+         [](StoredShaderFields& s, std::vector<uint8_t>& c) {
              c[12] = 0xFF; // offset of entry 1
-             s = CompressedSpec(c);
+             s = CompressedFields(c);
          },
          "Failed to find expected binary shader data in 'Compiled'."},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> copy = container;
-        StoredShaderSpec spec = CompressedSpec(copy);
-        c.damage(spec, copy);
+        StoredShaderFields fields = CompressedFields(copy);
+        c.damage(fields, copy);
         ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
         LogCapture log;
-        Read(*shader, spec);
+        Read(*shader, fields);
         shader->AfterLoad(kDefaultAwakeFromLoad);
         EXPECT_TRUE(log.Has(c.message)) << c.what;
         ASSERT_FALSE(shader->UsesDefaultRuntimeShader()) << c.what;
@@ -144,9 +144,9 @@ TEST_F(ShaderAssetTest, DamagedContainersAreLoggedAndTheShaderBuildsFromItsText)
 TEST_F(ShaderAssetTest, WrittenShaderCarriesNoProgramsAndIsBaked) {
     ObjectHandle<Shader> used = MakeShader(ShaderText("Used", "subshader { " + Pass("p") + "}"));
     ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
-    StoredShaderSpec spec = CompressedSpec(TwoRecordContainer());
-    spec.dependencies = {{used->GetInstanceID(), 0}};
-    ASSERT_TRUE(Read(*shader, spec));
+    StoredShaderFields fields = CompressedFields(TwoRecordContainer());
+    fields.dependencies = {{used->GetInstanceID(), 0}};
+    ASSERT_TRUE(Read(*shader, fields));
     ASSERT_FALSE(shader->GetSubProgramBlob().empty());
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
@@ -158,8 +158,8 @@ TEST_F(ShaderAssetTest, WrittenShaderCarriesNoProgramsAndIsBaked) {
     ASSERT_EQ(1u, copy->GetDependencies().size());
     EXPECT_EQ(used->GetInstanceID(), copy->GetDependencies()[0].GetInstanceID());
     // The stored size word after the text fields is 0 and the stored blob empty.
-    std::vector<uint8_t> expected = TestSupport::WriteStoredShader(
-        {"Compiled", kCompiledText, "", 0, {}, {{used->GetInstanceID(), 0}}, true});
+    std::vector<uint8_t> expected =
+        TestSupport::WriteStoredShader({"Compiled", kCompiledText, "", 0, {}, {{used->GetInstanceID(), 0}}, true});
     EXPECT_EQ(expected, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
@@ -196,13 +196,14 @@ TEST_F(ShaderAssetTest, RebuildWithNothingSupportedEndsOnTheDefaultInTheSameProc
 }
 
 TEST_F(ShaderAssetTest, MutatedRecordsAndContainersNeverCrash) {
-    SubProgramRecordSpec spec;
-    spec.keywords = {"A", "B"};
-    spec.code = "some program code";
-    spec.bindings = {{0, 0}, {3, 4}};
-    spec.constantBuffers = {{"$Globals", 32, {{"_Color", 0, 1, 4, false, 0}}}, {"CB", 16, {{"_X", 0, 1, 1, false, 0}}}};
-    spec.resources = {{"_MainTex", 0, 0, 0x0102}, {"CB", 1, 0, 0}};
-    const std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(spec);
+    SubProgramRecordFields fields;
+    fields.keywords = {"A", "B"};
+    fields.code = "some program code";
+    fields.bindings = {{0, 0}, {3, 4}};
+    fields.constantBuffers = {{"$Globals", 32, {{"_Color", 0, 1, 4, false, 0}}},
+                              {"CB", 16, {{"_X", 0, 1, 1, false, 0}}}};
+    fields.resources = {{"_MainTex", 0, 0, 0x0102}, {"CB", 1, 0, 0}};
+    const std::vector<uint8_t> record = TestSupport::WriteSubProgramRecord(fields);
     const std::vector<uint8_t> container = TestSupport::WriteSubProgramContainer({record, record});
     uint32_t state = 12345;
     auto next = [&state] {
@@ -225,7 +226,7 @@ TEST_F(ShaderAssetTest, MutatedRecordsAndContainersNeverCrash) {
             continue;
         }
         ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
-        StoredShaderSpec stored = CompressedSpec(bytes);
+        StoredShaderFields stored = CompressedFields(bytes);
         if (round % 4 == 1) {
             stored.decompressedSize ^= next();
         }
