@@ -317,15 +317,3 @@ void ReleaseGrabTextures() {
         gGrabHooks.releaseGrabTextures();
     }
 }
-
-// The parser's state stack is made and released by every parse itself (its defaults name properties,
-// so it cannot be made while static initialisation may not have made the name table yet).
-void ShaderLangModuleInit() {
-    ShaderKeywordMap::Initialize();
-    RegisterBuiltinShaderTags();
-    SetGlobalMaximumShaderLOD(INT_MAX);
-}
-
-void ShaderLangModuleCleanup() {
-    ClearStateStack();
-}

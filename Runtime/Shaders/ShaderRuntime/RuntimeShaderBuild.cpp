@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderLang/ShaderParser.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
@@ -40,8 +41,6 @@ constexpr QueueRow kQueues[] = {
     {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000},
 };
 
-int32_t gGlobalMaximumLOD = INT_MAX;
-
 const char* TagValueText(const ShaderTagMap& tags, ShaderTagID key) {
     auto found = tags.find(key);
     return found != tags.end() ? GetShaderTagName(found->second) : nullptr;
@@ -61,7 +60,23 @@ bool IsLiteral(const FloatValue& value, float literal) {
     return !value.property.IsValid() && value.value == literal;
 }
 
+// The process-wide LOD limit (main-thread data; the module start, which may run wherever the first
+// shader is made, only resets it).
+int32_t gGlobalMaximumLOD = INT_MAX;
+
 } // namespace
+
+// The parser's state stack is made and released by every parse itself (its defaults name properties,
+// so it cannot be made while static initialisation may not have made the name table yet).
+void ShaderLangModuleInit() {
+    ShaderKeywordMap::Initialize();
+    RegisterBuiltinShaderTags();
+    gGlobalMaximumLOD = INT_MAX;
+}
+
+void ShaderLangModuleCleanup() {
+    ClearStateStack();
+}
 
 const char* GetLightModeName(int32_t mode) {
     return mode >= 0 && mode < kLightModeCount ? kLightModes[mode].name : "";

@@ -200,6 +200,23 @@ TEST_F(RuntimeShaderTest, DefaultPropertiesAndBoundStateValues) {
     ThreadSharedObject::Release(material);
 }
 
+TEST_F(RuntimeShaderTest, PassValuesHashFollowsTheValuesTheProgramsRead) {
+    ObjectHandle<Shader> shader = MakeShader(
+        ShaderText("S", "subshader { pass { program \"vp\" { subprogram \"gles3 \" { float 0 [_Glow] \"vertex\" } }"
+                        " program \"fp\" { subprogram \"gles3 \" { \"fragment\" } } } }"));
+    RuntimePass& pass = *shader->GetRuntimeShader()->subShaders.at(0)->passes.at(0);
+    auto hashWith = [&](float glow, float unread) {
+        ShaderPropertySheet* sheet = NewShared<ShaderPropertySheet>(kMemShader);
+        sheet->SetFloat(FastPropertyName("_Glow"), 0, glow);
+        sheet->SetFloat(FastPropertyName("_Unread"), 0, unread);
+        uint32_t hash = ComputePassValuesHash(pass, ShaderKeywordSet(), sheet, nullptr, shader.get());
+        ThreadSharedObject::Release(sheet);
+        return hash;
+    };
+    EXPECT_EQ(hashWith(1, 0), hashWith(1, 5));
+    EXPECT_NE(hashWith(1, 0), hashWith(2, 0));
+}
+
 TEST_F(RuntimeShaderTest, TimeValuesFollowTheColourSpace) {
     TestSupport::RecordingGfxDevice device;
     auto vector = [](const char* name) {

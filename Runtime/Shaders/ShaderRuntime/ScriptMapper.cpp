@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -22,7 +23,7 @@ struct LegacyName {
 
 #define LEGACY(name)                                                                                                   \
     { name, "Legacy Shaders/" name }
-constexpr LegacyName kLegacyNames[78] = {
+constexpr LegacyName kLegacyNames[] = {
     LEGACY("Diffuse"),
     LEGACY("Bumped Specular"),
     LEGACY("Bumped Diffuse"),
@@ -103,6 +104,7 @@ constexpr LegacyName kLegacyNames[78] = {
     {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
 };
 #undef LEGACY
+static_assert(std::size(kLegacyNames) == 78);
 
 // Rebuilds a shader that needs it without letting the build change the parser's current name.
 void ParseKeepingCurrentName(Shader& shader) {

@@ -4,6 +4,7 @@
 #include "Runtime/Shaders/ShaderRuntime/PassProgram.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SerializedObject.h"
 #include "Tests/Support/ShaderRuntimeFixture.h"
 #include "Tests/Support/SubProgramWriter.h"
 
@@ -161,6 +162,40 @@ TEST_F(ShaderAssetTest, WrittenShaderCarriesNoProgramsAndIsBaked) {
     std::vector<uint8_t> expected =
         TestSupport::WriteStoredShader({"Compiled", kCompiledText, "", 0, {}, {{used->GetInstanceID(), 0}}, true});
     EXPECT_EQ(expected, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+TEST_F(ShaderAssetTest, StoredFieldsFollowTheTextAssetsInOrder) {
+    ObjectHandle<Shader> shader = TestSupport::MakeObject<Shader>(kMemShader);
+    TestSupport::StoredData stored = TestSupport::StoreObject(*shader);
+    const std::pair<const char*, const char*> fields[] = {
+        {"m_Name", "string"},           {"m_Script", "string"},
+        {"m_PathName", "string"},       {"decompressedSize", "unsigned int"},
+        {"m_SubProgramBlob", "vector"}, {"m_Dependencies", "vector"},
+        {"m_ShaderIsBaked", "bool"},
+    };
+    TypeTreeIterator child = stored.tree.Root().FirstChild();
+    for (const auto& [name, type] : fields) {
+        ASSERT_TRUE(child) << name;
+        EXPECT_STREQ(name, child.FieldName());
+        EXPECT_STREQ(type, child.TypeName());
+        child = child.NextSibling();
+    }
+    EXPECT_FALSE(child);
+    EXPECT_STREQ("UInt8", FindTypeTreeNode(stored.tree.Root(), "m_SubProgramBlob.Array.data").TypeName());
+    EXPECT_STREQ("PPtr<Shader>", FindTypeTreeNode(stored.tree.Root(), "m_Dependencies.Array.data").TypeName());
+}
+
+TEST_F(ShaderAssetTest, TagsAndBatchingQueries) {
+    ObjectHandle<Shader> shader = MakeShader(
+        ShaderText("S", "subshader { tags { \"RenderType\" = \"Opaque\" \"DisableBatching\" = \"LodFading\" } " +
+                            Pass("p") + "}\nsubshader { tags { \"RenderType\" = \"Transparent\" } " + Pass("q") + "}"));
+    const int32_t renderType = GetShaderTagID("RenderType");
+    EXPECT_EQ(1, shader->FindSubShaderWithTag(renderType, GetShaderTagID("transparent")));
+    EXPECT_EQ(-1, shader->FindSubShaderWithTag(renderType, GetShaderTagID("Cutout")));
+    EXPECT_EQ(0, shader->GetActiveSubShaderIndex());
+    EXPECT_FALSE(shader->IsBatchingDisabled(0));
+    EXPECT_TRUE(shader->IsBatchingDisabled(0.5f));
+    EXPECT_EQ(INT32_MAX, Shader::GetGlobalMaximumLOD());
 }
 
 TEST_F(ShaderAssetTest, TextThatDoesNotBuildLeavesTheDefaultRuntimeShader) {
