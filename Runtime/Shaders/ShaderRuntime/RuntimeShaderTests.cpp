@@ -110,6 +110,37 @@ TEST_F(RuntimeShaderTest, FallbackToItselfIsIgnoredWithAWarning) {
     DestroyRuntimeShader(runtime);
 }
 
+TEST_F(RuntimeShaderTest, MissingNamesAreLoggedAndAShaderWithNothingToRunIsRefused) {
+    LogCapture log;
+    std::vector<PPtr<Shader>> dependencies;
+    std::unique_ptr<ParsedShader> parsed;
+    ShaderErrors errors;
+    std::string text =
+        ShaderText("S", "subshader { " + Pass("p") + "}", "fallback \"Nope\"\ndependency \"Other\" = \"Gone\"\n");
+    RuntimeShader* runtime = ParseAndBuildShaderLang(text.c_str(), text.size(), dependencies, false, parsed, errors,
+                                                     kGfxRendererNull, nullptr);
+    ASSERT_NE(nullptr, runtime);
+    EXPECT_TRUE(ConsoleHas(log, "Shader 'S': fallback shader 'Nope' not found\n"));
+    EXPECT_TRUE(ConsoleHas(log, "Shader 'S': dependency 'Other' shader 'Gone' not found\n"));
+    DestroyRuntimeShader(runtime);
+
+    text = ShaderText("S", "subshader { usepass \"Nope/P\" }");
+    EXPECT_EQ(nullptr, ParseAndBuildShaderLang(text.c_str(), text.size(), dependencies, false, parsed, errors,
+                                               kGfxRendererNull, nullptr));
+    EXPECT_TRUE(errors.Contains(
+        "Shader is not supported. Are you creating a fixed function shader using Material(string) constructor?"));
+    ShaderErrors offErrors;
+    text = ShaderText("S", "subshader { usepass \"Nope/P\" }", "fallback off\n");
+    EXPECT_EQ(nullptr, ParseAndBuildShaderLang(text.c_str(), text.size(), dependencies, false, parsed, offErrors,
+                                               kGfxRendererNull, nullptr));
+    EXPECT_TRUE(offErrors.IsEmpty());
+    text = ShaderText("S", "subshader { usepass \"NoSlash\" " + Pass("p") + "}");
+    RuntimeShader* dropped = ParseAndBuildShaderLang(text.c_str(), text.size(), dependencies, false, parsed, offErrors,
+                                                     kGfxRendererNull, nullptr);
+    EXPECT_EQ(nullptr, dropped);
+    EXPECT_TRUE(offErrors.Contains("UsePass: unable to separate shader/passname part in 'NoSlash'"));
+}
+
 TEST_F(RuntimeShaderTest, UsePassMatchesTheUpperCasedPassNameOnly) {
     ObjectHandle<ScriptMapper> mapper = TestSupport::MakeManagerInSlot<ScriptMapper>(kScriptMapper);
     ObjectHandle<Shader> used = MakeShader(ShaderText("Used", "subshader { " + Pass("Base") + Pass("Other") + "}"));
