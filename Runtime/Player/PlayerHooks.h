@@ -63,6 +63,8 @@ struct PlayerGraphicsHooks {
     void (*syncParticleJobsAndUpdateRenderers)();
     void (*renderOffscreenCameras)();
     void (*renderCameras)(int32_t display);
+    // Rebuilds or resets the shaders whose programs failed this frame.
+    void (*processShaderQueues)();
 };
 void SetPlayerGraphicsHooks(const PlayerGraphicsHooks& hooks);
 const PlayerGraphicsHooks& GetPlayerGraphicsHooks();

@@ -370,6 +370,7 @@ void PlayerLoop() {
         uint64_t start = GetTicks();
         RenderFrame();
         EndOfFrame();
+        Call(graphics.processShaderQueues);
         Call(device.endFrame);
         PresentAfterRender(presentMode);
         gTiming.rendering += GetTicks() - start;

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderTags.h"
 
+#include "Runtime/Logging/Assert.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/StringUtility.h"
 
@@ -33,6 +35,7 @@ void CleanupShaderTags() {
 }
 
 ShaderTagID GetShaderTagID(const char* text) {
+    VESPRIN_ASSERT(CurrentThreadIsMainThread(), "the shader tag registry is main-thread data");
     RegisterBuiltinShaderTags();
     std::vector<EngineString>& registry = Registry();
     for (size_t i = 0; i < registry.size(); ++i) {

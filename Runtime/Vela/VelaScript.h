@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Utilities/Hash128.h"
-#include "Runtime/Vela/TextAsset.h"
 
 #include <cstdint>
 

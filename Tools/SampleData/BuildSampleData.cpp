@@ -1,7 +1,9 @@
-// Builds the player data archive from the text sources ("BuildSampleData <source folder> <data folder>"):
-// "<data folder>/data.direv3d" with the global managers, their preload data and, per scene of the build,
-// its level and shared assets, every byte made by the engine's own writers. Bad sources stop the build
-// with one "<file>:<line>: <what is wrong>" line before anything is written.
+// Builds the player data archive from the text sources ("BuildSampleData <source folder> <data folder>
+// [<built-in shader folder>]"): "<data folder>/data.direv3d" with the global managers, their preload data
+// and, per scene of the build, its level and shared assets; given the shader folder, also the built-in
+// resources file "<data folder>/direv default resources" with the engine's own shaders under their
+// built-in names. Every byte is made by the engine's own writers. Bad sources stop the build with one
+// "<file>:<line>: <what is wrong>" line before anything is written.
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/PlayerSettings.h"
@@ -11,8 +13,10 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/PreloadData.h"
+#include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Tests/Support/PlayerDataWriter.h"
@@ -327,18 +331,67 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
     return names;
 }
 
+// The engine's shaders of the built-in resources file: source file, local identifier in the file.
+struct BuiltinShaderSource {
+    const char* file;
+    int64_t localID;
+};
+constexpr BuiltinShaderSource kBuiltinShaders[] = {
+    {"Internal-ErrorShader.shader", 17},
+    {"Internal-Clear.shader", 68},
+};
+
+std::vector<std::string> ReadBuiltinShaders(const std::string& folder) {
+    std::vector<std::string> texts;
+    for (const BuiltinShaderSource& source : kBuiltinShaders) {
+        std::string path = folder + "/" + source.file;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            throw SourceError{path, "cannot be read"};
+        }
+        std::ostringstream text;
+        text << file.rdbuf();
+        texts.push_back(text.str());
+    }
+    return texts;
+}
+
+// The shaders are stored with their text only: a written shader carries no compiled programs.
+void WriteBuiltinResources(const std::vector<std::string>& texts, const std::string& data) {
+    std::vector<std::pair<Object*, int64_t>> objects;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
+        shader->Reset();
+        shader->SetName(kBuiltinShaders[i].file);
+        shader->SetScriptText(texts[i].c_str());
+        objects.emplace_back(shader, kBuiltinShaders[i].localID);
+    }
+    const std::string name = "direv default resources";
+    bool written = TestSupport::WriteObjects(data, name.c_str(), objects, false);
+    for (const auto& entry : objects) {
+        DestroySingleObject(entry.first);
+    }
+    if (!written) {
+        throw SourceError{data + "/" + name, "cannot be written"};
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: BuildSampleData <source folder> <data folder>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: BuildSampleData <source folder> <data folder> [<built-in shader folder>]\n");
         return 2;
     }
     const std::string sources = argv[1];
     const std::string data = argv[2];
     ProjectSource project;
+    std::vector<std::string> builtinShaders;
     try {
         project = ReadProject(sources);
+        if (argc == 4) {
+            builtinShaders = ReadBuiltinShaders(argv[3]);
+        }
     } catch (const SourceError& error) {
         std::fprintf(stderr, "%s: %s\n", error.where.c_str(), error.what.c_str());
         return 1;
@@ -358,6 +411,9 @@ int main(int argc, char** argv) {
         std::vector<std::string> names = WriteFiles(project, staging);
         if (!TestSupport::PackFiles(staging, names, data + "/" + kPlayerDataArchiveName)) {
             throw SourceError{data + "/" + kPlayerDataArchiveName, "cannot be written"};
+        }
+        if (!builtinShaders.empty()) {
+            WriteBuiltinResources(builtinShaders, data);
         }
     } catch (const SourceError& error) {
         std::fprintf(stderr, "%s: %s\n", error.where.c_str(), error.what.c_str());

@@ -7,8 +7,11 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
+#include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -35,9 +38,9 @@ protected:
     std::string Archive() const { return Data() + "/data.direv3d"; }
 
     // The tool on `sources` (the checked-in set by default), run from the checkout as the build runs it.
-    ToolRun Build(const std::string& sources = "Data/Sample") {
-        std::string command =
-            "cd '" VESPRIN_SOURCE_DIR "' && '" VESPRIN_DATA_TOOL_PATH "' '" + sources + "' '" + Data() + "' 2>&1";
+    ToolRun Build(const std::string& sources = "Data/Sample", const std::string& shaders = "") {
+        std::string command = "cd '" VESPRIN_SOURCE_DIR "' && '" VESPRIN_DATA_TOOL_PATH "' '" + sources + "' '" +
+                              Data() + "'" + (shaders.empty() ? "" : " '" + shaders + "'") + " 2>&1";
         ToolRun run;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -138,6 +141,34 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
     EXPECT_FALSE(goal->IsSelfActive());
     EXPECT_TRUE(world->IsSelfActive());
     PlayerCleanup(true);
+    RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_EQ(built.output, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(Data() + "/direv default resources"));
+
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    GetBuiltinResources().FillTable();
+    Shader* error = Shader::GetErrorShader();
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->GetName(), "Hidden/InternalErrorShader");
+    EXPECT_TRUE(error->IsBaked());
+    ASSERT_NE(error->GetRuntimeShader(), nullptr);
+    EXPECT_EQ(error->GetRuntimeShader(), Shader::GetDefaultRuntimeShader());
+    EXPECT_EQ(error->GetRuntimeShader()->subShaders.size(), 1u);
+    Shader* clear = Shader::GetClearShader();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_STREQ(clear->GetName(), "Hidden/InternalClear");
+    EXPECT_FALSE(clear->UsesDefaultRuntimeShader());
+    ASSERT_EQ(clear->GetRuntimeShader()->subShaders.size(), 1u);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 3u);
+    EXPECT_EQ(Shader::GetErrorShader(), error);
+    PlayerCleanup(true);
+    Shader::ReleaseDefaultShader();
     RuntimeCleanup();
 }
 

@@ -151,6 +151,7 @@ struct ParsedBufferBinding {
 struct ParsedSubProgram {
     dynamic_array<uint8_t> text;
     int32_t gpuProgramIndex = -1;
+    int32_t gpuProgramType = 0; // GpuProgramType of a compiled record; 0 for text
     ChannelAssigns channels;
     ShaderKeywordSet keywords;
     std::vector<ParsedValueParam> valueParams;

@@ -1,5 +1,7 @@
 #include "Runtime/Shaders/ShaderLang/ShaderErrors.h"
 
+#include <iterator>
+
 bool ShaderErrorRecord::operator<(const ShaderErrorRecord& other) const {
     if (warning != other.warning) {
         return !warning;
@@ -27,6 +29,12 @@ void ShaderErrors::AddShaderError(const char* message, int32_t line, bool warnin
 
 void ShaderErrors::Add(const ShaderErrors& other) {
     m_Records.insert(other.m_Records.begin(), other.m_Records.end());
+}
+
+void ShaderErrors::RemoveErrors() {
+    for (auto it = m_Records.begin(); it != m_Records.end();) {
+        it = it->warning ? std::next(it) : m_Records.erase(it);
+    }
 }
 
 bool ShaderErrors::HasErrors() const {

@@ -27,6 +27,8 @@ public:
     void AddShaderError(const char* message, int32_t line, bool warning, uint8_t platform = 0);
     void Add(const ShaderErrors& other);
     void Clear() { m_Records.clear(); }
+    // Drops the errors and keeps the warnings.
+    void RemoveErrors();
     bool HasErrors() const;
     bool IsEmpty() const { return m_Records.empty(); }
     const Records& GetRecords() const { return m_Records; }

@@ -218,6 +218,7 @@ private:
     void ParseShader() {
         Expect(kTokShader);
         m_Shader->name = ExpectText(kTokString);
+        SetCurrentShaderName(m_Shader->name.c_str());
         Expect('{');
         m_Depth = kShaderDepth;
         if (Accept(kTokProperties)) {
@@ -1103,6 +1104,21 @@ private:
 
 ShaderParser* GetCurrentParser() {
     return gCurrentParser;
+}
+
+namespace {
+std::string& CurrentShaderNameStorage() {
+    static std::string name;
+    return name;
+}
+} // namespace
+
+const std::string& GetCurrentShaderName() {
+    return CurrentShaderNameStorage();
+}
+
+void SetCurrentShaderName(const std::string& name) {
+    CurrentShaderNameStorage() = name;
 }
 
 } // namespace ShaderLang

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 // Parses ShaderLang text (a leading UTF-8 byte-order mark is skipped) into its parsed records. The
 // renderer decides which sub-programs are kept. Messages go into `errors`; null when the text does not
@@ -25,4 +26,8 @@ namespace ShaderLang {
 // The parse in progress, for the state it keeps (null between parses).
 class ShaderParser;
 ShaderParser* GetCurrentParser();
+// The name of the shader text parsed last (kept after the parse); building a shader reads it, and
+// name lookups made while building another shader put it back.
+const std::string& GetCurrentShaderName();
+void SetCurrentShaderName(const std::string& name);
 } // namespace ShaderLang

@@ -13,10 +13,13 @@ public:
     TextAsset(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 
     int32_t GetClassID() const override { return kClassID; }
+    // Stores the text without re-import.
     bool SetScriptText(const char* text) {
         m_Script = text;
         return true;
     }
+    // Replaces the text; classes built from their text (shaders) rebuild.
+    virtual bool SetScript(const char* text) { return SetScriptText(text); }
     const EngineString& GetScriptText() const { return m_Script; }
     virtual EngineString GetScriptClassName() const { return EngineString(); }
     const EngineString& GetPathName() const { return m_PathName; }

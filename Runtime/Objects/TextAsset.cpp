@@ -1,4 +1,4 @@
-#include "Runtime/Vela/TextAsset.h"
+#include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 
 #include <type_traits>
