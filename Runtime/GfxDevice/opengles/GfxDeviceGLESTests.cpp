@@ -1,0 +1,63 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using TestSupport::GLESDevice;
+
+namespace {
+
+bool HasConsoleLine(const TestSupport::LogCapture& capture, const std::string& line) {
+    for (const auto& entry : capture.Console()) {
+        if (entry.text.find(line) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(GfxDeviceGLES, CreationPicksLevelAndRendererFromTheRequest) {
+    struct Case {
+        int32_t renderer, shellCode;
+        int32_t level, reportedRenderer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {8, 2, 1, 8, "OPENGL LOG: Creating OpenGL ES 2.0 graphics device"},
+        {11, 3, 2, 11, "OPENGL LOG: Creating OpenGL ES 3.2 graphics device"},
+        {11, 7, 4, 11, "OPENGL LOG: Creating OpenGL ES 3.2 graphics device"},
+    };
+    for (const Case& c : cases) {
+        TestSupport::LogCapture capture;
+        GLESDevice device(c.renderer, c.shellCode);
+        ASSERT_TRUE(device.IsCreated()) << c.renderer;
+        EXPECT_EQ(device->GetGlLevel(), c.level) << c.renderer << "/" << c.shellCode;
+        EXPECT_EQ(device->GetRenderer(), c.reportedRenderer);
+        EXPECT_TRUE(HasConsoleLine(capture, c.line)) << c.line;
+    }
+}
+
+TEST(GfxDeviceGLES, ClearFillsTheBackBuffer) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    device->BeginFrame();
+    const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    device->Clear(kGfxClearColor, orange, 1.0f, 0);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 64, 64, pixels.data()));
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        ASSERT_EQ(pixels[i + 0], 255) << i;
+        ASSERT_EQ(pixels[i + 1], 128) << i;
+        ASSERT_EQ(pixels[i + 2], 0) << i;
+        ASSERT_EQ(pixels[i + 3], 255) << i;
+    }
+    device->EndFrame();
+}
