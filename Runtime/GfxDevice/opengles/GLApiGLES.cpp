@@ -45,6 +45,10 @@ void* LookupGLSymbol(const char* name) {
     return gLookupOverride != nullptr ? gLookupOverride(name) : DefaultLookup(name);
 }
 
+void* LookupGLSymbolDefault(const char* name) {
+    return DefaultLookup(name);
+}
+
 void SetGLSymbolLookup(GLSymbolLookup lookup) {
     gLookupOverride = lookup;
 }

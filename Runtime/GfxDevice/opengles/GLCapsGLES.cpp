@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles/GLApiGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,30 +37,6 @@ struct Detector {
 
 bool Contains(const EngineString& text, const char* part) {
     return std::strstr(text.c_str(), part) != nullptr;
-}
-
-std::vector<std::string> SplitWords(const char* text, size_t maximum) {
-    std::vector<std::string> words;
-    std::string current;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == ' ') {
-            if (!current.empty()) {
-                words.push_back(current);
-                current.clear();
-            }
-            continue;
-        }
-        if (words.size() + 1 == maximum) {
-            // The last word keeps the rest of the text.
-            current.append(c);
-            break;
-        }
-        current.push_back(*c);
-    }
-    if (!current.empty() && words.size() < maximum) {
-        words.push_back(current);
-    }
-    return words;
 }
 
 // Rule A: multisampled render-to-texture.
@@ -159,7 +136,7 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
     caps.rendererName = api.GetDriverString(1);
     caps.versionText = api.GetDriverString(2);
     caps.driverVersionText = "n/a";
-    const std::vector<std::string> words = SplitWords(caps.versionText.c_str(), 4);
+    const std::vector<std::string> words = Split(caps.versionText.c_str(), ' ', 4);
     if (words.size() >= 3 && words[0] == "OpenGL" && words[1] == "ES") {
         gl.esMajorVersion = std::atoi(words[2].c_str());
         if (words.size() >= 4) {

@@ -230,6 +230,8 @@ struct GLEntryPointsGLES {
 // Looks a GL name up: the process's own symbols first, then the client API's lookup for names the
 // process does not export (libglvnd exports no extension functions). Null when neither knows it.
 void* LookupGLSymbol(const char* name);
+// The lookup without a replacement.
+void* LookupGLSymbolDefault(const char* name);
 // Replaces the lookup (tests answer null for chosen names); null restores the default.
 using GLSymbolLookup = void* (*)(const char* name);
 void SetGLSymbolLookup(GLSymbolLookup lookup);

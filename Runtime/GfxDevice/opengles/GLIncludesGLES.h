@@ -3,8 +3,9 @@
 // The OpenGL ES headers of the system (types, enums and function-pointer types), plus the desktop and
 // extension enums that the ES headers leave out. Nothing here is linked against: entry points are looked
 // up by name (GLApiGLES).
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extension header needs the core header's types first.
+#include <GLES2/gl2ext.h>
 
 #ifndef GL_COLOR_LOGIC_OP
 #define GL_COLOR_LOGIC_OP 0x0BF2

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 using TestSupport::GLESDevice;
@@ -60,4 +61,57 @@ TEST(GfxDeviceGLES, ClearFillsTheBackBuffer) {
         ASSERT_EQ(pixels[i + 3], 255) << i;
     }
     device->EndFrame();
+}
+
+TEST(GfxDeviceGLES, OnlyTheOpenGLRenderersMakeADevice) {
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererNull), nullptr);
+    EXPECT_EQ(CreateGfxDeviceGLES(kGfxRendererMetal), nullptr);
+}
+
+TEST(GfxDeviceGLES, MadeAndDestroyedThreeTimesInOneProcess) {
+    for (int32_t round = 0; round < 3; ++round) {
+        GLESDevice device(round == 1 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, round == 1 ? 2 : 3);
+        ASSERT_TRUE(device.IsCreated()) << round;
+        device->BeginFrame();
+        const float gray[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        device->Clear(kGfxClearColor, gray, 1.0f, 0);
+        uint8_t pixel[4] = {};
+        device->CaptureScreenshot(1, 1, 1, 1, pixel);
+        EXPECT_EQ(pixel[0], 128) << round;
+        device->EndFrame();
+        device->PresentFrame();
+    }
+}
+
+TEST(GfxDeviceGLES, HandleInvalidStateWithoutALossForgetsCachedState) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    GfxBlendState blending;
+    blending.srcBlend = 5;
+    blending.dstBlend = 10;
+    device->SetBlendState(device->CreateBlendState(blending));
+    device->SetForceCullMode(0);
+    ASSERT_EQ(device->GetState().blend->sourceState.srcBlend, 5);
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_EQ(device->GetState().blend->sourceState.srcBlend, 1);
+    EXPECT_EQ(device->GetForceCullMode(), -1);
+    EXPECT_EQ(device.Api().glIsEnabled(GL_BLEND), GL_FALSE);
+}
+
+TEST(GfxDeviceGLES, ThreadOwnershipMovesTheContext) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    device->ReleaseThreadOwnership();
+    uint8_t pixel[4] = {1, 2, 3, 4};
+    std::thread other([&] {
+        device->AcquireThreadOwnership();
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        device->Clear(kGfxClearColor, blue, 1.0f, 0);
+        device->CaptureScreenshot(2, 2, 1, 1, pixel);
+        device->ReleaseThreadOwnership();
+    });
+    other.join();
+    device->AcquireThreadOwnership();
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[0], 0);
 }
