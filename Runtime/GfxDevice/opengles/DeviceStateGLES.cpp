@@ -15,6 +15,18 @@ void SetCurrentDeviceStateGLES(DeviceStateGLES* state) {
     gCurrentState = state;
 }
 
+void SetProgramOnDevice(DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices) {
+    GLApiGLES& api = *state.api;
+    if (api.GetBoundProgram() != program || !api.IsCacheValid()) {
+        api.BindProgram(program, hasTessellation);
+    }
+    if (hasTessellation && GetGraphicsCaps().gles.hasTessellation) {
+        api.SetPatchVertices(patchVertices);
+    }
+    state.program = program;
+    state.transformDirty |= kTransformDirtyWorld | kTransformDirtyView | kTransformDirtyProjection;
+}
+
 void SetTextureOnUnit(DeviceStateGLES& state, uint32_t name, int32_t dimension, int32_t unit, int32_t samplerKind) {
     GLApiGLES& api = *state.api;
     if (state.activeUnit != unit) {

@@ -62,11 +62,16 @@ struct DeviceStateGLES {
     uint64_t barrierCounter = 1;
     uint64_t lastIssuedBarriers[4] = {};
     uint32_t pendingBarriers = 0;
+    uint32_t sharedCounterBuffer = 0; // 0: none
+    int32_t counterSlots[kMaxRandomWriteTargets] = {};
 };
 
 // The process-wide current state record (null before the first device).
 DeviceStateGLES* GetCurrentDeviceStateGLES();
 void SetCurrentDeviceStateGLES(DeviceStateGLES* state);
+
+// Makes a program current through the API cache; the next draw sends the transform built-ins again.
+void SetProgramOnDevice(DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices);
 
 // Binds a texture on a unit through the record and the API cache; sampler kinds 0-3 pick the record's
 // sampler objects (point or bilinear, clamp or repeat) where samplers are used.

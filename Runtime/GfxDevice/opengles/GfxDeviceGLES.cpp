@@ -123,6 +123,10 @@ bool GfxDeviceGLES::Init(int32_t level) {
     ForgetCachedState();
     m_Initialized = true;
     SetGlobalDepthBias(0.0f, 0.0f);
+    m_State.sharedCounterBuffer = 0;
+    for (int32_t& slot : m_State.counterSlots) {
+        slot = 0;
+    }
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventInitialize);
     return true;
 }
@@ -155,6 +159,7 @@ void GfxDeviceGLES::ReleaseSamplers() {
 void GfxDeviceGLES::OnContextCreatedOrMadeCurrent(uintptr_t contextKey) {
     m_Contexts->MakeContextCurrent(m_Api, contextKey);
     FramebufferStateGLES& framebuffers = m_Contexts->GetCurrentFramebufferState();
+    m_Framebuffers = &framebuffers;
     if (framebuffers.GetBackBufferColor()->width == 0 && framebuffers.GetDefaultFramebuffer() == 0) {
         // Without a platform surface record the back buffer is the context's own surface, whose size the
         // first viewport of a new context holds.
@@ -177,7 +182,15 @@ void GfxDeviceGLES::ResetDefaultState(bool) {
 }
 
 FramebufferStateGLES& GfxDeviceGLES::GetFramebufferState() {
-    return m_Contexts->GetCurrentFramebufferState();
+    return *m_Framebuffers;
+}
+
+const RenderSurfaceBase* GfxDeviceGLES::PendingColor() const {
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().color[0] : nullptr;
+}
+
+const RenderSurfaceBase* GfxDeviceGLES::PendingDepth() const {
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().depth : nullptr;
 }
 
 void GfxDeviceGLES::ResetDeviceTextureUnits() {
@@ -217,7 +230,7 @@ void GfxDeviceGLES::ForgetCachedState() {
     m_State.stencilRef = -1;
     ResetDeviceTextureUnits();
     ApplyFrontFace();
-    m_Contexts->GetCurrentFramebufferState().MarkBindingDirty();
+    GetFramebufferState().MarkBindingDirty();
 }
 
 void GfxDeviceGLES::BeginNativeAccess() {
@@ -281,6 +294,7 @@ void GfxDeviceGLES::ReloadResources() {
     ReleaseDynamicVBO();
     ReloadEngineResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     m_Contexts->ForgetAllContexts();
+    m_Framebuffers = nullptr;
     OnContextCreatedOrMadeCurrent(ContextManagerGLES::kMasterContextKey);
     ForgetCachedState();
 }
@@ -359,8 +373,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* requested) {
     if (next == nullptr) {
         return;
     }
-    const RenderSurfaceBase* firstColor = GetActiveRenderColorSurface(0);
-    if (HasNoStorage(firstColor)) {
+    if (HasNoStorage(PendingColor())) {
         GfxBlendState description = next->sourceState;
         description.renderTargetWriteMask = 0;
         next = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(description));
@@ -413,7 +426,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* requested) {
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* requested) {
     const DeviceDepthStateGLES* next =
         requested != nullptr ? static_cast<const DeviceDepthStateGLES*>(requested) : m_State.depth;
-    if (HasNoStorage(GetActiveRenderDepthSurface())) {
+    if (HasNoStorage(PendingDepth())) {
         next = m_State.defaultDepth;
     }
     const DeviceDepthStateGLES* previous = m_State.depth;
@@ -630,25 +643,18 @@ void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface) {
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index) const {
-    if (m_Contexts == nullptr || m_Contexts->GetCurrentRecord() == nullptr || index < 0 ||
-        index >= kMaxSupportedRenderTargets) {
+    if (m_Framebuffers == nullptr || index < 0 || index >= kMaxSupportedRenderTargets) {
         return nullptr;
     }
-    return m_Contexts->GetCurrentRecord()->framebuffers->GetPendingSetup().color[index];
+    return m_Framebuffers->GetPendingSetup().color[index];
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() const {
-    if (m_Contexts == nullptr || m_Contexts->GetCurrentRecord() == nullptr) {
-        return nullptr;
-    }
-    return m_Contexts->GetCurrentRecord()->framebuffers->GetPendingSetup().depth;
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().depth : nullptr;
 }
 
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const {
-    if (m_Contexts == nullptr || m_Contexts->GetCurrentRecord() == nullptr) {
-        return 0;
-    }
-    return m_Contexts->GetCurrentRecord()->framebuffers->GetPendingSetup().colorCount;
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().colorCount : 0;
 }
 
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {

@@ -16,7 +16,7 @@ class FramebufferStateGLES;
 // state record with its four state-object caches, the context manager and the constant-buffer set. Made
 // by CreateGfxDeviceGLES for renderers 8, 11 and 17; used by one thread at a time, the one that owns
 // the GL context (ownership moves through Release/AcquireThreadOwnership).
-class GfxDeviceGLES : public GfxThreadableDevice {
+class GfxDeviceGLES final : public GfxThreadableDevice {
 public:
     GfxDeviceGLES();
     ~GfxDeviceGLES() override;
@@ -152,10 +152,14 @@ private:
     };
     void ApplyFrontFace();
     void ReleaseSamplers();
+    // The pending target's first colour and depth surfaces: what the state setters test for storage.
+    const RenderSurfaceBase* PendingColor() const;
+    const RenderSurfaceBase* PendingDepth() const;
 
     GLApiGLES m_Api;
     DeviceStateGLES m_State;
     std::unique_ptr<ContextManagerGLES> m_Contexts;
+    FramebufferStateGLES* m_Framebuffers = nullptr; // the current context's, null between contexts
     UniformBufferSetGLES m_ConstantBuffers;
     StateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
     StateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;

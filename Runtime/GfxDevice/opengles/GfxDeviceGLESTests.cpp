@@ -115,3 +115,44 @@ TEST(GfxDeviceGLES, ThreadOwnershipMovesTheContext) {
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(pixel[0], 0);
 }
+
+namespace {
+bool ReportContextLost(bool* lost) {
+    *lost = true;
+    return true;
+}
+bool FailContextQuery(bool*) {
+    return false;
+}
+} // namespace
+
+TEST(GfxDeviceGLES, ALostContextRecreatesTheDeviceResources) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    RenderSurfaceGLES surface{};
+    surface.width = surface.height = 8;
+    surface.samples = 1;
+    surface.dim = 2;
+    surface.colorSurface = 1;
+    surface.formatRow = 3;
+    surface.renderbuffer = device.Api().CreateRenderbuffer(1, 3, 8, 8);
+    device.Framebuffers().GetColorFramebuffer(&surface);
+    GetBufferManager().ReleaseBuffer(GetBufferManager().AcquireBuffer(128, 0, false));
+
+    GLESContextServices services = GetGLESContextServices();
+    services.queryContextLost = &ReportContextLost;
+    SetGLESContextServices(services);
+    TestSupport::LogCapture capture;
+    EXPECT_TRUE(device->HandleInvalidState());
+    EXPECT_TRUE(capture.Has("Cannot reload shaders on this platform"));
+    // The framebuffers and pooled buffers went with the old context.
+    EXPECT_EQ(GetBufferManager().GetFreeCount(0), 0u);
+    EXPECT_EQ(device.Framebuffers().GetCachedFramebufferCount(), 1u); // the back buffer again
+    EXPECT_NE(device->GetContextManager().GetCurrentRecord(), nullptr);
+
+    services.queryContextLost = &FailContextQuery;
+    SetGLESContextServices(services);
+    EXPECT_FALSE(device->HandleInvalidState());
+    ResetGLESContextServices();
+    device.Api().DeleteRenderbuffer(surface.renderbuffer);
+}
