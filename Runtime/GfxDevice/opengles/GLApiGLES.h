@@ -154,7 +154,17 @@ private:
 
     uint32_t TextureTarget(int32_t dimension) const;
     void SetCapability(int32_t capability, bool enable);
-    void RestoreTextureBinding(uint32_t name, int32_t dimension) { BindTexture(name, dimension); }
+    // What the active unit has bound, put back by the operations that bind a texture of their own.
+    struct UnitBinding {
+        uint32_t name;
+        int32_t dimension;
+    };
+    UnitBinding BindForWork(uint32_t name, int32_t dimension) {
+        const UnitBinding previous{m_TextureNames[m_ActiveUnit], m_TextureDimensions[m_ActiveUnit]};
+        BindTexture(name, dimension);
+        return previous;
+    }
+    void Restore(const UnitBinding& binding) { BindTexture(binding.name, binding.dimension); }
     uint32_t PrimitiveModeFor(int32_t topology) const;
     uint32_t ImageInternalFormat(const GLFormatDescGLES& desc) const;
 

@@ -21,15 +21,6 @@ void* LookupWithoutBlendBarrier(const char* name) {
     return std::strcmp(name, "glBlendBarrierKHR") == 0 ? nullptr : LookupGLSymbolDefault(name);
 }
 
-bool HasConsoleText(const TestSupport::LogCapture& capture, const std::string& text) {
-    for (const auto& line : capture.Console()) {
-        if (line.text.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(GLApiGLES, QueryExtensionAtLevel1FindsWholeNamesOnly) {
@@ -107,8 +98,8 @@ TEST(GLApiGLES, CapabilitiesOfMesa) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
     const GraphicsCaps& caps = GetGraphicsCaps();
-    EXPECT_TRUE(HasConsoleText(capture, "Renderer: "));
-    EXPECT_TRUE(HasConsoleText(capture, "GLES:     3"));
+    EXPECT_TRUE(capture.HasConsole("Renderer: "));
+    EXPECT_TRUE(capture.HasConsole("GLES:     3"));
     EXPECT_EQ(caps.gles.maxVertexAttributes, 11); // llvmpipe has 16
     EXPECT_LE(caps.maxTextureImageUnits, 32);
     for (int32_t id : {10, 11, 12}) {

@@ -64,9 +64,7 @@ int32_t GLApiGLES::AllocateTextureStorage(uint32_t name, int32_t dimension, int3
         const int32_t dropped = CalculateMipCount(minimum, minimum, depth);
         reduced = dropped > mipCount ? 1 : mipCount - dropped + 1;
     }
-    const uint32_t previousName = m_TextureNames[m_ActiveUnit];
-    const int32_t previousDimension = m_TextureDimensions[m_ActiveUnit];
-    BindTexture(name, dimension);
+    const UnitBinding previous = BindForWork(name, dimension);
     const uint32_t target = TextureTarget(dimension);
     const GraphicsCapsGLES& gl = Caps().gles;
 
@@ -120,7 +118,7 @@ int32_t GLApiGLES::AllocateTextureStorage(uint32_t name, int32_t dimension, int3
             }
         }
     }
-    RestoreTextureBinding(previousName, previousDimension);
+    Restore(previous);
     return reduced;
 }
 
@@ -162,9 +160,7 @@ void GLApiGLES::CommitTexturePages(int32_t dimension, int32_t level, int32_t x, 
 
 void GLApiGLES::UploadTextureLevel(uint32_t name, int32_t dimension, int32_t face, int32_t row, int32_t level,
                                    int32_t width, int32_t height, int32_t depth, size_t imageSize, const void* data) {
-    const uint32_t previousName = m_TextureNames[m_ActiveUnit];
-    const int32_t previousDimension = m_TextureDimensions[m_ActiveUnit];
-    BindTexture(name, dimension);
+    const UnitBinding previous = BindForWork(name, dimension);
     const GLFormatDescGLES& desc = m_Tables->GetFormatDesc(row);
     const uint32_t target =
         face >= 0 && face < 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<uint32_t>(face) : TextureTarget(dimension);
@@ -187,15 +183,13 @@ void GLApiGLES::UploadTextureLevel(uint32_t name, int32_t dimension, int32_t fac
         glTexImage2D(target, level, static_cast<GLint>(ImageInternalFormat(desc)), width, height, 0,
                      desc.externalFormat, desc.type, data);
     }
-    RestoreTextureBinding(previousName, previousDimension);
+    Restore(previous);
 }
 
 void GLApiGLES::UploadTextureRegion(uint32_t name, int32_t dimension, int32_t row, int32_t level, int32_t x, int32_t y,
                                     int32_t z, int32_t width, int32_t height, int32_t depth, size_t imageSize,
                                     const void* data) {
-    const uint32_t previousName = m_TextureNames[m_ActiveUnit];
-    const int32_t previousDimension = m_TextureDimensions[m_ActiveUnit];
-    BindTexture(name, dimension);
+    const UnitBinding previous = BindForWork(name, dimension);
     const GLFormatDescGLES& desc = m_Tables->GetFormatDesc(row);
     const uint32_t target = TextureTarget(dimension);
     if ((desc.flags & kGLFormatCompressed) != 0) {
@@ -206,15 +200,13 @@ void GLApiGLES::UploadTextureRegion(uint32_t name, int32_t dimension, int32_t ro
     } else {
         glTexSubImage2D(target, level, x, y, width, height, desc.externalFormat, desc.type, data);
     }
-    RestoreTextureBinding(previousName, previousDimension);
+    Restore(previous);
 }
 
 void GLApiGLES::GenerateMipmaps(uint32_t name, int32_t dimension) {
-    const uint32_t previousName = m_TextureNames[m_ActiveUnit];
-    const int32_t previousDimension = m_TextureDimensions[m_ActiveUnit];
-    BindTexture(name, dimension);
+    const UnitBinding previous = BindForWork(name, dimension);
     glGenerateMipmap(TextureTarget(dimension));
-    RestoreTextureBinding(previousName, previousDimension);
+    Restore(previous);
 }
 
 void GLApiGLES::SetTextureSampling(int32_t dimension, int32_t filter, int32_t wrap, int32_t anisotropy, bool hasMips,

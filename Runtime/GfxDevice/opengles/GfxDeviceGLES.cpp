@@ -329,42 +329,21 @@ void GfxDeviceGLES::SetContextSwitch(bool lineSmoothing) {
 // --- State objects ---
 
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state) {
-    std::unique_ptr<DeviceBlendStateGLES>& entry = m_BlendStates.states[state];
-    if (!entry) {
-        entry = std::make_unique<DeviceBlendStateGLES>();
-        entry->sourceState = state;
-        entry->gl = MakeGLBlendState(state);
-    }
-    return entry.get();
+    return m_BlendStates.Get(state, [&](DeviceBlendStateGLES& made) { made.gl = MakeGLBlendState(state); });
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state) {
-    std::unique_ptr<DeviceDepthStateGLES>& entry = m_DepthStates.states[state];
-    if (!entry) {
-        entry = std::make_unique<DeviceDepthStateGLES>();
-        entry->sourceState = state;
-        entry->glCompareFunc = static_cast<uint16_t>(GLEnumTablesGLES::GetCompareFunc(state.depthFunc));
-    }
-    return entry.get();
+    return m_DepthStates.Get(state, [&](DeviceDepthStateGLES& made) {
+        made.glCompareFunc = static_cast<uint16_t>(GLEnumTablesGLES::GetCompareFunc(state.depthFunc));
+    });
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state) {
-    std::unique_ptr<DeviceStencilStateGLES>& entry = m_StencilStates.states[state];
-    if (!entry) {
-        entry = std::make_unique<DeviceStencilStateGLES>();
-        entry->sourceState = state;
-        entry->gl = MakeGLStencilState(state);
-    }
-    return entry.get();
+    return m_StencilStates.Get(state, [&](DeviceStencilStateGLES& made) { made.gl = MakeGLStencilState(state); });
 }
 
 DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state) {
-    std::unique_ptr<DeviceRasterStateGLES>& entry = m_RasterStates.states[state];
-    if (!entry) {
-        entry = std::make_unique<DeviceRasterStateGLES>();
-        entry->sourceState = state;
-    }
-    return entry.get();
+    return m_RasterStates.Get(state, [](DeviceRasterStateGLES&) {});
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* requested) {

@@ -149,6 +149,17 @@ private:
         };
         std::map<Desc, std::unique_ptr<State>, Less> states;
         size_t size() const { return states.size(); }
+        // The object of a description, made (and its GL values filled by `fill`) on first request.
+        template <class Fill>
+        State* Get(const Desc& description, Fill fill) {
+            std::unique_ptr<State>& entry = states[description];
+            if (!entry) {
+                entry = std::make_unique<State>();
+                entry->sourceState = description;
+                fill(*entry);
+            }
+            return entry.get();
+        }
     };
     void ApplyFrontFace();
     void ReleaseSamplers();

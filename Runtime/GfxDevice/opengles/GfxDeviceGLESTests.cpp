@@ -12,19 +12,6 @@
 
 using TestSupport::GLESDevice;
 
-namespace {
-
-bool HasConsoleLine(const TestSupport::LogCapture& capture, const std::string& line) {
-    for (const auto& entry : capture.Console()) {
-        if (entry.text.find(line) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 TEST(GfxDeviceGLES, CreationPicksLevelAndRendererFromTheRequest) {
     struct Case {
         int32_t renderer, shellCode;
@@ -42,7 +29,7 @@ TEST(GfxDeviceGLES, CreationPicksLevelAndRendererFromTheRequest) {
         ASSERT_TRUE(device.IsCreated()) << c.renderer;
         EXPECT_EQ(device->GetGlLevel(), c.level) << c.renderer << "/" << c.shellCode;
         EXPECT_EQ(device->GetRenderer(), c.reportedRenderer);
-        EXPECT_TRUE(HasConsoleLine(capture, c.line)) << c.line;
+        EXPECT_TRUE(capture.HasConsole(c.line)) << c.line;
     }
 }
 
@@ -155,4 +142,55 @@ TEST(GfxDeviceGLES, ALostContextRecreatesTheDeviceResources) {
     EXPECT_FALSE(device->HandleInvalidState());
     ResetGLESContextServices();
     device.Api().DeleteRenderbuffer(surface.renderbuffer);
+}
+
+TEST(GfxDeviceGLES, ES31LevelsUseComputeVertexArraysAndSamplerKinds) {
+    GLESDevice device(kGfxRendererOpenGLES3x, 4);
+    ASSERT_TRUE(device.IsCreated());
+    EXPECT_EQ(device->GetGlLevel(), kGlLevelES31);
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_TRUE(caps.gles.hasComputeShader);
+    EXPECT_TRUE(caps.gles.useVertexArrayObjects);
+    EXPECT_GT(caps.gles.maxShaderStorageBufferBindings, 0);
+    EXPECT_LE(caps.gles.maxShaderStorageBufferBindings, 24);
+
+    GLApiGLES& api = device.Api();
+    ContextManagerGLES& contexts = device->GetContextManager();
+    const uint32_t vertexArray = contexts.GetCurrentVertexArray();
+    EXPECT_TRUE(api.IsVertexArray(vertexArray));
+    GLint bound = 0;
+    api.glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), vertexArray);
+
+    // Sampler kind 3 (bilinear, repeat) makes and binds the record's sampler object.
+    uint32_t texture = api.GenTexture();
+    SetTextureOnUnit(device->GetState(), texture, 2, 1, 3);
+    const uint32_t sampler = device->GetState().samplers[3];
+    ASSERT_NE(sampler, kGLUnsetName);
+    GLint boundSampler = 0;
+    api.glGetIntegerv(GL_SAMPLER_BINDING, &boundSampler);
+    EXPECT_EQ(static_cast<uint32_t>(boundSampler), sampler);
+    GLint wrap = 0;
+    glGetSamplerParameteriv(sampler, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_REPEAT);
+    device->ForgetCachedState();
+    api.DeleteTextureGL(texture);
+}
+
+TEST(GfxDeviceGLES, TextureUnitAboveTheUnitsInUseAlwaysBinds) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    DeviceStateGLES& state = device->GetState();
+    for (int32_t unit = 0; unit < 3; ++unit) {
+        SetTextureOnUnit(state, 0, 2, unit, 0);
+    }
+    uint32_t texture = device.Api().GenTexture();
+    state.units[7].name = texture; // what the record says is not asked for a unit past those in use
+    TestSupport::GLCallCounter<&GLEntryPointsGLES::glBindTexture> binds(device.Api());
+    SetTextureOnUnit(state, texture, 2, 7, 0);
+    EXPECT_EQ(binds.Count(), 1);
+    EXPECT_EQ(state.unitsInUse, 8);
+    SetTextureOnUnit(state, texture, 2, 7, 0);
+    EXPECT_EQ(binds.Count(), 1);
+    device.Api().DeleteTextureGL(texture);
 }
