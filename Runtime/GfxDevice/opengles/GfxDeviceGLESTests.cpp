@@ -194,3 +194,16 @@ TEST(GfxDeviceGLES, TextureUnitAboveTheUnitsInUseAlwaysBinds) {
     EXPECT_EQ(binds.Count(), 1);
     device.Api().DeleteTextureGL(texture);
 }
+
+TEST(GfxDeviceGLES, StartUpCreatesTheDeviceOfTheChosenInterface) {
+    SetChosenRenderingInterface(3);
+    GfxDevice* device = InitializeGfxDevice(0);
+    SetChosenRenderingInterface(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(&GetGfxDevice(), device);
+    EXPECT_EQ(device->GetRenderer(), kGfxRendererOpenGLES3x);
+    EXPECT_NE(dynamic_cast<GfxDeviceGLES*>(device), nullptr);
+    EXPECT_NE(GetLastGfxCreateFlags() & kGfxCreateDirect, 0u);
+    SetGfxDevice(nullptr);
+    device->DeleteDevice();
+}
