@@ -244,7 +244,7 @@ uint32_t FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& s
             read(depth);
         }
         if (haveLabel && !differ && (hasColorLabel || HasStorage(depth)) && first[0] != '\0') {
-            api.SetObjectLabel(kGLLabelFramebuffer, name, -1, first);
+            api.SetObjectLabel(kGLLabelFramebuffer, name, static_cast<int32_t>(std::strlen(first)), first);
         }
     }
 

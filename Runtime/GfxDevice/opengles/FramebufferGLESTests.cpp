@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using TestSupport::GLCallCounter;
@@ -184,4 +185,48 @@ TEST(ContextManagerGLES, MasterKeyBeforeAnyContextMakesTheMaster) {
     EXPECT_EQ(contexts.GetMasterRecord(), record);
     EXPECT_EQ(contexts.GetContextCount(), 1u);
     device->OnContextCreatedOrMadeCurrent(ContextManagerGLES::kMasterContextKey);
+}
+
+TEST(FramebufferGLES, ResetBindsTheDefaultFramebufferAsDrawAndZeroAsRead) {
+    struct Case {
+        int32_t renderer, shellCode;
+        bool separate; // level 1 has one framebuffer target for both
+    };
+    for (const Case& c : {Case{kGfxRendererOpenGLES20, 2, false}, Case{kGfxRendererOpenGLES3x, 3, true}}) {
+        GLESDevice device(c.renderer, c.shellCode);
+        ASSERT_TRUE(device.IsCreated());
+        GLApiGLES& api = device.Api();
+        RenderSurfaceGLES color = MakeSurface(api, true), depth = MakeSurface(api, false);
+        device.Framebuffers().CreateBackBuffer(color, depth);
+        const uint32_t backBuffer = device.Framebuffers().GetDefaultFramebuffer();
+        ASSERT_NE(backBuffer, 0u);
+        api.ResetGLState(&device->GetContextManager());
+        EXPECT_EQ(api.GetFramebufferBinding(0), c.separate ? backBuffer : 0u) << c.renderer;
+        EXPECT_EQ(api.GetFramebufferBinding(1), 0u) << c.renderer;
+        api.DeleteRenderbuffer(color.renderbuffer);
+        api.DeleteRenderbuffer(depth.renderbuffer);
+    }
+}
+
+TEST(FramebufferGLES, AFramebufferTakesTheLabelItsSurfacesShare) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDebugLabel);
+    GLApiGLES& api = device.Api();
+    RenderSurfaceGLES color = MakeSurface(api, true), depth = MakeSurface(api, false);
+    RenderSurfaceGLES other = MakeSurface(api, false);
+    api.SetObjectLabel(kGLLabelRenderbuffer, color.renderbuffer, 0, "Shadow");
+    api.SetObjectLabel(kGLLabelRenderbuffer, depth.renderbuffer, 0, "Shadow");
+    api.SetObjectLabel(kGLLabelRenderbuffer, other.renderbuffer, 0, "Other");
+    auto labelOf = [&](uint32_t framebuffer) {
+        char text[64] = {};
+        GLsizei length = 0;
+        api.GetObjectLabel(kGLLabelFramebuffer, framebuffer, sizeof(text), &length, text);
+        return std::string(text, static_cast<size_t>(length));
+    };
+    EXPECT_EQ(labelOf(device.Framebuffers().GetOrCreateFramebuffer(SetupOf(&color, &depth))), "Shadow");
+    EXPECT_EQ(labelOf(device.Framebuffers().GetOrCreateFramebuffer(SetupOf(&color, &other))), "");
+    for (RenderSurfaceGLES* surface : {&color, &depth, &other}) {
+        device->DestroyRenderSurfacePlatform(surface);
+    }
 }

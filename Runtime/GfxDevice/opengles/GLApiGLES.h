@@ -34,6 +34,8 @@ public:
     const char* GetDriverString(int32_t index) const;
     // 0 glFlush, 1 glFinish, anything else nothing.
     void SubmitGLCommands(int32_t kind);
+    // Debug labels (GLObjectLabelKind); nothing without GL_EXT_debug_label. A length of 0 means the text
+    // ends with its terminating zero (the extension's rule; a negative length is refused by GL).
     void SetObjectLabel(int32_t kind, uint32_t name, int32_t length, const char* text);
     void GetObjectLabel(int32_t kind, uint32_t name, int32_t bufferSize, int32_t* length, char* text);
 
