@@ -682,6 +682,12 @@ bool GfxDeviceGLES::ReadbackImage(void*, int32_t, int32_t, int32_t, int32_t, int
 
 void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
 
+void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
+    if (m_DynamicVBO != nullptr) {
+        GfxDevice::NotifyDynamicVBOFrame(frameNumber);
+    }
+}
+
 void GfxDeviceGLES::BeforeDrawCall() {
     GetFramebufferState().FlushPendingTarget();
 }

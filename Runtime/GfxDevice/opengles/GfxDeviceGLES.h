@@ -120,6 +120,8 @@ public:
                                int32_t height) override;
     void BeforeDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
+    void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
     void BufferHint(int32_t constantBufferName, int32_t size) override;
 
     // --- The GL layer's view ---

@@ -67,6 +67,7 @@ TEST(GfxDeviceGLES, MadeAndDestroyedThreeTimesInOneProcess) {
         EXPECT_EQ(pixel[0], 128) << round;
         device->EndFrame();
         device->PresentFrame();
+        device->NotifyDynamicVBOFrame(static_cast<uint16_t>(round));
     }
 }
 
