@@ -594,7 +594,9 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
         const NativeTextureRecord* record = TextureIdMap::Query(textures[i].textureID);
         const uint32_t name = record != nullptr ? static_cast<uint32_t>(record->name) : 0;
         const int32_t dimension = record != nullptr && record->target != 0 ? static_cast<int32_t>(record->target) : 2;
-        SetTextureOnUnit(m_State, name, dimension, textures[i].unit, textures[i].sampler);
+        // The binding's sampler is the program's slot, not a sampler kind: the unit keeps its kind.
+        const int32_t unit = textures[i].unit;
+        SetTextureOnUnit(m_State, name, dimension, unit, m_State.units[unit].samplerKind);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Tests/Support/GLESFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -207,4 +208,23 @@ TEST(GfxDeviceGLES, StartUpCreatesTheDeviceOfTheChosenInterface) {
     EXPECT_NE(GetLastGfxCreateFlags() & kGfxCreateDirect, 0u);
     SetGfxDevice(nullptr);
     device->DeleteDevice();
+}
+
+TEST(GfxDeviceGLES, TexturesAreBoundByIdentifierAndDeletedFromEveryUnit) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    TextureIdMap::Initialize();
+    GLApiGLES& api = device.Api();
+    const uint32_t name = api.GenTexture();
+    const uint32_t id = device->CreateTextureID();
+    device->RegisterNativeTexture(id, static_cast<intptr_t>(name));
+    const GfxTextureBinding bindings[2] = {{3, 0, id}, {5, 0, id}};
+    device->SetTextures(kShaderStageFragment, 2, bindings);
+    EXPECT_EQ(api.GetBoundTexture(3), name);
+    EXPECT_EQ(api.GetBoundTexture(5), name);
+    device->DeleteTexture(id);
+    EXPECT_EQ(TextureIdMap::Query(id), nullptr);
+    EXPECT_EQ(api.GetBoundTexture(3), 0u);
+    EXPECT_EQ(api.GetBoundTexture(5), 0u);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
 }
