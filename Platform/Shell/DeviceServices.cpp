@@ -10,13 +10,24 @@ uint32_t GetProcessorCount() {
     return count > 0 ? static_cast<uint32_t>(count) : 1;
 }
 
+uint32_t DirevPhysicalMemoryMB() {
+    static const uint32_t megabytes = [] {
+        long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages <= 0) {
+            // Without the total, what the system has free now is the best it tells.
+            pages = sysconf(_SC_AVPHYS_PAGES);
+        }
+        if (pages <= 0 || pageSize <= 0) {
+            return 0u;
+        }
+        return static_cast<uint32_t>((static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize)) >> 20);
+    }();
+    return megabytes;
+}
+
 uint32_t GetPhysicalMemoryMB() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return 0;
-    }
-    return static_cast<uint32_t>(static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / (1024u * 1024u));
+    return DirevPhysicalMemoryMB();
 }
 
 const char* GetAdvertisingIdentifier() {

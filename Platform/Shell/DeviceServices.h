@@ -7,7 +7,9 @@
 
 // Number of processors, at least 1.
 uint32_t GetProcessorCount();
-// Physical memory in MB, 0 when it cannot be read.
+// Physical memory in MiB, read once from the system (sysconf) and cached; 0 when it cannot be read.
+uint32_t DirevPhysicalMemoryMB();
+// The engine's name for the same value.
 uint32_t GetPhysicalMemoryMB();
 
 // The advertising identifier. This build has no advertising service: the identifier is the fixed

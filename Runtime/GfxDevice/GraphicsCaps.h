@@ -53,6 +53,83 @@ constexpr int32_t kRenderTextureFormatCount = 22;
 constexpr int32_t kTextureFormatFlagCount = 62; // one per texture format id below 62
 constexpr int32_t kFormatWordCount = 47;
 
+// What the OpenGL ES device found in its context (filled by its capability detection; zero elsewhere).
+struct GraphicsCapsGLES {
+    int32_t majorVersion = 0, minorVersion = 0;
+    int32_t esMajorVersion = 0; // 0 when the version text is not an OpenGL ES one
+    EngineString displayVersion;
+    EngineString shaderKeywordPrefix; // "gles ", "gles3 " or "glcore "
+    int32_t shaderCapabilityWord = 0;
+    // Renderer and vendor flags; PowerVR is set on every renderer of this platform.
+    bool isPowerVR = false, isMali = false, isAdreno = false, isTegra = false, isIntel = false, isAMD = false;
+    bool isVivante = false, isNVIDIA = false, isPowerVROrMali = false, isAdrenoCopy = false;
+    bool hasDiscardContents = false;
+    bool hasRenderToMipLevels = false;
+    bool hasStereo = false;
+    bool hasDebugOutput = false;
+    bool hasDebugLabel = false;
+    bool hasDepthNonlinear = false;
+    bool hasCoverageSample = false;
+    bool hasComputeShader = false;
+    int32_t maxShaderStorageBufferBindings = 0; // at most 24
+    int32_t maxAtomicCounterBufferBindings = 0; // at most 8
+    bool hasIndirectDraw = false, hasBaseVertex = false, hasMultiDrawIndirect = false, hasInstancing = false;
+    bool hasDirectStateAccess = false;
+    bool isAMDDriver45 = false;
+    int32_t bufferCopyMode = 1;
+    bool hasMultisampledRenderToTexture = false;
+    bool hasMultisample = false; // multisampled renderbuffers
+    int32_t maxSamples = 1;
+    bool hasSRGBTextures = false, hasSRGBDecode = false, hasSRGBCompressedDXT = false, hasSRGBPVRTC = false;
+    bool hasTextureMaxLevel = false;
+    bool hasImmutableStorage = false, hasImmutableStorageES2 = false;
+    bool hasMultisampledTextures = false, hasSparseTextures = false;
+    int32_t swizzleLevel = 0; // 0 none, 1 BGRA upload formats only, 2 full swizzle
+    bool has3DTextures = false, hasHalfFloatLinear = false, hasFloatLinear = false;
+    bool forceDesktopContext = false;
+    bool hasStencilTexturing = false, hasSamplerObjects = false, hasFormatQuery = false;
+    bool hasVertexTextureFetch = false;
+    bool hasDepthTextures = false;
+    bool hasDepthTextureStencil = false; // depth textures may carry stencil / a separate stencil renderbuffer
+    bool hasPackedDepthStencil = false;
+    bool hasDepthStencilTextures = false;
+    bool hasTwoSidedStencil = false;
+    bool hasInvalidateFramebuffer = false;
+    bool hasFramebufferBlit = false, hasMultisampleResolve = false, hasMultisampleBlitScaled = false;
+    bool hasSeparateReadDrawFramebuffers = false;
+    bool attachToDrawFramebuffer = false; // Vivante: attachments go to GL_DRAW_FRAMEBUFFER
+    bool noES2CompatibilityOrIntelAMD = false;
+    bool hasMRT = false;
+    bool hasDrawBuffers = false;
+    bool drawBufferNoneWithoutColor = false;
+    bool hasDepth24 = false;
+    bool readsPreferredFormat = false;
+    bool hasSRGBWriteControl = false;
+    uint32_t blitReadFramebufferTarget = 0;
+    int32_t maxRenderbufferSize = 0;
+    bool hasShadowSamplers = false;
+    bool hasMapBuffer = false, hasMapBufferRange = false, hasCopyBuffer = false, hasHalfVertex = false;
+    bool hasIndirectParameters = false, hasQueryBuffer = false, hasClearBuffer = false;
+    bool hasHighPrecisionFragment = false, hasShaderTextureLod = false, hasFences = false;
+    bool hasGeometryShader = false, hasProgramPointSize = false, hasTessellation = false;
+    bool hasBufferStorage = false;
+    bool hasUniformBuffers = false, useUniformBuffers = false;
+    int32_t maxUniformBlockSize = 0;
+    int32_t maxUniformBufferBindings = 0; // at most 64
+    int32_t maxVertexAttributes = 0;      // at most 11
+    bool hasLineSmoothing = false;
+    bool hasTimerQuery = false, hasDisjointTimerQuery = false;
+    bool hasS3TC = false;
+    bool hasPolygonMode = false;
+    bool depthClearAsFloat = false;
+    bool hasSeamlessCubemap = false;
+    bool useVertexArrayObjects = false;
+    bool hasTextureLodBias = false;
+    bool dynamicVBOUsesRing = false;
+    // Render-texture formats usable as random-write images, by RenderTextureFormat id.
+    bool randomWriteFormats[22] = {};
+};
+
 // What the current device can do. Defaults hold before a device exists; the back end fills the record
 // while it creates its device, and FinishGraphicsCapsSetup derives the rest.
 struct GraphicsCaps {
@@ -119,6 +196,8 @@ struct GraphicsCaps {
 
     int32_t npot = 2;             // non-power-of-two textures: 0 none, 1 limited, 2 full
     bool hasSRGBReadWrite = true; // without it only the gamma colour space is used
+
+    GraphicsCapsGLES gles;
 };
 
 // Valid before a device exists, with the defaults.

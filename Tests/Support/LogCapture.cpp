@@ -78,6 +78,17 @@ size_t LogCapture::Count(std::string_view part) const {
     return count;
 }
 
+size_t LogCapture::ConsoleCount(std::string_view part) const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    size_t count = 0;
+    for (const ConsoleLine& line : m_Console) {
+        if (line.text.find(part) != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void LogCapture::Clear() {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Messages.clear();

@@ -36,6 +36,9 @@ public:
     // Messages whose text contains `part`.
     size_t Count(std::string_view part) const;
     bool Has(std::string_view part) const { return Count(part) != 0; }
+    // Console lines whose text contains `part`.
+    size_t ConsoleCount(std::string_view part) const;
+    bool HasConsole(std::string_view part) const { return ConsoleCount(part) != 0; }
     void Clear();
 
 private:

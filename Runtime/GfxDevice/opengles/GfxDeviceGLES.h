@@ -1,0 +1,208 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/GLApiGLES.h"
+#include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+
+#include <map>
+#include <memory>
+
+class ContextManagerGLES;
+class FramebufferStateGLES;
+
+// The graphics device over OpenGL ES 2.0 and 3.x (and desktop core GL): the GL API object, the device
+// state record with its four state-object caches, the context manager and the constant-buffer set. Made
+// by CreateGfxDeviceGLES for renderers 8, 11 and 17; used by one thread at a time, the one that owns
+// the GL context (ownership moves through Release/AcquireThreadOwnership).
+class GfxDeviceGLES final : public GfxThreadableDevice {
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Second-phase construction: creates the master context and fills the capabilities. Always true.
+    bool Init(int32_t level);
+    void OnContextCreatedOrMadeCurrent(uintptr_t contextKey);
+
+    // --- Lifecycle ---
+    void ForgetCachedState() override;
+    void BeginNativeAccess() override;
+    void EndNativeAccess() override;
+    int32_t GetGlLevel() const override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool PresentsAtFrameEnd() const override { return true; }
+    void FinishRendering() override;
+    bool IsValidState() override { return true; }
+    bool HandleInvalidState() override;
+    void ReloadResources() override;
+    void ReleaseThreadOwnership() override;
+    void AcquireThreadOwnership() override;
+    void ResetDefaultState(bool full) override;
+    void InitDevice(int32_t glLevel) override { Init(glLevel); }
+    int32_t QueryContextValue() const override;
+    void SetContextSwitch(bool lineSmoothing) override;
+
+    // --- Render states ---
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void BlendBarrier() override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override { m_State.sRGBWrite = enable; }
+    bool GetSRGBWrite() override { return false; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() const override { return false; }
+    void SetWorldNegativeScale(bool negative) override;
+
+    // --- Transforms, viewport and scissor ---
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParams.matrices[kBuiltinMatrixView]; }
+    const Matrix4x4f& GetProjectionMatrix() const override {
+        return m_BuiltinParams.matrices[kBuiltinMatrixProjection];
+    }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override { return GetProjectionMatrix(); }
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+
+    // --- Textures, programs, surfaces (the parts the later layers fill are marked there) ---
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
+                          int32_t depthCompareMode) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const ShaderPropertySheet* properties) override;
+    bool IsShaderActive(int32_t stage) const override;
+    void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int32_t GetActiveRenderTargetCount() const override;
+    int32_t GetRenderSurfaceSize() const override { return sizeof(RenderSurfaceGLES); }
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
+    void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
+                         int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags) override;
+    void UploadTextureSubData2D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t mip, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t size, int32_t format,
+                           int32_t mipCount) override;
+    void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount) override;
+    void DeleteTexture(uint32_t textureID) override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
+    bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+    void BeforeDrawCall() override;
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
+    void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
+    void BufferHint(int32_t constantBufferName, int32_t size) override;
+
+    // --- The GL layer's view ---
+    GLApiGLES& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    ContextManagerGLES& GetContextManager() { return *m_Contexts; }
+    FramebufferStateGLES& GetFramebufferState();
+    UniformBufferSetGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    // Sends the default render state and makes the default state objects current.
+    void ResetDeviceStateRecord();
+    void ResetDeviceTextureUnits();
+    // Colour surfaces whose mip maps are made once they stop being render targets.
+    void QueueAutomaticMips(RenderSurfaceGLES* surface);
+    void GenerateQueuedMips();
+    void ForgetQueuedMips(RenderSurfaceGLES* surface);
+    size_t GetBlendStateCount() const { return m_BlendStates.size(); }
+    size_t GetRasterStateCount() const { return m_RasterStates.size(); }
+
+    const DeviceDepthStateGLES* GetDepthStateWithWrite(const DeviceDepthStateGLES* state, bool write);
+    const DeviceStencilStateGLES* GetStencilStateWithWriteMask(const DeviceStencilStateGLES* state, uint8_t mask);
+
+private:
+    template <class Desc, class State>
+    struct StateCache {
+        struct Less {
+            bool operator()(const Desc& a, const Desc& b) const { return GfxStateLess(a, b); }
+        };
+        std::map<Desc, std::unique_ptr<State>, Less> states;
+        size_t size() const { return states.size(); }
+        // The object of a description, made (and its GL values filled by `fill`) on first request.
+        template <class Fill>
+        State* Get(const Desc& description, Fill fill) {
+            std::unique_ptr<State>& entry = states[description];
+            if (!entry) {
+                entry = std::make_unique<State>();
+                entry->sourceState = description;
+                fill(*entry);
+            }
+            return entry.get();
+        }
+    };
+    void ApplyFrontFace();
+    void ReleaseSamplers();
+    // The pending target's first colour and depth surfaces: what the state setters test for storage.
+    const RenderSurfaceBase* PendingColor() const;
+    const RenderSurfaceBase* PendingDepth() const;
+
+    GLApiGLES m_Api;
+    DeviceStateGLES m_State;
+    std::unique_ptr<ContextManagerGLES> m_Contexts;
+    FramebufferStateGLES* m_Framebuffers = nullptr; // the current context's, null between contexts
+    UniformBufferSetGLES m_ConstantBuffers;
+    StateCache<GfxBlendState, DeviceBlendStateGLES> m_BlendStates;
+    StateCache<GfxDepthState, DeviceDepthStateGLES> m_DepthStates;
+    StateCache<GfxStencilState, DeviceStencilStateGLES> m_StencilStates;
+    StateCache<GfxRasterState, DeviceRasterStateGLES> m_RasterStates;
+    dynamic_array<RenderSurfaceGLES*> m_MipQueue{kMemGfxDevice};
+    Matrix4x4f m_World;
+    Matrix4x4f m_WorldView;
+    bool m_WorldViewDirty = true;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    bool m_ScissorEnabled = false;
+    bool m_Initialized = false;
+};
+
+// The device for renderer 8, 11 or 17; null for other renderers. The level follows the renderer (and,
+// for 11, the platform's chosen interface).
+GfxDevice* CreateGfxDeviceGLES(int32_t renderer);
+
+// --- The platform's context services, replaceable (the shell installs its own; the default is the
+// headless EGL context) ---
+struct GLESContextServices {
+    bool (*createMasterContext)(int32_t apiVersion);
+    bool (*makeMasterContextCurrent)();
+    void (*clearCurrentContext)();
+    // True when the query worked; *lost tells whether the context was lost.
+    bool (*queryContextLost)(bool* lost);
+    void (*releaseMasterContext)();
+    void (*presentFrame)(const GfxDeviceStats& stats);
+};
+void SetGLESContextServices(const GLESContextServices& services);
+const GLESContextServices& GetGLESContextServices();
+void ResetGLESContextServices();
