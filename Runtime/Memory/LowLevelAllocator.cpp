@@ -2,6 +2,7 @@
 #include "Runtime/Logging/LogReporter.h"
 
 #include <cstdlib>
+#include <malloc.h>
 
 void* LowLevelAllocator::Malloc(size_t size) {
     return std::malloc(size);
@@ -22,4 +23,14 @@ void* LowLevelAllocator::Realloc(void* pointer, size_t size) {
 
 void LowLevelAllocator::Free(void* pointer) {
     std::free(pointer);
+}
+
+void LowLevelAllocator::ConfigureSystemHeap() {
+    // glibc gives the free top of its heap back to the system as soon as it passes the trim threshold,
+    // and maps large blocks one by one; an engine that destroys and creates objects by the thousand then
+    // pays a page fault for every page of them on each round. Freed memory stays with the process for
+    // the next requests, and blocks below 32 MiB (glibc's own largest mapping threshold) come from the
+    // heap, where their memory is reused too.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, -1);
 }

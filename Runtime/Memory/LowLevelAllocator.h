@@ -9,4 +9,6 @@ struct LowLevelAllocator {
     static void* Calloc(size_t count, size_t size);
     static void* Realloc(void* pointer, size_t size);
     static void Free(void* pointer);
+    // Sets how the system heap keeps memory: once at start-up, before the heap allocators serve.
+    static void ConfigureSystemHeap();
 };

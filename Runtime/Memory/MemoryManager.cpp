@@ -112,6 +112,7 @@ void MemoryManager::InitializeAllocators() {
     // the pointer asked about.
     bool registry = HasCommandLineOption("debugallocator") || !BlockOwnerTag::kMayReadBeforeBlocks;
     if (!m_DefaultAllocatorsSuppressed) {
+        LowLevelAllocator::ConfigureSystemHeap();
         BaseAllocator* defaultAllocator = ArenaNew<DefaultAllocator>("ALLOC_DEFAULT", registry);
         RegisterAllocator(defaultAllocator);
         for (BaseAllocator*& entry : m_LabelMap) {

@@ -1,6 +1,7 @@
 #include "Runtime/Memory/MemoryManager.h"
 
 #include "Runtime/Memory/BaseAllocator.h"
+#include "Runtime/Memory/BlockOwnerTag.h"
 #include "Runtime/Memory/HeapBlockHeader.h"
 #include "Runtime/Memory/StackAllocator.h"
 #include "Tests/Support/LogCapture.h"
@@ -8,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -405,6 +408,34 @@ TEST(OperatorNew, BlocksOfOtherAllocatorsAndTheSystemHeapAreFreedCorrectly) {
 
     void* system = std::malloc(48);
     EngineFree(system, kMemNewDelete); // owned by nobody: back to the system heap
+}
+
+// Objects destroyed and created by the thousand must not fault their pages in again on every round.
+// In a child process of its own: glibc moves a thread whose request was refused (the out-of-memory tests
+// make such requests) to a secondary arena, which gives back its emptied heaps whatever the settings.
+TEST(SystemHeapDeathTest, KeepsFreedMemoryAndServesMebibyteBlocksFromTheHeap) {
+    if (!BlockOwnerTag::kMayReadBeforeBlocks) {
+        GTEST_SKIP() << "the sanitizers bring heaps of their own";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // More than glibc's largest trim threshold, in blocks above its first mapping threshold.
+            void* blocks[80];
+            size_t mapped = mallinfo2().hblkhd;
+            for (void*& block : blocks) {
+                block = ENGINE_MALLOC(kMemDefault, 1024 * 1024);
+            }
+            bool fromHeap = mallinfo2().hblkhd == mapped;
+            size_t heap = mallinfo2().arena;
+            for (void* block : blocks) {
+                ENGINE_FREE(kMemDefault, block);
+            }
+            bool kept = mallinfo2().arena >= heap;
+            std::fprintf(stderr, "from the heap: %d, kept: %d\n", fromHeap, kept);
+            std::_Exit(fromHeap && kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

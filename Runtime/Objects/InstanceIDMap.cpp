@@ -2,7 +2,8 @@
 
 #include <mutex>
 
-InstanceIDMap::InstanceIDMap() : m_Map(kExpectedSize) {
+// The library sizes its table for a number of entries that keeps it below half full.
+InstanceIDMap::InstanceIDMap() : m_Map(kStartingBuckets / 2 - 1) {
     m_Map.set_empty_key(kEmptyKey);
     m_Map.set_deleted_key(kDeletedKey);
 }

@@ -29,7 +29,7 @@ class InstanceIDMap {
 public:
     static constexpr int32_t kEmptyKey = -1;
     static constexpr int32_t kDeletedKey = -2;
-    static constexpr size_t kExpectedSize = 131072;
+    static constexpr size_t kStartingBuckets = 131072;
 
     InstanceIDMap();
 

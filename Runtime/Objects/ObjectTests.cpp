@@ -243,7 +243,7 @@ TEST(InstanceIDMap, LookupsStaySafeWhileAnotherThreadInsertsAndRehashes) {
     EXPECT_EQ(map.Find(InstanceIDMap::kEmptyKey), nullptr);
     EXPECT_EQ(map.Find(InstanceIDMap::kDeletedKey), nullptr);
     EXPECT_FALSE(map.Insert(InstanceIDMap::kEmptyKey, marker));
-    EXPECT_GE(InstanceIDMap().BucketCount(), InstanceIDMap::kExpectedSize);
+    EXPECT_EQ(InstanceIDMap().BucketCount(), InstanceIDMap::kStartingBuckets);
 }
 
 TEST(NamedObject, NameIsReplacedOnlyWhenItDiffers) {
