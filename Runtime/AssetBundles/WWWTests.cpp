@@ -20,6 +20,7 @@
 #include "Tests/Support/LoopbackHttpServer.h"
 #include "Tests/Support/LoopbackWWW.h"
 #include "Tests/Support/PersistenceFixture.h"
+#include "Tests/Support/StubWWW.h"
 
 #include <gtest/gtest.h>
 
@@ -491,32 +492,7 @@ double FakeClock() {
     return gNow;
 }
 
-// A download whose outcome the test decides.
-class StubWWW final : public WWW {
-public:
-    explicit StubWWW(bool& destroyed) : WWW(0, Hash128(), 0), m_Destroyed(destroyed) {}
-    ~StubWWW() override { m_Destroyed = true; }
-    const uint8_t* GetData() override { return nullptr; }
-    const uint8_t* GetPartialData() override { return nullptr; }
-    size_t GetDataSize() override { return 0; }
-    size_t GetPartialDataSize() override { return 0; }
-    double GetETA() override { return 0.0; }
-    void LockPartialData() override {}
-    void UnlockPartialData() override {}
-    void Cancel() override {}
-    float GetProgress() override { return 0.0f; }
-    float GetUploadProgress() override { return 0.0f; }
-    EngineString GetUrl() override { return EngineString("https://cdn.test/stub"); }
-    bool HasData() override { return done; }
-    void WaitUntilDone() override {}
-    int32_t GetType() override { return 1; }
-    bool IsDownloadDone() override { return done; }
-
-    bool done = false;
-
-private:
-    bool& m_Destroyed;
-};
+using TestSupport::StubWWW;
 
 TEST(WWWCoroutineWait, ResumesInTheFirstFrameInWhichTheDownloadIsDoneAndThenLetsItGo) {
     TestSupport::EnsureObjectModel();
@@ -540,7 +516,7 @@ TEST(WWWCoroutineWait, ResumesInTheFirstFrameInWhichTheDownloadIsDoneAndThenLets
     static std::vector<std::string> events;
     events.clear();
     bool destroyed = false;
-    auto* download = new StubWWW(destroyed);
+    auto* download = new StubWWW(&destroyed);
     int coroutine = 0;
     WWW::WaitInCoroutine(
         download, [](void*) { events.push_back("resume"); }, calls, &coroutine,

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptType.h"
 #include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
 #include "Platform/ScriptRuntime/System/String.h"
+#include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/DelayedCallManager.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -234,6 +235,19 @@ void ProcessCoroutineCurrent(Coroutine* coroutine) {
     HandleCoroutineYield(coroutine, value);
 }
 
+namespace {
+
+void ResumeAfterDownload(void* coroutine) {
+    auto* record = static_cast<Coroutine*>(coroutine);
+    ContinueCoroutine(record->owner, record);
+}
+
+void ReleaseAfterDownload(void* coroutine) {
+    ReleaseCoroutineReference(static_cast<Coroutine*>(coroutine));
+}
+
+} // namespace
+
 void HandleCoroutineYield(Coroutine* coroutine, System::Object* value) {
     ScriptClass* klass = value->GetClass();
     auto is = [&](CommonScriptingEntry entry) {
@@ -282,6 +296,15 @@ void HandleCoroutineYield(Coroutine* coroutine, System::Object* value) {
         ++coroutine->refCount;
         target->continuation = coroutine;
         coroutine->awaited = target;
+        return;
+    }
+    if (is(kCommonWWW)) {
+        auto* download = ReadField<WWW*>(value, kWWWNativeOffset);
+        if (download == nullptr) {
+            return;
+        }
+        ++coroutine->refCount;
+        WWW::WaitInCoroutine(download, &ResumeAfterDownload, coroutine->owner, coroutine, &ReleaseAfterDownload);
         return;
     }
     if (is(kCommonAsyncOperation)) {

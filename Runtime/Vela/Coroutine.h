@@ -43,6 +43,8 @@ struct Coroutine {
 constexpr size_t kCoroutineNativeOffset = 16;
 constexpr size_t kWaitForSecondsOffset = 16;
 constexpr size_t kAsyncOperationNativeOffset = 16;
+// The script WWW object's field that holds the native download.
+constexpr size_t kWWWNativeOffset = 16;
 
 System::Object* StartCoroutineManaged(VelaBehaviour& behaviour, System::Object* enumerator);
 System::Object* StartCoroutineByName(VelaBehaviour& behaviour, const char* methodName, System::Object* value);

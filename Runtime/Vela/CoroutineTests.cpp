@@ -12,6 +12,7 @@
 #include "Runtime/Vela/ScriptObjectServices.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/StubWWW.h"
 #include "Tests/Support/VelaFixture.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,12 @@ class OperationStandIn : public System::Object {
 
 public:
     AsyncOperation* m_Ptr = nullptr;
+};
+class WWWStandIn : public System::Object {
+    SCRIPT_OBJECT(WWWStandIn, System::Object)
+
+public:
+    WWW* m_Ptr = nullptr;
 };
 class SetupStandIn : public System::Object {
     SCRIPT_OBJECT(SetupStandIn, System::Object)
@@ -110,6 +117,7 @@ void RegisterStandIns() {
         ScriptClassBuilder<WaitFixed>(engine, "RododOzavud", "WaitForFixedUpdate");
         ScriptClassBuilder<WaitEnd>(engine, "RododOzavud", "WaitForEndOfFrame");
         ScriptClassBuilder<OperationStandIn>(engine, "RododOzavud", "AsyncOperation");
+        ScriptClassBuilder<WWWStandIn>(engine, "RododOzavud", "WWW");
         ScriptClassBuilder<SetupStandIn>(engine, "RododOzavud", "SetupCoroutine")
             .Method<&SetupStandIn::InvokeMoveNext>("InvokeMoveNext")
             .Method<&SetupStandIn::InvokeMember>("InvokeMember");
@@ -274,6 +282,31 @@ TEST_F(CoroutineTest, AnOperationYieldedTwiceResumesTheSecondWaiterNextFrame) {
     operation->InvokeCoroutineCallback();
     EXPECT_EQ(Count("first 1"), 1u);
     operation->Release();
+}
+
+TEST_F(CoroutineTest, AYieldedDownloadResumesInTheFrameItIsDoneAndThenLetsItGo) {
+    bool destroyed = false;
+    auto* download = new TestSupport::StubWWW(&destroyed);
+    auto* wrapper = static_cast<WWWStandIn*>(WWWStandIn::StaticClass()->NewObject());
+    wrapper->m_Ptr = download;
+    gYield = wrapper;
+    CreateCoroutine(*m_Behaviour, RoutineScript::Run("fetch", 1), nullptr);
+    download->Release();
+    Frame();
+    Frame();
+    EXPECT_EQ(Count("fetch 1"), 0u) << "waits while the download runs";
+    EXPECT_FALSE(destroyed) << "the wait holds the download";
+    download->done = true;
+    Frame();
+    EXPECT_EQ(Count("fetch 1"), 1u);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(m_Behaviour->CoroutineListHead(), nullptr);
+
+    wrapper = static_cast<WWWStandIn*>(WWWStandIn::StaticClass()->NewObject());
+    gYield = wrapper;
+    CreateCoroutine(*m_Behaviour, RoutineScript::Run("none", 1), nullptr);
+    Frame();
+    EXPECT_EQ(Count("none 1"), 0u) << "a script download without its native one is not resumed";
 }
 
 TEST_F(CoroutineTest, StopsAndInactiveObjects) {
