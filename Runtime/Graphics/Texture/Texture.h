@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Texture/GLTextureSettings.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/NamedObject.h"

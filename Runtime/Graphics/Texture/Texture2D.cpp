@@ -342,11 +342,11 @@ void Texture2D::TransferFields(TransferFunction& transfer) {
             DeleteDeviceCopies();
             const MemoryLabel label = GetMemoryLabel() == kMemTextureCache ? kMemTextureCache : kMemTexture;
             if (!empty) {
-                // Without stored bytes the pixels of a readable texture come to exist (as the fill pattern)
-                // only once the stream data is known to cover them.
-                const bool allocateNow = byteCount != 0;
+                // Pixels exist only for stored bytes, which then cover the whole block: streamed pixels go
+                // from the file to the device, and a block sized by the stored description alone would be
+                // allocated from outside bytes.
                 m_TexData = NewShared<SharedTextureData>(label, width, height, format, imageSize, imageCount,
-                                                         m_MipCount, allocateNow, allocateNow);
+                                                         m_MipCount, byteCount != 0, false);
             }
             UpdateSizeDependentState();
             transfer.TransferTypelessBytes(byteCount, m_TexData != nullptr ? m_TexData->GetImageData() : nullptr);
@@ -362,12 +362,6 @@ void Texture2D::TransferFields(TransferFunction& transfer) {
                 ReportError(kSizeMismatchMessage, GetInstanceID());
                 ClearAfterRefusedRead();
                 return;
-            }
-            if (m_TexData != nullptr && byteCount == 0 && m_IsReadable && product != 0) {
-                SharedTextureData* filled = NewShared<SharedTextureData>(label, width, height, format, imageSize,
-                                                                         imageCount, m_MipCount, true, true);
-                DropImageData();
-                m_TexData = filled;
             }
         }
     }

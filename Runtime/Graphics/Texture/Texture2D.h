@@ -1,13 +1,12 @@
 #pragma once
 
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/Image/ImagePixels.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 
 #include <cstdint>
-
-struct ColorRGBAf;
 
 // Creation flags of Texture2D::InitTexture.
 enum : uint32_t {

@@ -21,7 +21,6 @@ constexpr const char* kNonPowerOfTwoMessage = "Texture3D has non-power of two si
 constexpr const char* kInvalidFormatMessage = "Invalid texture format for Texture3D";
 constexpr const char* kOutOfRangeMessage = "Texture3D has out of range width / height / depth";
 constexpr const char* kSizeMismatchMessage = "Texture data size does not match its size, format and mip count";
-constexpr uint32_t kAwakeSkipDeviceWork = 0x20;
 constexpr uint32_t kAwakeVolumeSkip = 0x04;
 
 uint8_t* AllocateBlock(size_t bytes) {
@@ -153,9 +152,7 @@ void Texture3D::Upload(bool force) {
 void Texture3D::AfterLoad(AwakeFromLoadMode mode) {
     Texture::AfterLoad(mode);
     if ((uint32_t(mode) & ~kAwakeVolumeSkip) != 0 || m_Data != nullptr) {
-        if ((uint32_t(mode) & kAwakeSkipDeviceWork) == 0) {
-            Upload(false);
-        }
+        Upload(false);
     }
 }
 
