@@ -29,7 +29,6 @@ struct Engine {
         RunStaticInitializers();
         RegisterAllClasses();
         InitializeAllClasses();
-        CallInitializeClass();
         SetGfxDevice(new GfxDeviceNull());
     }
 };

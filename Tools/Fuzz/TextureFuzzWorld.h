@@ -18,7 +18,6 @@ inline void StartTextureFuzzWorld() {
     StartFuzzEngine();
     RegisterAllClasses();
     InitializeAllClasses();
-    CallInitializeClass();
     // Kept until the process ends, as the engine is.
     SetGfxDevice(new GfxDeviceNull());
 }
