@@ -314,7 +314,13 @@ void Texture2D::TransferFields(TransferFunction& transfer) {
                 refusal = kOutOfRangeMessage;
             } else if (!empty && !IsValidTextureFormat(format)) {
                 refusal = kInvalidFormatMessage;
-            } else if (!empty) {
+            } else if (empty) {
+                // Nothing is allocated for it, but its mip count is used as it is.
+                if (mipCount < 1 || mipCount > CalculateMipCount(ComputeGLSize(width, mipCount > 1, format),
+                                                                 ComputeGLSize(height, mipCount > 1, format), 1)) {
+                    refusal = kSizeMismatchMessage;
+                }
+            } else {
                 const int32_t glChain = CalculateMipCount(ComputeGLSize(width, mipCount > 1, format),
                                                           ComputeGLSize(height, mipCount > 1, format), 1);
                 product = int64_t(imageSize) * int64_t(imageCount);

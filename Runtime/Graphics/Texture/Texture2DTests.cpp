@@ -377,6 +377,14 @@ TEST_F(Texture2DStoredForm, DamagedDescriptionsGiveAnEmptyTexture) {
          "Texture data size does not match its size, format and mip count"},
         {"no bytes and no stream", [](StoredTexture& s) { s.bytes.clear(); },
          "Texture data size does not match its size, format and mip count"},
+        {"no size and a huge mip count",
+         [](StoredTexture& s) {
+             s.width = 0;
+             s.imageSize = 0;
+             s.bytes.clear();
+             s.mipCount = 1 << 30;
+         },
+         "Texture data size does not match its size, format and mip count"},
     };
     for (const Case& c : cases) {
         StoredTexture stored = ValidStored(16, 16, kTexFormatRGBA32, 5);
