@@ -201,15 +201,19 @@ public:
     virtual void FreeTextureID(uint32_t /*textureID*/) {}
     virtual void RegisterNativeTexture(uint32_t textureID, intptr_t nativeTexture);
     virtual void UnregisterNativeTexture(uint32_t textureID);
+    // Upload flags: 1 always, 2 first upload (or a full one), 4 asked for by the texture, 16 the CPU keeps
+    // the pixels. usageMode is the texture's "m_LightmapFormat"; colorSpace 1 asks for sRGB sampling.
     virtual void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size,
-                                 int32_t format, int32_t width, int32_t height, int32_t mipCount,
-                                 uint32_t uploadFlags) = 0;
+                                 int32_t format, int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags,
+                                 int32_t usageMode, int32_t colorSpace) = 0;
     virtual void UploadTextureSubData2D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t mip, int32_t x,
                                         int32_t y, int32_t width, int32_t height, int32_t format) = 0;
+    // Six faces of faceSize bytes each (size = 6 x faceSize), each edge pixels square.
     virtual void UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t size,
-                                   int32_t format, int32_t mipCount) = 0;
+                                   int32_t edge, int32_t format, int32_t mipCount, uint32_t uploadFlags,
+                                   int32_t colorSpace) = 0;
     virtual void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
-                                 int32_t depth, int32_t format, int32_t mipCount) = 0;
+                                 int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(uint32_t textureID) = 0;
     struct TileSize {
         int32_t width, height;

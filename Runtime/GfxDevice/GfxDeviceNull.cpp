@@ -304,20 +304,21 @@ RenderSurfaceBase* GfxDeviceNull::GetActiveRenderColorSurface(int32_t index) con
 }
 
 void GfxDeviceNull::UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t*, size_t, int32_t, int32_t,
-                                    int32_t, int32_t, uint32_t) {
+                                    int32_t, int32_t, uint32_t, int32_t, int32_t) {
     if (TextureIdMap::Query(textureID) == nullptr) {
         TextureIdMap::Update(textureID, NativeTextureRecord{intptr_t(textureID), uint32_t(dimension)});
     }
 }
 
-void GfxDeviceNull::UploadTextureCube(uint32_t textureID, const uint8_t*, size_t, size_t, int32_t, int32_t) {
+void GfxDeviceNull::UploadTextureCube(uint32_t textureID, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t,
+                                      uint32_t, int32_t) {
     if (TextureIdMap::Query(textureID) == nullptr) {
         TextureIdMap::Update(textureID, NativeTextureRecord{intptr_t(textureID), 4});
     }
 }
 
 void GfxDeviceNull::UploadTexture3D(uint32_t textureID, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                    int32_t) {
+                                    int32_t, uint32_t) {
     if (TextureIdMap::Query(textureID) == nullptr) {
         TextureIdMap::Update(textureID, NativeTextureRecord{intptr_t(textureID), 3});
     }

@@ -194,8 +194,10 @@ struct GraphicsCaps {
     int32_t defaultRenderTextureFormat = 0;
     int32_t formatWords[kFormatWordCount];
 
-    int32_t npot = 2;             // non-power-of-two textures: 0 none, 1 limited, 2 full
-    bool hasSRGBReadWrite = true; // without it only the gamma colour space is used
+    int32_t npot = 2;                              // non-power-of-two textures: 0 none, 1 limited, 2 full
+    bool onlyPowerOfTwoCompressedTextures = false; // with npot 0 or 1: compressed sizes rounded up to powers of two
+    bool has3DTexture = false;                     // volume textures can be sampled
+    bool hasSRGBReadWrite = true;                  // without it only the gamma colour space is used
 
     GraphicsCapsGLES gles;
 };

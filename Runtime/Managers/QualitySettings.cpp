@@ -32,6 +32,10 @@ void SetQualitySettingsTargets(const QualitySettingsTargets& targets) {
     gTargets = targets;
 }
 
+const QualitySettingsTargets& GetQualitySettingsTargets() {
+    return gTargets;
+}
+
 template <class TransferFunction>
 void QualitySetting::Transfer(TransferFunction& transfer) {
     transfer.SetVersion(2);

@@ -55,6 +55,8 @@ struct QualitySettingsTargets {
     void (*reapplyDisplaySettings)();
 };
 void SetQualitySettingsTargets(const QualitySettingsTargets& targets);
+// The targets installed so far (a module adds its own to them).
+const QualitySettingsTargets& GetQualitySettingsTargets();
 
 // The project's quality levels and the one in use. Manager table slot 11.
 class QualitySettings : public GlobalGameManager {

@@ -4,11 +4,17 @@
 // encoder, and small programs for the memory-file target.
 //
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
+#include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Graphics/Texture/SharedTextureData.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Graphics/Texture/Texture3D.h"
+#include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Serialize/SerializeTestTypes.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/TextureFuzzWorld.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -407,6 +413,60 @@ void WriteTextureBlockSeeds() {
     Save("TextureBlocks", "dxt1.bin", seed(20, 4, 4, Pattern(8, 10)));
 }
 
+// ---- stored textures (flags byte as the target reads it, then the object's bytes)
+
+Bytes TextureSeed(uint8_t flags, Object& texture, bool swapWords) {
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToMemory(texture, bytes, 0);
+    Bytes seed{flags};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    if (swapWords) {
+        // The byte-swapping reader's input: every word of the leading description turned around is enough
+        // for the fuzzer to find its way from.
+        for (size_t i = 1; i + 4 <= seed.size() && i < 96; i += 4) {
+            std::swap(seed[i], seed[i + 3]);
+            std::swap(seed[i + 1], seed[i + 2]);
+        }
+    }
+    return seed;
+}
+
+void WriteTextureStreamSeeds() {
+    StartTextureFuzzWorld();
+    auto make = [](int32_t classID) { return ProduceObject(classID, 0, kMemTexture, kCreateObjectDefault); };
+    auto* plain = static_cast<Texture2D*>(make(kTexture2DClassID));
+    plain->SetName("seed");
+    plain->InitTexture(16, 8, kTexFormatRGBA32);
+    Save("TextureStream", "rgba32-mips.bin", TextureSeed(0, *plain, false));
+    Save("TextureStream", "rgba32-mips-tolerant.bin", TextureSeed(8, *plain, false));
+    plain->InitTexture(6, 5, kTexFormatRGB565, 0);
+    Save("TextureStream", "rgb565-npot-restricted.bin", TextureSeed(0x10, *plain, false));
+    Save("TextureStream", "rgb565-swapped.bin", TextureSeed(4, *plain, true));
+    plain->InitTexture(12, 12, kTexFormatETC2RGBA8);
+    Save("TextureStream", "etc2-mips.bin", TextureSeed(0x10, *plain, false));
+    plain->InitTexture(8, 8, kTexFormatDXT5);
+    Save("TextureStream", "dxt5.bin", TextureSeed(0, *plain, false));
+    StreamingInfo stream;
+    stream.path = "archive:/CAB-seed/CAB-seed.resS";
+    stream.size = uint32_t(plain->GetImageData()->GetImageSize());
+    plain->SetStreamData(stream);
+    plain->SetIsReadable(false);
+    plain->UploadTexture(false);
+    Save("TextureStream", "streamed-no-pixels.bin", TextureSeed(0, *plain, false));
+    DestroySingleObject(plain);
+
+    auto* cube = static_cast<Cubemap*>(make(kCubemapClassID));
+    cube->InitTexture(4, 4, kTexFormatARGB32);
+    Save("TextureStream", "cubemap.bin", TextureSeed(1 | 8, *cube, false));
+    DestroySingleObject(cube);
+
+    auto* volume = static_cast<Texture3D*>(make(kTexture3DClassID));
+    volume->Create(4, 2, 8, kTexFormatRGBA32, true);
+    Save("TextureStream", "volume.bin", TextureSeed(2, *volume, false));
+    Save("TextureStream", "volume-tolerant.bin", TextureSeed(2 | 8, *volume, false));
+    DestroySingleObject(volume);
+}
+
 // ---- memory-file programs (operation codes and operands as the target reads them)
 
 class Program {
@@ -495,7 +555,8 @@ int main(int argc, char** argv) {
     }
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
-    for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks"}) {
+    for (const char* target :
+         {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks", "TextureStream"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -503,5 +564,6 @@ int main(int argc, char** argv) {
     WriteDecoderSeeds();
     WriteMemoryFileSeeds();
     WriteTextureBlockSeeds();
+    WriteTextureStreamSeeds();
     return g_Failed ? 1 : 0;
 }

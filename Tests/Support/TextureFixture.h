@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture/GLTextureSettings.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Objects/Object.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace TestSupport {
+
+// The texture tests' world: the object model, a recording device as the current device, the reports
+// captured, and every process-wide texture control (capabilities, master texture limit, anisotropy mode and
+// range, once-only messages) as it was before the test, afterwards too. Textures made through Make are
+// destroyed at the end.
+class TextureFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        EnsureObjectModel();
+        m_Caps = GetGraphicsCaps();
+        GetAnisoLimits(m_AnisoMin, m_AnisoMax);
+        m_MasterLimit = Texture::GetMasterTextureLimit();
+        m_AnisoMode = Texture::GetAnisotropicFilteringMode();
+        ClearReportedOnceMessages();
+        GetGraphicsCaps().npot = 2;
+        GetGraphicsCaps().maxTextureSize = 16384;
+    }
+    void TearDown() override {
+        for (Object* object : m_Objects) {
+            DestroySingleObject(object);
+        }
+        m_Objects.clear();
+        Texture::SetMasterTextureLimit(m_MasterLimit, false);
+        Texture::SetAnisotropicFilteringMode(m_AnisoMode, true);
+        SetAnisoLimits(m_AnisoMin, m_AnisoMax);
+        GetGraphicsCaps() = m_Caps;
+        ClearReportedOnceMessages();
+    }
+
+    template <typename T>
+    T* Make() {
+        auto* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        m_Objects.push_back(object);
+        object->Reset();
+        return object;
+    }
+    // Destroys one of the fixture's textures before the end of the test.
+    void Destroy(Object* object) {
+        std::erase(m_Objects, object);
+        DestroySingleObject(object);
+    }
+
+    RecordingGfxDevice device;
+    LogCapture log;
+
+private:
+    GraphicsCaps m_Caps;
+    int32_t m_AnisoMin = 1, m_AnisoMax = 16;
+    int32_t m_MasterLimit = 0;
+    int32_t m_AnisoMode = 1;
+    std::vector<Object*> m_Objects;
+};
+
+} // namespace TestSupport
