@@ -651,11 +651,13 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
 }
 
 void GfxDeviceGLES::UploadTexture2D(uint32_t, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t) {}
+                                    uint32_t, int32_t, int32_t) {}
 void GfxDeviceGLES::UploadTextureSubData2D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
                                            int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void GfxDeviceGLES::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t,
+                                      int32_t) {}
+void GfxDeviceGLES::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                    uint32_t) {}
 
 void GfxDeviceGLES::DeleteTexture(uint32_t textureID) {
     const NativeTextureRecord* record = TextureIdMap::Query(textureID);

@@ -105,13 +105,14 @@ public:
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
     void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
-                         int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags) override;
+                         int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
     void UploadTextureSubData2D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t mip, int32_t x,
                                 int32_t y, int32_t width, int32_t height, int32_t format) override;
-    void UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t size, int32_t format,
-                           int32_t mipCount) override;
+    void UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t size, int32_t edge,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
     void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
-                         int32_t depth, int32_t format, int32_t mipCount) override;
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(uint32_t textureID) override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
