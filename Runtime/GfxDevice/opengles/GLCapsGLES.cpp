@@ -276,6 +276,7 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
 
     // 20-22.
     gl.has3DTextures = es2 ? d.Unclamped({"GL_OES_texture_3D"}) : true;
+    caps.has3DTexture = gl.has3DTextures;
     gl.hasHalfFloatLinear = es2 ? d.Unclamped({"GL_OES_texture_half_float_linear", "GL_ARB_texture_float"}) : true;
     gl.hasFloatLinear = desktop || d.Unclamped({"GL_OES_texture_float_linear", "GL_ARB_texture_float"});
     gl.forceDesktopContext = desktop || HasCommandLineOption("force-desktop-glcontext");

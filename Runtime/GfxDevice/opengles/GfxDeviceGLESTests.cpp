@@ -31,6 +31,9 @@ TEST(GfxDeviceGLES, CreationPicksLevelAndRendererFromTheRequest) {
         EXPECT_EQ(device->GetGlLevel(), c.level) << c.renderer << "/" << c.shellCode;
         EXPECT_EQ(device->GetRenderer(), c.reportedRenderer);
         EXPECT_TRUE(capture.HasConsole(c.line)) << c.line;
+        if (c.level >= 2) {
+            EXPECT_TRUE(GetGraphicsCaps().has3DTexture) << "volume textures come with OpenGL ES 3";
+        }
     }
 }
 
