@@ -21,12 +21,14 @@
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
 #include "Runtime/Vela/VelaBehaviour.h"
+#include "Runtime/Vela/VelaScript.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,11 +76,18 @@ protected:
         m_Time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
         m_Delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
         m_Tags = TestSupport::MakeManagerInSlot<TagManager>(kTagManager);
+        m_ScriptsBefore = ScriptAssetIDs();
     }
     void TearDown() override {
         for (int32_t id : m_Made) {
             if (Object* object = FindObjectByInstanceID(id)) {
                 DestroyObjectChecked(object);
+            }
+        }
+        // Adding a script component makes its class's script asset.
+        for (int32_t id : ScriptAssetIDs()) {
+            if (std::find(m_ScriptsBefore.begin(), m_ScriptsBefore.end(), id) == m_ScriptsBefore.end()) {
+                DestroySingleObject(FindObjectByInstanceID(id));
             }
         }
         m_Tags.reset();
@@ -98,6 +107,11 @@ protected:
         return transform.GetGameObject();
     }
     void Keep(Object& object) { m_Made.push_back(object.GetInstanceID()); }
+    static std::vector<int32_t> ScriptAssetIDs() {
+        dynamic_array<int32_t> ids(kMemTempAlloc);
+        FindAllInstanceIDsOfClass(VelaScript::kClassID, ids, false);
+        return std::vector<int32_t>(ids.begin(), ids.end());
+    }
 
     // A script component of the class on the game object, woken.
     VelaBehaviour& AddScript(GameObject& gameObject, ScriptClass* klass) {
@@ -119,6 +133,7 @@ protected:
     TestSupport::ObjectHandle<DelayedCallManager> m_Delayed;
     TestSupport::ObjectHandle<TagManager> m_Tags;
     std::vector<int32_t> m_Made;
+    std::vector<int32_t> m_ScriptsBefore;
 };
 
 } // namespace ScriptingApiTest
