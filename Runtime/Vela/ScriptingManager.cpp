@@ -227,7 +227,11 @@ void VelaManager::AfterLoad(AwakeFromLoadMode) {
 }
 
 VelaManager* GetVelaManagerPtr() {
-    return dynamic_cast<VelaManager*>(GetManagerFromTable(kVelaManager));
+    // Every component lookup of the script API asks for the manager: a class-identifier test, not a
+    // dynamic_cast.
+    Object* manager = GetManagerFromTable(kVelaManager);
+    return manager != nullptr && manager->GetClassID() == VelaManager::kClassID ? static_cast<VelaManager*>(manager)
+                                                                                : nullptr;
 }
 
 VelaManager& GetVelaManager() {

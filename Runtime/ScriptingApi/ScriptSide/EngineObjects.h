@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Object.h"
+#include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/ScriptRuntime/System/Type.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -106,6 +107,19 @@ protected:
     static void CheckNullArgument(Object* argument);
 };
 
+// The text helper of the value types' ToString: the runtime's composite formatting over the arguments.
+inline System::String* FormatScriptText(System::String* format, System::ArrayOf<System::Object*>* args) {
+    return System::String::Format(format, args);
+}
+
+// typeof(T) of the typed front ends: the class keeps its type object alive through a strong handle, so
+// its address can be kept; asking the class each time would take the metadata lock.
+template <class T>
+System::Type* TypeObjectOf() {
+    static System::Type* const type = T::StaticClass()->GetTypeObject();
+    return type;
+}
+
 // The typed front ends' conversions.
 // cast: null stays null, a T (or derived) passes, anything else raises the runtime's cast error.
 template <class T>
@@ -132,7 +146,7 @@ T* Object::Instantiate(T* original) {
 
 template <class T>
 T* Object::FindObjectOfType() {
-    return ScriptCast<T>(FindObjectOfType(T::StaticClass()->GetTypeObject()));
+    return ScriptCast<T>(FindObjectOfType(TypeObjectOf<T>()));
 }
 
 // The fast component lookups write their answer one pointer before the address they are given.
@@ -248,40 +262,40 @@ public:
 template <class T>
 T* Component::GetComponent() {
     ComponentOutSlot slot;
-    SCRIPT_INTERNAL_CALL(Component, GetComponentFastPath)(this, T::StaticClass()->GetTypeObject(), &slot.end);
+    SCRIPT_INTERNAL_CALL(Component, GetComponentFastPath)(this, TypeObjectOf<T>(), &slot.end);
     return static_cast<T*>(slot.result);
 }
 
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) {
-    return ScriptCast<T>(GetComponentInChildren(T::StaticClass()->GetTypeObject(), includeInactive));
+    return ScriptCast<T>(GetComponentInChildren(TypeObjectOf<T>(), includeInactive));
 }
 
 template <class T>
 T* Component::GetComponentInParent() {
-    return ScriptCast<T>(GetComponentInParent(T::StaticClass()->GetTypeObject()));
+    return ScriptCast<T>(GetComponentInParent(TypeObjectOf<T>()));
 }
 
 template <class T>
 T* GameObject::GetComponent() {
     ComponentOutSlot slot;
-    SCRIPT_INTERNAL_CALL(GameObject, GetComponentFastPath)(this, T::StaticClass()->GetTypeObject(), &slot.end);
+    SCRIPT_INTERNAL_CALL(GameObject, GetComponentFastPath)(this, TypeObjectOf<T>(), &slot.end);
     return static_cast<T*>(slot.result);
 }
 
 template <class T>
 T* GameObject::AddComponent() {
-    return ScriptAs<T>(AddComponent(T::StaticClass()->GetTypeObject()));
+    return ScriptAs<T>(AddComponent(TypeObjectOf<T>()));
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) {
-    return ScriptCast<T>(GetComponentInChildren(T::StaticClass()->GetTypeObject(), includeInactive));
+    return ScriptCast<T>(GetComponentInChildren(TypeObjectOf<T>(), includeInactive));
 }
 
 template <class T>
 T* GameObject::GetComponentInParent() {
-    return ScriptCast<T>(GetComponentInParent(T::StaticClass()->GetTypeObject()));
+    return ScriptCast<T>(GetComponentInParent(TypeObjectOf<T>()));
 }
 
 // The collision report of the character controller.
