@@ -24,7 +24,9 @@ void RegisterInternalCallRow() {
 #define VESPRIN_REGISTER_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                                \
     RegisterInternalCallRow<InternalCallRows::Id##_##Method, &Binding>();
 #define VESPRIN_CLASS_REGISTRAR(Id, OwnerType)                                                                         \
-    void Register##Id##InternalCalls() { VESPRIN_INTERNAL_CALLS_##Id(VESPRIN_REGISTER_ROW) }
+    void Register##Id##InternalCalls() {                                                                               \
+        VESPRIN_INTERNAL_CALLS_##Id(VESPRIN_REGISTER_ROW)                                                              \
+    }
 VESPRIN_INTERNAL_CALL_CLASSES(VESPRIN_CLASS_REGISTRAR)
 
 #define VESPRIN_CLASS_ENTRY(Id, OwnerType) {ScriptTypeName<OwnerType*>::value, &Register##Id##InternalCalls},

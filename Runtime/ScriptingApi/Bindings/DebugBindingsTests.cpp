@@ -4,8 +4,8 @@
 #include "Platform/ScriptRuntime/System/Action.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 #include "Runtime/Managers/BuildSettings.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
@@ -158,8 +158,9 @@ TEST_F(DebugApiTest, HandlersHearEveryMessageOncePerAddition) {
     ReportError("engine side");
     ASSERT_EQ(gHandled.size(), 1u);
     EXPECT_EQ(gHandled[0].type, Api::LogType::Error);
-    EXPECT_EQ(Raised([] { Api::Application::add_logMessageReceived(System::Action<>::New([] {})); })
-                  .rfind("System.InvalidCastException", 0),
+    EXPECT_EQ(Raised([] {
+                  Api::Application::add_logMessageReceived(System::Action<>::New([] {}));
+              }).rfind("System.InvalidCastException", 0),
               0u);
 }
 

@@ -24,8 +24,8 @@ GameObject& Native(RododOzavud::GameObject* self) {
     return *ScriptingObjectToNative<::GameObject>(self);
 }
 
-RododOzavud::Component* Query(RododOzavud::GameObject* self, System::Type* type, bool recursive,
-                              bool includeInactive, bool upwards) {
+RododOzavud::Component* Query(RododOzavud::GameObject* self, System::Type* type, bool recursive, bool includeInactive,
+                              bool upwards) {
     ComponentQuery query{&Native(self), type, nullptr, recursive, true, includeInactive, upwards, true};
     return static_cast<RododOzavud::Component*>(QueryComponents(query));
 }

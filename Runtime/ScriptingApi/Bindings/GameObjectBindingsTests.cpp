@@ -93,9 +93,9 @@ TEST_F(GameObjectApiTest, TagsAreLookedUpByName) {
     EXPECT_EQ(native.GetTag(), 6);
     EXPECT_TRUE(transform->CompareTag(Text("Player")));
     EXPECT_FALSE(transform->CompareTag(Text("Finish")));
-    EXPECT_EQ(Raised([&] { transform->CompareTag(Text("nope")); }), "RododOzavud.DirevException: Tag: nope is not defined.");
-    EXPECT_EQ(Raised([&] { transform->CompareTag(nullptr); }),
-              "System.NullReferenceException: Tag: tag name is null.");
+    EXPECT_EQ(Raised([&] { transform->CompareTag(Text("nope")); }),
+              "RododOzavud.DirevException: Tag: nope is not defined.");
+    EXPECT_EQ(Raised([&] { transform->CompareTag(nullptr); }), "System.NullReferenceException: Tag: tag name is null.");
     EXPECT_EQ(Raised([&] { gameObject->set_tag(Text("nope")); }),
               "RododOzavud.DirevException: Tag: nope is not defined.");
     EXPECT_EQ(native.GetTag(), 6);
@@ -164,8 +164,7 @@ TEST_F(GameObjectApiTest, SearchesDownAndUpFollowTheActiveFlags) {
     EXPECT_EQ(System::Array::GetLength(W(lower)->GetComponentsInParent(TypeOf<Receiver>())), 1u);
     EXPECT_EQ(System::Array::GetLength(W(top)->GetComponents(TypeOf<Api::Component>())), 2u);
     (void)tops;
-    EXPECT_EQ(Raised([&] { from->GetComponentInChildren(nullptr); }),
-              "System.ArgumentException: Type cannot be null.");
+    EXPECT_EQ(Raised([&] { from->GetComponentInChildren(nullptr); }), "System.ArgumentException: Type cannot be null.");
 }
 
 TEST_F(GameObjectApiTest, AListWithRoomIsFilledInPlace) {
@@ -272,8 +271,7 @@ TEST_F(GameObjectApiTest, TypedEventDataIsCheckedAgainstItsClass) {
     EXPECT_EQ(Raised([&] { Api::EventDataAs<Api::Component>(gameObject); }),
               "System.ArgumentException: Invalid type: RododOzavud.GameObject passed to event expecting "
               "RododOzavud.Component");
-    EXPECT_EQ(Raised([] { Api::EventDataAs<Api::Component>(nullptr); }).rfind("System.NullReferenceException", 0),
-              0u);
+    EXPECT_EQ(Raised([] { Api::EventDataAs<Api::Component>(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
 }
 
 } // namespace

@@ -110,8 +110,8 @@ TEST_F(ObjectApiTest, ClonesAreNamedAfterTheirSourceAndWakeWhereTheyArePut) {
     Api::Object::DestroyImmediate(source);
     EXPECT_EQ(Raised([&] { Api::Object::Instantiate<Api::GameObject>(static_cast<Api::GameObject*>(source)); }),
               "System.ArgumentException: The Object you want to instantiate is null.");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Object, Internal_CloneSingle)(source); }),
-              "System.NullReferenceException: ");
+    auto clone = SCRIPT_INTERNAL_CALL(Object, Internal_CloneSingle);
+    EXPECT_EQ(Raised([&] { clone(source); }), "System.NullReferenceException: ");
 }
 
 TEST_F(ObjectApiTest, DestroyWithoutDelayDisablesTheBehavioursOfTheObjectAndItsChildrenOnly) {

@@ -13,8 +13,8 @@ System::String* MessageFormat() {
 System::ArrayOf<System::Object*>* MessageArguments(System::Object* message) {
     System::String* text =
         message != nullptr ? message->ToString() : System::String::NewUtf8(DebugLogger::kNullMessageText);
-    auto* arguments = static_cast<System::ArrayOf<System::Object*>*>(
-        System::Array::New(System::Object::StaticClass(), 1));
+    auto* arguments =
+        static_cast<System::ArrayOf<System::Object*>*>(System::Array::New(System::Object::StaticClass(), 1));
     *static_cast<System::Object**>(arguments->GetElementAddress(0)) = text;
     return arguments;
 }
@@ -55,8 +55,8 @@ DebugLogger* DebugLogger::New(ILogTarget* logTarget) {
 }
 
 bool DebugLogger::AllowsLogType(LogType logType) {
-    return m_LogEnabled != 0 && (logType == LogType::Exception ||
-                                 static_cast<int32_t>(logType) <= static_cast<int32_t>(m_FilterType));
+    return m_LogEnabled != 0 &&
+           (logType == LogType::Exception || static_cast<int32_t>(logType) <= static_cast<int32_t>(m_FilterType));
 }
 
 void DebugLogger::Log(LogType logType, System::Object* message) {

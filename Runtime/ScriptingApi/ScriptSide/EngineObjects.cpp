@@ -44,9 +44,8 @@ bool Object::CompareBaseObjects(Object* a, Object* b) {
 }
 
 bool Object::Equals(System::Object* other) {
-    Object* engineObject = other != nullptr && other->GetClass()->IsSubclassOf(StaticClass())
-                               ? static_cast<Object*>(other)
-                               : nullptr;
+    Object* engineObject =
+        other != nullptr && other->GetClass()->IsSubclassOf(StaticClass()) ? static_cast<Object*>(other) : nullptr;
     return CompareBaseObjects(this, engineObject);
 }
 

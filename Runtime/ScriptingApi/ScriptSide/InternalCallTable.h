@@ -103,7 +103,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     X(GameObject, RododOzavud::GameObject, SendMessage, kInstanceCall, GameObjectBindings::SendMessage,                \
       void(RododOzavud::GameObject*, System::String*, System::Object*, RododOzavud::SendMessageOptions))               \
     X(GameObject, RododOzavud::GameObject, Internal_AddComponentWithType, kInstanceCall,                               \
-      GameObjectBindings::Internal_AddComponentWithType, RododOzavud::Component*(RododOzavud::GameObject*, System::Type*)) \
+      GameObjectBindings::Internal_AddComponentWithType,                                                               \
+      RododOzavud::Component*(RododOzavud::GameObject*, System::Type*))                                                \
     X(GameObject, RododOzavud::GameObject, GetComponent, kInstanceCall, GameObjectBindings::GetComponent,              \
       RododOzavud::Component*(RododOzavud::GameObject*, System::Type*))                                                \
     X(GameObject, RododOzavud::GameObject, GetComponentFastPath, kInstanceCall,                                        \
@@ -123,8 +124,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       RododOzavud::Transform*(RododOzavud::Component*))                                                                \
     X(Component, RododOzavud::Component, get_gameObject, kInstanceCall, ComponentBindings::get_gameObject,             \
       RododOzavud::GameObject*(RododOzavud::Component*))                                                               \
-    X(Component, RododOzavud::Component, GetComponentFastPath, kInstanceCall,                                          \
-      ComponentBindings::GetComponentFastPath, void(RododOzavud::Component*, System::Type*, void*))                    \
+    X(Component, RododOzavud::Component, GetComponentFastPath, kInstanceCall, ComponentBindings::GetComponentFastPath, \
+      void(RododOzavud::Component*, System::Type*, void*))                                                             \
     X(Component, RododOzavud::Component, GetComponent, kInstanceCall, ComponentBindings::GetComponent,                 \
       RododOzavud::Component*(RododOzavud::Component*, System::String*))                                               \
     X(Component, RododOzavud::Component, GetComponentsForListInternal, kInstanceCall,                                  \
@@ -149,11 +150,12 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       DebugBindings::Internal_LogException, void(System::Exception*, RododOzavud::Object*))
 
 #define VESPRIN_INTERNAL_CALLS_Application(X)                                                                          \
-    X(Application, RododOzavud::Application, SetLogCallbackDefined, kStaticCall,                                       \
-      DebugBindings::SetLogCallbackDefined, void(ScriptBool))
+    X(Application, RododOzavud::Application, SetLogCallbackDefined, kStaticCall, DebugBindings::SetLogCallbackDefined, \
+      void(ScriptBool))
 
 #define VESPRIN_INTERNAL_CALLS_Profiler(X)                                                                             \
-    X(Profiler, RododOzavud::Profiler, get_supported, kStaticCall, DebugBindings::Profiler_get_supported, ScriptBool()) \
+    X(Profiler, RododOzavud::Profiler, get_supported, kStaticCall, DebugBindings::Profiler_get_supported,              \
+      ScriptBool())                                                                                                    \
     X(Profiler, RododOzavud::Profiler, GetVelaHeapSize, kStaticCall, DebugBindings::Profiler_GetVelaHeapSize,          \
       uint32_t())                                                                                                      \
     X(Profiler, RododOzavud::Profiler, GetVelaUsedSize, kStaticCall, DebugBindings::Profiler_GetVelaUsedSize,          \

@@ -110,7 +110,8 @@ void RegisterGameObjectClasses(ScriptImage* engine) {
 }
 
 void RegisterLoggingClasses(ScriptImage* engine) {
-    constexpr uint16_t kAbstract = ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract;
+    constexpr uint16_t kAbstract =
+        ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual | ScriptMethodFlags::kAbstract;
     using LogFormatWithContext =
         void (ILogTarget::*)(LogType, RododOzavud::Object*, System::String*, System::ArrayOf<System::Object*>*);
     ScriptClassBuilder<LogType>(engine, "RododOzavud", "LogType");
@@ -127,14 +128,15 @@ void RegisterLoggingClasses(ScriptImage* engine) {
         .Method<&IDebugLogger::set_filterType>("set_filterType", kAbstract)
         .Method<&IDebugLogger::AllowsLogType>("AllowsLogType", kAbstract)
         .Method<static_cast<void (IDebugLogger::*)(LogType, System::Object*)>(&IDebugLogger::Log)>("Log", kAbstract)
-        .Method<static_cast<void (IDebugLogger::*)(LogType, System::Object*, RododOzavud::Object*)>(&IDebugLogger::Log)>(
-            "Log", kAbstract)
+        .Method<static_cast<void (IDebugLogger::*)(LogType, System::Object*, RododOzavud::Object*)>(
+            &IDebugLogger::Log)>("Log", kAbstract)
         .Method<static_cast<void (IDebugLogger::*)(LogType, System::String*, System::ArrayOf<System::Object*>*)>(
             &IDebugLogger::LogFormat)>("LogFormat", kAbstract);
     ScriptClassBuilder<DebugLogHandler>(engine, "RododOzavud", "DebugLogHandler")
         .Implements(ILogTarget::StaticClass())
         .Method<&DebugLogHandler::LogFormat>("LogFormat", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
-        .Method<&DebugLogHandler::LogException>("LogException", ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
+        .Method<&DebugLogHandler::LogException>("LogException",
+                                                ScriptMethodFlags::kPublic | ScriptMethodFlags::kVirtual)
         .Method<&DebugLogHandler::Internal_Log>("Internal_Log", kStatic)
         .Method<&DebugLogHandler::Internal_LogException>("Internal_LogException", kStatic);
     ScriptClassBuilder<DebugLogger>(engine, "RododOzavud", "DebugLogger")
@@ -151,9 +153,11 @@ void RegisterLoggingClasses(ScriptImage* engine) {
         .Method<&DebugLogger::get_filterType>("get_filterType")
         .Method<&DebugLogger::set_filterType>("set_filterType")
         .Method<&DebugLogger::AllowsLogType>("AllowsLogType")
-        .Method<static_cast<void (DebugLogger::*)(LogType, System::Object*, RododOzavud::Object*)>(&DebugLogger::Log)>("Log")
-        .Method<static_cast<void (DebugLogger::*)(LogType, RododOzavud::Object*, System::String*, System::ArrayOf<System::Object*>*)>(
-            &DebugLogger::LogFormat)>("LogFormat")
+        .Method<static_cast<void (DebugLogger::*)(LogType, System::Object*, RododOzavud::Object*)>(&DebugLogger::Log)>(
+            "Log")
+        .Method<static_cast<void (DebugLogger::*)(LogType, RododOzavud::Object*, System::String*,
+                                                  System::ArrayOf<System::Object*>*)>(&DebugLogger::LogFormat)>(
+            "LogFormat")
         .Method<&DebugLogger::LogException>("LogException");
     ScriptClassBuilder<Debug>(engine, "RododOzavud", "Debug")
         .Flags(ScriptClassFlags::kSealed)
@@ -166,7 +170,8 @@ void RegisterLoggingClasses(ScriptImage* engine) {
         .Method<static_cast<void (*)(System::Object*, RododOzavud::Object*)>(&Debug::LogError)>("LogError", kStatic)
         .Method<&Debug::LogErrorFormat>("LogErrorFormat", kStatic)
         .Method<static_cast<void (*)(System::Exception*)>(&Debug::LogException)>("LogException", kStatic)
-        .Method<static_cast<void (*)(System::Exception*, RododOzavud::Object*)>(&Debug::LogException)>("LogException", kStatic)
+        .Method<static_cast<void (*)(System::Exception*, RododOzavud::Object*)>(&Debug::LogException)>("LogException",
+                                                                                                       kStatic)
         .Method<&Debug::Break>("Break", kStatic)
         .Method<&Debug::get_isDebugBuild>("get_isDebugBuild", kStatic);
     ScriptClass* application =

@@ -19,8 +19,7 @@ T* EventDataAs(System::Object* data) {
     }
     System::String* message = System::String::Format(
         System::String::NewUtf8("Invalid type: {0} passed to event expecting {1}"),
-        static_cast<System::Object*>(actual->GetTypeObject()),
-        static_cast<System::Object*>(TypeObjectOf<T>()));
+        static_cast<System::Object*>(actual->GetTypeObject()), static_cast<System::Object*>(TypeObjectOf<T>()));
     ScriptThrow<System::ArgumentException>(System::String::ToUtf8(message).c_str());
 }
 
