@@ -275,3 +275,27 @@ TEST_F(GameObjectApiTest, TypedEventDataIsCheckedAgainstItsClass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameObjectApiTest, AControllerHitReachesItsColliderThroughTheComponentCalls) {
+    GameObject& native = Make("Hit");
+    auto* hit = new Api::ControllerColliderHit();
+    Api::Transform* collider = W(native)->get_transform();
+    hit->m_Collider = collider;
+    hit->m_MoveLength = 2.5f;
+    EXPECT_EQ(hit->get_collider(), collider);
+    EXPECT_EQ(hit->get_gameObject(), W(native));
+    EXPECT_EQ(hit->get_transform(), collider);
+    EXPECT_EQ(hit->get_moveLength(), 2.5f);
+    hit->set_push(true);
+    EXPECT_EQ(hit->m_Push, 1);
+    EXPECT_TRUE(hit->get_push());
+    // The collider's own call comes with the physics bindings.
+    EXPECT_EQ(Raised([&] { hit->get_rigidbody(); }),
+              "System.MissingMethodException: RododOzavud.Collider::get_attachedRigidbody()");
+    hit->m_Collider = nullptr;
+    EXPECT_EQ(Raised([&] { hit->get_gameObject(); }).rfind("System.NullReferenceException", 0), 0u);
+}
+
+} // namespace

@@ -110,8 +110,8 @@ TEST_F(ObjectApiTest, ClonesAreNamedAfterTheirSourceAndWakeWhereTheyArePut) {
     Api::Object::DestroyImmediate(source);
     EXPECT_EQ(Raised([&] { Api::Object::Instantiate<Api::GameObject>(static_cast<Api::GameObject*>(source)); }),
               "System.ArgumentException: The Object you want to instantiate is null.");
-    auto clone = SCRIPT_INTERNAL_CALL(Object, Internal_CloneSingle);
-    EXPECT_EQ(Raised([&] { clone(source); }), "System.NullReferenceException: ");
+    auto cloneSingle = SCRIPT_INTERNAL_CALL(Object, Internal_CloneSingle);
+    EXPECT_EQ(Raised([&] { cloneSingle(source); }), "System.NullReferenceException: ");
 }
 
 TEST_F(ObjectApiTest, DestroyWithoutDelayDisablesTheBehavioursOfTheObjectAndItsChildrenOnly) {
