@@ -1,5 +1,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 
+#include <atomic>
+
 namespace RododOzavud {
 
 namespace {
@@ -91,10 +93,14 @@ void DebugLogger::LogException(System::Exception* exception, RododOzavud::Object
 DebugLogger* Debug::s_Logger = nullptr;
 
 IDebugLogger* Debug::get_logger() {
-    if (s_Logger == nullptr) {
-        s_Logger = DebugLogger::New(new DebugLogHandler());
+    // Any attached thread may log first; one logger wins.
+    std::atomic_ref<DebugLogger*> logger(s_Logger);
+    DebugLogger* current = logger.load(std::memory_order_acquire);
+    if (current == nullptr) {
+        DebugLogger* made = DebugLogger::New(new DebugLogHandler());
+        current = logger.compare_exchange_strong(current, made, std::memory_order_acq_rel) ? made : current;
     }
-    return s_Logger;
+    return current;
 }
 
 void Debug::Log(System::Object* message) {
@@ -142,24 +148,37 @@ bool Debug::get_isDebugBuild() {
 Application::LogMessageCallback* Application::logMessageHandlers = nullptr;
 Application::LogMessageCallback* Application::threadedLogMessageHandlers = nullptr;
 
+namespace {
+
+// The handler fields are read on every reporting thread while the main thread changes them.
+Application::LogMessageCallback* LoadHandlers(Application::LogMessageCallback*& field) {
+    return std::atomic_ref<Application::LogMessageCallback*>(field).load(std::memory_order_acquire);
+}
+void StoreHandlers(Application::LogMessageCallback*& field, Application::LogMessageCallback* value) {
+    std::atomic_ref<Application::LogMessageCallback*>(field).store(value, std::memory_order_release);
+}
+
+} // namespace
+
 void Application::add_logMessageReceived(System::Delegate* handler) {
-    logMessageHandlers = LogMessageCallback::Combine(logMessageHandlers, ScriptCast<LogMessageCallback>(handler));
+    auto* added = ScriptCast<LogMessageCallback>(handler);
+    StoreHandlers(logMessageHandlers, LogMessageCallback::Combine(LoadHandlers(logMessageHandlers), added));
     SetLogCallbackDefined(true);
 }
 
 void Application::remove_logMessageReceived(System::Delegate* handler) {
-    logMessageHandlers = LogMessageCallback::Remove(logMessageHandlers, ScriptCast<LogMessageCallback>(handler));
+    auto* removed = ScriptCast<LogMessageCallback>(handler);
+    StoreHandlers(logMessageHandlers, LogMessageCallback::Remove(LoadHandlers(logMessageHandlers), removed));
 }
 
 void Application::CallLogCallback(System::String* message, System::String* stackTrace, LogType type,
                                   bool invokedOnMainThread) {
-    // Read once: another thread may change the fields meanwhile.
     if (invokedOnMainThread) {
-        if (LogMessageCallback* handlers = logMessageHandlers) {
+        if (LogMessageCallback* handlers = LoadHandlers(logMessageHandlers)) {
             handlers->Invoke(message, stackTrace, type);
         }
     }
-    if (LogMessageCallback* handlers = threadedLogMessageHandlers) {
+    if (LogMessageCallback* handlers = LoadHandlers(threadedLogMessageHandlers)) {
         handlers->Invoke(message, stackTrace, type);
     }
 }
