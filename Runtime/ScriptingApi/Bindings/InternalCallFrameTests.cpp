@@ -2,6 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Runtime/Player/InternalCalls.h"
+#include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Tests/Support/ScriptingApiFixture.h"
@@ -39,6 +40,8 @@ TEST(InternalCallFrame, NamesComeFromTheSignatures) {
     EXPECT_EQ(std::string(InternalCallOf<Object_Internal_CloneSingle>::kRegistrationName),
               "RododOzavud.Object::Internal_CloneSingle");
     EXPECT_EQ((std::string(ScriptTypeName<System::ArrayOf<uint8_t>*>::value)), "System.Byte[]");
+    EXPECT_EQ((std::string(ScriptTypeName<RododOzavud::Application::LogMessageCallback*&>::value)),
+              "RododOzavud.Application/LogMessageCallback&");
 }
 
 TEST(InternalCallFrame, ClassesRegisterInCaseInsensitiveOrderOfTheirFullNames) {

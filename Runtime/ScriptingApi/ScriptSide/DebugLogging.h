@@ -156,3 +156,6 @@ public:
 };
 
 } // namespace RododOzavud
+
+SCRIPT_CALL_NESTED_CLASS_NAME(RododOzavud::Application::LogMessageCallback, RododOzavud::Application,
+                              "LogMessageCallback");

@@ -46,6 +46,14 @@ struct ScriptTypeName;
     }
 // A script class passes as a reference to it.
 #define SCRIPT_CALL_CLASS_NAME(Class, Name) SCRIPT_CALL_TYPE_NAME(Class*, Name)
+// A nested class is written "Outer/Inner" (the runtime's own full names use "+").
+#define SCRIPT_CALL_NESTED_CLASS_NAME(Class, Outer, Inner)                                                             \
+    template <>                                                                                                        \
+    struct ScriptTypeName<Class*> {                                                                                    \
+        static constexpr std::string_view kInner = Inner;                                                              \
+        static constexpr std::string_view value =                                                                      \
+            InternalCallNames::Join<ScriptTypeName<Outer*>::value, InternalCallNames::kNested, kInner>::value;         \
+    }
 
 namespace InternalCallNames {
 
@@ -69,6 +77,7 @@ inline constexpr std::string_view kScope = "::";
 inline constexpr std::string_view kOpen = "(";
 inline constexpr std::string_view kClose = ")";
 inline constexpr std::string_view kNothing = "";
+inline constexpr std::string_view kNested = "/";
 
 template <class... P>
 struct ParameterList {
