@@ -128,14 +128,6 @@ ScriptClass* ScriptingManager::GetScriptClassForClassID(int32_t classID) const {
     return m_ClassByClassID[static_cast<size_t>(classID)];
 }
 
-int32_t ScriptingManager::GetClassIDForScriptClass(const ScriptClass* klass) const {
-    auto found = std::lower_bound(m_ClassMappings.begin(), m_ClassMappings.end(), klass,
-                                  [](const auto& mapping, const ScriptClass* key) {
-                                      return std::less<const ScriptClass*>()(mapping.first, key);
-                                  });
-    return found != m_ClassMappings.end() && found->first == klass ? found->second : -1;
-}
-
 VelaScriptCache* ScriptingManager::FindScriptCache(uint32_t hash) const {
     auto found = m_Caches.find(hash);
     return found != m_Caches.end() ? found->second : nullptr;
@@ -227,7 +219,11 @@ void VelaManager::AfterLoad(AwakeFromLoadMode) {
 }
 
 VelaManager* GetVelaManagerPtr() {
-    return dynamic_cast<VelaManager*>(GetManagerFromTable(kVelaManager));
+    // Every component lookup of the script API asks for the manager: a class-identifier test, not a
+    // dynamic_cast.
+    Object* manager = GetManagerFromTable(kVelaManager);
+    return manager != nullptr && manager->GetClassID() == VelaManager::kClassID ? static_cast<VelaManager*>(manager)
+                                                                                : nullptr;
 }
 
 VelaManager& GetVelaManager() {

@@ -11,7 +11,9 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -72,7 +74,14 @@ public:
     // The nearest script class of the engine class; null when none.
     ScriptClass* GetScriptClassForClassID(int32_t classID) const;
     // The engine class identifier or special kind mapped to the class; -1 when none.
-    int32_t GetClassIDForScriptClass(const ScriptClass* klass) const;
+    // Inline: every component lookup by type of the script API asks it.
+    int32_t GetClassIDForScriptClass(const ScriptClass* klass) const {
+        auto found = std::lower_bound(m_ClassMappings.begin(), m_ClassMappings.end(), klass,
+                                      [](const auto& mapping, const ScriptClass* key) {
+                                          return std::less<const ScriptClass*>()(mapping.first, key);
+                                      });
+        return found != m_ClassMappings.end() && found->first == klass ? found->second : -1;
+    }
 
     VelaScriptCache* FindScriptCache(uint32_t hash) const;
     // Enters the cache under its hash when the map has no entry for it.

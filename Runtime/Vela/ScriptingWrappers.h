@@ -2,6 +2,8 @@
 
 // The script-side wrappers of engine objects and the lookups of script objects by instance identifier.
 
+#include "Runtime/Objects/Object.h"
+
 #include <cstdint>
 
 class Object;
@@ -14,8 +16,15 @@ class Array;
 // Null for null; the cached wrapper; null for a script component without instance; else a new object of
 // the nearest script class, bound.
 System::Object* GetOrCreateManagedWrapper(Object& object);
+// The cached wrapper is read inline: the component lookups of the script API hand back one each call.
 inline System::Object* GetOrCreateManagedWrapper(Object* object) {
-    return object != nullptr ? GetOrCreateManagedWrapper(*object) : nullptr;
+    if (object == nullptr) {
+        return nullptr;
+    }
+    if (ScriptingObjectPtr cached = object->GetCachedScriptWrapper()) {
+        return static_cast<System::Object*>(cached);
+    }
+    return GetOrCreateManagedWrapper(*object);
 }
 // Under the object-registry lock: the wrapper another thread bound meanwhile (the new one stays unbound),
 // else the new one, bound to the object.

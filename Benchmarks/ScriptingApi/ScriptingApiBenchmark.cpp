@@ -1,0 +1,113 @@
+// The two hot paths of the script-facing API against what the engine does without the boundary:
+// GetComponent<T> through its wrapper against the engine's first-component-of-class lookup on the same
+// game object (target: within 2x), and the bool conversion of a live wrapper against reading its native
+// pointer directly (target: within 3x). The medians are printed as ratios at the end.
+#include "Benchmarks/BenchmarkRatios.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/ScriptingBridge.h"
+#include "Runtime/Vela/ScriptingManager.h"
+#include "Runtime/Vela/ScriptingWrappers.h"
+#include "Runtime/Vela/VelaBehaviour.h"
+#include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ManagerFixture.h"
+#include "Tests/Support/ObjectModel.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+namespace Api = RododOzavud;
+
+class LookedUp : public Api::VelaBehaviour {
+    SCRIPT_OBJECT(LookedUp, Api::VelaBehaviour)
+};
+
+struct World {
+    TestSupport::ObjectHandle<VelaManager> manager;
+    GameObject* gameObject = nullptr;
+    Api::GameObject* wrapper = nullptr;
+};
+
+World& GetWorld() {
+    static World* world = [] {
+        // The engine classes of other areas are not there yet: their missing entries are reported.
+        static TestSupport::LogCapture quiet;
+        const char* arguments[] = {"ScriptingApiBenchmark"};
+        StartScriptingRuntime("Managed", "Managed", 1, arguments);
+        ScriptClassBuilder<LookedUp>(ScriptImage::Load("ScriptingApiBenchmarkGame"), "Game", "LookedUp");
+        TestSupport::EnsureObjectModel();
+        auto* made = new World();
+        made->manager = TestSupport::MakeManagerInSlot<VelaManager>(kVelaManager);
+        made->manager->SetAssemblyNames(
+            {EngineString("RododOzavud.dll"), EngineString("ScriptingApiBenchmarkGame.dll")});
+        made->manager->AfterLoad(kDefaultAwakeFromLoad);
+        GetCommonScriptingClasses().Build();
+        made->gameObject = &TestSupport::MakeGameObject("Looked").GetGameObject();
+        // The searched class sits behind the transform and two other components.
+        for (int i = 0; i < 3; ++i) {
+            auto* behaviour = static_cast<VelaBehaviour*>(
+                ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            made->gameObject->AddComponentInternal(behaviour);
+            behaviour->SetScriptClass(LookedUp::StaticClass());
+            behaviour->AfterLoad(kDefaultAwakeFromLoad);
+        }
+        made->wrapper = static_cast<Api::GameObject*>(GetOrCreateManagedWrapper(*made->gameObject));
+        return made;
+    }();
+    return *world;
+}
+
+void GetComponentThroughWrapper(benchmark::State& state) {
+    World& world = GetWorld();
+    Api::GameObject* wrapper = world.wrapper;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper->GetComponent<Api::VelaBehaviour>());
+    }
+}
+BENCHMARK(GetComponentThroughWrapper);
+
+void FirstComponentOfClass(benchmark::State& state) {
+    World& world = GetWorld();
+    GameObject* gameObject = world.gameObject;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gameObject);
+        benchmark::DoNotOptimize(gameObject->QueryComponentDerivedFrom(kVelaBehaviourClassID));
+    }
+}
+BENCHMARK(FirstComponentOfClass);
+
+void BoolConversion(benchmark::State& state) {
+    Api::Object* wrapper = GetWorld().wrapper;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(Api::Object::op_Implicit(wrapper));
+    }
+}
+BENCHMARK(BoolConversion);
+
+void NativePointerRead(benchmark::State& state) {
+    Api::Object* wrapper = GetWorld().wrapper;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper->m_CachedPtr);
+    }
+}
+BENCHMARK(NativePointerRead);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return BenchmarkRatios::Main(
+        argc, argv,
+        {
+            {"GetComponentThroughWrapper", "FirstComponentOfClass", 2.0,
+             "GetComponent<T> through the wrapper over the engine's first-component-of-class lookup"},
+            {"BoolConversion", "NativePointerRead", 3.0,
+             "the bool conversion of a live wrapper over reading its native pointer"},
+        });
+}

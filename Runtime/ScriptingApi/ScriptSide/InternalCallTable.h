@@ -1,0 +1,188 @@
+#pragma once
+
+// Every internal call of the script-facing API, one row each, grouped by script class:
+//
+//     X(identifier, owner class, method, kind, binding, C++ signature)
+//
+// The script side makes the row structs and call slots (InternalCallRows below); the bindings register
+// each binding under the row's registration name, and the compiler checks the binding's type against
+// the signature. Bindings are named here only as tokens: the script side never refers to them.
+// A class joins by adding its row list and its entry in VESPRIN_INTERNAL_CALL_CLASSES.
+
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+
+namespace RododOzavud {
+class Object;
+class Component;
+class GameObject;
+class Transform;
+class Debug;
+class DebugLogHandler;
+class Application;
+class Profiler;
+enum HideFlags : int32_t;
+enum SendMessageOptions : int32_t;
+enum class LogType : int32_t;
+} // namespace RododOzavud
+
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Object, "RododOzavud.Object");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Component, "RododOzavud.Component");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::GameObject, "RododOzavud.GameObject");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Transform, "RododOzavud.Transform");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Debug, "RododOzavud.Debug");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::DebugLogHandler, "RododOzavud.DebugLogHandler");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Application, "RododOzavud.Application");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Profiler, "RododOzavud.Profiler");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::HideFlags, "RododOzavud.HideFlags");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::SendMessageOptions, "RododOzavud.SendMessageOptions");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
+
+// (identifier, owner class) of every class with internal calls; registration sorts them by full name.
+#define VESPRIN_INTERNAL_CALL_CLASSES(C)                                                                               \
+    C(Application, RododOzavud::Application)                                                                           \
+    C(Component, RododOzavud::Component)                                                                               \
+    C(Debug, RododOzavud::Debug)                                                                                       \
+    C(DebugLogHandler, RododOzavud::DebugLogHandler)                                                                   \
+    C(GameObject, RododOzavud::GameObject)                                                                             \
+    C(Object, RododOzavud::Object)                                                                                     \
+    C(Profiler, RododOzavud::Profiler)
+
+#define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
+    X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
+      RododOzavud::Object*(RododOzavud::Object*))                                                                      \
+    X(Object, RododOzavud::Object, INTERNAL_CALL_Internal_InstantiateSingle, kStaticCall,                              \
+      ObjectBindings::INTERNAL_CALL_Internal_InstantiateSingle,                                                        \
+      RododOzavud::Object*(RododOzavud::Object*, Vector3f&, Quaternionf&))                                             \
+    X(Object, RododOzavud::Object, Destroy, kStaticCall, ObjectBindings::Destroy, void(RododOzavud::Object*, float))   \
+    X(Object, RododOzavud::Object, DestroyObject, kStaticCall, ObjectBindings::DestroyObject,                          \
+      void(RododOzavud::Object*, float))                                                                               \
+    X(Object, RododOzavud::Object, DestroyImmediate, kStaticCall, ObjectBindings::DestroyImmediate,                    \
+      void(RododOzavud::Object*, ScriptBool))                                                                          \
+    X(Object, RododOzavud::Object, FindObjectsOfType, kStaticCall, ObjectBindings::FindObjectsOfType,                  \
+      System::Array*(System::Type*))                                                                                   \
+    X(Object, RododOzavud::Object, FindSceneObjectsOfType, kStaticCall, ObjectBindings::FindSceneObjectsOfType,        \
+      System::Array*(System::Type*))                                                                                   \
+    X(Object, RododOzavud::Object, FindObjectsOfTypeIncludingAssets, kStaticCall,                                      \
+      ObjectBindings::FindObjectsOfTypeIncludingAssets, System::Array*(System::Type*))                                 \
+    X(Object, RododOzavud::Object, get_name, kInstanceCall, ObjectBindings::get_name,                                  \
+      System::String*(RododOzavud::Object*))                                                                           \
+    X(Object, RododOzavud::Object, set_name, kInstanceCall, ObjectBindings::set_name,                                  \
+      void(RododOzavud::Object*, System::String*))                                                                     \
+    X(Object, RododOzavud::Object, get_hideFlags, kInstanceCall, ObjectBindings::get_hideFlags,                        \
+      RododOzavud::HideFlags(RododOzavud::Object*))                                                                    \
+    X(Object, RododOzavud::Object, set_hideFlags, kInstanceCall, ObjectBindings::set_hideFlags,                        \
+      void(RododOzavud::Object*, RododOzavud::HideFlags))                                                              \
+    X(Object, RododOzavud::Object, DontDestroyOnLoad, kStaticCall, ObjectBindings::DontDestroyOnLoad,                  \
+      void(RododOzavud::Object*))                                                                                      \
+    X(Object, RododOzavud::Object, ToString, kInstanceCall, ObjectBindings::ToString,                                  \
+      System::String*(RododOzavud::Object*))                                                                           \
+    X(Object, RododOzavud::Object, DoesObjectWithInstanceIDExist, kStaticCall,                                         \
+      ObjectBindings::DoesObjectWithInstanceIDExist, ScriptBool(int32_t))
+
+#define VESPRIN_INTERNAL_CALLS_GameObject(X)                                                                           \
+    X(GameObject, RododOzavud::GameObject, Internal_CreateGameObject, kStaticCall,                                     \
+      GameObjectBindings::Internal_CreateGameObject, void(RododOzavud::GameObject*, System::String*))                  \
+    X(GameObject, RododOzavud::GameObject, Find, kStaticCall, GameObjectBindings::Find,                                \
+      RododOzavud::GameObject*(System::String*))                                                                       \
+    X(GameObject, RododOzavud::GameObject, get_transform, kInstanceCall, GameObjectBindings::get_transform,            \
+      RododOzavud::Transform*(RododOzavud::GameObject*))                                                               \
+    X(GameObject, RododOzavud::GameObject, get_layer, kInstanceCall, GameObjectBindings::get_layer,                    \
+      int32_t(RododOzavud::GameObject*))                                                                               \
+    X(GameObject, RododOzavud::GameObject, set_layer, kInstanceCall, GameObjectBindings::set_layer,                    \
+      void(RododOzavud::GameObject*, int32_t))                                                                         \
+    X(GameObject, RododOzavud::GameObject, SetActive, kInstanceCall, GameObjectBindings::SetActive,                    \
+      void(RododOzavud::GameObject*, ScriptBool))                                                                      \
+    X(GameObject, RododOzavud::GameObject, get_activeSelf, kInstanceCall, GameObjectBindings::get_activeSelf,          \
+      ScriptBool(RododOzavud::GameObject*))                                                                            \
+    X(GameObject, RododOzavud::GameObject, get_activeInHierarchy, kInstanceCall,                                       \
+      GameObjectBindings::get_activeInHierarchy, ScriptBool(RododOzavud::GameObject*))                                 \
+    X(GameObject, RododOzavud::GameObject, get_tag, kInstanceCall, GameObjectBindings::get_tag,                        \
+      System::String*(RododOzavud::GameObject*))                                                                       \
+    X(GameObject, RododOzavud::GameObject, set_tag, kInstanceCall, GameObjectBindings::set_tag,                        \
+      void(RododOzavud::GameObject*, System::String*))                                                                 \
+    X(GameObject, RododOzavud::GameObject, SendMessage, kInstanceCall, GameObjectBindings::SendMessage,                \
+      void(RododOzavud::GameObject*, System::String*, System::Object*, RododOzavud::SendMessageOptions))               \
+    X(GameObject, RododOzavud::GameObject, Internal_AddComponentWithType, kInstanceCall,                               \
+      GameObjectBindings::Internal_AddComponentWithType,                                                               \
+      RododOzavud::Component*(RododOzavud::GameObject*, System::Type*))                                                \
+    X(GameObject, RododOzavud::GameObject, GetComponent, kInstanceCall, GameObjectBindings::GetComponent,              \
+      RododOzavud::Component*(RododOzavud::GameObject*, System::Type*))                                                \
+    X(GameObject, RododOzavud::GameObject, GetComponentFastPath, kInstanceCall,                                        \
+      GameObjectBindings::GetComponentFastPath, void(RododOzavud::GameObject*, System::Type*, void*))                  \
+    X(GameObject, RododOzavud::GameObject, GetComponentInChildren, kInstanceCall,                                      \
+      GameObjectBindings::GetComponentInChildren,                                                                      \
+      RododOzavud::Component*(RododOzavud::GameObject*, System::Type*, ScriptBool))                                    \
+    X(GameObject, RododOzavud::GameObject, GetComponentInParent, kInstanceCall,                                        \
+      GameObjectBindings::GetComponentInParent, RododOzavud::Component*(RododOzavud::GameObject*, System::Type*))      \
+    X(GameObject, RododOzavud::GameObject, GetComponentsInternal, kInstanceCall,                                       \
+      GameObjectBindings::GetComponentsInternal,                                                                       \
+      System::Object*(RododOzavud::GameObject*, System::Type*, ScriptBool, ScriptBool, ScriptBool, ScriptBool,         \
+                      System::Object*))
+
+#define VESPRIN_INTERNAL_CALLS_Component(X)                                                                            \
+    X(Component, RododOzavud::Component, get_transform, kInstanceCall, ComponentBindings::get_transform,               \
+      RododOzavud::Transform*(RododOzavud::Component*))                                                                \
+    X(Component, RododOzavud::Component, get_gameObject, kInstanceCall, ComponentBindings::get_gameObject,             \
+      RododOzavud::GameObject*(RododOzavud::Component*))                                                               \
+    X(Component, RododOzavud::Component, GetComponentFastPath, kInstanceCall, ComponentBindings::GetComponentFastPath, \
+      void(RododOzavud::Component*, System::Type*, void*))                                                             \
+    X(Component, RododOzavud::Component, GetComponent, kInstanceCall, ComponentBindings::GetComponent,                 \
+      RododOzavud::Component*(RododOzavud::Component*, System::String*))                                               \
+    X(Component, RododOzavud::Component, GetComponentsForListInternal, kInstanceCall,                                  \
+      ComponentBindings::GetComponentsForListInternal, void(RododOzavud::Component*, System::Type*, System::Object*))  \
+    X(Component, RododOzavud::Component, CompareTag, kInstanceCall, ComponentBindings::CompareTag,                     \
+      ScriptBool(RododOzavud::Component*, System::String*))                                                            \
+    X(Component, RododOzavud::Component, SendMessageUpwards, kInstanceCall, ComponentBindings::SendMessageUpwards,     \
+      void(RododOzavud::Component*, System::String*, System::Object*, RododOzavud::SendMessageOptions))                \
+    X(Component, RododOzavud::Component, SendMessage, kInstanceCall, ComponentBindings::SendMessage,                   \
+      void(RododOzavud::Component*, System::String*, System::Object*, RododOzavud::SendMessageOptions))                \
+    X(Component, RododOzavud::Component, BroadcastMessage, kInstanceCall, ComponentBindings::BroadcastMessage,         \
+      void(RododOzavud::Component*, System::String*, System::Object*, RododOzavud::SendMessageOptions))
+
+#define VESPRIN_INTERNAL_CALLS_Debug(X)                                                                                \
+    X(Debug, RododOzavud::Debug, Break, kStaticCall, DebugBindings::Break, void())                                     \
+    X(Debug, RododOzavud::Debug, get_isDebugBuild, kStaticCall, DebugBindings::get_isDebugBuild, ScriptBool())
+
+#define VESPRIN_INTERNAL_CALLS_DebugLogHandler(X)                                                                      \
+    X(DebugLogHandler, RododOzavud::DebugLogHandler, Internal_Log, kStaticCall, DebugBindings::Internal_Log,           \
+      void(RododOzavud::LogType, System::String*, RododOzavud::Object*))                                               \
+    X(DebugLogHandler, RododOzavud::DebugLogHandler, Internal_LogException, kStaticCall,                               \
+      DebugBindings::Internal_LogException, void(System::Exception*, RododOzavud::Object*))
+
+#define VESPRIN_INTERNAL_CALLS_Application(X)                                                                          \
+    X(Application, RododOzavud::Application, SetLogCallbackDefined, kStaticCall, DebugBindings::SetLogCallbackDefined, \
+      void(ScriptBool))
+
+#define VESPRIN_INTERNAL_CALLS_Profiler(X)                                                                             \
+    X(Profiler, RododOzavud::Profiler, get_supported, kStaticCall, DebugBindings::Profiler_get_supported,              \
+      ScriptBool())                                                                                                    \
+    X(Profiler, RododOzavud::Profiler, GetVelaHeapSize, kStaticCall, DebugBindings::Profiler_GetVelaHeapSize,          \
+      uint32_t())                                                                                                      \
+    X(Profiler, RododOzavud::Profiler, GetVelaUsedSize, kStaticCall, DebugBindings::Profiler_GetVelaUsedSize,          \
+      uint32_t())                                                                                                      \
+    X(Profiler, RododOzavud::Profiler, GetTotalAllocatedMemory, kStaticCall,                                           \
+      DebugBindings::Profiler_GetTotalAllocatedMemory, int64_t())                                                      \
+    X(Profiler, RododOzavud::Profiler, GetTotalReservedMemory, kStaticCall,                                            \
+      DebugBindings::Profiler_GetTotalReservedMemory, int64_t())
+
+// One struct per row.
+#define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \
+    struct Id##_##Method {                                                                                             \
+        using Owner = OwnerType;                                                                                       \
+        using Signature = __VA_ARGS__;                                                                                 \
+        static constexpr std::string_view kMethod = #Method;                                                           \
+        static constexpr InternalCallKind kKind = Kind;                                                                \
+    };
+#define VESPRIN_INTERNAL_CALL_CLASS_ROWS(Id, OwnerType) VESPRIN_INTERNAL_CALLS_##Id(VESPRIN_INTERNAL_CALL_ROW)
+
+namespace InternalCallRows {
+VESPRIN_INTERNAL_CALL_CLASSES(VESPRIN_INTERNAL_CALL_CLASS_ROWS)
+} // namespace InternalCallRows
+
+// Every wrapper's slot, in table order (the self-test resolves each).
+struct InternalCallWrapperEntry {
+    std::string_view registrationName;
+    ScriptInternalCall* slot;
+};
+size_t GetInternalCallWrapperCount();
+const InternalCallWrapperEntry* GetInternalCallWrappers();
