@@ -4,12 +4,12 @@
 #include "Runtime/Shaders/ShaderLang/ShaderErrors.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 namespace ShaderLang {
 namespace {
@@ -285,29 +285,34 @@ const Keyword kKeywords[] = {
 
 constexpr size_t kLongestKeyword = 24;
 
-// Keyword entries by lower-case text.
+// Keyword entries by lower-case text: their indices sorted by text (table order among equal texts).
+// Kept off the heap, because the index lives in static storage past the memory manager's shutdown.
 class KeywordIndex {
 public:
     KeywordIndex() {
-        for (size_t i = 0; i < sizeof(kKeywords) / sizeof(kKeywords[0]); ++i) {
-            m_ByText[kKeywords[i].text].push_back(static_cast<uint16_t>(i));
+        for (size_t i = 0; i < kCount; ++i) {
+            m_Sorted[i] = static_cast<uint16_t>(i);
         }
+        std::stable_sort(m_Sorted.begin(), m_Sorted.end(), [](uint16_t a, uint16_t b) {
+            return std::string_view(kKeywords[a].text) < std::string_view(kKeywords[b].text);
+        });
     }
     const Keyword* Find(std::string_view lowerText, LexerMode mode) const {
-        auto found = m_ByText.find(lowerText);
-        if (found == m_ByText.end()) {
-            return nullptr;
-        }
-        for (uint16_t index : found->second) {
-            if ((kKeywords[index].modes & Bit(mode)) != 0) {
-                return &kKeywords[index];
+        auto first =
+            std::lower_bound(m_Sorted.begin(), m_Sorted.end(), lowerText, [](uint16_t index, std::string_view text) {
+                return std::string_view(kKeywords[index].text) < text;
+            });
+        for (auto it = first; it != m_Sorted.end() && kKeywords[*it].text == lowerText; ++it) {
+            if ((kKeywords[*it].modes & Bit(mode)) != 0) {
+                return &kKeywords[*it];
             }
         }
         return nullptr;
     }
 
 private:
-    std::unordered_map<std::string_view, std::vector<uint16_t>> m_ByText;
+    static constexpr size_t kCount = sizeof(kKeywords) / sizeof(kKeywords[0]);
+    std::array<uint16_t, kCount> m_Sorted{};
 };
 
 const KeywordIndex& Keywords() {
