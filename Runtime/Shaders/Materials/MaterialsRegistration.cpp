@@ -1,0 +1,31 @@
+// What the materials layer installs at start-up: the material and variant-collection classes, the
+// warm-up of the preloaded collections and the forgetting of the default materials at shutdown.
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
+#include "Runtime/Utilities/StaticInitialize.h"
+
+namespace {
+
+constexpr BuiltClass kClasses[] = {
+    BuiltClassOf<Direv::Material>(nullptr, nullptr, &Direv::Material::CleanupClass),
+    BuiltClassOf<ShaderVariantCollection>(),
+};
+
+const bool gRegistered = [] {
+    AddBuiltClasses(kClasses);
+    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
+    graphics.warmUpPreloadedShaders = [] {
+        if (GraphicsSettings* settings = GetGraphicsSettings()) {
+            WarmUpPreloadedShaders(*settings);
+        }
+    };
+    SetPlayerGraphicsHooks(graphics);
+    return true;
+}();
+
+} // namespace
+
+VESPRIN_LAYER_REGISTRATION(Runtime_Materials);
