@@ -5,6 +5,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Objects/ObjectTransfer.h"
+#include "Runtime/Objects/PPtr.h"
 #include "Runtime/Objects/PPtrTransfer.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
@@ -238,9 +239,8 @@ void ShaderVariantCollection::WarmUpEntries(DynamicVBOChunk& chunk) {
 
 void WarmUpPreloadedShaders(GraphicsSettings& settings) {
     for (const ShaderVariantCollectionReference& reference : settings.m_PreloadedShaders) {
-        Object* object = FindOrLoadObjectByInstanceID(reference.GetInstanceID());
-        if (object != nullptr && object->IsDerivedFromClassID(ShaderVariantCollection::kClassID)) {
-            static_cast<ShaderVariantCollection*>(object)->WarmUp();
+        if (ShaderVariantCollection* collection = PPtr<ShaderVariantCollection>(reference.GetInstanceID())) {
+            collection->WarmUp();
         }
     }
 }
