@@ -40,6 +40,12 @@ public:
         }
         m_VertexBuffer = device.CreateVertexBuffer();
         m_IndexBuffer = device.CreateIndexBuffer();
+        if (m_VertexBuffer != nullptr && !m_Vertices.empty()) {
+            device.UpdateBuffer(m_VertexBuffer, 0, 0, m_Vertices.size(), m_Vertices.data(), 0);
+        }
+        if (m_IndexBuffer != nullptr && !m_Indices.empty()) {
+            device.UpdateBuffer(m_IndexBuffer, 0, 0, m_Indices.size() * 2, m_Indices.data(), 0);
+        }
         m_Shared = NewShared<ThreadSharedObject>(kMemGfxDevice);
     }
     ~BatchTestMesh() override {

@@ -4,6 +4,7 @@
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
@@ -366,7 +367,7 @@ void Material::CleanupClass() {
 // Shader and build
 
 Shader* Material::GetShader() const {
-    Shader* shader = m_Shader;
+    Shader* shader = ResolveShader();
     return shader != nullptr ? shader : Shader::GetErrorShader();
 }
 
@@ -440,7 +441,7 @@ void Material::UpdateStateHashes() {
     data.ClearFlag(SharedMaterialData::kHashesStale);
     data.shadowCasterHash = 0;
     data.stateHash = 0;
-    Shader* shader = m_Shader;
+    Shader* shader = ResolveShader();
     RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr || !data.Has(SharedMaterialData::kBuilt)) {
         return;
@@ -618,9 +619,21 @@ bool Material::HasProperty(FastPropertyName name) {
     return m_SharedData != nullptr && m_SharedData->properties.HasProperty(name);
 }
 
+Shader* Material::ResolveShader() const {
+    Object* object = FindObjectByInstanceID(m_Shader.GetInstanceID());
+    // The built data names the shader it came from; while that one is live no cast is needed.
+    if (object != nullptr && m_SharedData != nullptr && object == m_SharedData->shader) {
+        return m_SharedData->shader;
+    }
+    return m_Shader;
+}
+
 void Material::PropertyChanged(FastPropertyName name) {
-    Shader* shader = m_Shader;
-    if (shader == nullptr || !IsBuilt()) {
+    if (!IsBuilt()) {
+        return;
+    }
+    Shader* shader = ResolveShader();
+    if (shader == nullptr) {
         return;
     }
     MakeSharedDataPrivate();
@@ -729,10 +742,10 @@ const ChannelAssigns* Material::SetPassWithShader(RuntimePass& pass, ShaderPassC
     return channels;
 }
 
-void Material::ReportReferencedObjects(void (*report)(int32_t instanceID, void* userData), void* userData) const {
-    report(m_Shader.GetInstanceID(), userData);
+void Material::ReportReferencedObjects(GenericSlowGarbageCollector& collector) const {
+    collector.MarkByInstanceID(m_Shader.GetInstanceID());
     for (const auto& [id, env] : m_SavedProperties.m_TexEnvs) {
-        report(env.m_Texture.GetInstanceID(), userData);
+        collector.MarkByInstanceID(env.m_Texture.GetInstanceID());
     }
 }
 

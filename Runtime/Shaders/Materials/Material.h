@@ -19,6 +19,7 @@
 #include <vector>
 
 class Shader;
+class GenericSlowGarbageCollector;
 struct RuntimePass;
 struct ShaderPassContext;
 struct ChannelAssigns;
@@ -193,8 +194,8 @@ public:
     const ChannelAssigns* SetPass(int32_t passIndex, ShaderPassContext& context, int32_t subShaderIndex);
     const ChannelAssigns* SetPassWithShader(RuntimePass& pass, ShaderPassContext& context, Shader* shader,
                                             int32_t passIndex);
-    // Calls `report` with every object the material refers to (the shader and the saved textures).
-    void ReportReferencedObjects(void (*report)(int32_t instanceID, void* userData), void* userData) const;
+    // Marks the shader and the saved textures for the unused-asset collection (the class's fast path).
+    void ReportReferencedObjects(GenericSlowGarbageCollector& collector) const;
     void CopySettingsFrom(Material& source);
 
     uint32_t GetLightmapFlags() const { return m_LightmapFlags; }
@@ -208,6 +209,8 @@ public:
 
 private:
     void ReleaseSharedData();
+    // The live shader of m_Shader, or null.
+    Shader* ResolveShader() const;
     // Steps 2-3 of every setter: build when needed, copy on write, pending refresh; the sheet to write.
     ShaderPropertySheet& PrepareWrite();
 

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 
 #include "Runtime/Objects/ObjectRegistry.h"
+#include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
@@ -255,6 +256,18 @@ TEST_F(MaterialTest, PropertyWritesThatStatesReadMakeTheHashesStale) {
     EXPECT_FALSE(acquired->Has(SharedMaterialData::kHashesStale));
     EXPECT_NE(before, acquired->stateHash);
     ThreadSharedObject::Release(acquired);
+}
+
+TEST_F(MaterialTest, UnusedAssetCollectionKeepsWhatAKeptMaterialReferences) {
+    ObjectHandle<Shader> used = MakeColorShader("Used");
+    Shader* unused = MakeColorShader("Unused").release();
+    const int32_t unusedID = unused->GetInstanceID();
+    ObjectHandle<Material> material = ForShader(used.get());
+    material->SetHideFlags(kHideFlagDontUnloadUnusedAsset);
+    CollectUnusedAssets(false);
+    EXPECT_EQ(used.get(), FindObjectByInstanceID(used->GetInstanceID()));
+    EXPECT_EQ(material.get(), FindObjectByInstanceID(material->GetInstanceID()));
+    EXPECT_EQ(nullptr, FindObjectByInstanceID(unusedID));
 }
 
 // ---------------------------------------------------------------------------------------------------

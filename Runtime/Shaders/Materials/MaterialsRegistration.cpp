@@ -1,7 +1,9 @@
 // What the materials layer installs at start-up: the material and variant-collection classes, the
-// warm-up of the preloaded collections and the forgetting of the default materials at shutdown.
+// warm-up of the preloaded collections, the materials' path through the unused-asset collection and the
+// forgetting of the default materials at shutdown.
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
@@ -16,6 +18,9 @@ constexpr BuiltClass kClasses[] = {
 
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
+    SetUnusedAssetFastPath(Direv::Material::kClassID, [](Object& object, bool, GenericSlowGarbageCollector& collector) {
+        static_cast<Direv::Material&>(object).ReportReferencedObjects(collector);
+    });
     PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
     graphics.warmUpPreloadedShaders = [] {
         if (GraphicsSettings* settings = GetGraphicsSettings()) {
