@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/Materials/Material.h"
 
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Objects/UnusedAssetCollection.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -127,6 +128,34 @@ TEST_F(MaterialTest, SavedGammaColourIsLinearInTheSheetAndGammaWhenRead) {
     const Vector4f read = material->GetColor(color);
     EXPECT_NEAR(0.5f, read.x, 1e-5f);
     EXPECT_NEAR(0.25f, read.y, 1e-5f);
+}
+
+TEST_F(MaterialTest, TexturesAreSavedAndBoundWithTheirScaleAndOffset) {
+    ObjectHandle<Shader> shader = MakeColorShader();
+    ObjectHandle<Material> material = ForShader(shader.get());
+    ObjectHandle<Texture2D> texture = TestSupport::MakeObject<Texture2D>(kMemTexture);
+    const FastPropertyName name("_MainTex");
+    material->SetTexture(name, texture.get());
+    EXPECT_EQ(texture.get(), material->GetTexture(name));
+    const ShaderPropertySheet& sheet = *material->GetBuiltProperties();
+    EXPECT_EQ(static_cast<int32_t>(texture->GetTextureID()),
+              sheet.GetTextureEntryAt(sheet.FindTexture(name)).textureID);
+    material->SetTextureScaleAndOffset(name, Vector2f(2, 3), Vector2f(0.5f, 0.25f));
+    material->SetTextureScaleOffsetComponent(name, 3, 0.75f);
+    Vector2f scale, offset;
+    material->GetTextureScaleAndOffset(name, scale, offset);
+    EXPECT_EQ(3.0f, scale.y);
+    EXPECT_EQ(0.75f, offset.y);
+    const DirevTexEnv& saved = material->GetSavedProperties().m_TexEnvs[name.index];
+    EXPECT_EQ(texture->GetInstanceID(), saved.m_Texture.GetInstanceID());
+    EXPECT_EQ(0.75f, saved.m_Offset.y);
+    // A rebuild binds the saved texture again.
+    material->BuildProperties();
+    const ShaderPropertySheet& rebuilt = *material->GetBuiltProperties();
+    EXPECT_EQ(static_cast<int32_t>(texture->GetTextureID()),
+              rebuilt.GetTextureEntryAt(rebuilt.FindTexture(name)).textureID);
+    material->SetTexture(name, nullptr);
+    EXPECT_EQ(nullptr, material->GetTexture(name));
 }
 
 TEST_F(MaterialTest, WriteAfterAcquireCopiesTheSharedData) {
