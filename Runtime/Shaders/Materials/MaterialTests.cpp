@@ -374,6 +374,12 @@ TEST_F(MaterialTest, StreamRoundTripKeepsEverythingInNameOrder) {
     EXPECT_STREQ(material->GetName(), read->GetName());
     read->AfterLoad(kDefaultAwakeFromLoad);
     EXPECT_TRUE(read->PeekSharedData()->keywords.IsEnabled(ShaderKeywordMap::GetIndex("K2")));
+
+    // The tolerant reader (files of another layout) reads the same.
+    ObjectHandle<Material> tolerant = TestSupport::MakeObject<Material>(kMemMaterial);
+    ASSERT_TRUE(TestSupport::ReadObjectTolerant(*tolerant, stored));
+    EXPECT_EQ(material->GetSavedProperties(), tolerant->GetSavedProperties());
+    EXPECT_EQ(material->GetTagMap(), tolerant->GetTagMap());
 }
 
 TEST_F(MaterialTest, WrittenUnbuiltMaterialCarriesTheShadersDefaults) {

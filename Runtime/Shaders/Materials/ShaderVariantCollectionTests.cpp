@@ -215,6 +215,10 @@ TEST_F(ShaderVariantCollectionTest, FirstListingWinsAndKeywordsAreWrittenSorted)
         tree += std::string(node.FieldName()) + ":" + node.TypeName() + " ";
     }
     EXPECT_EQ("m_Name:string m_Shaders:map ", tree);
+    ObjectHandle<ShaderVariantCollection> tolerant = TestSupport::MakeObject<ShaderVariantCollection>();
+    ASSERT_TRUE(TestSupport::ReadObjectTolerant(*tolerant, stored));
+    ASSERT_EQ(3u, tolerant->GetShaders().at(7).variants.size());
+    EXPECT_EQ(Keywords("ALPHA ZED"), tolerant->GetShaders().at(7).variants[0].keywords);
 }
 
 TEST_F(ShaderVariantCollectionTest, WarmUpDrawsEachEligibleVariantOnceAndLeavesNoState) {
