@@ -177,6 +177,35 @@ TEST_F(MaterialTest, WriteAfterAcquireCopiesTheSharedData) {
     // Unshared, a write changes the data in place.
     material->SetFloat(gloss, 0.125f);
     EXPECT_EQ(own, material->PeekSharedData());
+
+    // A renderer's reference outlives the material.
+    SharedMaterialData* kept = material->AcquireSharedMaterialData();
+    material.reset();
+    EXPECT_EQ(1, kept->GetRefCount());
+    EXPECT_FALSE(kept->Has(SharedMaterialData::kBuilt));
+    EXPECT_FLOAT_EQ(0.125f, *kept->properties.GetValueAt(kept->properties.FindFloat(gloss)));
+    ThreadSharedObject::Release(kept);
+}
+
+TEST_F(MaterialTest, DefaultAndMissingMaterialsAreMadeOnce) {
+    ObjectHandle<Shader> error = MakeColorShader("Error");
+    Shader::SetErrorShaderForTests(error.get());
+    Material* missing = Material::GetMissingMaterial();
+    EXPECT_EQ(missing, Material::GetMissingMaterial());
+    EXPECT_EQ(0, missing->GetShaderInstanceID());
+    EXPECT_EQ(error.get(), missing->GetShader());
+    EXPECT_EQ(kHideFlagHiddenHelper, missing->GetHideFlags());
+    // Without a "Standard" shader the default material draws with the error shader.
+    Material* defaults = Material::GetDefaultMaterial();
+    EXPECT_EQ(defaults, Material::GetDefaultMaterial());
+    EXPECT_EQ(error->GetInstanceID(), defaults->GetShaderInstanceID());
+    EXPECT_EQ(kHideFlagHiddenHelper, defaults->GetHideFlags());
+    ObjectHandle<ShaderVariantCollection> renderer = TestSupport::MakeObject<ShaderVariantCollection>();
+    ObjectHandle<Material> instance(Material::GetInstantiatedMaterial(nullptr, *renderer));
+    EXPECT_STREQ("Error (Instance)", instance->GetName());
+    DestroySingleObject(missing);
+    DestroySingleObject(defaults);
+    Material::CleanupClass();
 }
 
 TEST_F(MaterialTest, KeywordsStaySortedAndChangeOnlyWhenNeeded) {
