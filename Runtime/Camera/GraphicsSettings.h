@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-// The stored names of references to shader assets and variant collections; the shader classes are
-// not built yet, so these references are only stored, never followed.
+// The stored names of references to shader assets and variant collections. The classes sit in layers
+// above the settings, which follow the references by identifier (the variant collections' warm-up).
 struct ShaderAssetName {
     static constexpr const char* kClassName = "Shader";
 };

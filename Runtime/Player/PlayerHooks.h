@@ -65,6 +65,8 @@ struct PlayerGraphicsHooks {
     void (*renderCameras)(int32_t display);
     // Rebuilds or resets the shaders whose programs failed this frame.
     void (*processShaderQueues)();
+    // Warms up the shader variant collections the graphics settings preload.
+    void (*warmUpPreloadedShaders)();
 };
 void SetPlayerGraphicsHooks(const PlayerGraphicsHooks& hooks);
 const PlayerGraphicsHooks& GetPlayerGraphicsHooks();

@@ -172,6 +172,7 @@ bool InitializeEngineGraphics() {
     const PlayerGraphicsHooks& graphics = GetPlayerGraphicsHooks();
     Call(graphics.initializeShaders);
     if (HasManagerInTable(kGraphicsSettings)) {
+        Call(graphics.warmUpPreloadedShaders);
         Call(graphics.prepareAlwaysIncludedShaders);
     }
     CallbackArray_Register(GetGlobalCallbacks().graphicsFrame, &ClearPerFrameSceneEntriesEachFrame);
