@@ -72,6 +72,7 @@
     GLES_CORE_ENTRY(X, glGetShaderPrecisionFormat)                                                                     \
     GLES_CORE_ENTRY(X, glGetString)                                                                                    \
     GLES_CORE_ENTRY(X, glGetTexParameteriv)                                                                            \
+    GLES_CORE_ENTRY(X, glGetUniformfv)                                                                                 \
     GLES_CORE_ENTRY(X, glGetUniformiv)                                                                                 \
     GLES_CORE_ENTRY(X, glGetUniformLocation)                                                                           \
     GLES_CORE_ENTRY(X, glGetVertexAttribfv)                                                                            \
