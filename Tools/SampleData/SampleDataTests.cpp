@@ -10,12 +10,15 @@
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/ShaderRuntime/PassProgram.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +172,43 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     EXPECT_EQ(Shader::GetErrorShader(), error);
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();
+    RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    // A process's static initialisers run once; a start-up after an earlier clean-up finds no name table.
+    if (!ShaderPropertyName::IsTableInitialized()) {
+        ShaderPropertyName::InitializeTable();
+    }
+    {
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        TestSupport::LogCapture capture;
+        GetBuiltinResources().FillTable();
+        size_t passes = 0;
+        for (Shader* shader : {Shader::GetErrorShader(), Shader::GetClearShader()}) {
+            ASSERT_NE(shader, nullptr);
+            for (const auto& pass : shader->GetRuntimeShader()->subShaders.at(0)->passes) {
+                ProgramVariant* vertex = pass->programs[kParsedProgramVertex]->GetVariants().at(0);
+                vertex->EnsureGpuProgram();
+                ASSERT_NE(vertex->gpuProgram, nullptr) << shader->GetName();
+                EXPECT_TRUE(vertex->gpuProgram->IsSupported()) << shader->GetName();
+                EXPECT_EQ(vertex->channels.channels[0], kShaderChannelVertex);
+                ++passes;
+            }
+        }
+        EXPECT_EQ(passes, 4u);
+        for (const auto& line : capture.Console()) {
+            EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
+        }
+        EXPECT_FALSE(capture.Has("unrecognised"));
+        PlayerCleanup(true);
+        Shader::ReleaseDefaultShader();
+    }
     RuntimeCleanup();
 }
 

@@ -152,6 +152,10 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     if (GetCurrentDeviceStateGLES() == &m_State) {
         SetCurrentDeviceStateGLES(nullptr);
     }
+    // Programs that outlive the device find no GL to delete their objects in.
+    if (GetCurrentGLApi() == &m_Api) {
+        SetCurrentGLApi(nullptr);
+    }
 }
 
 void GfxDeviceGLES::ReleaseSamplers() {
