@@ -136,6 +136,23 @@ private:
     static inline R (*s_Real)(A...) = nullptr;
 };
 
+// One GLSL text of both stages: position from the model-view-projection built-in, colour from the
+// vertices.
+inline const char* const kVertexColorProgram =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "in lowp vec4 _glesColor;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "out lowp vec4 color;\n"
+    "void main() { color = _glesColor; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 color;\n"
+    "out lowp vec4 fragColor;\n"
+    "void main() { fragColor = color; }\n"
+    "#endif\n";
+
 // A GLSL program made from one text as the device makes its programs, with what creation gave; the
 // program is destroyed through the current device.
 class GLSLTestProgram {

@@ -286,29 +286,9 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
             m_Api.DisableCapability(kGLCapProgramPointSize);
         }
         const uint32_t count = indices != nullptr ? range.indexCount : range.vertexCount;
-        uint32_t primitives = 0;
-        switch (range.topology) {
-            case kPrimitiveTriangles:
-                primitives = count / 3;
-                break;
-            case kPrimitiveTriangleStrip:
-                primitives = count >= 2 ? count - 2 : 0;
-                break;
-            case kPrimitiveQuads:
-                primitives = (count / 4) * 2;
-                break;
-            case kPrimitiveLines:
-                primitives = count / 2;
-                break;
-            case kPrimitiveLineStrip:
-                primitives = count >= 1 ? count - 1 : 0;
-                break;
-            case kPrimitivePoints:
-                primitives = count;
-                break;
-            default:
-                break;
-        }
+        // Quads are drawn as two triangles each.
+        const uint32_t primitives =
+            range.topology == kPrimitiveQuads ? (count / 4) * 2 : GetPrimitiveCount(count, range.topology);
         GfxDeviceStats::FrameStats& frame = m_Stats.frame;
         if (r == 0) {
             frame.draws.calls += 1;

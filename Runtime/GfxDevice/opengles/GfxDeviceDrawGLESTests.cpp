@@ -18,21 +18,6 @@ using TestSupport::GLSLTestProgram;
 
 namespace {
 
-// Position from the model-view-projection built-in, colour from the vertices.
-const char* const kColorProgram = "#version 300 es\n"
-                                  "#ifdef VERTEX\n"
-                                  "in highp vec4 _glesVertex;\n"
-                                  "in lowp vec4 _glesColor;\n"
-                                  "uniform highp mat4 glstate_matrix_mvp;\n"
-                                  "out lowp vec4 color;\n"
-                                  "void main() { color = _glesColor; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                  "#endif\n"
-                                  "#ifdef FRAGMENT\n"
-                                  "in lowp vec4 color;\n"
-                                  "out lowp vec4 fragColor;\n"
-                                  "void main() { fragColor = color; }\n"
-                                  "#endif\n";
-
 // Every built-in matrix, so that each is active.
 const char* const kAllMatricesProgram =
     "#version 300 es\n"
@@ -45,9 +30,10 @@ const char* const kAllMatricesProgram =
     "#endif\n"
     "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
 
-const char* const kPlainProgram = "#version 300 es\n"
-                                  "#ifdef VERTEX\nin highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
-                                  "#endif\n#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
+const char* const kPlainProgram =
+    "#version 300 es\n"
+    "#ifdef VERTEX\nin highp vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+    "#endif\n#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n";
 
 struct ColorVertex {
     float x, y, z;
@@ -115,7 +101,7 @@ DrawBuffersRange Range(int32_t topology, uint32_t indexCount, uint32_t baseVerte
 TEST(GfxDeviceDrawGLES, ATriangleIsDrawnIntoTheBackBuffer) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
-    GLSLTestProgram made(kColorProgram);
+    GLSLTestProgram made(TestSupport::kVertexColorProgram);
     ASSERT_TRUE(made.program->IsSupported());
     device->BeginFrame();
     device->SetViewport({0, 0, 64, 64});
@@ -305,13 +291,14 @@ TEST(GfxDeviceDrawGLES, ABoundProgramReceivesItsBuiltinMatricesAtTheNextDraw) {
 TEST(GfxDeviceDrawGLES, BuiltinMatricesInABlockAreWrittenAtTheirOffsets) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
-    GLSLTestProgram made("#version 300 es\n"
-                         "#ifdef VERTEX\n"
-                         "in highp vec4 _glesVertex;\n"
-                         "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; highp mat4 _Object2World; };\n"
-                         "void main() { gl_Position = glstate_matrix_mvp * _Object2World * _glesVertex; }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n");
+    GLSLTestProgram made(
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in highp vec4 _glesVertex;\n"
+        "layout(std140) uniform PerDraw { highp mat4 glstate_matrix_mvp; highp mat4 _Object2World; };\n"
+        "void main() { gl_Position = glstate_matrix_mvp * _Object2World * _glesVertex; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nout lowp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n");
     ASSERT_TRUE(made.program->IsSupported());
     ASSERT_EQ(made.Parameters().GetConstantBuffers().size(), 1u);
     EXPECT_EQ(made.Parameters().GetBuiltinMatrixParam(2).index, 64);
@@ -333,8 +320,7 @@ TEST(GfxDeviceDrawGLES, BuiltinMatricesInABlockAreWrittenAtTheirOffsets) {
     api.glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 0, &name);
     ASSERT_NE(name, 0);
     api.glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(name));
-    const auto* data =
-        static_cast<const float*>(api.glMapBufferRange(GL_UNIFORM_BUFFER, 0, 128, GL_MAP_READ_BIT));
+    const auto* data = static_cast<const float*>(api.glMapBufferRange(GL_UNIFORM_BUFFER, 0, 128, GL_MAP_READ_BIT));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data[0], 2.0f);
     EXPECT_EQ(data[12], 6.0f);

@@ -698,7 +698,6 @@ void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
     }
 }
 
-
 void GfxDeviceGLES::QueueAutomaticMips(RenderSurfaceGLES* surface) {
     if (std::find(m_MipQueue.begin(), m_MipQueue.end(), surface) == m_MipQueue.end()) {
         m_MipQueue.push_back(surface);

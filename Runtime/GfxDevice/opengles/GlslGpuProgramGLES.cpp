@@ -150,8 +150,8 @@ bool GlslGpuProgramGLES::CompileAndLink(const EngineString& vertex, const Engine
             ReportError("GLES20: vprog textures are used, but not supported.\n");
         } else {
             EngineString patched;
-            m_Shaders[kGlslSlotVertex] = api.CompileShader(0, InsertAdrenoDefine(vertex, patched) ? patched.c_str()
-                                                                                                   : vertex.c_str());
+            m_Shaders[kGlslSlotVertex] =
+                api.CompileShader(0, InsertAdrenoDefine(vertex, patched) ? patched.c_str() : vertex.c_str());
         }
     }
     if (!fragment.empty()) {
@@ -175,9 +175,9 @@ bool GlslGpuProgramGLES::CompileAndLink(const EngineString& vertex, const Engine
     if (!compiled) {
         return false;
     }
-    m_Program = api.CreateGraphicsProgram(m_Shaders[kGlslSlotVertex], m_Shaders[kGlslSlotHull],
-                                          m_Shaders[kGlslSlotDomain], m_Shaders[kGlslSlotGeometry],
-                                          m_Shaders[kGlslSlotFragment]);
+    m_Program =
+        api.CreateGraphicsProgram(m_Shaders[kGlslSlotVertex], m_Shaders[kGlslSlotHull], m_Shaders[kGlslSlotDomain],
+                                  m_Shaders[kGlslSlotGeometry], m_Shaders[kGlslSlotFragment]);
     // A program whose inputs do not all fit is linked all the same.
     BindVertexAttributeLocations(vertex.c_str(), channels, m_Program);
     api.LinkProgram(m_Program);
@@ -298,9 +298,8 @@ bool BindVertexAttributeLocations(const char* vertexSource, ChannelAssigns& chan
     }
     if (OccursTwice(source, "INTERNALTESSPOS")) {
         channels.Bind(kShaderChannelVertex, 0);
-        api.glBindAttribLocation(program, 0,
-                                 Contains(source, "in_INTERNALTESSPOS0") ? "in_INTERNALTESSPOS0"
-                                                                         : "_glesInternalTessPos");
+        api.glBindAttribLocation(
+            program, 0, Contains(source, "in_INTERNALTESSPOS0") ? "in_INTERNALTESSPOS0" : "_glesInternalTessPos");
     }
     if (OccursTwice(source, "TANGENT")) {
         int32_t free = -1;

@@ -22,19 +22,6 @@ std::string ShaderSource(GLApiGLES& api, uint32_t shader) {
     return text.data();
 }
 
-const char* const kStageText = "#version 300 es\n"
-                               "#ifdef VERTEX\n"
-                               "in highp vec4 _glesVertex;\n"
-                               "in lowp vec4 _glesColor;\n"
-                               "out lowp vec4 color;\n"
-                               "void main() { color = _glesColor; gl_Position = _glesVertex; }\n"
-                               "#endif\n"
-                               "#ifdef FRAGMENT\n"
-                               "in lowp vec4 color;\n"
-                               "out lowp vec4 fragColor;\n"
-                               "void main() { fragColor = color; }\n"
-                               "#endif\n";
-
 } // namespace
 
 TEST(GlslGpuProgramGLES, ATextWithoutBlocksIsBothStages) {
@@ -53,7 +40,7 @@ TEST(GlslGpuProgramGLES, ATextWithoutBlocksIsBothStages) {
 TEST(GlslGpuProgramGLES, StageBlocksGetTheCommonTextAndTheirInputsTheirSlots) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
-    GLSLTestProgram made(kStageText);
+    GLSLTestProgram made(TestSupport::kVertexColorProgram);
     ASSERT_TRUE(made.program->IsSupported());
     const std::string vertex = ShaderSource(device.Api(), made.program->GetShaderName(kGlslSlotVertex));
     const std::string fragment = ShaderSource(device.Api(), made.program->GetShaderName(kGlslSlotFragment));
@@ -155,7 +142,7 @@ TEST(GlslGpuProgramGLES, AnAdrenoGetsItsMarkerAfterThePreprocessorLinesOfBothSta
     GLCapsOverride caps([](GraphicsCaps& c) { c.gles.isAdreno = true; });
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
-    GLSLTestProgram made(kStageText);
+    GLSLTestProgram made(TestSupport::kVertexColorProgram);
     ASSERT_TRUE(made.program->IsSupported());
     const std::string marker = "#version 300 es\n\n#define DIREV_ADRENO_ES3 1\n";
     const std::string vertex = ShaderSource(device.Api(), made.program->GetShaderName(kGlslSlotVertex));
@@ -191,7 +178,7 @@ TEST(GlslGpuProgramGLES, TextSubProgramsReachingTheDeviceAreCompiled) {
     ASSERT_TRUE(device.IsCreated());
     CreateGpuProgramOutput output;
     TestSupport::LogCapture capture;
-    GpuProgram* program = device->CreateGpuProgram(kGpuProgramNone, kStageText, output);
+    GpuProgram* program = device->CreateGpuProgram(kGpuProgramNone, TestSupport::kVertexColorProgram, output);
     ASSERT_NE(program, nullptr);
     EXPECT_TRUE(program->IsSupported());
     EXPECT_FALSE(capture.Has("unrecognised"));
@@ -208,7 +195,8 @@ TEST(GlslGpuProgramGLES, PreprocessorHeaderSplit) {
     };
     const Case cases[] = {
         {"#version 300 es\nvoid main() {}", "#version 300 es\n"},
-        {"  \n#version 300 es\r\n#extension GL_X : enable\nint x;", "  \n#version 300 es\r\n#extension GL_X : enable\n"},
+        {"  \n#version 300 es\r\n#extension GL_X : enable\nint x;",
+         "  \n#version 300 es\r\n#extension GL_X : enable\n"},
         {"void main() {}", ""},
         {"#version 300 es", "#version 300 es"},
     };

@@ -165,8 +165,8 @@ void AddGlslMatrixUniform(uint32_t program, int32_t rows, int32_t location, int3
     }
     const std::string base = glName.substr(0, suffix);
     for (int32_t i = 0; i < arraySize; ++i) {
-        parameters.AddMatrixParam(ElementName(base, i, false).c_str(), Location(program, ElementName(base, i, true)),
-                                  0, rows, block, used);
+        parameters.AddMatrixParam(ElementName(base, i, false).c_str(), Location(program, ElementName(base, i, true)), 0,
+                                  rows, block, used);
     }
 }
 
@@ -340,8 +340,8 @@ void ReflectGlslUniforms(uint32_t program, GpuProgramParameters& parameters, dyn
             AddGlslValueUniform(kind.baseType, program, kind.columns, location, arraySize, block, engineName, glName,
                                 suffix, parameters, used);
         } else if (type == GL_FLOAT_MAT3 || type == GL_FLOAT_MAT4) {
-            AddGlslMatrixUniform(program, type == GL_FLOAT_MAT3 ? 3 : 4, location, arraySize, block, engineName,
-                                 glName, suffix, parameters, used);
+            AddGlslMatrixUniform(program, type == GL_FLOAT_MAT3 ? 3 : 4, location, arraySize, block, engineName, glName,
+                                 suffix, parameters, used);
         } else if (const int32_t dimension = SamplerDimension(type); dimension != 0) {
             const int32_t unit = static_cast<int32_t>(parameters.GetTextureParams().size());
             api.glUniform1i(location, unit);
@@ -374,8 +374,8 @@ void ReflectGlslUniforms(uint32_t program, GpuProgramParameters& parameters, dyn
     api.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &storageBlocks);
     for (GLint i = 0; i < storageBlocks; ++i) {
         GLsizei length = 0;
-        api.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxUniformName,
-                                     &length, name);
+        api.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), kMaxUniformName, &length,
+                                     name);
         const GLenum property = GL_BUFFER_BINDING;
         GLint binding = 0;
         api.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(i), 1, &property, 1, nullptr,
