@@ -243,13 +243,26 @@ TEST(GfxDeviceDrawGLES, ADestroyedCurrentProgramTakesNoMoreProperties) {
 TEST(GfxDeviceDrawGLES, SetViewMatrixResetsTheWorldMatrix) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
+    GLSLTestProgram all(kAllMatricesProgram);
+    ASSERT_TRUE(all.program->IsSupported());
+    Geometry geometry(*device, 3, 3);
+    Bind(*device, all);
     Matrix4x4f world;
     world.m_Data[12] = 5.0f;
     device->SetWorldMatrix(world);
     Matrix4x4f view;
     view.m_Data[13] = 2.0f;
     device->SetViewMatrix(view);
-    EXPECT_TRUE(device->GetWorldMatrix().m_Data[12] == 0.0f && device->GetWorldMatrix().m_Data[0] == 1.0f);
+    geometry.Draw({Range(kPrimitiveTriangles, 3)});
+    GLfloat objectToWorld[16] = {}, modelView[16] = {};
+    const uint32_t program = all.program->GetProgramName();
+    device.Api().glGetUniformfv(program, all.Parameters().GetBuiltinMatrixParam(2).index, objectToWorld);
+    device.Api().glGetUniformfv(program, all.Parameters().GetBuiltinMatrixParam(1).index, modelView);
+    const Matrix4x4f identity;
+    for (int32_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(objectToWorld[i], identity.m_Data[i]) << i;
+        EXPECT_EQ(modelView[i], view.m_Data[i]) << i;
+    }
     const Matrix4x4f& worldView = device->GetWorldViewMatrix();
     EXPECT_EQ(worldView.m_Data[13], 2.0f);
     EXPECT_EQ(&device->GetWorldViewMatrix(), &worldView);
