@@ -149,6 +149,10 @@
     GLES_CORE_ENTRY(X, glGetActiveUniformBlockName)                                                                    \
     GLES_CORE_ENTRY(X, glUniformBlockBinding)                                                                          \
     GLES_CORE_ENTRY(X, glVertexAttribIPointer)                                                                         \
+    GLES_CORE_ENTRY(X, glUniform1uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform2uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform3uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform4uiv)                                                                                  \
     GLES_CORE_ENTRY(X, glGetProgramBinary)                                                                             \
     GLES_CORE_ENTRY(X, glProgramBinary)                                                                                \
     GLES_CORE_ENTRY(X, glProgramParameteri)                                                                            \

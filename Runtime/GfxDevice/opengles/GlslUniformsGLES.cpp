@@ -170,7 +170,8 @@ void AddGlslMatrixUniform(uint32_t program, int32_t rows, int32_t location, int3
     }
 }
 
-void SetCachedUniform(UniformValueCacheGLES& cache, bool isInteger, int32_t location, const uint32_t* words,
+// baseType: 0 float, 5 unsigned, any other integer (int, bool).
+void SetCachedUniform(UniformValueCacheGLES& cache, int32_t baseType, int32_t location, const uint32_t* words,
                       int32_t n) {
     // Block members of a device that does not use uniform buffers have no location.
     if (location < 0) {
@@ -184,7 +185,31 @@ void SetCachedUniform(UniformValueCacheGLES& cache, bool isInteger, int32_t loca
         std::memcpy(entry, words, size_t(n) * 4);
     }
     GLApiGLES& api = Api();
-    if (isInteger) {
+    if (baseType == 5) {
+        // Unsigned uniforms take only the unsigned calls; negative values become 0.
+        GLuint values[4] = {};
+        for (int32_t i = 0; i < n; ++i) {
+            float value = 0.0f;
+            std::memcpy(&value, words + i, 4);
+            values[i] = value > 0.0f ? static_cast<GLuint>(value) : 0u;
+        }
+        switch (n) {
+            case 1:
+                api.glUniform1uiv(location, 1, values);
+                break;
+            case 2:
+                api.glUniform2uiv(location, 1, values);
+                break;
+            case 3:
+                api.glUniform3uiv(location, 1, values);
+                break;
+            default:
+                api.glUniform4uiv(location, 1, values);
+                break;
+        }
+        return;
+    }
+    if (baseType != 0) {
         GLint values[4] = {};
         for (int32_t i = 0; i < n; ++i) {
             float value = 0.0f;
@@ -441,16 +466,16 @@ void FreeUniformValueCache(UniformValueCacheGLES& cache) {
 }
 
 void SetCachedUniform1(UniformValueCacheGLES& cache, bool isInteger, int32_t location, const uint32_t* words) {
-    SetCachedUniform(cache, isInteger, location, words, 1);
+    SetCachedUniform(cache, isInteger ? 1 : 0, location, words, 1);
 }
 void SetCachedUniform2(UniformValueCacheGLES& cache, bool isInteger, int32_t location, const uint32_t* words) {
-    SetCachedUniform(cache, isInteger, location, words, 2);
+    SetCachedUniform(cache, isInteger ? 1 : 0, location, words, 2);
 }
 void SetCachedUniform3(UniformValueCacheGLES& cache, bool isInteger, int32_t location, const uint32_t* words) {
-    SetCachedUniform(cache, isInteger, location, words, 3);
+    SetCachedUniform(cache, isInteger ? 1 : 0, location, words, 3);
 }
 void SetCachedUniform4(UniformValueCacheGLES& cache, bool isInteger, int32_t location, const uint32_t* words) {
-    SetCachedUniform(cache, isInteger, location, words, 4);
+    SetCachedUniform(cache, isInteger ? 1 : 0, location, words, 4);
 }
 
 void ApplyGlslProgramParameters(GlslGpuProgramGLES& program, const GpuProgramParameters& parameters,
@@ -470,22 +495,9 @@ void ApplyGlslProgramParameters(GlslGpuProgramGLES& program, const GpuProgramPar
             uint32_t words[4];
             std::memcpy(words, at, 16);
             at += 16;
-            const bool isInteger = p.type != 0;
-            switch (p.columnCount) {
-                case 1:
-                    SetCachedUniform1(cache, isInteger, p.index, words);
-                    break;
-                case 2:
-                    SetCachedUniform2(cache, isInteger, p.index, words);
-                    break;
-                case 3:
-                    SetCachedUniform3(cache, isInteger, p.index, words);
-                    break;
-                case 4:
-                    SetCachedUniform4(cache, isInteger, p.index, words);
-                    break;
-                default:
-                    break; // the whole-array entry: its elements carry the values
+            // Column count 0 is the whole-array entry: its elements carry the values.
+            if (p.columnCount >= 1 && p.columnCount <= 4) {
+                SetCachedUniform(cache, p.type, p.index, words, p.columnCount);
             }
             continue;
         }

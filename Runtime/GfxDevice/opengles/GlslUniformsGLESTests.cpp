@@ -153,19 +153,33 @@ TEST(GlslUniformsGLES, LightStateNamesBecomeEngineNames) {
 TEST(GlslUniformsGLES, IntegerUniformsTruncateTowardZero) {
     GLESDevice device;
     ASSERT_TRUE(device.IsCreated());
-    GLSLTestProgram made(Program("uniform int count;\n", "vec4(float(count))").c_str());
+    GLSLTestProgram made(
+        Program("uniform int count;\nuniform uint flags;\n", "vec4(float(count), float(flags), 0.0, 1.0)").c_str());
     ASSERT_TRUE(made.program->IsSupported());
     const GpuProgramParameters::ValueParameter* count = made.Find("count");
+    const GpuProgramParameters::ValueParameter* flags = made.Find("flags");
     ASSERT_NE(count, nullptr);
+    ASSERT_NE(flags, nullptr);
     EXPECT_EQ(count->type, 1);
+    EXPECT_EQ(flags->type, 5);
     const uint32_t program = made.program->GetProgramName();
-    for (const auto& [sent, expected] : {std::pair{2.7f, 2}, std::pair{-2.7f, -2}}) {
+    struct Case {
+        float sent;
+        GLint asInt;
+        GLuint asUnsigned;
+    };
+    for (const Case& c : {Case{2.7f, 2, 2u}, Case{-2.7f, -2, 0u}, Case{7.9f, 7, 7u}}) {
         ValueStream stream;
-        ApplyGlslProgramParameters(*made.program, made.Parameters(),
-                                   stream.Value(made.IndexOf("count"), sent).Finish());
+        ApplyGlslProgramParameters(
+            *made.program, made.Parameters(),
+            stream.Value(made.IndexOf("count"), c.sent).Value(made.IndexOf("flags"), c.sent).Finish());
         GLint value = 0;
         device.Api().glGetUniformiv(program, count->index, &value);
-        EXPECT_EQ(value, expected) << sent;
+        EXPECT_EQ(value, c.asInt) << c.sent;
+        // An unsigned uniform only takes the unsigned calls.
+        GLint unsignedValue = -1;
+        device.Api().glGetUniformiv(program, flags->index, &unsignedValue);
+        EXPECT_EQ(static_cast<GLuint>(unsignedValue), c.asUnsigned) << c.sent;
     }
 }
 
