@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,34 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
             EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
         }
         EXPECT_FALSE(capture.Has("unrecognised"));
+
+        // The error shader's pass applied as renderers apply passes, then one triangle over the lower left half.
+        device->BeginFrame();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device->SetProjectionMatrix(Matrix4x4f());
+        device->SetViewMatrix(Matrix4x4f());
+        ShaderPassContext context;
+        RuntimePass& pass = *Shader::GetErrorShader()->GetRuntimeShader()->subShaders.at(0)->passes.at(0);
+        const ChannelAssigns* channels = ApplyPass(pass, 0, nullptr, context, Shader::GetErrorShader(), 0);
+        ASSERT_NE(channels, nullptr);
+        // Clockwise, the device's front faces.
+        const float triangle[9] = {-1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+        VertexBuffer* vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, 0, 0, sizeof(triangle), triangle, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        const VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), *channels);
+        uint8_t inside[4] = {}, outside[4] = {};
+        device.Api().glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside);
+        device.Api().glReadPixels(56, 56, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
+        EXPECT_EQ(std::vector<uint8_t>(inside, inside + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{0, 0, 0, 255}));
+        device->DeleteBuffer(vertices);
+        device->EndFrame();
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
