@@ -210,3 +210,28 @@ TEST(GlslGpuProgramGLES, PreprocessorHeaderSplit) {
     EXPECT_FALSE(InsertAdrenoDefine(EngineString("#version 300 es\nx"), out));
     EXPECT_EQ(out.view(), "untouched");
 }
+
+TEST(GlslGpuProgramGLES, TessellationStagesGiveThePatchSize) {
+    GLESDevice device(kGfxRendererOpenGLES3x, 7);
+    ASSERT_TRUE(device.IsCreated());
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasTessellation);
+    GLSLTestProgram made(
+        "#version 320 es\n"
+        "#ifdef VERTEX\nin vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+        "#ifdef HULL\nlayout(vertices = 3) out;\nvoid main() {\n"
+        "    gl_out[gl_InvocationID].gl_Position = gl_in[gl_InvocationID].gl_Position;\n"
+        "    gl_TessLevelInner[0] = 1.0;\n"
+        "    for (int i = 0; i < 3; ++i) { gl_TessLevelOuter[i] = 1.0; }\n}\n#endif\n"
+        "#ifdef DOMAIN\nlayout(triangles) in;\nvoid main() {\n"
+        "    gl_Position = gl_TessCoord.x * gl_in[0].gl_Position + gl_TessCoord.y * gl_in[1].gl_Position"
+        " + gl_TessCoord.z * gl_in[2].gl_Position;\n}\n#endif\n"
+        "#ifdef FRAGMENT\nout highp vec4 c;\nvoid main() { c = vec4(1.0); }\n#endif\n");
+    ASSERT_TRUE(made.program->IsSupported());
+    EXPECT_TRUE(made.program->HasStage(kGlslSlotHull));
+    EXPECT_TRUE(made.program->HasStage(kGlslSlotDomain));
+    EXPECT_TRUE(made.program->IsTessellated());
+    EXPECT_EQ(made.program->GetPatchSize(), 3);
+    GLint patchVertices = 0;
+    device.Api().glGetIntegerv(GL_PATCH_VERTICES, &patchVertices);
+    EXPECT_EQ(patchVertices, 3); // set when the program was made current for reflection
+}
