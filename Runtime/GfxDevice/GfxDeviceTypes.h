@@ -215,6 +215,7 @@ struct DrawBuffersRange {
     uint32_t baseVertex = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+    uint32_t instanceCount = 1;
 };
 
 // One texture binding of a program stage; the layout of a texture record of prepared values.

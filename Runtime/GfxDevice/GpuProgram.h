@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 
@@ -34,6 +35,8 @@ struct CreateGpuProgramOutput {
     GpuProgramParameters* parameters = nullptr;
     ChannelAssigns* channelAssigns = nullptr;
     const void* sourceOwner = nullptr; // named in messages
+    // Collects the property names the program reads (may be null); not owned.
+    dynamic_array<int32_t>* usedProperties = nullptr;
 };
 // Destroys the parameters and frees the channel assignment.
 void ReleaseGpuProgramOutput(CreateGpuProgramOutput& output);

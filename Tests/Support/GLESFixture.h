@@ -4,10 +4,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/StaticInitialize.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -20,6 +24,8 @@ class GLESDevice {
 public:
     // renderer 8, 11 or 17; shellCode is the platform's chosen interface (2 ES 2, 3 ES 3, 4-5 ES 3.1).
     explicit GLESDevice(int32_t renderer = kGfxRendererOpenGLES3x, int32_t shellCode = 3) {
+        // Programs resolve their parameter names through the process-wide tables.
+        RunStaticInitializers();
         SetChosenRenderingInterface(shellCode);
         m_Device = CreateGfxDeviceForFlags(renderer, kGfxCreateDirect);
         SetChosenRenderingInterface(0);
@@ -106,6 +112,121 @@ public:
 private:
     std::vector<std::string> m_Options;
     std::vector<const char*> m_Pointers;
+};
+
+// Replaces one entry of the device's entry-point table by a function of the test's own (which may call
+// Real()); the entry is put back when the override goes.
+template <auto Member, class = decltype(Member)>
+class GLEntryOverride;
+
+template <auto Member, class R, class... A>
+class GLEntryOverride<Member, R (*GLEntryPointsGLES::*)(A...)> {
+public:
+    GLEntryOverride(GLApiGLES& api, R (*replacement)(A...)) : m_Api(api) {
+        s_Real = api.*Member;
+        api.*Member = replacement;
+    }
+    ~GLEntryOverride() { m_Api.*Member = s_Real; }
+    GLEntryOverride(const GLEntryOverride&) = delete;
+    GLEntryOverride& operator=(const GLEntryOverride&) = delete;
+    static R Real(A... args) { return s_Real(args...); }
+
+private:
+    GLApiGLES& m_Api;
+    static inline R (*s_Real)(A...) = nullptr;
+};
+
+// One GLSL text of both stages: position from the model-view-projection built-in, colour from the
+// vertices.
+inline const char* const kVertexColorProgram =
+    "#version 300 es\n"
+    "#ifdef VERTEX\n"
+    "in highp vec4 _glesVertex;\n"
+    "in lowp vec4 _glesColor;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "out lowp vec4 color;\n"
+    "void main() { color = _glesColor; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "in lowp vec4 color;\n"
+    "out lowp vec4 fragColor;\n"
+    "void main() { fragColor = color; }\n"
+    "#endif\n";
+
+// A GLSL program made from one text as the device makes its programs, with what creation gave; the
+// program is destroyed through the current device.
+class GLSLTestProgram {
+public:
+    explicit GLSLTestProgram(const char* text, const char* shaderName = nullptr) {
+        output.sourceOwner = shaderName;
+        program = CreateGlslGpuProgramGLES(text, output);
+    }
+    ~GLSLTestProgram() {
+        GetRealGfxDevice().DestroyGpuProgram(program);
+        ReleaseGpuProgramOutput(output);
+    }
+    GLSLTestProgram(const GLSLTestProgram&) = delete;
+    GLSLTestProgram& operator=(const GLSLTestProgram&) = delete;
+
+    GpuProgramParameters& Parameters() const { return *output.parameters; }
+    // The parameter of the program's own list with that name, or null.
+    const GpuProgramParameters::ValueParameter* Find(const char* name) const {
+        return FindIn(Parameters().GetValueParams(), name);
+    }
+    static const GpuProgramParameters::ValueParameter* FindIn(const GpuProgramParameters::ValueParameterArray& list,
+                                                              const char* name) {
+        const int32_t id = ShaderPropertyName::GetID(name);
+        for (const GpuProgramParameters::ValueParameter& p : list) {
+            if (p.name == id) {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+    int32_t IndexOf(const char* name) const {
+        const GpuProgramParameters::ValueParameter* p = Find(name);
+        return p != nullptr ? static_cast<int32_t>(p - Parameters().GetValueParams().data()) : -1;
+    }
+
+    GlslGpuProgramGLES* program = nullptr;
+    CreateGpuProgramOutput output;
+};
+
+// A prepared value stream in the form PrepareValues writes: the program's values, one empty list per
+// constant buffer, no textures, no buffers.
+class ValueStream {
+public:
+    ValueStream& Value(int32_t index, float x, float y = 0.0f, float z = 0.0f, float w = 0.0f) {
+        Int(index);
+        for (float v : {x, y, z, w}) {
+            Append(&v, 4);
+        }
+        return *this;
+    }
+    ValueStream& Matrix(int32_t index, const float (&m)[16]) {
+        Int(index);
+        Append(m, 64);
+        return *this;
+    }
+    // Ends the program's list and writes `blocks` empty block lists and the empty tails.
+    const uint8_t* Finish(int32_t blocks = 0) {
+        Int(-1);
+        for (int32_t i = 0; i < blocks; ++i) {
+            Int(-1);
+        }
+        Int(0);
+        Int(-1);
+        return m_Bytes.data();
+    }
+
+private:
+    void Int(int32_t value) { Append(&value, 4); }
+    void Append(const void* data, size_t size) {
+        const size_t at = m_Bytes.size();
+        m_Bytes.resize(at + size);
+        std::memcpy(m_Bytes.data() + at, data, size);
+    }
+    std::vector<uint8_t> m_Bytes;
 };
 
 } // namespace TestSupport

@@ -10,12 +10,15 @@
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/ShaderRuntime/PassProgram.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -169,6 +173,71 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     EXPECT_EQ(Shader::GetErrorShader(), error);
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();
+    RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    // A process's static initialisers run once; a start-up after an earlier clean-up finds no name table.
+    if (!ShaderPropertyName::IsTableInitialized()) {
+        ShaderPropertyName::InitializeTable();
+    }
+    {
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        TestSupport::LogCapture capture;
+        GetBuiltinResources().FillTable();
+        size_t passes = 0;
+        for (Shader* shader : {Shader::GetErrorShader(), Shader::GetClearShader()}) {
+            ASSERT_NE(shader, nullptr);
+            for (const auto& pass : shader->GetRuntimeShader()->subShaders.at(0)->passes) {
+                ProgramVariant* vertex = pass->programs[kParsedProgramVertex]->GetVariants().at(0);
+                vertex->EnsureGpuProgram();
+                ASSERT_NE(vertex->gpuProgram, nullptr) << shader->GetName();
+                EXPECT_TRUE(vertex->gpuProgram->IsSupported()) << shader->GetName();
+                EXPECT_EQ(vertex->channels.channels[0], kShaderChannelVertex);
+                ++passes;
+            }
+        }
+        EXPECT_EQ(passes, 4u);
+        for (const auto& line : capture.Console()) {
+            EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
+        }
+        EXPECT_FALSE(capture.Has("unrecognised"));
+
+        // The error shader's pass applied as renderers apply passes, then one triangle over the lower left half.
+        device->BeginFrame();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device->SetProjectionMatrix(Matrix4x4f());
+        device->SetViewMatrix(Matrix4x4f());
+        ShaderPassContext context;
+        RuntimePass& pass = *Shader::GetErrorShader()->GetRuntimeShader()->subShaders.at(0)->passes.at(0);
+        const ChannelAssigns* channels = ApplyPass(pass, 0, nullptr, context, Shader::GetErrorShader(), 0);
+        ASSERT_NE(channels, nullptr);
+        // Clockwise, the device's front faces.
+        const float triangle[9] = {-1.0f, -1.0f, 0.0f, -1.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f};
+        VertexBuffer* vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, 0, 0, sizeof(triangle), triangle, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        const VertexStreamSource stream{vertices, 12};
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), *channels);
+        uint8_t inside[4] = {}, outside[4] = {};
+        device.Api().glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside);
+        device.Api().glReadPixels(56, 56, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside);
+        EXPECT_EQ(std::vector<uint8_t>(inside, inside + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
+        EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{0, 0, 0, 255}));
+        device->DeleteBuffer(vertices);
+        device->EndFrame();
+        PlayerCleanup(true);
+        Shader::ReleaseDefaultShader();
+    }
     RuntimeCleanup();
 }
 

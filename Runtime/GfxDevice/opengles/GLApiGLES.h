@@ -128,6 +128,23 @@ public:
     void ClearBufferGL(uint32_t name, int32_t target);
     void ClearBufferRangeGL(uint32_t name, int32_t target, size_t size);
 
+    // --- Shaders and programs (stage: 0 vertex, 1 hull, 2 domain, 3 geometry, 4 fragment, 5 compute) ---
+    // Nothing is checked here: the caller compiles every stage, links, then asks CheckShader/CheckProgram.
+    uint32_t CompileShader(int32_t stage, const char* source);
+    // True when compiled; otherwise prints the source with its stage, deletes the shader and sets the
+    // name to kGLUnsetName.
+    bool CheckShader(uint32_t& shader);
+    void DeleteShader(uint32_t& shader);
+    uint32_t CreateProgramGL();
+    // Zero names are not attached; the program is not linked.
+    uint32_t CreateGraphicsProgram(uint32_t vertex, uint32_t hull, uint32_t domain, uint32_t geometry,
+                                   uint32_t fragment);
+    uint32_t CreateComputeProgramGL(uint32_t compute);
+    void LinkProgram(uint32_t program);
+    bool CheckProgram(uint32_t& program);
+    // Unbinds the program first when it is current.
+    void DeleteProgram(uint32_t& program);
+
     // --- Framebuffers and renderbuffers ---
     uint32_t GenFramebuffer();
     void DeleteFramebuffer(uint32_t& name, uint32_t defaultFramebuffer);

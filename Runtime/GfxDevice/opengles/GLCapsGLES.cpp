@@ -373,6 +373,8 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
 
     // 38. Shader keyword prefix.
     gl.shaderKeywordPrefix = desktop ? "glcore " : es2 ? "gles " : "gles3 ";
+    // The same text is the one shader platform whose sub-programs this device runs.
+    caps.shaderPlatformNames = {gl.shaderKeywordPrefix};
 
     // 39-41.
     const bool extensionShaders = level == kGlLevelES31AEP || !clamped;

@@ -72,6 +72,7 @@
     GLES_CORE_ENTRY(X, glGetShaderPrecisionFormat)                                                                     \
     GLES_CORE_ENTRY(X, glGetString)                                                                                    \
     GLES_CORE_ENTRY(X, glGetTexParameteriv)                                                                            \
+    GLES_CORE_ENTRY(X, glGetUniformfv)                                                                                 \
     GLES_CORE_ENTRY(X, glGetUniformiv)                                                                                 \
     GLES_CORE_ENTRY(X, glGetUniformLocation)                                                                           \
     GLES_CORE_ENTRY(X, glGetVertexAttribfv)                                                                            \
@@ -148,6 +149,10 @@
     GLES_CORE_ENTRY(X, glGetActiveUniformBlockName)                                                                    \
     GLES_CORE_ENTRY(X, glUniformBlockBinding)                                                                          \
     GLES_CORE_ENTRY(X, glVertexAttribIPointer)                                                                         \
+    GLES_CORE_ENTRY(X, glUniform1uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform2uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform3uiv)                                                                                  \
+    GLES_CORE_ENTRY(X, glUniform4uiv)                                                                                  \
     GLES_CORE_ENTRY(X, glGetProgramBinary)                                                                             \
     GLES_CORE_ENTRY(X, glProgramBinary)                                                                                \
     GLES_CORE_ENTRY(X, glProgramParameteri)                                                                            \

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/ClearGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
 
@@ -81,6 +82,7 @@ GfxDevice* CreateGfxDeviceGLES(int32_t renderer) {
 GfxDeviceGLES::GfxDeviceGLES() = default;
 
 bool GfxDeviceGLES::Init(int32_t level) {
+    InitBuiltinGlslNameTable();
     gDeviceLevel = level;
     gServices.createMasterContext(level == kGlLevelES2 ? 2 : 3);
     SetCurrentDeviceStateGLES(&m_State);
@@ -134,7 +136,11 @@ bool GfxDeviceGLES::Init(int32_t level) {
 GfxDeviceGLES::~GfxDeviceGLES() {
     gServices.makeMasterContextCurrent();
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventShutdown);
+    m_Program = nullptr;
+    m_ProgramParameters = nullptr;
     DestroyImmediateResources();
+    m_VertexDeclarations.Clear();
+    DeleteRemainingBuffers();
     m_ConstantBuffers.ClearEntries();
     ReleaseDynamicVBO();
     DestroyBufferManager();
@@ -145,6 +151,10 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     gServices.releaseMasterContext();
     if (GetCurrentDeviceStateGLES() == &m_State) {
         SetCurrentDeviceStateGLES(nullptr);
+    }
+    // Programs that outlive the device find no GL to delete their objects in.
+    if (GetCurrentGLApi() == &m_Api) {
+        SetCurrentGLApi(nullptr);
     }
 }
 
@@ -205,6 +215,7 @@ void GfxDeviceGLES::ResetDeviceTextureUnits() {
 
 void GfxDeviceGLES::ResetDeviceStateRecord() {
     m_Api.ResetGLState(m_Contexts.get());
+    m_ScissorEnabled = false; // the reset switched the scissor test off
     m_State.depth = m_State.defaultDepth;
     m_State.blend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(GfxBlendState()));
     GfxStencilState stencil;
@@ -556,9 +567,8 @@ void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix) {
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix) {
+    // The view-projection product follows with the next SetViewMatrix.
     m_BuiltinParams.matrices[kBuiltinMatrixProjection] = matrix;
-    MultiplyMatrices4x4(matrix, m_BuiltinParams.matrices[kBuiltinMatrixView],
-                        m_BuiltinParams.matrices[kBuiltinMatrixViewProjection]);
     m_State.transformDirty |= kTransformDirtyProjection;
 }
 
@@ -576,15 +586,19 @@ void GfxDeviceGLES::SetViewport(const RectInt& rect) {
 }
 
 void GfxDeviceGLES::SetScissorRect(const RectInt& rect) {
+    if (!m_ScissorEnabled) {
+        m_Api.EnableCapability(kGLCapScissorTest);
+        m_ScissorEnabled = true;
+    }
     m_Scissor = rect;
-    m_ScissorEnabled = true;
-    m_Api.EnableCapability(kGLCapScissorTest);
     GetFramebufferState().SetScissorGL(rect);
 }
 
 void GfxDeviceGLES::DisableScissor() {
-    m_ScissorEnabled = false;
-    m_Api.DisableCapability(kGLCapScissorTest);
+    if (m_ScissorEnabled) {
+        m_Api.DisableCapability(kGLCapScissorTest);
+        m_ScissorEnabled = false;
+    }
 }
 
 // --- Textures, programs and surfaces ---
@@ -601,12 +615,6 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
 }
 
 void GfxDeviceGLES::SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) {}
-void GfxDeviceGLES::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
-void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const*, const GpuProgramParameters* const*,
-                                         const ShaderPropertySheet*) {}
-bool GfxDeviceGLES::IsShaderActive(int32_t) const {
-    return false;
-}
 void GfxDeviceGLES::BufferHint(int32_t constantBufferName, int32_t size) {
     m_ConstantBuffers.Add(constantBufferName, size);
 }
@@ -690,10 +698,6 @@ void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
     if (m_DynamicVBO != nullptr) {
         GfxDevice::NotifyDynamicVBOFrame(frameNumber);
     }
-}
-
-void GfxDeviceGLES::BeforeDrawCall() {
-    GetFramebufferState().FlushPendingTarget();
 }
 
 void GfxDeviceGLES::QueueAutomaticMips(RenderSurfaceGLES* surface) {

@@ -5,12 +5,14 @@
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLApiGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 #include <map>
 #include <memory>
 
 class ContextManagerGLES;
 class FramebufferStateGLES;
+class GlslGpuProgramGLES;
 
 // The graphics device over OpenGL ES 2.0 and 3.x (and desktop core GL): the GL API object, the device
 // state record with its four state-object caches, the context manager and the constant-buffer set. Made
@@ -93,6 +95,9 @@ public:
                               const ShaderPropertySheet* properties) override;
     bool IsShaderActive(int32_t stage) const override;
     void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
+    // Text sub-programs (type 0) that reach this device passed the shader-platform filter: GLSL for it.
+    GpuProgram* CreateGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
@@ -120,10 +125,30 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
     void BeforeDrawCall() override;
+
+    // --- Geometry and draws ---
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t mode, int32_t label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID argumentBuffer, uint32_t offset) override;
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
     void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
     void BufferHint(int32_t constantBufferName, int32_t size) override;
+
+    // The program and parameters the next draws use (null when none).
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_Program; }
+    const GpuProgramParameters* GetCurrentProgramParameters() const { return m_ProgramParameters; }
+    size_t GetVertexDeclarationCount() const { return m_VertexDeclarations.GetCount(); }
 
     // --- The GL layer's view ---
     GLApiGLES& GetApi() { return m_Api; }
@@ -143,6 +168,9 @@ public:
 
     const DeviceDepthStateGLES* GetDepthStateWithWrite(const DeviceDepthStateGLES* state, bool write);
     const DeviceStencilStateGLES* GetStencilStateWithWriteMask(const DeviceStencilStateGLES* state, uint8_t mask);
+
+protected:
+    GpuProgram* CreateApiGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
 
 private:
     template <class Desc, class State>
@@ -166,6 +194,10 @@ private:
     };
     void ApplyFrontFace();
     void ReleaseSamplers();
+    void MakeProgramCurrent(GpuProgram* program, const GpuProgramParameters* parameters);
+    void UploadBuiltinMatrix(int32_t index, const Matrix4x4f& matrix);
+    // Buffers the engine did not delete before the device goes.
+    void DeleteRemainingBuffers();
     // The pending target's first colour and depth surfaces: what the state setters test for storage.
     const RenderSurfaceBase* PendingColor() const;
     const RenderSurfaceBase* PendingDepth() const;
@@ -187,6 +219,9 @@ private:
     RectInt m_Scissor;
     bool m_ScissorEnabled = false;
     bool m_Initialized = false;
+    GlslGpuProgramGLES* m_Program = nullptr;
+    const GpuProgramParameters* m_ProgramParameters = nullptr; // its built-in matrix table too
+    VertexDeclarationCacheGLES m_VertexDeclarations;
 };
 
 // The device for renderer 8, 11 or 17; null for other renderers. The level follows the renderer (and,

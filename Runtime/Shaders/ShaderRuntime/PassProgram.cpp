@@ -173,6 +173,7 @@ void ProgramVariant::EnsureGpuProgram() {
     GfxDevice& device = GetRealGfxDevice();
     CreateGpuProgramOutput output;
     output.sourceOwner = shaderName.c_str();
+    output.usedProperties = propertyUsage;
     const char* source = code.empty() ? "" : reinterpret_cast<const char*>(code.data());
     GpuProgram* program = device.CreateGpuProgram(type, source, output);
     if (program != nullptr && program->IsSupported()) {
