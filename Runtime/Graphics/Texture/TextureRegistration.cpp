@@ -1,6 +1,7 @@
 // What the texture layer installs at start-up: its classes, the quality settings' texture controls and
 // the device's reload of every texture.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -26,6 +27,9 @@ const bool gRegistered = [] {
     SetQualitySettingsTargets(targets);
     GfxTextureHooks hooks = GetGfxTextureHooks();
     hooks.reloadAllTextures = [] { Texture::ReloadAllTextures(true, true); };
+    hooks.defaultTextureForDimension = [](int32_t dimension) {
+        return static_cast<uint32_t>(GetDefaultTextureID(dimension));
+    };
     SetGfxTextureHooks(hooks);
     return true;
 }();
