@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
@@ -13,10 +14,8 @@
 namespace {
 
 constexpr BuiltClass kClasses[] = {
-    BuiltAbstractClassOf<Texture>(),
-    BuiltClassOf<Texture2D>(),
-    BuiltClassOf<Cubemap>(),
-    BuiltClassOf<Texture3D>(),
+    BuiltAbstractClassOf<Texture>(), BuiltClassOf<Texture2D>(),     BuiltClassOf<Cubemap>(),
+    BuiltClassOf<Texture3D>(),       BuiltClassOf<RenderTexture>(),
 };
 
 const bool gRegistered = [] {
@@ -27,6 +26,9 @@ const bool gRegistered = [] {
     SetQualitySettingsTargets(targets);
     GfxTextureHooks hooks = GetGfxTextureHooks();
     hooks.reloadAllTextures = [] { Texture::ReloadAllTextures(true, true); };
+    hooks.createRenderTextureMap = &RenderTexture::CreateRenderTextureMap;
+    hooks.activateBackBuffer = [] { RenderTexture::SetActive(nullptr); };
+    hooks.recreateAllRenderTextures = &RenderTexture::ReleaseAll;
     hooks.defaultTextureForDimension = [](int32_t dimension) {
         return static_cast<uint32_t>(GetDefaultTextureID(dimension));
     };
