@@ -199,6 +199,12 @@ struct GraphicsCaps {
     bool has3DTexture = false;                     // volume textures can be sampled
     bool hasSRGBReadWrite = true;                  // without it only the gamma colour space is used
 
+    // Clears: the device's Clear honours the viewport; clears must be drawn as quads; screen-space
+    // drawing needs a half-texel offset.
+    bool clearIsLimitedToViewport = false;
+    bool mustDrawClears = false;
+    bool needsHalfTexelOffset = false;
+
     // Render textures beyond hasRenderToTexture and npotRT.
     bool hasMipMappedRenderTextures = false;
     bool noMipMappedCubeRenderTextures = false;   // forbids mip-mapped cube render textures
