@@ -1,5 +1,6 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -188,13 +189,20 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheDrawnPictures) {
 
     RuntimeInitialize();
     ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
-    GetBuiltinResources().FillTable();
-    for (const char* name : {"DirevSplash-cube.png", "DirevSplash-text.png", "DirevWaterMark-dev.png"}) {
-        auto* texture = static_cast<Texture2D*>(GetBuiltinResources().GetResource(kTexture2DClassID, name));
-        ASSERT_NE(texture, nullptr) << name;
-        EXPECT_STREQ(texture->GetName(), name);
-        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32) << name;
-        EXPECT_GT(texture->GetDataWidth(), texture->GetDataHeight() / 2) << name;
+    {
+        // Textures take their identifiers from a device.
+        GfxDeviceNull device;
+        SetGfxDevice(&device);
+        GetBuiltinResources().FillTable();
+        for (const char* name : {"DirevSplash-cube.png", "DirevSplash-text.png", "DirevWaterMark-dev.png"}) {
+            auto* texture = static_cast<Texture2D*>(GetBuiltinResources().GetResource(kTexture2DClassID, name));
+            ASSERT_NE(texture, nullptr) << name;
+            EXPECT_STREQ(texture->GetName(), name);
+            EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32) << name;
+            EXPECT_GT(texture->GetDataWidth(), texture->GetDataHeight() / 2) << name;
+        }
+        GetBuiltinResources().UnloadAll();
+        SetGfxDevice(nullptr);
     }
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();

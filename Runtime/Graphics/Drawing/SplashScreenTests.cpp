@@ -32,6 +32,14 @@ public:
     static inline int32_t sWidth = 1136, sHeight = 640;
 };
 
+// Records the native clears.
+struct ClearRecorder : TestSupport::RecordingGfxDevice {
+    void Clear(uint32_t flags, const float color[4], float, int32_t) override {
+        clears.push_back({float(flags), color[0], color[1], color[2], color[3]});
+    }
+    std::vector<std::vector<float>> clears;
+};
+
 class SplashTest : public TestSupport::PersistenceTest {
 protected:
     void SetUp() override {
@@ -68,7 +76,7 @@ protected:
         objects.push_back(texture);
         return texture;
     }
-    TestSupport::RecordingGfxDevice device;
+    ClearRecorder device;
     TestSupport::LogCapture log;
     std::vector<Object*> objects;
     Texture2D* logo = nullptr;
@@ -152,14 +160,8 @@ TEST_F(SplashTest, WatermarkOnlyWhenTheSplashIsOff) {
 }
 
 TEST_F(SplashTest, ASplashFrameClearsToTheSplashColour) {
-    struct ClearRecorder : TestSupport::RecordingGfxDevice {
-        void Clear(uint32_t flags, const float color[4], float, int32_t) override {
-            clears.push_back({float(flags), color[0], color[1], color[2], color[3]});
-        }
-        std::vector<std::vector<float>> clears;
-    } clearing;
-    clearing.SetViewport({0, 0, clearing.GetCurrentTargetWidth(), clearing.GetCurrentTargetHeight()});
+    device.SetViewport({0, 0, device.GetCurrentTargetWidth(), device.GetCurrentTargetHeight()});
     DrawSplashScreen(0.5f);
-    ASSERT_EQ(clearing.clears.size(), 1u);
-    EXPECT_EQ(clearing.clears[0], (std::vector<float>{7, 0.13333334f, 0.17254902f, 0.21568628f, 1.0f}));
+    ASSERT_EQ(device.clears.size(), 1u);
+    EXPECT_EQ(device.clears[0], (std::vector<float>{7, 0.13333334f, 0.17254902f, 0.21568628f, 1.0f}));
 }
