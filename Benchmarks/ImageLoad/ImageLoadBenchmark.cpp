@@ -55,11 +55,11 @@ std::vector<uint8_t> Pixels(int channels) {
 
 const std::vector<uint8_t>& Png() {
     static const std::vector<uint8_t> bytes = [] {
-        TestSupport::PngSpec spec;
-        spec.width = spec.height = kSize;
-        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-        spec.rows = Pixels(4);
-        return TestSupport::WritePng(spec);
+        TestSupport::PngPicture picture;
+        picture.width = picture.height = kSize;
+        picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        picture.rows = Pixels(4);
+        return TestSupport::WritePng(picture);
     }();
     return bytes;
 }

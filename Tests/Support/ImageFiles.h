@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-struct PngSpec {
+struct PngPicture {
     int32_t width = 1, height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
@@ -24,7 +24,7 @@ struct PngSpec {
     double gamma = 0.0;             // a gAMA chunk when positive
 };
 
-inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
+inline std::vector<uint8_t> WritePng(const PngPicture& picture) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -39,25 +39,25 @@ inline std::vector<uint8_t> WritePng(const PngSpec& spec) {
             o->insert(o->end(), bytes, bytes + count);
         },
         nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) {
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+    if (!picture.palette.empty()) {
+        png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
     }
-    if (spec.transparentGray >= 0) {
+    if (picture.transparentGray >= 0) {
         png_color_16 value = {};
-        value.gray = static_cast<png_uint_16>(spec.transparentGray);
+        value.gray = static_cast<png_uint_16>(picture.transparentGray);
         png_set_tRNS(png, info, nullptr, 0, &value);
     }
-    if (spec.gamma > 0.0) {
-        png_set_gAMA(png, info, spec.gamma);
+    if (picture.gamma > 0.0) {
+        png_set_gAMA(png, info, picture.gamma);
     }
     png_write_info(png, info);
-    const size_t rowBytes = spec.rows.size() / static_cast<size_t>(spec.height);
+    const size_t rowBytes = picture.rows.size() / static_cast<size_t>(picture.height);
     std::vector<png_bytep> rows;
-    for (int32_t y = 0; y < spec.height; ++y) {
-        rows.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    for (int32_t y = 0; y < picture.height; ++y) {
+        rows.push_back(const_cast<png_bytep>(picture.rows.data() + y * rowBytes));
     }
     png_write_image(png, rows.data());
     png_write_end(png, info);

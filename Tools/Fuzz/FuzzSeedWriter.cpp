@@ -562,7 +562,7 @@ void WriteImageLoadSeeds() {
     };
     Save("ImageLoad", "rgb.png", encoded(8, 8, kTexFormatRGB24, 11));
     Save("ImageLoad", "rgba.png", encoded(5, 3, kTexFormatRGBA32, 12));
-    TestSupport::PngSpec palette;
+    TestSupport::PngPicture palette;
     palette.width = 9;
     palette.height = 7;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -574,7 +574,7 @@ void WriteImageLoadSeeds() {
         b &= 0x21;
     }
     Save("ImageLoad", "palette-interlaced.png", TestSupport::WritePng(palette));
-    TestSupport::PngSpec gray;
+    TestSupport::PngPicture gray;
     gray.width = 4;
     gray.height = 4;
     gray.colorType = PNG_COLOR_TYPE_GRAY;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using TestSupport::PngSpec;
+using TestSupport::PngPicture;
 using TestSupport::WritePng;
 
 namespace {
@@ -32,14 +32,14 @@ std::vector<uint8_t> DecodePng(const std::vector<uint8_t>& bytes, int32_t format
 }
 
 // A 3x2 RGB image with distinct pixels, top row first.
-PngSpec SmallRgb() {
-    PngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
+PngPicture SmallRgb() {
+    PngPicture picture;
+    picture.width = 3;
+    picture.height = 2;
     for (int i = 0; i < 6; ++i) {
-        spec.rows.insert(spec.rows.end(), {uint8_t(10 + i), uint8_t(100 + i), uint8_t(200 + i)});
+        picture.rows.insert(picture.rows.end(), {uint8_t(10 + i), uint8_t(100 + i), uint8_t(200 + i)});
     }
-    return spec;
+    return picture;
 }
 
 } // namespace
@@ -47,27 +47,27 @@ PngSpec SmallRgb() {
 TEST(PngDecoder, EveryColourTypeDecodesToRGBA32) {
     struct Case {
         const char* what;
-        PngSpec spec;
+        PngPicture picture;
         std::vector<uint8_t> expected;
     };
-    PngSpec rgba;
+    PngPicture rgba;
     rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     rgba.rows = {1, 2, 3, 4};
-    PngSpec gray;
+    PngPicture gray;
     gray.colorType = PNG_COLOR_TYPE_GRAY;
     gray.rows = {77};
-    PngSpec grayAlpha;
+    PngPicture grayAlpha;
     grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     grayAlpha.rows = {77, 9};
-    PngSpec palette;
+    PngPicture palette;
     palette.width = 2;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{5, 6, 7}, {8, 9, 10}};
     palette.rows = {1, 0};
-    PngSpec deep;
+    PngPicture deep;
     deep.bitDepth = 16;
     deep.rows = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-    PngSpec bits;
+    PngPicture bits;
     bits.width = 3;
     bits.colorType = PNG_COLOR_TYPE_GRAY;
     bits.bitDepth = 1;
@@ -80,44 +80,44 @@ TEST(PngDecoder, EveryColourTypeDecodesToRGBA32) {
              Case{"16-bit", deep, {0x12, 0x56, 0x9A, 255}},
              Case{"1-bit grey", bits, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}},
          }) {
-        EXPECT_EQ(DecodePng(WritePng(c.spec), kTexFormatRGBA32), c.expected) << c.what;
+        EXPECT_EQ(DecodePng(WritePng(c.picture), kTexFormatRGBA32), c.expected) << c.what;
     }
 }
 
 TEST(PngDecoder, ByteOrdersOfTheThreeFormatsAndTheFlip) {
-    PngSpec spec;
-    spec.height = 2;
-    spec.rows = {10, 20, 30, 40, 50, 60};
-    const auto bytes = WritePng(spec);
+    PngPicture picture;
+    picture.height = 2;
+    picture.rows = {10, 20, 30, 40, 50, 60};
+    const auto bytes = WritePng(picture);
     EXPECT_EQ(DecodePng(bytes, kTexFormatRGBA32), (std::vector<uint8_t>{10, 20, 30, 255, 40, 50, 60, 255}));
     EXPECT_EQ(DecodePng(bytes, kTexFormatBGRA32), (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
     EXPECT_EQ(DecodePng(bytes, kTexFormatARGB32), (std::vector<uint8_t>{255, 10, 20, 30, 255, 40, 50, 60}));
     EXPECT_EQ(DecodePng(bytes, kTexFormatARGB32, true), (std::vector<uint8_t>{255, 40, 50, 60, 255, 10, 20, 30}));
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.rows = {10, 20, 30, 7, 40, 50, 60, 8};
-    EXPECT_EQ(DecodePng(WritePng(spec), kTexFormatARGB32), (std::vector<uint8_t>{7, 10, 20, 30, 8, 40, 50, 60}));
+    picture.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.rows = {10, 20, 30, 7, 40, 50, 60, 8};
+    EXPECT_EQ(DecodePng(WritePng(picture), kTexFormatARGB32), (std::vector<uint8_t>{7, 10, 20, 30, 8, 40, 50, 60}));
     EXPECT_TRUE(DecodePng(bytes, kTexFormatRGB24).empty());
 }
 
 TEST(PngDecoder, GreyTransparencyBecomesAlphaZero) {
-    PngSpec spec;
-    spec.width = 2;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {50, 60};
-    spec.transparentGray = 60;
-    EXPECT_EQ(DecodePng(WritePng(spec), kTexFormatRGBA32), (std::vector<uint8_t>{50, 50, 50, 255, 60, 60, 60, 0}));
+    PngPicture picture;
+    picture.width = 2;
+    picture.colorType = PNG_COLOR_TYPE_GRAY;
+    picture.rows = {50, 60};
+    picture.transparentGray = 60;
+    EXPECT_EQ(DecodePng(WritePng(picture), kTexFormatRGBA32), (std::vector<uint8_t>{50, 50, 50, 255, 60, 60, 60, 0}));
 }
 
 TEST(PngDecoder, InterlacedGivesThePixelsOfItsTwin) {
-    PngSpec spec;
-    spec.width = 13;
-    spec.height = 11;
+    PngPicture picture;
+    picture.width = 13;
+    picture.height = 11;
     for (int i = 0; i < 13 * 11 * 3; ++i) {
-        spec.rows.push_back(uint8_t(i * 7));
+        picture.rows.push_back(uint8_t(i * 7));
     }
-    const auto plain = DecodePng(WritePng(spec), kTexFormatRGBA32);
-    spec.interlaced = true;
-    const auto interlaced = WritePng(spec);
+    const auto plain = DecodePng(WritePng(picture), kTexFormatRGBA32);
+    picture.interlaced = true;
+    const auto interlaced = WritePng(picture);
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(DecodePng(interlaced, kTexFormatRGBA32), plain);
 }
@@ -131,14 +131,14 @@ TEST(PngDecoder, DamagedDataCrcIsIgnoredUnlessStrict) {
 }
 
 TEST(PngDecoder, GammaChunkCorrectsWithScreenGammaTwo) {
-    PngSpec spec;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {128};
-    spec.gamma = 0.5;
+    PngPicture picture;
+    picture.colorType = PNG_COLOR_TYPE_GRAY;
+    picture.rows = {128};
+    picture.gamma = 0.5;
     // The file gamma 0.5 against screen gamma 2.0 is the identity.
-    EXPECT_EQ(DecodePng(WritePng(spec), kTexFormatRGBA32)[0], 128);
-    spec.gamma = 1.0;
-    EXPECT_NE(DecodePng(WritePng(spec), kTexFormatRGBA32)[0], 128);
+    EXPECT_EQ(DecodePng(WritePng(picture), kTexFormatRGBA32)[0], 128);
+    picture.gamma = 1.0;
+    EXPECT_NE(DecodePng(WritePng(picture), kTexFormatRGBA32)[0], 128);
 }
 
 TEST(ImageDecoder, FailuresSetTheErrorAndZeroTheSizes) {

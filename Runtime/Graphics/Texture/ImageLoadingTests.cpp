@@ -41,9 +41,9 @@ protected:
 } // namespace
 
 TEST_F(LoadImageTest, WhitePngLoadsAsARGB32) {
-    TestSupport::PngSpec spec;
-    spec.rows = {255, 255, 255};
-    const auto bytes = TestSupport::WritePng(spec);
+    TestSupport::PngPicture picture;
+    picture.rows = {255, 255, 255};
+    const auto bytes = TestSupport::WritePng(picture);
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(LoadImage(*texture, bytes.data(), uint32_t(bytes.size()), false, false));
     EXPECT_EQ(texture->GetDataWidth(), 1);
@@ -75,10 +75,10 @@ TEST_F(LoadImageTest, JpegLoadsAsRGB24BottomRowFirst) {
 }
 
 TEST_F(LoadImageTest, UndecodableBytesGiveTheErrorImageAndFalse) {
-    TestSupport::PngSpec spec;
-    spec.width = spec.height = 4;
-    spec.rows.assign(4 * 4 * 3, 9);
-    const auto png = TestSupport::WritePng(spec);
+    TestSupport::PngPicture picture;
+    picture.width = picture.height = 4;
+    picture.rows.assign(4 * 4 * 3, 9);
+    const auto png = TestSupport::WritePng(picture);
     const uint8_t other[] = {0x42, 0x4D, 0, 0};
     struct Case {
         const char* what;
@@ -97,10 +97,10 @@ TEST_F(LoadImageTest, UndecodableBytesGiveTheErrorImageAndFalse) {
 }
 
 TEST_F(LoadImageTest, UploadFollowsTheLoadAndKeepsTheMipSetting) {
-    TestSupport::PngSpec spec;
-    spec.width = spec.height = 4;
-    spec.rows.assign(4 * 4 * 3, 9);
-    const auto png = TestSupport::WritePng(spec);
+    TestSupport::PngPicture picture;
+    picture.width = picture.height = 4;
+    picture.rows.assign(4 * 4 * 3, 9);
+    const auto png = TestSupport::WritePng(picture);
     Texture2D* texture = Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, kTextureInitMipMaps));
     device.uploads.clear();
