@@ -1,23 +1,25 @@
-// Clears a part of the render target by drawing: the colour comes from the vertices, depth and
-// stencil are written unconditionally. Pass 0 writes colour and depth, pass 1 colour only, pass 2 depth
-// only.
+// Clears a part of the render target by drawing a quad over it (the colour comes from the vertices, the
+// depth is the far plane). Pass n clears what clear flags n ask for: bit 0 colour, bit 1 depth, bit 2
+// stencil (set to 0); pass 0 writes nothing.
 shader "Hidden/InternalClear" {
     subshader {
         ztest always
         cull off
         pass {
-            zwrite on
-            colormask rgba
+            zwrite off
+            colormask 0
             program "vp" {
                 subprogram "gles3 " {
                     bind "vertex" vertex
                     bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
                     "#version 300 es
 in highp vec4 _glesVertex;
 in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
 out lowp vec4 xlv_COLOR;
 void main() {
-    gl_Position = _glesVertex;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
     xlv_COLOR = _glesColor;
 }
 "
@@ -42,12 +44,14 @@ void main() {
                 subprogram "gles3 " {
                     bind "vertex" vertex
                     bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
                     "#version 300 es
 in highp vec4 _glesVertex;
 in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
 out lowp vec4 xlv_COLOR;
 void main() {
-    gl_Position = _glesVertex;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
     xlv_COLOR = _glesColor;
 }
 "
@@ -71,10 +75,16 @@ void main() {
             program "vp" {
                 subprogram "gles3 " {
                     bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
                     "#version 300 es
 in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
 void main() {
-    gl_Position = _glesVertex;
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
 }
 "
                 }
@@ -82,9 +92,174 @@ void main() {
             program "fp" {
                 subprogram "gles3 " {
                     "#version 300 es
+in lowp vec4 xlv_COLOR;
 layout(location = 0) out lowp vec4 _glesFragData;
 void main() {
-    _glesFragData = vec4(0.0);
+    _glesFragData = xlv_COLOR;
+}
+"
+                }
+            }
+        }
+        pass {
+            zwrite on
+            colormask rgba
+            program "vp" {
+                subprogram "gles3 " {
+                    bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
+                    "#version 300 es
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+}
+"
+                }
+            }
+            program "fp" {
+                subprogram "gles3 " {
+                    "#version 300 es
+in lowp vec4 xlv_COLOR;
+layout(location = 0) out lowp vec4 _glesFragData;
+void main() {
+    _glesFragData = xlv_COLOR;
+}
+"
+                }
+            }
+        }
+        pass {
+            zwrite off
+            colormask 0
+            stencil { ref 0 comp always pass replace }
+            program "vp" {
+                subprogram "gles3 " {
+                    bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
+                    "#version 300 es
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+}
+"
+                }
+            }
+            program "fp" {
+                subprogram "gles3 " {
+                    "#version 300 es
+in lowp vec4 xlv_COLOR;
+layout(location = 0) out lowp vec4 _glesFragData;
+void main() {
+    _glesFragData = xlv_COLOR;
+}
+"
+                }
+            }
+        }
+        pass {
+            zwrite off
+            colormask rgba
+            stencil { ref 0 comp always pass replace }
+            program "vp" {
+                subprogram "gles3 " {
+                    bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
+                    "#version 300 es
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+}
+"
+                }
+            }
+            program "fp" {
+                subprogram "gles3 " {
+                    "#version 300 es
+in lowp vec4 xlv_COLOR;
+layout(location = 0) out lowp vec4 _glesFragData;
+void main() {
+    _glesFragData = xlv_COLOR;
+}
+"
+                }
+            }
+        }
+        pass {
+            zwrite on
+            colormask 0
+            stencil { ref 0 comp always pass replace }
+            program "vp" {
+                subprogram "gles3 " {
+                    bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
+                    "#version 300 es
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+}
+"
+                }
+            }
+            program "fp" {
+                subprogram "gles3 " {
+                    "#version 300 es
+in lowp vec4 xlv_COLOR;
+layout(location = 0) out lowp vec4 _glesFragData;
+void main() {
+    _glesFragData = xlv_COLOR;
+}
+"
+                }
+            }
+        }
+        pass {
+            zwrite on
+            colormask rgba
+            stencil { ref 0 comp always pass replace }
+            program "vp" {
+                subprogram "gles3 " {
+                    bind "vertex" vertex
+                    bind "color" color
+                    matrix 0 [glstate_matrix_mvp]
+                    "#version 300 es
+in highp vec4 _glesVertex;
+in lowp vec4 _glesColor;
+uniform highp mat4 glstate_matrix_mvp;
+out lowp vec4 xlv_COLOR;
+void main() {
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_COLOR = _glesColor;
+}
+"
+                }
+            }
+            program "fp" {
+                subprogram "gles3 " {
+                    "#version 300 es
+in lowp vec4 xlv_COLOR;
+layout(location = 0) out lowp vec4 _glesFragData;
+void main() {
+    _glesFragData = xlv_COLOR;
 }
 "
                 }

@@ -172,7 +172,7 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     EXPECT_STREQ(clear->GetName(), "Hidden/InternalClear");
     EXPECT_FALSE(clear->UsesDefaultRuntimeShader());
     ASSERT_EQ(clear->GetRuntimeShader()->subShaders.size(), 1u);
-    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 3u);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 8u);
     EXPECT_EQ(Shader::GetErrorShader(), error);
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();
