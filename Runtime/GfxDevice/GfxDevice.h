@@ -339,6 +339,12 @@ public:
     dynamic_array<uint8_t>& GetParamsScratchBuffer() { return m_ParamsScratch; }
     ImmediateModeData* GetImmediateModeData() { return m_Immediate; }
     bool GetProjectionFlipY() const { return m_ProjectionFlipY; }
+    // Bytes of every render texture's surfaces (added at creation, subtracted at release) and the count
+    // of grabs into render textures.
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+    void AddRenderTextureBytes(int64_t bytes) { m_RenderTextureBytes += bytes; }
+    int32_t GetGrabCount() const { return m_GrabCount; }
+    void IncrementGrabCount() { ++m_GrabCount; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
     float GetGlobalDepthBiasFactor() const { return m_GlobalDepthBiasFactor; }
@@ -375,6 +381,8 @@ protected:
     float m_GlobalDepthBiasUnits = 0.0f;
     uintptr_t m_DeviceValue2 = 0;
     bool m_ProjectionFlipY = false;
+    int64_t m_RenderTextureBytes = 0;
+    int32_t m_GrabCount = 0;
     bool m_UserBackfaceMode = false;
     int32_t m_ForceCullMode = -1;
     int32_t m_Renderer = kGfxRendererNull;

@@ -89,7 +89,11 @@ public:
                      const ChannelAssigns& channels) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* /*source*/, RenderSurfaceBase* /*destination*/) override {}
-    void DiscardContents(RenderSurfaceBase*& /*surface*/) override {}
+    void DiscardContents(RenderSurfaceBase*& surface) override {
+        if (surface != nullptr) {
+            surface->loadAction = 2;
+        }
+    }
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override { return m_ActiveTargets.depth; }
     int32_t GetActiveRenderTargetCount() const override { return m_ActiveTargets.colorCount; }

@@ -237,6 +237,10 @@ struct RenderSurfaceBase {
     int32_t dim;
     uint8_t colorSurface;
     uint8_t backBuffer;
+    // Pending actions for the next binding: load 2 after DiscardContents (the contents are not needed);
+    // both go back to 0 when the surface is bound.
+    uint8_t loadAction;
+    uint8_t storeAction;
 };
 enum : uint32_t { kSurfaceCreateFailed = 0x40 };
 
@@ -249,6 +253,10 @@ struct RenderTargetSetup {
     int32_t mipLevel = 0;
     int32_t cubemapFace = -1;
     uint32_t flags = 0;
+    uint8_t colorLoadAction[kMaxSupportedRenderTargets] = {};
+    uint8_t colorStoreAction[kMaxSupportedRenderTargets] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
 };
 
 // A chunk of the device's streaming vertex and index buffer.

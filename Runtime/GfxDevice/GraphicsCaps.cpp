@@ -31,6 +31,13 @@ GraphicsCaps::GraphicsCaps() {
     for (int32_t& word : formatWords) {
         word = -1;
     }
+    for (int32_t format = 0; format < kRenderTextureFormatCount; ++format) {
+        sampleCountMasks[format] = ~0u;
+        sampleCountMasksSRGB[format] = ~0u;
+    }
+    for (uint32_t& mask : depthSampleCountMasks) {
+        mask = ~0u;
+    }
 }
 
 GraphicsCaps& GetGraphicsCaps() {

@@ -199,6 +199,32 @@ struct GraphicsCaps {
     bool has3DTexture = false;                     // volume textures can be sampled
     bool hasSRGBReadWrite = true;                  // without it only the gamma colour space is used
 
+    // Clears: the device's Clear honours the viewport; clears must be drawn as quads; screen-space
+    // drawing needs a half-texel offset.
+    bool clearIsLimitedToViewport = false;
+    bool mustDrawClears = false;
+    bool needsHalfTexelOffset = false;
+
+    // Render textures beyond hasRenderToTexture and npotRT.
+    bool hasMipMappedRenderTextures = false;
+    bool noMipMappedCubeRenderTextures = false;   // forbids mip-mapped cube render textures
+    bool noMipMappedVolumeRenderTextures = false; // forbids mip-mapped volume render textures
+    bool hasCubeRenderTextures = false;
+    bool hasVolumeRenderTextures = false;
+    bool hasNativeDepthTexture = false;
+    bool hasDepthTextureSampling = false;
+    bool noDepthTextureSampling = false; // a restriction against sampling depth surfaces
+    bool hasMultisampling = false;
+    bool samplesMultisampledDirectly = false;
+    bool renderTexturesNeedNoFlip = false;
+    bool filtersHalfFloatRenderTextures = true;
+    bool filtersFloatRenderTextures = true;
+    bool filtersDepthRenderTextures = true;
+    // Sample counts (bit n for n samples) per RenderTextureFormat, linear and sRGB, and per depth format.
+    uint32_t sampleCountMasks[kRenderTextureFormatCount];
+    uint32_t sampleCountMasksSRGB[kRenderTextureFormatCount];
+    uint32_t depthSampleCountMasks[3];
+
     GraphicsCapsGLES gles;
 };
 

@@ -68,6 +68,7 @@ constexpr Row kRows[] = {
     {10404, "DirevSplash-text.png", kTexture2D},
     {10405, "DirevSplash-free.png", kTexture2D},
     {10406, "DirevSplashBack.png", kTexture2D},
+    {10407, "DirevWaterMark-dev.png", kTexture2D},
     {10753, "Sprites-Default.shader", kShader},
     {10754, "Sprites-Default.mat", kMaterial},
     {11000, "GameSkin/GameSkin.guiskin", kVelaBehaviourClassID},

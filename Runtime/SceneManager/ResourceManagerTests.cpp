@@ -162,7 +162,7 @@ TEST_F(ResourceManagerTest, BuiltinResourcesAreKeyedByNameAndClass) {
         EXPECT_TRUE(log.Has("The resource Soft.psd could not be loaded from the resource file!")); // an early name
     }
     builtins.FillTable();
-    EXPECT_EQ(builtins.GetEntries().size(), 74u);
+    EXPECT_EQ(builtins.GetEntries().size(), 75u);
     int32_t font = builtins.GetResourceInstanceID(kFontClassID, "Arial.ttf");
     int32_t texture = builtins.GetResourceInstanceID(kTexture2DClassID, "Arial.ttf");
     EXPECT_NE(font, 0);

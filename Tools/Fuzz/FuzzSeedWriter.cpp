@@ -4,6 +4,7 @@
 // encoder, and small programs for the memory-file target.
 //
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
+#include "Runtime/Graphics/Image/ImageDecoder.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
+#include "Tests/Support/ImageFiles.h"
 #include "Tools/Fuzz/FuzzSupport.h"
 #include "Tools/Fuzz/TextureFuzzWorld.h"
 
@@ -548,6 +550,42 @@ void WriteMemoryFileSeeds() {
 
 } // namespace
 
+// ---- images: PNG files by the engine's encoder and, for the forms it does not write, by libpng; JPEG
+// files by libjpeg
+
+void WriteImageLoadSeeds() {
+    auto encoded = [](int32_t width, int32_t height, int32_t format, int seed) {
+        Bytes pixels = Pattern(size_t(width * height * GetBytesPerPixel(format)), seed);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        EncodeImageToPNG(ImageView(width, height, width * GetBytesPerPixel(format), format, pixels.data()), bytes);
+        return Bytes(bytes.begin(), bytes.end());
+    };
+    Save("ImageLoad", "rgb.png", encoded(8, 8, kTexFormatRGB24, 11));
+    Save("ImageLoad", "rgba.png", encoded(5, 3, kTexFormatRGBA32, 12));
+    TestSupport::PngPicture palette;
+    palette.width = 9;
+    palette.height = 7;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.bitDepth = 4;
+    palette.interlaced = true;
+    palette.palette = {{1, 2, 3}, {200, 100, 50}, {9, 90, 250}};
+    palette.rows = Pattern(5 * 7, 13);
+    for (uint8_t& b : palette.rows) {
+        b &= 0x21;
+    }
+    Save("ImageLoad", "palette-interlaced.png", TestSupport::WritePng(palette));
+    TestSupport::PngPicture gray;
+    gray.width = 4;
+    gray.height = 4;
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    gray.bitDepth = 16;
+    gray.transparentGray = 0x1234;
+    gray.gamma = 0.45455;
+    gray.rows = Pattern(4 * 4 * 2, 14);
+    Save("ImageLoad", "grey16-trns-gamma.png", TestSupport::WritePng(gray));
+    Save("ImageLoad", "rgb.jpg", TestSupport::WriteJpeg(16, 8, Pattern(16 * 8 * 3, 15)));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n");
@@ -555,8 +593,8 @@ int main(int argc, char** argv) {
     }
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
-    for (const char* target :
-         {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks", "TextureStream"}) {
+    for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks",
+                               "TextureStream", "ImageLoad"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -565,5 +603,6 @@ int main(int argc, char** argv) {
     WriteMemoryFileSeeds();
     WriteTextureBlockSeeds();
     WriteTextureStreamSeeds();
+    WriteImageLoadSeeds();
     return g_Failed ? 1 : 0;
 }

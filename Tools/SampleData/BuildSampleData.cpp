@@ -1,10 +1,15 @@
 // Builds the player data archive from the text sources ("BuildSampleData <source folder> <data folder>
-// [<built-in shader folder>]"): "<data folder>/data.direv3d" with the global managers, their preload data
-// and, per scene of the build, its level and shared assets; given the shader folder, also the built-in
-// resources file "<data folder>/direv default resources" with the engine's own shaders under their
-// built-in names. Every byte is made by the engine's own writers. Bad sources stop the build with one
+// [<built-in shader folder> [<built-in picture folder>]]"): "<data folder>/data.direv3d" with the global
+// managers, their preload data and, per scene of the build, its level and shared assets; given the shader
+// folder, also the built-in resources file "<data folder>/direv default resources" with the engine's own
+// shaders under their built-in names, and given the picture folder, the splash and watermark pictures
+// (PNG files decoded into textures). Every byte is made by the engine's own writers. Bad sources stop the build with
+// one
 // "<file>:<line>: <what is wrong>" line before anything is written.
 #include "Runtime/GameObjects/GameObjectUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture/ImageLoading.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Managers/TagManager.h"
@@ -26,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -356,9 +362,64 @@ std::vector<std::string> ReadBuiltinShaders(const std::string& folder) {
     return texts;
 }
 
+// The pictures of the built-in resources file: file name (also the texture's name), local identifier.
+struct BuiltinPictureSource {
+    const char* file;
+    int64_t localID;
+};
+constexpr BuiltinPictureSource kBuiltinPictures[] = {
+    {"DirevSplash-cube.png", 10403},
+    {"DirevSplash-text.png", 10404},
+    {"DirevWaterMark-dev.png", 10407},
+};
+
+std::vector<std::string> ReadBuiltinPictures(const std::string& folder) {
+    std::vector<std::string> pictures;
+    for (const BuiltinPictureSource& source : kBuiltinPictures) {
+        std::string path = folder + "/" + source.file;
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            throw SourceError{path, "cannot be read"};
+        }
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        pictures.push_back(bytes.str());
+    }
+    return pictures;
+}
+
 // The shaders are stored with their text only: a written shader carries no compiled programs.
-void WriteBuiltinResources(const std::vector<std::string>& texts, const std::string& data) {
+void WriteBuiltinResources(const std::vector<std::string>& texts, const std::vector<std::string>& pictures,
+                           const std::string& data) {
+    // Textures take their identifiers from a device; the tool has none of its own.
+    std::unique_ptr<GfxDeviceNull> device;
+    if (!IsGfxDeviceCreated()) {
+        device = std::make_unique<GfxDeviceNull>();
+        SetGfxDevice(device.get());
+    }
+    struct ResetDevice {
+        bool own;
+        ~ResetDevice() {
+            if (own) {
+                SetGfxDevice(nullptr);
+            }
+        }
+    } resetDevice{device != nullptr};
     std::vector<std::pair<Object*, int64_t>> objects;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+        texture->Reset();
+        texture->SetName(kBuiltinPictures[i].file);
+        texture->InitTexture(1, 1, kTexFormatARGB32, 0);
+        if (!LoadImage(*texture, pictures[i].data(), uint32_t(pictures[i].size()), false, false)) {
+            DestroySingleObject(texture);
+            for (const auto& entry : objects) {
+                DestroySingleObject(entry.first);
+            }
+            throw SourceError{kBuiltinPictures[i].file, "is not a PNG or JPEG picture"};
+        }
+        objects.emplace_back(texture, kBuiltinPictures[i].localID);
+    }
     for (size_t i = 0; i < texts.size(); ++i) {
         auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
         shader->Reset();
@@ -379,18 +440,23 @@ void WriteBuiltinResources(const std::vector<std::string>& texts, const std::str
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: BuildSampleData <source folder> <data folder> [<built-in shader folder>]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr, "usage: BuildSampleData <source folder> <data folder> [<built-in shader folder> "
+                             "[<built-in picture folder>]]\n");
         return 2;
     }
     const std::string sources = argv[1];
     const std::string data = argv[2];
     ProjectSource project;
     std::vector<std::string> builtinShaders;
+    std::vector<std::string> builtinPictures;
     try {
         project = ReadProject(sources);
-        if (argc == 4) {
+        if (argc >= 4) {
             builtinShaders = ReadBuiltinShaders(argv[3]);
+        }
+        if (argc == 5) {
+            builtinPictures = ReadBuiltinPictures(argv[4]);
         }
     } catch (const SourceError& error) {
         std::fprintf(stderr, "%s: %s\n", error.where.c_str(), error.what.c_str());
@@ -413,7 +479,7 @@ int main(int argc, char** argv) {
             throw SourceError{data + "/" + kPlayerDataArchiveName, "cannot be written"};
         }
         if (!builtinShaders.empty()) {
-            WriteBuiltinResources(builtinShaders, data);
+            WriteBuiltinResources(builtinShaders, builtinPictures, data);
         }
     } catch (const SourceError& error) {
         std::fprintf(stderr, "%s: %s\n", error.where.c_str(), error.what.c_str());

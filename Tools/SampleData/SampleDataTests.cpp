@@ -1,5 +1,7 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/TimeManager.h"
@@ -42,9 +44,14 @@ protected:
     std::string Archive() const { return Data() + "/data.direv3d"; }
 
     // The tool on `sources` (the checked-in set by default), run from the checkout as the build runs it.
-    ToolRun Build(const std::string& sources = "Data/Sample", const std::string& shaders = "") {
+    ToolRun Build(const std::string& sources = "Data/Sample", const std::string& shaders = "",
+                  const std::string& pictures = "") {
         std::string command = "cd '" VESPRIN_SOURCE_DIR "' && '" VESPRIN_DATA_TOOL_PATH "' '" + sources + "' '" +
-                              Data() + "'" + (shaders.empty() ? "" : " '" + shaders + "'") + " 2>&1";
+                              Data() + "'" + (shaders.empty() ? "" : " '" + shaders + "'") +
+                              (pictures.empty() ? "" : " '" + pictures + "'") + " 2>&1";
+        return Run(command);
+    }
+    ToolRun Run(const std::string& command) {
         ToolRun run;
         FILE* pipe = popen(command.c_str(), "r");
         if (pipe == nullptr) {
@@ -169,7 +176,7 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     EXPECT_STREQ(clear->GetName(), "Hidden/InternalClear");
     EXPECT_FALSE(clear->UsesDefaultRuntimeShader());
     ASSERT_EQ(clear->GetRuntimeShader()->subShaders.size(), 1u);
-    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 3u);
+    EXPECT_EQ(clear->GetRuntimeShader()->subShaders[0]->passes.size(), 8u);
     EXPECT_EQ(Shader::GetErrorShader(), error);
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();
@@ -202,7 +209,7 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
                 ++passes;
             }
         }
-        EXPECT_EQ(passes, 4u);
+        EXPECT_EQ(passes, 9u) << "the error shader's pass and the clear shader's eight";
         for (const auto& line : capture.Console()) {
             EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
         }
@@ -239,6 +246,43 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
         Shader::ReleaseDefaultShader();
     }
     RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheDrawnPictures) {
+    const std::string pictures = (m_Folder / "Pictures").string();
+    std::filesystem::create_directories(pictures);
+    ToolRun drawn = Run("'" VESPRIN_PICTURE_TOOL_PATH "' '" + pictures + "' 2>&1");
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders", pictures);
+    ASSERT_EQ(built.status, 0) << built.output;
+
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    {
+        // Textures take their identifiers from a device.
+        GfxDeviceNull device;
+        SetGfxDevice(&device);
+        GetBuiltinResources().FillTable();
+        for (const char* name : {"DirevSplash-cube.png", "DirevSplash-text.png", "DirevWaterMark-dev.png"}) {
+            auto* texture = static_cast<Texture2D*>(GetBuiltinResources().GetResource(kTexture2DClassID, name));
+            ASSERT_NE(texture, nullptr) << name;
+            EXPECT_STREQ(texture->GetName(), name);
+            EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32) << name;
+            EXPECT_GT(texture->GetDataWidth(), texture->GetDataHeight() / 2) << name;
+        }
+        GetBuiltinResources().UnloadAll();
+        SetGfxDevice(nullptr);
+    }
+    PlayerCleanup(true);
+    Shader::ReleaseDefaultShader();
+    RuntimeCleanup();
+
+    // A picture that is not one stops the build.
+    std::filesystem::resize_file(pictures + "/DirevSplash-text.png", 16);
+    ToolRun broken = Build("Data/Sample", "Data/BuiltinShaders", pictures);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.output.find("DirevSplash-text.png: is not a PNG or JPEG picture"), std::string::npos)
+        << broken.output;
 }
 
 TEST_F(SampleDataTest, ABadSourceStopsTheBuildWithOneLineAndKeepsTheArchive) {

@@ -198,8 +198,7 @@ void Texture2D::Create(int32_t width, int32_t height, int32_t format, int32_t im
 
 void Texture2D::Apply(bool updateMipMaps, bool makeNoLongerReadable) {
     if (makeNoLongerReadable) {
-        m_IsReadable = false;
-        m_IsUnreloadable = true;
+        MarkNoLongerReadable();
     }
     const int32_t format = m_TexData != nullptr ? m_TexData->GetFormat() : m_TextureFormat;
     if (IsBlockCompressedFormat(format) || !updateMipMaps) {

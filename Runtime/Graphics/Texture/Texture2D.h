@@ -124,6 +124,11 @@ public:
                     int32_t destY, bool flip, bool rebuildMipMaps);
 
     bool IsReadable() const { return m_IsReadable; }
+    // The CPU copy is dropped after the next upload and never reloaded.
+    void MarkNoLongerReadable() {
+        m_IsReadable = false;
+        m_IsUnreloadable = true;
+    }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledTextureUploaded; }

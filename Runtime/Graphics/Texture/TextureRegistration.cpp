@@ -1,21 +1,23 @@
 // What the texture layer installs at start-up: its classes, the quality settings' texture controls and
 // the device's reload of every texture.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
 
 constexpr BuiltClass kClasses[] = {
-    BuiltAbstractClassOf<Texture>(),
-    BuiltClassOf<Texture2D>(),
-    BuiltClassOf<Cubemap>(),
-    BuiltClassOf<Texture3D>(),
+    BuiltAbstractClassOf<Texture>(), BuiltClassOf<Texture2D>(),     BuiltClassOf<Cubemap>(),
+    BuiltClassOf<Texture3D>(),       BuiltClassOf<RenderTexture>(),
 };
 
 const bool gRegistered = [] {
@@ -26,7 +28,53 @@ const bool gRegistered = [] {
     SetQualitySettingsTargets(targets);
     GfxTextureHooks hooks = GetGfxTextureHooks();
     hooks.reloadAllTextures = [] { Texture::ReloadAllTextures(true, true); };
+    hooks.createRenderTextureMap = &RenderTexture::CreateRenderTextureMap;
+    hooks.activateBackBuffer = [] { RenderTexture::SetActive(nullptr); };
+    hooks.recreateAllRenderTextures = &RenderTexture::ReleaseAll;
+    hooks.defaultTextureForDimension = [](int32_t dimension) {
+        return static_cast<uint32_t>(GetDefaultTextureID(dimension));
+    };
     SetGfxTextureHooks(hooks);
+
+    // The screen manager answers the player's screen questions once it exists; before, the player's
+    // headless answers stand.
+    ScreenManagerHooks screen = GetScreenManagerHooks();
+    screen.create = &CreateScreenManager;
+    screen.destroy = &DestroyScreenManager;
+    screen.refreshRate = [] {
+        ScreenManager* manager = GetScreenManagerOrNull();
+        return manager != nullptr ? float(manager->GetCurrentResolution().refreshRate) : 60.0f;
+    };
+    screen.width = [] {
+        ScreenManager* manager = GetScreenManagerOrNull();
+        return manager != nullptr ? manager->GetWidth() : 1280;
+    };
+    screen.height = [] {
+        ScreenManager* manager = GetScreenManagerOrNull();
+        return manager != nullptr ? manager->GetHeight() : 720;
+    };
+    screen.setPointerInside = [](bool inside) {
+        if (ScreenManager* manager = GetScreenManagerOrNull()) {
+            manager->SetPointerInsideScreen(inside);
+        }
+    };
+    screen.applyPendingResolution = [] {
+        ScreenManager* manager = GetScreenManagerOrNull();
+        return manager != nullptr && manager->ApplyRequestedResolution();
+    };
+    screen.releaseCursor = [] {
+        if (ScreenManager* manager = GetScreenManagerOrNull()) {
+            manager->SetRequestedFlagB(false);
+        }
+    };
+    SetScreenManagerHooks(screen);
+    RenderTextureHooks renderTextures = GetRenderTextureHooks();
+    renderTextures.screenSize = [](int32_t& width, int32_t& height) {
+        ScreenManager* manager = GetScreenManagerOrNull();
+        width = manager != nullptr ? manager->GetWidth() : 0;
+        height = manager != nullptr ? manager->GetHeight() : 0;
+    };
+    SetRenderTextureHooks(renderTextures);
     return true;
 }();
 

@@ -349,6 +349,11 @@ Shader* Shader::GetClearShader() {
     return gClearShader;
 }
 
+void Shader::SetClearShaderForTests(Shader* shader) {
+    gClearShaderAsked = true;
+    gClearShader = shader;
+}
+
 RuntimeShader* Shader::GetDefaultRuntimeShader() {
     return gDefaultRuntimeShader;
 }

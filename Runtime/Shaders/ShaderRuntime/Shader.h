@@ -72,6 +72,7 @@ public:
     // shader as the error shader (its runtime shader becomes the default); reads the queues.
     static void ResetStaticStateForTests();
     static void SetErrorShaderForTests(Shader* shader);
+    static void SetClearShaderForTests(Shader* shader);
     static const std::vector<int32_t>& GetRebuildQueueForTests();
     static const std::vector<int32_t>& GetResetQueueForTests();
 
