@@ -204,6 +204,20 @@ TEST_F(MemoryManagerTest, TempAllocOverflowGoesWhereTheThreadsStackSendsIt) {
     EXPECT_TRUE(manager->IsActive()) << "a worker's clean-up leaves the allocators alone";
 }
 
+TEST_F(MemoryManagerTest, ATemporaryBlockGrownPastTheJobsBlocksIsFreedByItsOwner) {
+    Initialize();
+    // Doubling from 1 KiB to 8 MiB takes the block out of the thread's stack, through the jobs' blocks
+    // and into their overflow; every step and the final free must reach the allocator that holds it.
+    void* block = nullptr;
+    for (size_t size = 1024; size <= 8 * 1024 * 1024; size *= 2) {
+        block = manager->Reallocate(block, size, 16, kMemTempAlloc, 0, "", 0);
+        ASSERT_NE(block, nullptr) << size;
+        static_cast<char*>(block)[size - 1] = 1;
+    }
+    manager->Free(block, kMemTempAlloc);
+    EXPECT_EQ(manager->GetAllocator(kMemTempJobAlloc)->GetUsedMemory(), 0u);
+}
+
 TEST_F(MemoryManagerTest, ReallocationUnderAnotherLabelMovesTheBlockToThatLabel) {
     Initialize();
     auto* block = static_cast<char*>(manager->Allocate(200, 16, kMemBaseObject, 0, "", 0));

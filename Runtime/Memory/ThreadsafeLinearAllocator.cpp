@@ -59,6 +59,7 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator() {
         m_Blocks[i].~Block();
     }
     LowLevelAllocator::Free(m_Blocks);
+    LowLevelAllocator::Free(m_OverflowBlocks);
 }
 
 void ThreadsafeLinearAllocator::MakeCurrent(int32_t index) {
@@ -147,7 +148,48 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment) {
     tag |= (uint64_t(pointer - raw) << 9) | (kLiveMarker << 32) | (frame << 60);
     *HeaderOf(pointer) = Header{size, tag};
     m_FrameLive[frame].fetch_add(1, std::memory_order_relaxed);
+    if ((tag & kOverflowBit) != 0 && !RememberOverflowBlock(pointer)) {
+        m_FrameLive[frame].fetch_sub(1, std::memory_order_relaxed);
+        m_Manager->Free(raw, kMemTempOverflow);
+        m_OverflowCount.fetch_sub(1);
+        return nullptr;
+    }
     return pointer;
+}
+
+bool ThreadsafeLinearAllocator::RememberOverflowBlock(void* pointer) {
+    Mutex::AutoLock lock(m_Mutex);
+    if (m_OverflowBlockCount == m_OverflowBlocksCapacity) {
+        uint32_t capacity = m_OverflowBlocksCapacity != 0 ? m_OverflowBlocksCapacity * 2 : 16;
+        void* grown = LowLevelAllocator::Realloc(m_OverflowBlocks, capacity * sizeof(void*));
+        if (grown == nullptr) {
+            return false;
+        }
+        m_OverflowBlocks = static_cast<void**>(grown);
+        m_OverflowBlocksCapacity = capacity;
+    }
+    m_OverflowBlocks[m_OverflowBlockCount++] = pointer;
+    return true;
+}
+
+void ThreadsafeLinearAllocator::ForgetOverflowBlock(void* pointer) {
+    Mutex::AutoLock lock(m_Mutex);
+    for (uint32_t i = 0; i < m_OverflowBlockCount; ++i) {
+        if (m_OverflowBlocks[i] == pointer) {
+            m_OverflowBlocks[i] = m_OverflowBlocks[--m_OverflowBlockCount];
+            return;
+        }
+    }
+}
+
+bool ThreadsafeLinearAllocator::IsOverflowBlock(const void* pointer) {
+    Mutex::AutoLock lock(m_Mutex);
+    for (uint32_t i = 0; i < m_OverflowBlockCount; ++i) {
+        if (m_OverflowBlocks[i] == pointer) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void ThreadsafeLinearAllocator::Free(void* pointer) {
@@ -164,6 +206,7 @@ void ThreadsafeLinearAllocator::Free(void* pointer) {
     header->tag = (tag & ~kMarkerMask) | (kFreedMarker << 32);
     m_FrameLive[tag >> 60].fetch_sub(1, std::memory_order_relaxed);
     if ((tag & kOverflowBit) != 0) {
+        ForgetOverflowBlock(pointer);
         m_Manager->Free(static_cast<char*>(pointer) - ((tag >> 9) & 0x7FFFFF), kMemTempOverflow);
         m_OverflowCount.fetch_sub(1);
         return;
@@ -212,11 +255,7 @@ bool ThreadsafeLinearAllocator::Contains(const void* pointer) {
             return true;
         }
     }
-    if (m_OverflowCount.load() == 0) {
-        return false;
-    }
-    BaseAllocator* overflow = m_Manager->GetAllocator(kMemTempOverflow);
-    return overflow != nullptr && overflow != this && overflow->Contains(pointer);
+    return m_OverflowCount.load() != 0 && IsOverflowBlock(pointer);
 }
 
 size_t ThreadsafeLinearAllocator::GetBlockSize(const void* pointer) {

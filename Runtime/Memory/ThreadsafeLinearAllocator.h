@@ -42,6 +42,9 @@ private:
     };
 
     bool AddBlock();
+    bool RememberOverflowBlock(void* pointer);
+    void ForgetOverflowBlock(void* pointer);
+    bool IsOverflowBlock(const void* pointer);
     void MakeCurrent(int32_t index);
     bool ResetIfEmpty(Block& block);
 
@@ -49,6 +52,11 @@ private:
     std::atomic<int32_t> m_Current{-1};
     std::atomic<uint32_t> m_BlockCount{0};
     std::atomic<uint32_t> m_OverflowCount{0};
+    // The overflow blocks handed out: the overflow allocator cannot tell that the pointers inside its blocks
+    // are its own. Under m_Mutex; system-heap storage so that the accounting stays the callers'.
+    void** m_OverflowBlocks = nullptr;
+    uint32_t m_OverflowBlockCount = 0;
+    uint32_t m_OverflowBlocksCapacity = 0;
     uint32_t m_BlockSize;
     uint32_t m_MaxBlockCount;
     Mutex m_Mutex;
