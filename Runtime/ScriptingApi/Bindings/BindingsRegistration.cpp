@@ -6,7 +6,9 @@
 #include "Runtime/ScriptingApi/Bindings/DebugBindings.h"
 #include "Runtime/ScriptingApi/Bindings/GameObjectBindings.h"
 #include "Runtime/ScriptingApi/Bindings/InternalCallRegistration.h"
+#include "Runtime/ScriptingApi/Bindings/MathBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
+#include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 

@@ -20,6 +20,12 @@ class Debug;
 class DebugLogHandler;
 class Application;
 class Profiler;
+struct Vector3;
+struct Quaternion;
+struct Matrix4x4;
+struct Hash128;
+struct LayerMask;
+class Random;
 enum HideFlags : int32_t;
 enum SendMessageOptions : int32_t;
 enum class LogType : int32_t;
@@ -33,6 +39,15 @@ SCRIPT_CALL_CLASS_NAME(RododOzavud::Debug, "RododOzavud.Debug");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::DebugLogHandler, "RododOzavud.DebugLogHandler");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Application, "RododOzavud.Application");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Profiler, "RododOzavud.Profiler");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector3, "RododOzavud.Vector3");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
+// The owner names of the value types' rows.
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Hash128, "RododOzavud.Hash128");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::LayerMask, "RododOzavud.LayerMask");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Random, "RododOzavud.Random");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::HideFlags, "RododOzavud.HideFlags");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::SendMessageOptions, "RododOzavud.SendMessageOptions");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
@@ -44,8 +59,13 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(Debug, RododOzavud::Debug)                                                                                       \
     C(DebugLogHandler, RododOzavud::DebugLogHandler)                                                                   \
     C(GameObject, RododOzavud::GameObject)                                                                             \
+    C(Hash128, RododOzavud::Hash128)                                                                                   \
+    C(LayerMask, RododOzavud::LayerMask)                                                                               \
+    C(Matrix4x4, RododOzavud::Matrix4x4)                                                                               \
     C(Object, RododOzavud::Object)                                                                                     \
-    C(Profiler, RododOzavud::Profiler)
+    C(Profiler, RododOzavud::Profiler)                                                                                 \
+    C(Quaternion, RododOzavud::Quaternion)                                                                             \
+    C(Random, RododOzavud::Random)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -164,6 +184,42 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       DebugBindings::Profiler_GetTotalAllocatedMemory, int64_t())                                                      \
     X(Profiler, RododOzavud::Profiler, GetTotalReservedMemory, kStaticCall,                                            \
       DebugBindings::Profiler_GetTotalReservedMemory, int64_t())
+
+#define VESPRIN_INTERNAL_CALLS_Quaternion(X)                                                                           \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_AngleAxis, kStaticCall, MathBindings::AngleAxis,              \
+      void(float, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_FromToRotation, kStaticCall, MathBindings::FromToRotation,    \
+      void(RododOzavud::Vector3&, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_LookRotation, kStaticCall, MathBindings::LookRotation,        \
+      void(RododOzavud::Vector3&, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Inverse, kStaticCall, MathBindings::QuaternionInverse,        \
+      void(RododOzavud::Quaternion&, RododOzavud::Quaternion&))                                                        \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Internal_ToEulerRad, kStaticCall, MathBindings::ToEulerRad,   \
+      void(RododOzavud::Quaternion&, RododOzavud::Vector3&))                                                           \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Internal_FromEulerRad, kStaticCall,                           \
+      MathBindings::FromEulerRad, void(RododOzavud::Vector3&, RododOzavud::Quaternion&))
+
+#define VESPRIN_INTERNAL_CALLS_Matrix4x4(X)                                                                            \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_Inverse, kStaticCall, MathBindings::MatrixInverse,              \
+      void(RododOzavud::Matrix4x4&, RododOzavud::Matrix4x4&))                                                          \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_TRS, kStaticCall, MathBindings::TRS,                            \
+      void(RododOzavud::Vector3&, RododOzavud::Quaternion&, RododOzavud::Vector3&, RododOzavud::Matrix4x4&))           \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_Ortho, kStaticCall, MathBindings::Ortho,                        \
+      void(float, float, float, float, float, float, RododOzavud::Matrix4x4&))
+
+#define VESPRIN_INTERNAL_CALLS_Hash128(X)                                                                              \
+    X(Hash128, RododOzavud::Hash128, Internal_Hash128ToString, kStaticCall, SmallTypeBindings::Hash128ToString,        \
+      System::String*(uint32_t, uint32_t, uint32_t, uint32_t))
+
+#define VESPRIN_INTERNAL_CALLS_LayerMask(X)                                                                            \
+    X(LayerMask, RododOzavud::LayerMask, NameToLayer, kStaticCall, SmallTypeBindings::NameToLayer,                     \
+      int32_t(System::String*))
+
+#define VESPRIN_INTERNAL_CALLS_Random(X)                                                                               \
+    X(Random, RododOzavud::Random, get_value, kStaticCall, SmallTypeBindings::Random_get_value, float())               \
+    X(Random, RododOzavud::Random, Range, kStaticCall, SmallTypeBindings::Random_Range, float(float, float))           \
+    X(Random, RododOzavud::Random, RandomRangeInt, kStaticCall, SmallTypeBindings::RandomRangeInt,                     \
+      int32_t(int32_t, int32_t))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

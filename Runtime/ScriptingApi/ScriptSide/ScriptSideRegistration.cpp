@@ -7,6 +7,8 @@
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -203,6 +205,8 @@ void RegisterLoggingClasses(ScriptImage* engine) {
 void RegisterScriptSideEngineClasses() {
     static const bool registered = [] {
         ScriptImage* engine = ScriptImage::Load("RododOzavud");
+        RododOzavud::RegisterMathTypeClasses(engine);
+        RododOzavud::RegisterGeometryTypeClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
         ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
