@@ -119,3 +119,71 @@ TEST_F(SmallTypesTest, FloatDrawsReachBothEnds) {
 }
 
 } // namespace
+
+namespace {
+
+Api::Ray MakeRay(Api::Vector3 origin, Api::Vector3 direction) {
+    Api::Ray ray;
+    ray.Construct(origin, direction);
+    return ray;
+}
+
+TEST_F(SmallTypesTest, PlaneFromNormalAndPoint) {
+    Api::Plane plane;
+    plane.Construct({0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(plane.get_normal().z, 1.0f);
+    EXPECT_EQ(plane.get_distance(), -2.0f);
+
+    // The entry on a boxed plane runs on the stored value.
+    auto* boxed = System::Box<Api::Plane>::New(Api::Plane{});
+    Api::CallOnBoxed<&Api::Plane::Construct, Api::Plane>(boxed, Api::Vector3{0.0f, 0.0f, 1.0f},
+                                                         Api::Vector3{0.0f, 0.0f, 5.0f});
+    EXPECT_EQ((Api::CallOnBoxed<&Api::Plane::get_distance, Api::Plane>(boxed)), -5.0f);
+    EXPECT_EQ(Raised([] { Api::CallOnBoxed<&Api::Plane::get_distance, Api::Plane>(nullptr); }),
+              "System.NullReferenceException: Exception of type 'System.NullReferenceException' was thrown.");
+}
+
+TEST_F(SmallTypesTest, PlaneRaycast) {
+    Api::Plane plane;
+    plane.Construct({0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 5.0f});
+    struct Case {
+        Api::Vector3 origin, direction;
+        bool hit;
+        float enter;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 1}, true, 5.0f},
+        {{0, 0, 0}, {0, 0, -1}, false, -5.0f},
+        {{0, 0, 0}, {1, 0, 0}, false, 0.0f},
+        {{0, 0, 5}, {0, 0, 1}, false, 0.0f}, // starts on the plane: not strictly ahead
+    };
+    for (const Case& c : cases) {
+        float enter = 123.0f;
+        EXPECT_EQ(plane.Raycast(MakeRay(c.origin, c.direction), enter), c.hit) << c.direction.z;
+        EXPECT_EQ(enter, c.enter) << c.direction.z;
+    }
+
+    Api::Plane degenerate;
+    degenerate.Construct({0.0f, 0.0f, 1e-05f}, {0.0f, 0.0f, 5.0f});
+    EXPECT_EQ(degenerate.get_normal().z, 0.0f);
+    for (const Case& c : cases) {
+        float enter = 123.0f;
+        EXPECT_FALSE(degenerate.Raycast(MakeRay(c.origin, c.direction), enter));
+        EXPECT_EQ(enter, 0.0f);
+    }
+}
+
+TEST_F(SmallTypesTest, KeyframeKeepsNoTangentMode) {
+    Api::Keyframe key;
+    key.Construct(1.0f, 2.0f, 3.0f, 4.0f);
+    key.Construct(5.0f, 6.0f);
+    EXPECT_EQ(key.get_inTangent(), 0.0f);
+    EXPECT_EQ(key.get_outTangent(), 0.0f);
+    key.set_tangentMode(7);
+    EXPECT_EQ(key.get_tangentMode(), 0);
+    const float* floats = reinterpret_cast<const float*>(&key);
+    EXPECT_EQ(floats[0], 5.0f);
+    EXPECT_EQ(floats[1], 6.0f);
+}
+
+} // namespace

@@ -93,6 +93,18 @@ System::String* Ray::ToString() const {
     return FormatBoxed("Origin: {0}, Dir: {1}", {m_Origin.ToString(), m_Direction.ToString()});
 }
 
+bool Plane::Raycast(Ray ray, float& enter) const {
+    const float d = Vector3::Dot(ray.m_Direction, m_Normal);
+    const float o = Vector3::Dot(ray.m_Origin, m_Normal);
+    // Approximately(d, 0): the relative term is always below |d|, so only the absolute floor counts.
+    if (std::fabs(d) < 8.0f * 1.17549435e-38f) {
+        enter = 0.0f;
+        return false;
+    }
+    enter = (-o - m_Distance) / d;
+    return enter > 0.0f;
+}
+
 // Colours -------------------------------------------------------------------------------------------------
 
 Color Color::Lerp(Color a, Color b, float t) {
@@ -231,6 +243,30 @@ void RegisterGeometryTypeClasses(ScriptImage* engine) {
         .Method<&Ray::get_direction>("get_direction")
         .Method<&Ray::GetPoint>("GetPoint")
         .Method<&Ray::ToString>("ToString", kOverride);
+    ScriptClassBuilder<Plane>(engine, "RododOzavud", "Plane")
+        .Field("m_Normal", SCRIPT_FIELD(Plane, m_Normal), ScriptFieldFlags::kPrivate)
+        .Field("m_Distance", SCRIPT_FIELD(Plane, m_Distance), ScriptFieldFlags::kPrivate)
+        .Method<&Plane::Construct>(".ctor")
+        .Method<&Plane::get_normal>("get_normal")
+        .Method<&Plane::get_distance>("get_distance")
+        .Method<&Plane::Raycast>("Raycast");
+    ScriptClassBuilder<Keyframe>(engine, "RododOzavud", "Keyframe")
+        .Field("m_Time", SCRIPT_FIELD(Keyframe, m_Time), ScriptFieldFlags::kPrivate)
+        .Field("m_Value", SCRIPT_FIELD(Keyframe, m_Value), ScriptFieldFlags::kPrivate)
+        .Field("m_InTangent", SCRIPT_FIELD(Keyframe, m_InTangent), ScriptFieldFlags::kPrivate)
+        .Field("m_OutTangent", SCRIPT_FIELD(Keyframe, m_OutTangent), ScriptFieldFlags::kPrivate)
+        .Method<static_cast<void (Keyframe::*)(float, float)>(&Keyframe::Construct)>(".ctor")
+        .Method<static_cast<void (Keyframe::*)(float, float, float, float)>(&Keyframe::Construct)>(".ctor")
+        .Method<&Keyframe::get_time>("get_time")
+        .Method<&Keyframe::set_time>("set_time")
+        .Method<&Keyframe::get_value>("get_value")
+        .Method<&Keyframe::set_value>("set_value")
+        .Method<&Keyframe::get_inTangent>("get_inTangent")
+        .Method<&Keyframe::set_inTangent>("set_inTangent")
+        .Method<&Keyframe::get_outTangent>("get_outTangent")
+        .Method<&Keyframe::set_outTangent>("set_outTangent")
+        .Method<&Keyframe::get_tangentMode>("get_tangentMode")
+        .Method<&Keyframe::set_tangentMode>("set_tangentMode");
     ScriptClassBuilder<Color>(engine, "RododOzavud", "Color")
         .Field("r", SCRIPT_FIELD(Color, r))
         .Field("g", SCRIPT_FIELD(Color, g))

@@ -7,6 +7,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace RododOzavud {
 
@@ -109,6 +110,63 @@ struct Ray {
     System::String* ToString() const;
 };
 
+// The points p with normal · p + distance = 0.
+struct Plane {
+    Vector3 m_Normal;
+    float m_Distance = 0.0f;
+
+    // The distance takes the normal as given, before it is normalised.
+    void Construct(Vector3 inNormal, Vector3 inPoint) {
+        m_Normal = Vector3::Normalize(inNormal);
+        m_Distance = -Vector3::Dot(inNormal, inPoint);
+    }
+    Vector3 get_normal() const { return m_Normal; }
+    float get_distance() const { return m_Distance; }
+    // False with enter 0 for a ray parallel to the plane; otherwise enter is the distance along the ray and
+    // the answer whether it is ahead (strictly).
+    bool Raycast(Ray ray, float& enter) const;
+};
+
+// One key of an animation curve as scripts build it.
+struct Keyframe {
+    float m_Time = 0.0f;
+    float m_Value = 0.0f;
+    float m_InTangent = 0.0f;
+    float m_OutTangent = 0.0f;
+
+    void Construct(float time, float value) { m_Time = time, m_Value = value, m_InTangent = m_OutTangent = 0.0f; }
+    void Construct(float time, float value, float inTangent, float outTangent) {
+        m_Time = time, m_Value = value, m_InTangent = inTangent, m_OutTangent = outTangent;
+    }
+    float get_time() const { return m_Time; }
+    void set_time(float value) { m_Time = value; }
+    float get_value() const { return m_Value; }
+    void set_value(float value) { m_Value = value; }
+    float get_inTangent() const { return m_InTangent; }
+    void set_inTangent(float value) { m_InTangent = value; }
+    float get_outTangent() const { return m_OutTangent; }
+    void set_outTangent(float value) { m_OutTangent = value; }
+    // The player keeps no tangent mode.
+    int32_t get_tangentMode() const { return 0; }
+    void set_tangentMode(int32_t) {}
+};
+
+class RectTransform;
+class Object;
+// The layout components declare what they drive through it; the player keeps nothing.
+struct DrivenRectTracker {
+    int32_t m_Unused = 0;
+
+    void Add(Object*, RectTransform*, int32_t) {}
+    void Clear() {}
+};
+
+// A value method run on the value stored in a box (the value follows the object's header).
+template <auto Method, class T, class... A>
+decltype(auto) CallOnBoxed(System::Object* boxed, A&&... arguments) {
+    return (static_cast<T*>(System::Unbox(ScriptNullCheck(boxed)))->*Method)(std::forward<A>(arguments)...);
+}
+
 struct Color32;
 
 struct Color {
@@ -193,6 +251,8 @@ static_assert(sizeof(Color) == 16);
 static_assert(sizeof(Color32) == 4);
 static_assert(sizeof(Hash128) == 16);
 static_assert(sizeof(LayerMask) == 4);
+static_assert(sizeof(Plane) == 16);
+static_assert(sizeof(Keyframe) == 16);
 
 void RegisterGeometryTypeClasses(ScriptImage* engine);
 
