@@ -8,6 +8,7 @@
 #include "Runtime/ScriptingApi/Bindings/InternalCallRegistration.h"
 #include "Runtime/ScriptingApi/Bindings/MathBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"

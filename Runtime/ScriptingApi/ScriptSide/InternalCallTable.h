@@ -26,6 +26,11 @@ struct Matrix4x4;
 struct Hash128;
 struct LayerMask;
 class Random;
+class RectOffset;
+class Gradient;
+class AnimationCurve;
+struct Rect;
+struct Keyframe;
 enum HideFlags : int32_t;
 enum SendMessageOptions : int32_t;
 enum class LogType : int32_t;
@@ -46,6 +51,11 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Hash128, "RododOzavud.Hash128");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::LayerMask, "RododOzavud.LayerMask");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Random, "RododOzavud.Random");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::RectOffset, "RododOzavud.RectOffset");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Gradient, "RododOzavud.Gradient");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::AnimationCurve, "RododOzavud.AnimationCurve");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Rect, "RododOzavud.Rect");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Keyframe, "RododOzavud.Keyframe");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::HideFlags, "RododOzavud.HideFlags");
@@ -54,18 +64,21 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
 
 // (identifier, owner class) of every class with internal calls; registration sorts them by full name.
 #define VESPRIN_INTERNAL_CALL_CLASSES(C)                                                                               \
+    C(AnimationCurve, RododOzavud::AnimationCurve)                                                                     \
     C(Application, RododOzavud::Application)                                                                           \
     C(Component, RododOzavud::Component)                                                                               \
     C(Debug, RododOzavud::Debug)                                                                                       \
     C(DebugLogHandler, RododOzavud::DebugLogHandler)                                                                   \
     C(GameObject, RododOzavud::GameObject)                                                                             \
+    C(Gradient, RododOzavud::Gradient)                                                                                 \
     C(Hash128, RododOzavud::Hash128)                                                                                   \
     C(LayerMask, RododOzavud::LayerMask)                                                                               \
     C(Matrix4x4, RododOzavud::Matrix4x4)                                                                               \
     C(Object, RododOzavud::Object)                                                                                     \
     C(Profiler, RododOzavud::Profiler)                                                                                 \
     C(Quaternion, RododOzavud::Quaternion)                                                                             \
-    C(Random, RododOzavud::Random)
+    C(Random, RododOzavud::Random)                                                                                     \
+    C(RectOffset, RododOzavud::RectOffset)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -220,6 +233,48 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     X(Random, RododOzavud::Random, Range, kStaticCall, SmallTypeBindings::Random_Range, float(float, float))           \
     X(Random, RododOzavud::Random, RandomRangeInt, kStaticCall, SmallTypeBindings::RandomRangeInt,                     \
       int32_t(int32_t, int32_t))
+
+#define VESPRIN_INTERNAL_CALLS_RectOffset(X)                                                                           \
+    X(RectOffset, RododOzavud::RectOffset, Init, kInstanceCall, RecordBindings::RectOffset_Init,                       \
+      void(RododOzavud::RectOffset*))                                                                                  \
+    X(RectOffset, RododOzavud::RectOffset, Cleanup, kInstanceCall, RecordBindings::RectOffset_Cleanup,                 \
+      void(RododOzavud::RectOffset*))                                                                                  \
+    X(RectOffset, RododOzavud::RectOffset, get_left, kInstanceCall, RecordBindings::RectOffset_get_left,               \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_left, kInstanceCall, RecordBindings::RectOffset_set_left,               \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_right, kInstanceCall, RecordBindings::RectOffset_get_right,             \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_right, kInstanceCall, RecordBindings::RectOffset_set_right,             \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_top, kInstanceCall, RecordBindings::RectOffset_get_top,                 \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_top, kInstanceCall, RecordBindings::RectOffset_set_top,                 \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_bottom, kInstanceCall, RecordBindings::RectOffset_get_bottom,           \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_bottom, kInstanceCall, RecordBindings::RectOffset_set_bottom,           \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_horizontal, kInstanceCall, RecordBindings::RectOffset_get_horizontal,   \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, get_vertical, kInstanceCall, RecordBindings::RectOffset_get_vertical,       \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, INTERNAL_CALL_Add, kStaticCall, RecordBindings::RectOffset_Add,             \
+      void(RododOzavud::RectOffset*, RododOzavud::Rect&, RododOzavud::Rect&))                                          \
+    X(RectOffset, RododOzavud::RectOffset, INTERNAL_CALL_Remove, kStaticCall, RecordBindings::RectOffset_Remove,       \
+      void(RododOzavud::RectOffset*, RododOzavud::Rect&, RododOzavud::Rect&))
+
+#define VESPRIN_INTERNAL_CALLS_Gradient(X)                                                                             \
+    X(Gradient, RododOzavud::Gradient, Init, kInstanceCall, RecordBindings::Gradient_Init,                             \
+      void(RododOzavud::Gradient*))                                                                                    \
+    X(Gradient, RododOzavud::Gradient, Cleanup, kInstanceCall, RecordBindings::Gradient_Cleanup,                       \
+      void(RododOzavud::Gradient*))
+
+#define VESPRIN_INTERNAL_CALLS_AnimationCurve(X)                                                                       \
+    X(AnimationCurve, RododOzavud::AnimationCurve, Init, kInstanceCall, RecordBindings::AnimationCurve_Init,           \
+      void(RododOzavud::AnimationCurve*, System::ArrayOf<RododOzavud::Keyframe>*))                                     \
+    X(AnimationCurve, RododOzavud::AnimationCurve, Cleanup, kInstanceCall, RecordBindings::AnimationCurve_Cleanup,     \
+      void(RododOzavud::AnimationCurve*))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

@@ -9,6 +9,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -207,6 +208,7 @@ void RegisterScriptSideEngineClasses() {
         ScriptImage* engine = ScriptImage::Load("RododOzavud");
         RododOzavud::RegisterMathTypeClasses(engine);
         RododOzavud::RegisterGeometryTypeClasses(engine);
+        RododOzavud::RegisterNativeRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
         ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
