@@ -10,6 +10,7 @@
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
+#include "Runtime/ScriptingApi/Bindings/TransformBindings.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 

@@ -32,6 +32,7 @@ class AnimationCurve;
 struct Rect;
 struct Keyframe;
 enum HideFlags : int32_t;
+enum RotationOrder : int32_t;
 enum SendMessageOptions : int32_t;
 enum class LogType : int32_t;
 } // namespace RododOzavud
@@ -58,6 +59,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rect, "RododOzavud.Rect");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Keyframe, "RododOzavud.Keyframe");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::RotationOrder, "RododOzavud.RotationOrder");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::HideFlags, "RododOzavud.HideFlags");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::SendMessageOptions, "RododOzavud.SendMessageOptions");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
@@ -78,7 +80,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(Profiler, RododOzavud::Profiler)                                                                                 \
     C(Quaternion, RododOzavud::Quaternion)                                                                             \
     C(Random, RododOzavud::Random)                                                                                     \
-    C(RectOffset, RododOzavud::RectOffset)
+    C(RectOffset, RododOzavud::RectOffset)                                                                             \
+    C(Transform, RododOzavud::Transform)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -275,6 +278,100 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       void(RododOzavud::AnimationCurve*, System::ArrayOf<RododOzavud::Keyframe>*))                                     \
     X(AnimationCurve, RododOzavud::AnimationCurve, Cleanup, kInstanceCall, RecordBindings::AnimationCurve_Cleanup,     \
       void(RododOzavud::AnimationCurve*))
+
+#define VESPRIN_INTERNAL_CALLS_Transform(X)                                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_position, kInstanceCall, TransformBindings::get_position,        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_position, kInstanceCall, TransformBindings::set_position,        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localPosition, kInstanceCall,                                    \
+      TransformBindings::get_localPosition, void(RododOzavud::Transform*, RododOzavud::Vector3&))                      \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localPosition, kInstanceCall,                                    \
+      TransformBindings::set_localPosition, void(RododOzavud::Transform*, RododOzavud::Vector3&))                      \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_GetLocalEulerAngles, kStaticCall,                               \
+      TransformBindings::GetLocalEulerAngles,                                                                          \
+      void(RododOzavud::Transform*, RododOzavud::RotationOrder, RododOzavud::Vector3&))                                \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_SetLocalEulerAngles, kStaticCall,                               \
+      TransformBindings::SetLocalEulerAngles,                                                                          \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::RotationOrder))                                \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localEulerAngles, kInstanceCall,                                 \
+      TransformBindings::get_localEulerAngles, void(RododOzavud::Transform*, RododOzavud::Vector3&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localEulerAngles, kInstanceCall,                                 \
+      TransformBindings::set_localEulerAngles, void(RododOzavud::Transform*, RododOzavud::Vector3&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_rotation, kInstanceCall, TransformBindings::get_rotation,        \
+      void(RododOzavud::Transform*, RododOzavud::Quaternion&))                                                         \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_rotation, kInstanceCall, TransformBindings::set_rotation,        \
+      void(RododOzavud::Transform*, RododOzavud::Quaternion&))                                                         \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localRotation, kInstanceCall,                                    \
+      TransformBindings::get_localRotation, void(RododOzavud::Transform*, RododOzavud::Quaternion&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localRotation, kInstanceCall,                                    \
+      TransformBindings::set_localRotation, void(RododOzavud::Transform*, RododOzavud::Quaternion&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localScale, kInstanceCall, TransformBindings::get_localScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localScale, kInstanceCall, TransformBindings::set_localScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, get_parentInternal, kInstanceCall, TransformBindings::get_parentInternal,     \
+      RododOzavud::Transform*(RododOzavud::Transform*))                                                                \
+    X(Transform, RododOzavud::Transform, set_parentInternal, kInstanceCall, TransformBindings::set_parentInternal,     \
+      void(RododOzavud::Transform*, RododOzavud::Transform*))                                                          \
+    X(Transform, RododOzavud::Transform, SetParent, kInstanceCall, TransformBindings::SetParent,                       \
+      void(RododOzavud::Transform*, RododOzavud::Transform*, ScriptBool))                                              \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_worldToLocalMatrix, kInstanceCall,                               \
+      TransformBindings::get_worldToLocalMatrix, void(RododOzavud::Transform*, RododOzavud::Matrix4x4&))               \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localToWorldMatrix, kInstanceCall,                               \
+      TransformBindings::get_localToWorldMatrix, void(RododOzavud::Transform*, RododOzavud::Matrix4x4&))               \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAroundInternal, kStaticCall,                              \
+      TransformBindings::RotateAroundInternal, void(RododOzavud::Transform*, RododOzavud::Vector3&, float))            \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_LookAt, kStaticCall, TransformBindings::LookAt,                 \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformDirection, kStaticCall,                                \
+      TransformBindings::TransformDirection,                                                                           \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformDirection, kStaticCall,                         \
+      TransformBindings::InverseTransformDirection,                                                                    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformVector, kStaticCall,                                   \
+      TransformBindings::TransformVector, void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&)) \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformVector, kStaticCall,                            \
+      TransformBindings::InverseTransformVector,                                                                       \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformPoint, kStaticCall, TransformBindings::TransformPoint, \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformPoint, kStaticCall,                             \
+      TransformBindings::InverseTransformPoint,                                                                        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, get_root, kInstanceCall, TransformBindings::get_root,                         \
+      RododOzavud::Transform*(RododOzavud::Transform*))                                                                \
+    X(Transform, RododOzavud::Transform, get_childCount, kInstanceCall, TransformBindings::get_childCount,             \
+      int32_t(RododOzavud::Transform*))                                                                                \
+    X(Transform, RododOzavud::Transform, DetachChildren, kInstanceCall, TransformBindings::DetachChildren,             \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetAsFirstSibling, kInstanceCall, TransformBindings::SetAsFirstSibling,       \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetAsLastSibling, kInstanceCall, TransformBindings::SetAsLastSibling,         \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetSiblingIndex, kInstanceCall, TransformBindings::SetSiblingIndex,           \
+      void(RododOzavud::Transform*, int32_t))                                                                          \
+    X(Transform, RododOzavud::Transform, GetSiblingIndex, kInstanceCall, TransformBindings::GetSiblingIndex,           \
+      int32_t(RododOzavud::Transform*))                                                                                \
+    X(Transform, RododOzavud::Transform, Find, kInstanceCall, TransformBindings::Find,                                 \
+      RododOzavud::Transform*(RododOzavud::Transform*, System::String*))                                               \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_lossyScale, kInstanceCall, TransformBindings::get_lossyScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, IsChildOf, kInstanceCall, TransformBindings::IsChildOf,                       \
+      ScriptBool(RododOzavud::Transform*, RododOzavud::Transform*))                                                    \
+    X(Transform, RododOzavud::Transform, get_hasChanged, kInstanceCall, TransformBindings::get_hasChanged,             \
+      ScriptBool(RododOzavud::Transform*))                                                                             \
+    X(Transform, RododOzavud::Transform, set_hasChanged, kInstanceCall, TransformBindings::set_hasChanged,             \
+      void(RododOzavud::Transform*, ScriptBool))                                                                       \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAround, kStaticCall, TransformBindings::RotateAround,     \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, float))                                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAroundLocal, kStaticCall,                                 \
+      TransformBindings::RotateAroundLocal, void(RododOzavud::Transform*, RododOzavud::Vector3&, float))               \
+    X(Transform, RododOzavud::Transform, GetChild, kInstanceCall, TransformBindings::GetChild,                         \
+      RododOzavud::Transform*(RododOzavud::Transform*, int32_t))                                                       \
+    X(Transform, RododOzavud::Transform, GetChildCount, kInstanceCall, TransformBindings::GetChildCount,               \
+      int32_t(RododOzavud::Transform*))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

@@ -72,7 +72,7 @@ void RegisterEngineObjectClasses(ScriptImage* engine) {
 
 void RegisterGameObjectClasses(ScriptImage* engine) {
     using ArrayQuery = System::ArrayOf<Component*>* (GameObject::*)(System::Type*, bool);
-    ScriptClassBuilder<Transform>(engine, "RododOzavud", "Transform");
+    RegisterTransformClasses(engine);
     ScriptClassBuilder<GameObject>(engine, "RododOzavud", "GameObject")
         .Flags(ScriptClassFlags::kSealed)
         .Method<&GameObject::Construct>(".ctor")
