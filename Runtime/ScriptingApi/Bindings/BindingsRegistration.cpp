@@ -9,6 +9,7 @@
 #include "Runtime/ScriptingApi/Bindings/MathBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RectTransformBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
 #include "Runtime/ScriptingApi/Bindings/TransformBindings.h"
 #include "Runtime/Utilities/StaticInitialize.h"

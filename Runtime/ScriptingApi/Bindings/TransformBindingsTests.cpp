@@ -1,4 +1,5 @@
 #include "Runtime/ScriptingApi/Bindings/TransformBindings.h"
+#include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Transform/Transform.h"

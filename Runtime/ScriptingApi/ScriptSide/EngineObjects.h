@@ -314,10 +314,6 @@ public:
     void LookAt(Vector3 worldPosition, Vector3 worldUp);
 };
 
-class RectTransform : public Transform {
-    SCRIPT_OBJECT(RectTransform, Transform)
-};
-
 void RegisterTransformClasses(ScriptImage* engine);
 
 // Walks the live child list: children added or removed during a walk change what it sees.

@@ -31,6 +31,8 @@ class Gradient;
 class AnimationCurve;
 struct Rect;
 struct Keyframe;
+struct Vector2;
+class RectTransform;
 enum HideFlags : int32_t;
 enum RotationOrder : int32_t;
 enum SendMessageOptions : int32_t;
@@ -57,6 +59,8 @@ SCRIPT_CALL_CLASS_NAME(RododOzavud::Gradient, "RododOzavud.Gradient");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::AnimationCurve, "RododOzavud.AnimationCurve");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Rect, "RododOzavud.Rect");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Keyframe, "RododOzavud.Keyframe");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector2, "RododOzavud.Vector2");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::RectTransform, "RododOzavud.RectTransform");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::RotationOrder, "RododOzavud.RotationOrder");
@@ -81,6 +85,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(Quaternion, RododOzavud::Quaternion)                                                                             \
     C(Random, RododOzavud::Random)                                                                                     \
     C(RectOffset, RododOzavud::RectOffset)                                                                             \
+    C(RectTransform, RododOzavud::RectTransform)                                                                       \
     C(Transform, RododOzavud::Transform)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
@@ -372,6 +377,30 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       RododOzavud::Transform*(RododOzavud::Transform*, int32_t))                                                       \
     X(Transform, RododOzavud::Transform, GetChildCount, kInstanceCall, TransformBindings::GetChildCount,               \
       int32_t(RododOzavud::Transform*))
+
+#define VESPRIN_INTERNAL_CALLS_RectTransform(X)                                                                        \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_rect, kInstanceCall, RectTransformBindings::get_rect,    \
+      void(RododOzavud::RectTransform*, RododOzavud::Rect&))                                                           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchorMin, kInstanceCall,                                \
+      RectTransformBindings::get_anchorMin, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchorMin, kInstanceCall,                                \
+      RectTransformBindings::set_anchorMin, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchorMax, kInstanceCall,                                \
+      RectTransformBindings::get_anchorMax, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchorMax, kInstanceCall,                                \
+      RectTransformBindings::set_anchorMax, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchoredPosition, kInstanceCall,                         \
+      RectTransformBindings::get_anchoredPosition, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchoredPosition, kInstanceCall,                         \
+      RectTransformBindings::set_anchoredPosition, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_sizeDelta, kInstanceCall,                                \
+      RectTransformBindings::get_sizeDelta, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_sizeDelta, kInstanceCall,                                \
+      RectTransformBindings::set_sizeDelta, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_pivot, kInstanceCall, RectTransformBindings::get_pivot,  \
+      void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                                                        \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_pivot, kInstanceCall, RectTransformBindings::set_pivot,  \
+      void(RododOzavud::RectTransform*, RododOzavud::Vector2&))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

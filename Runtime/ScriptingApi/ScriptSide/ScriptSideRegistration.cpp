@@ -10,6 +10,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
+#include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -73,6 +74,7 @@ void RegisterEngineObjectClasses(ScriptImage* engine) {
 void RegisterGameObjectClasses(ScriptImage* engine) {
     using ArrayQuery = System::ArrayOf<Component*>* (GameObject::*)(System::Type*, bool);
     RegisterTransformClasses(engine);
+    RegisterRectTransformClasses(engine);
     ScriptClassBuilder<GameObject>(engine, "RododOzavud", "GameObject")
         .Flags(ScriptClassFlags::kSealed)
         .Method<&GameObject::Construct>(".ctor")

@@ -1,6 +1,7 @@
 // The script side of Transform: the wrappers of its internal calls and the moves built on them.
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 
 namespace RododOzavud {
 
@@ -312,7 +313,6 @@ void RegisterTransformClasses(ScriptImage* engine) {
         .Method<&Transform::Enumerator::get_Current>("get_Current")
         .Method<&Transform::Enumerator::MoveNext>("MoveNext")
         .Method<&Transform::Enumerator::Reset>("Reset");
-    ScriptClassBuilder<RectTransform>(engine, "RododOzavud", "RectTransform").Flags(ScriptClassFlags::kSealed);
 }
 
 } // namespace RododOzavud
