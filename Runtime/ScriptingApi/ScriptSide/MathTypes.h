@@ -77,6 +77,14 @@ float& ScriptComponent(T& vector, int32_t index, float T::*const (&fields)[N], c
     return vector.*fields[index];
 }
 
+// The value an internal call answers through its out reference.
+template <class V, class Self, class Call>
+V ReadThroughCall(Self* self, Call call) {
+    V value;
+    call(self, value);
+    return value;
+}
+
 struct Vector3;
 
 struct Vector2 {

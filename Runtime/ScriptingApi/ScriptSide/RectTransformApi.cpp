@@ -13,13 +13,6 @@ System::ArrayOf<Vector3>* RectTransformUtility::s_Corners = nullptr;
 
 namespace {
 
-template <class V, class Call>
-V Read(RectTransform* self, Call call) {
-    V value;
-    call(self, value);
-    return value;
-}
-
 Vector2 OneMinus(Vector2 v) {
     return Vector2::op_Subtraction(Vector2::get_one(), v);
 }
@@ -32,38 +25,21 @@ bool IsLiveRectTransform(Object* object) {
 } // namespace
 
 Rect RectTransform::get_rect() {
-    return Read<Rect>(this, RECT_CALL(INTERNAL_get_rect));
+    return ReadThroughCall<Rect>(this, RECT_CALL(INTERNAL_get_rect));
 }
-Vector2 RectTransform::get_anchorMin() {
-    return Read<Vector2>(this, RECT_CALL(INTERNAL_get_anchorMin));
-}
-void RectTransform::set_anchorMin(Vector2 value) {
-    RECT_CALL(INTERNAL_set_anchorMin)(this, value);
-}
-Vector2 RectTransform::get_anchorMax() {
-    return Read<Vector2>(this, RECT_CALL(INTERNAL_get_anchorMax));
-}
-void RectTransform::set_anchorMax(Vector2 value) {
-    RECT_CALL(INTERNAL_set_anchorMax)(this, value);
-}
-Vector2 RectTransform::get_anchoredPosition() {
-    return Read<Vector2>(this, RECT_CALL(INTERNAL_get_anchoredPosition));
-}
-void RectTransform::set_anchoredPosition(Vector2 value) {
-    RECT_CALL(INTERNAL_set_anchoredPosition)(this, value);
-}
-Vector2 RectTransform::get_sizeDelta() {
-    return Read<Vector2>(this, RECT_CALL(INTERNAL_get_sizeDelta));
-}
-void RectTransform::set_sizeDelta(Vector2 value) {
-    RECT_CALL(INTERNAL_set_sizeDelta)(this, value);
-}
-Vector2 RectTransform::get_pivot() {
-    return Read<Vector2>(this, RECT_CALL(INTERNAL_get_pivot));
-}
-void RectTransform::set_pivot(Vector2 value) {
-    RECT_CALL(INTERNAL_set_pivot)(this, value);
-}
+#define RECT_TRANSFORM_FIELD(Name)                                                                                     \
+    Vector2 RectTransform::get_##Name() {                                                                              \
+        return ReadThroughCall<Vector2>(this, RECT_CALL(INTERNAL_get_##Name));                                         \
+    }                                                                                                                  \
+    void RectTransform::set_##Name(Vector2 value) {                                                                    \
+        RECT_CALL(INTERNAL_set_##Name)(this, value);                                                                   \
+    }
+RECT_TRANSFORM_FIELD(anchorMin)
+RECT_TRANSFORM_FIELD(anchorMax)
+RECT_TRANSFORM_FIELD(anchoredPosition)
+RECT_TRANSFORM_FIELD(sizeDelta)
+RECT_TRANSFORM_FIELD(pivot)
+#undef RECT_TRANSFORM_FIELD
 
 Vector3 RectTransform::get_anchoredPosition3D() {
     const Vector2 p = get_anchoredPosition();

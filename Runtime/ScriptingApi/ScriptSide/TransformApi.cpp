@@ -7,26 +7,14 @@ namespace RododOzavud {
 
 #define TRANSFORM_CALL(Method) SCRIPT_INTERNAL_CALL(Transform, Method)
 
-namespace {
-
-// The script-side value of a getter that answers through an out reference.
-template <class V, class Call>
-V Read(Transform* self, Call call) {
-    V value;
-    call(self, value);
-    return value;
-}
-
-} // namespace
-
 Vector3 Transform::get_position() {
-    return Read<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_position));
+    return ReadThroughCall<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_position));
 }
 void Transform::set_position(Vector3 value) {
     TRANSFORM_CALL(INTERNAL_set_position)(this, value);
 }
 Vector3 Transform::get_localPosition() {
-    return Read<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localPosition));
+    return ReadThroughCall<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localPosition));
 }
 void Transform::set_localPosition(Vector3 value) {
     TRANSFORM_CALL(INTERNAL_set_localPosition)(this, value);
@@ -40,37 +28,37 @@ void Transform::SetLocalEulerAngles(Vector3 euler, RotationOrder order) {
     TRANSFORM_CALL(INTERNAL_CALL_SetLocalEulerAngles)(this, euler, order);
 }
 Vector3 Transform::get_localEulerAngles() {
-    return Read<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localEulerAngles));
+    return ReadThroughCall<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localEulerAngles));
 }
 void Transform::set_localEulerAngles(Vector3 value) {
     TRANSFORM_CALL(INTERNAL_set_localEulerAngles)(this, value);
 }
 Quaternion Transform::get_rotation() {
-    return Read<Quaternion>(this, TRANSFORM_CALL(INTERNAL_get_rotation));
+    return ReadThroughCall<Quaternion>(this, TRANSFORM_CALL(INTERNAL_get_rotation));
 }
 void Transform::set_rotation(Quaternion value) {
     TRANSFORM_CALL(INTERNAL_set_rotation)(this, value);
 }
 Quaternion Transform::get_localRotation() {
-    return Read<Quaternion>(this, TRANSFORM_CALL(INTERNAL_get_localRotation));
+    return ReadThroughCall<Quaternion>(this, TRANSFORM_CALL(INTERNAL_get_localRotation));
 }
 void Transform::set_localRotation(Quaternion value) {
     TRANSFORM_CALL(INTERNAL_set_localRotation)(this, value);
 }
 Vector3 Transform::get_localScale() {
-    return Read<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localScale));
+    return ReadThroughCall<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_localScale));
 }
 void Transform::set_localScale(Vector3 value) {
     TRANSFORM_CALL(INTERNAL_set_localScale)(this, value);
 }
 Vector3 Transform::get_lossyScale() {
-    return Read<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_lossyScale));
+    return ReadThroughCall<Vector3>(this, TRANSFORM_CALL(INTERNAL_get_lossyScale));
 }
 Matrix4x4 Transform::get_worldToLocalMatrix() {
-    return Read<Matrix4x4>(this, TRANSFORM_CALL(INTERNAL_get_worldToLocalMatrix));
+    return ReadThroughCall<Matrix4x4>(this, TRANSFORM_CALL(INTERNAL_get_worldToLocalMatrix));
 }
 Matrix4x4 Transform::get_localToWorldMatrix() {
-    return Read<Matrix4x4>(this, TRANSFORM_CALL(INTERNAL_get_localToWorldMatrix));
+    return ReadThroughCall<Matrix4x4>(this, TRANSFORM_CALL(INTERNAL_get_localToWorldMatrix));
 }
 
 Transform* Transform::get_parent() {
