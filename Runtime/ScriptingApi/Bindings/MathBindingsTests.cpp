@@ -166,3 +166,17 @@ TEST_F(MathTypesTest, ValueTypesAreRegisteredWithTheirMembers) {
 }
 
 } // namespace
+
+namespace {
+
+// The members that take or give vectors are registered once the value types exist.
+TEST_F(MathTypesTest, MembersWithValueTypesAreRegistered) {
+    EXPECT_NE(Api::Object::StaticClass()->FindMethod("Instantiate", 3), nullptr);
+    ScriptClass* hit = Api::ControllerColliderHit::StaticClass();
+    for (const char* getter : {"get_point", "get_normal", "get_moveDirection"}) {
+        EXPECT_NE(hit->FindMethod(getter, 0), nullptr) << getter;
+    }
+    EXPECT_NE(Api::Transform::StaticClass()->FindMethod("get_position", 0), nullptr);
+}
+
+} // namespace

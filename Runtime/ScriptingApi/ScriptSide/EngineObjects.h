@@ -81,7 +81,7 @@ public:
     static bool op_Implicit(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
 
     static Object* Instantiate(Object* original);
-    static Object* Instantiate(Object* original, Vector3f position, Quaternionf rotation);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
     static void Destroy(Object* object, float delay = 0.0f);
     static void DestroyObject(Object* object, float delay = 0.0f);
     static void DestroyImmediate(Object* object, bool allowDestroyingAssets = false);
@@ -417,9 +417,9 @@ class ControllerColliderHit final : public System::Object {
 public:
     Component* m_Controller = nullptr;
     Component* m_Collider = nullptr;
-    Vector3f m_Point{};
-    Vector3f m_Normal{};
-    Vector3f m_MoveDirection{};
+    Vector3 m_Point{};
+    Vector3 m_Normal{};
+    Vector3 m_MoveDirection{};
     float m_MoveLength = 0.0f;
     int32_t m_Push = 0;
 
@@ -430,9 +430,9 @@ public:
     Component* get_rigidbody();
     GameObject* get_gameObject();
     Transform* get_transform();
-    Vector3f get_point() const { return m_Point; }
-    Vector3f get_normal() const { return m_Normal; }
-    Vector3f get_moveDirection() const { return m_MoveDirection; }
+    Vector3 get_point() const { return m_Point; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_moveDirection() const { return m_MoveDirection; }
     float get_moveLength() const { return m_MoveLength; }
     bool get_push() const { return m_Push != 0; }
     void set_push(bool value) { m_Push = value ? 1 : 0; }
