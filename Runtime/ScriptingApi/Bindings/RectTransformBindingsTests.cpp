@@ -185,3 +185,17 @@ TEST_F(RectTransformApiTest, SettingTheCurrentPositionChangesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RectTransformApiTest, VertexDefaultsAndTracker) {
+    const Api::UIVertex& v = Api::UIVertex::simpleVert;
+    EXPECT_EQ(v.color.a, 255);
+    EXPECT_EQ(v.normal.z, -1.0f);
+    EXPECT_EQ(v.tangent.x, 1.0f);
+    EXPECT_EQ(v.tangent.w, -1.0f);
+    EXPECT_EQ(v.uv0.x, 0.0f);
+    EXPECT_NE(ScriptClassOf<Api::DrivenRectTracker>()->FindMethod("Add", 3), nullptr);
+}
+
+} // namespace

@@ -10,6 +10,8 @@ namespace RododOzavud {
 
 RectTransform::ReapplyDrivenProperties* RectTransform::reapplyDrivenProperties = nullptr;
 System::ArrayOf<Vector3>* RectTransformUtility::s_Corners = nullptr;
+UIVertex UIVertex::simpleVert = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {255, 255, 255, 255},
+                                 {0.0f, 0.0f},       {0.0f, 0.0f},        {1.0f, 0.0f, 0.0f, -1.0f}};
 
 namespace {
 
@@ -340,6 +342,17 @@ void RegisterRectTransformClasses(ScriptImage* engine) {
         .Method<&RectTransformUtility::PixelAdjustPoint>("PixelAdjustPoint", kStatic)
         .Method<&RectTransformUtility::PixelAdjustRect>("PixelAdjustRect", kStatic);
     RectTransformUtility::s_Corners = System::ArrayOf<Vector3>::New(4);
+    ScriptClassBuilder<DrivenRectTracker>(engine, "RododOzavud", "DrivenRectTracker")
+        .Method<&DrivenRectTracker::Add>("Add")
+        .Method<&DrivenRectTracker::Clear>("Clear");
+    ScriptClassBuilder<UIVertex>(engine, "RododOzavud", "UIVertex")
+        .Field("position", SCRIPT_FIELD(UIVertex, position))
+        .Field("normal", SCRIPT_FIELD(UIVertex, normal))
+        .Field("color", SCRIPT_FIELD(UIVertex, color))
+        .Field("uv0", SCRIPT_FIELD(UIVertex, uv0))
+        .Field("uv1", SCRIPT_FIELD(UIVertex, uv1))
+        .Field("tangent", SCRIPT_FIELD(UIVertex, tangent))
+        .StaticField("simpleVert", &UIVertex::simpleVert);
 }
 
 } // namespace RododOzavud

@@ -77,6 +77,20 @@ public:
     static System::ArrayOf<Vector3>* s_Corners;
 };
 
+// The vertex record of the canvas and text code.
+struct UIVertex {
+    Vector3 position;
+    Vector3 normal;
+    Color32 color;
+    Vector2 uv0;
+    Vector2 uv1;
+    Vector4 tangent;
+
+    // White, normal (0, 0, -1), tangent (1, 0, 0, -1), everything else zero.
+    static UIVertex simpleVert;
+};
+static_assert(sizeof(UIVertex) == 60);
+
 void RegisterRectTransformClasses(ScriptImage* engine);
 
 } // namespace RododOzavud
