@@ -1,11 +1,15 @@
 // The two hot paths of the script-facing API against what the engine does without the boundary:
 // GetComponent<T> through its wrapper against the engine's first-component-of-class lookup on the same
 // game object (target: within 2x), and the bool conversion of a live wrapper against reading its native
-// pointer directly (target: within 3x). The medians are printed as ratios at the end.
+// pointer directly (target: within 3x); Transform's position through its wrappers against the engine's
+// transform calls (within 2x); and 1M script-side Vector3 and Quaternion operations against the engine's
+// Vector3f and Quaternionf (within 1.2x). The medians are printed as ratios at the end.
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformInternal.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingManager.h"
@@ -99,6 +103,66 @@ void NativePointerRead(benchmark::State& state) {
 }
 BENCHMARK(NativePointerRead);
 
+Api::Transform* TransformWrapper() {
+    return static_cast<Api::Transform*>(GetOrCreateManagedWrapper(*GetWorld().gameObject->GetTransformComponent()));
+}
+
+void PositionThroughWrapper(benchmark::State& state) {
+    Api::Transform* transform = TransformWrapper();
+    Api::Vector3 position{1.0f, 2.0f, 3.0f};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(transform);
+        transform->set_position(position);
+        position = transform->get_position();
+        benchmark::DoNotOptimize(position);
+    }
+}
+BENCHMARK(PositionThroughWrapper);
+
+void PositionOfTheEngine(benchmark::State& state) {
+    Transform* transform = GetWorld().gameObject->GetTransformComponent();
+    Vector3f position(1.0f, 2.0f, 3.0f);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(transform);
+        transform->SetWorldPosition(position);
+        position = transform->ComputeWorldPosition();
+        benchmark::DoNotOptimize(position);
+    }
+}
+BENCHMARK(PositionOfTheEngine);
+
+constexpr int kArithmeticOperations = 1000000;
+
+void ScriptArithmetic(benchmark::State& state) {
+    const Api::Quaternion q{0.0f, 0.38268343f, 0.0f, 0.9238795f};
+    for (auto _ : state) {
+        Api::Vector3 v{1.0f, 2.0f, 3.0f};
+        Api::Quaternion r = Api::Quaternion::get_identity();
+        for (int i = 0; i < kArithmeticOperations / 4; ++i) {
+            v = Api::Vector3::op_Addition(Api::Quaternion::op_Multiply(q, v), Api::Vector3::op_Multiply(v, 0.5f));
+            r = Api::Quaternion::op_Multiply(r, q);
+            benchmark::DoNotOptimize(v);
+        }
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(ScriptArithmetic);
+
+void EngineArithmetic(benchmark::State& state) {
+    const Quaternionf q(0.0f, 0.38268343f, 0.0f, 0.9238795f);
+    for (auto _ : state) {
+        Vector3f v(1.0f, 2.0f, 3.0f);
+        Quaternionf r = Quaternionf::Identity();
+        for (int i = 0; i < kArithmeticOperations / 4; ++i) {
+            v = TransformMath::Rotate(q, v) + v * 0.5f;
+            r = r * q;
+            benchmark::DoNotOptimize(v);
+        }
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(EngineArithmetic);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,5 +173,9 @@ int main(int argc, char** argv) {
              "GetComponent<T> through the wrapper over the engine's first-component-of-class lookup"},
             {"BoolConversion", "NativePointerRead", 3.0,
              "the bool conversion of a live wrapper over reading its native pointer"},
+            {"PositionThroughWrapper", "PositionOfTheEngine", 2.0,
+             "Transform's position set and read through the wrappers over the engine's calls"},
+            {"ScriptArithmetic", "EngineArithmetic", 1.2,
+             "1M script-side Vector3 and Quaternion operations over the engine's Vector3f and Quaternionf"},
         });
 }

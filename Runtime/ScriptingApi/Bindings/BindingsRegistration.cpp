@@ -6,7 +6,12 @@
 #include "Runtime/ScriptingApi/Bindings/DebugBindings.h"
 #include "Runtime/ScriptingApi/Bindings/GameObjectBindings.h"
 #include "Runtime/ScriptingApi/Bindings/InternalCallRegistration.h"
+#include "Runtime/ScriptingApi/Bindings/MathBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RectTransformBindings.h"
+#include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
+#include "Runtime/ScriptingApi/Bindings/TransformBindings.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 

@@ -100,7 +100,7 @@ TEST_F(ObjectApiTest, ClonesAreNamedAfterTheirSourceAndWakeWhereTheyArePut) {
 
     AddScript(*static_cast<::GameObject*>(source->m_CachedPtr), PlacedScript::StaticClass());
     gAwakePositions.clear();
-    Api::Object* placed = Api::Object::Instantiate(source, Vector3f(1, 2, 3), Quaternionf(0, 0, 0, 1));
+    Api::Object* placed = Api::Object::Instantiate(source, Api::Vector3{1, 2, 3}, Api::Quaternion{0, 0, 0, 1});
     Keep(*placed->m_CachedPtr);
     ASSERT_EQ(gAwakePositions.size(), 1u);
     EXPECT_EQ(gAwakePositions[0], Vector3f(1, 2, 3));

@@ -64,9 +64,12 @@ Object* Object::Instantiate(Object* original) {
     return SCRIPT_INTERNAL_CALL(Object, Internal_CloneSingle)(original);
 }
 
-Object* Object::Instantiate(Object* original, Vector3f position, Quaternionf rotation) {
+Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation) {
     CheckNullArgument(original);
-    return SCRIPT_INTERNAL_CALL(Object, INTERNAL_CALL_Internal_InstantiateSingle)(original, position, rotation);
+    Vector3f enginePosition = position.ToEngine();
+    Quaternionf engineRotation = rotation.ToEngine();
+    return SCRIPT_INTERNAL_CALL(Object, INTERNAL_CALL_Internal_InstantiateSingle)(original, enginePosition,
+                                                                                  engineRotation);
 }
 
 void Object::Destroy(Object* object, float delay) {

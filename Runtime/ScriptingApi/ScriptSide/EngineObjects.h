@@ -16,6 +16,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
+#include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +81,7 @@ public:
     static bool op_Implicit(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
 
     static Object* Instantiate(Object* original);
-    static Object* Instantiate(Object* original, Vector3f position, Quaternionf rotation);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
     static void Destroy(Object* object, float delay = 0.0f);
     static void DestroyObject(Object* object, float delay = 0.0f);
     static void DestroyImmediate(Object* object, bool allowDestroyingAssets = false);
@@ -214,8 +215,119 @@ class StateMachineBehaviour : public ScriptableObject {
 };
 
 // Its members come with the transform API.
+enum Space : int32_t { kSpaceWorld = 0, kSpaceSelf = 1 };
+// The engine's six Euler orders; 4 is the one of every Euler property.
+enum RotationOrder : int32_t {
+    kRotationOrderXYZ = 0,
+    kRotationOrderXZY = 1,
+    kRotationOrderYZX = 2,
+    kRotationOrderYXZ = 3,
+    kRotationOrderZXY = 4,
+    kRotationOrderZYX = 5,
+};
+
 class Transform : public Component {
     SCRIPT_OBJECT(Transform, Component)
+
+public:
+    class Enumerator;
+
+    Vector3 get_position();
+    void set_position(Vector3 value);
+    Vector3 get_localPosition();
+    void set_localPosition(Vector3 value);
+    Vector3 GetLocalEulerAngles(RotationOrder order);
+    void SetLocalEulerAngles(Vector3 euler, RotationOrder order);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    Quaternion get_rotation();
+    void set_rotation(Quaternion value);
+    Quaternion get_localRotation();
+    void set_localRotation(Quaternion value);
+    Vector3 get_localScale();
+    void set_localScale(Vector3 value);
+    Vector3 get_lossyScale();
+    Matrix4x4 get_worldToLocalMatrix();
+    Matrix4x4 get_localToWorldMatrix();
+
+    Vector3 get_eulerAngles() { return get_rotation().get_eulerAngles(); }
+    void set_eulerAngles(Vector3 value) { set_rotation(Quaternion::Euler(value)); }
+    Vector3 get_right() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_right()); }
+    Vector3 get_up() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_up()); }
+    Vector3 get_forward() { return Quaternion::op_Multiply(get_rotation(), Vector3::get_forward()); }
+    void set_right(Vector3 value) { set_rotation(Quaternion::FromToRotation(Vector3::get_right(), value)); }
+    void set_up(Vector3 value) { set_rotation(Quaternion::FromToRotation(Vector3::get_up(), value)); }
+    void set_forward(Vector3 value) { set_rotation(Quaternion::LookRotation(value)); }
+
+    Transform* get_parent();
+    // A rect transform is warned off (its layout wants SetParent), and re-parented all the same.
+    void set_parent(Transform* value);
+    void SetParent(Transform* parent) { SetParent(parent, true); }
+    void SetParent(Transform* parent, bool worldPositionStays);
+    Transform* get_root();
+    int32_t get_childCount();
+    int32_t GetChildCount();
+    Transform* GetChild(int32_t index);
+    void DetachChildren();
+    void SetAsFirstSibling();
+    void SetAsLastSibling();
+    void SetSiblingIndex(int32_t index);
+    int32_t GetSiblingIndex();
+    Transform* Find(System::String* name);
+    Transform* FindNamedChild(System::String* name) { return Find(name); }
+    bool IsChildOf(Transform* parent);
+    bool get_hasChanged();
+    void set_hasChanged(bool value);
+    Enumerator* GetEnumerator();
+
+    Vector3 TransformDirection(Vector3 direction);
+    Vector3 TransformDirection(float x, float y, float z) { return TransformDirection(Vector3{x, y, z}); }
+    Vector3 InverseTransformDirection(Vector3 direction);
+    Vector3 InverseTransformDirection(float x, float y, float z) { return InverseTransformDirection(Vector3{x, y, z}); }
+    Vector3 TransformVector(Vector3 vector);
+    Vector3 TransformVector(float x, float y, float z) { return TransformVector(Vector3{x, y, z}); }
+    Vector3 InverseTransformVector(Vector3 vector);
+    Vector3 InverseTransformVector(float x, float y, float z) { return InverseTransformVector(Vector3{x, y, z}); }
+    Vector3 TransformPoint(Vector3 position);
+    Vector3 TransformPoint(float x, float y, float z) { return TransformPoint(Vector3{x, y, z}); }
+    Vector3 InverseTransformPoint(Vector3 position);
+    Vector3 InverseTransformPoint(float x, float y, float z) { return InverseTransformPoint(Vector3{x, y, z}); }
+
+    void Translate(Vector3 translation, Space relativeTo = kSpaceSelf);
+    void Translate(float x, float y, float z, Space relativeTo = kSpaceSelf) {
+        Translate(Vector3{x, y, z}, relativeTo);
+    }
+    void Translate(Vector3 translation, Transform* relativeTo);
+    void Translate(float x, float y, float z, Transform* relativeTo) { Translate(Vector3{x, y, z}, relativeTo); }
+    void Rotate(Vector3 eulerAngles, Space relativeTo = kSpaceSelf);
+    void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo = kSpaceSelf) {
+        Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo);
+    }
+    void Rotate(Vector3 axis, float angle, Space relativeTo = kSpaceSelf);
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    // The angle in radians, passed through.
+    void RotateAround(Vector3 axis, float angle);
+    void RotateAroundLocal(Vector3 axis, float angle);
+    void LookAt(Transform* target) { LookAt(target, Vector3::get_up()); }
+    void LookAt(Transform* target, Vector3 worldUp);
+    void LookAt(Vector3 worldPosition) { LookAt(worldPosition, Vector3::get_up()); }
+    void LookAt(Vector3 worldPosition, Vector3 worldUp);
+};
+
+void RegisterTransformClasses(ScriptImage* engine);
+
+// Walks the live child list: children added or removed during a walk change what it sees.
+class Transform::Enumerator final : public System::Object {
+    SCRIPT_OBJECT(Enumerator, System::Object)
+
+public:
+    Transform* outer = nullptr;
+    int32_t currentIndex = -1;
+
+    void Construct(Transform* transform) { outer = transform, currentIndex = -1; }
+    System::Object* get_Current() { return outer->GetChild(currentIndex); }
+    bool MoveNext();
+    void Reset() { currentIndex = -1; }
 };
 
 class GameObject final : public Object {
@@ -305,9 +417,9 @@ class ControllerColliderHit final : public System::Object {
 public:
     Component* m_Controller = nullptr;
     Component* m_Collider = nullptr;
-    Vector3f m_Point{};
-    Vector3f m_Normal{};
-    Vector3f m_MoveDirection{};
+    Vector3 m_Point{};
+    Vector3 m_Normal{};
+    Vector3 m_MoveDirection{};
     float m_MoveLength = 0.0f;
     int32_t m_Push = 0;
 
@@ -318,9 +430,9 @@ public:
     Component* get_rigidbody();
     GameObject* get_gameObject();
     Transform* get_transform();
-    Vector3f get_point() const { return m_Point; }
-    Vector3f get_normal() const { return m_Normal; }
-    Vector3f get_moveDirection() const { return m_MoveDirection; }
+    Vector3 get_point() const { return m_Point; }
+    Vector3 get_normal() const { return m_Normal; }
+    Vector3 get_moveDirection() const { return m_MoveDirection; }
     float get_moveLength() const { return m_MoveLength; }
     bool get_push() const { return m_Push != 0; }
     void set_push(bool value) { m_Push = value ? 1 : 0; }

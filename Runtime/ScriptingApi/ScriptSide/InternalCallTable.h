@@ -20,7 +20,21 @@ class Debug;
 class DebugLogHandler;
 class Application;
 class Profiler;
+struct Vector3;
+struct Quaternion;
+struct Matrix4x4;
+struct Hash128;
+struct LayerMask;
+class Random;
+class RectOffset;
+class Gradient;
+class AnimationCurve;
+struct Rect;
+struct Keyframe;
+struct Vector2;
+class RectTransform;
 enum HideFlags : int32_t;
+enum RotationOrder : int32_t;
 enum SendMessageOptions : int32_t;
 enum class LogType : int32_t;
 } // namespace RododOzavud
@@ -33,19 +47,46 @@ SCRIPT_CALL_CLASS_NAME(RododOzavud::Debug, "RododOzavud.Debug");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::DebugLogHandler, "RododOzavud.DebugLogHandler");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Application, "RododOzavud.Application");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Profiler, "RododOzavud.Profiler");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector3, "RododOzavud.Vector3");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
+// The owner names of the value types' rows.
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Hash128, "RododOzavud.Hash128");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::LayerMask, "RododOzavud.LayerMask");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Random, "RododOzavud.Random");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::RectOffset, "RododOzavud.RectOffset");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Gradient, "RododOzavud.Gradient");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::AnimationCurve, "RododOzavud.AnimationCurve");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Rect, "RododOzavud.Rect");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Keyframe, "RododOzavud.Keyframe");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector2, "RododOzavud.Vector2");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::RectTransform, "RododOzavud.RectTransform");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::RotationOrder, "RododOzavud.RotationOrder");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::HideFlags, "RododOzavud.HideFlags");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::SendMessageOptions, "RododOzavud.SendMessageOptions");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
 
 // (identifier, owner class) of every class with internal calls; registration sorts them by full name.
 #define VESPRIN_INTERNAL_CALL_CLASSES(C)                                                                               \
+    C(AnimationCurve, RododOzavud::AnimationCurve)                                                                     \
     C(Application, RododOzavud::Application)                                                                           \
     C(Component, RododOzavud::Component)                                                                               \
     C(Debug, RododOzavud::Debug)                                                                                       \
     C(DebugLogHandler, RododOzavud::DebugLogHandler)                                                                   \
     C(GameObject, RododOzavud::GameObject)                                                                             \
+    C(Gradient, RododOzavud::Gradient)                                                                                 \
+    C(Hash128, RododOzavud::Hash128)                                                                                   \
+    C(LayerMask, RododOzavud::LayerMask)                                                                               \
+    C(Matrix4x4, RododOzavud::Matrix4x4)                                                                               \
     C(Object, RododOzavud::Object)                                                                                     \
-    C(Profiler, RododOzavud::Profiler)
+    C(Profiler, RododOzavud::Profiler)                                                                                 \
+    C(Quaternion, RododOzavud::Quaternion)                                                                             \
+    C(Random, RododOzavud::Random)                                                                                     \
+    C(RectOffset, RododOzavud::RectOffset)                                                                             \
+    C(RectTransform, RododOzavud::RectTransform)                                                                       \
+    C(Transform, RododOzavud::Transform)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -164,6 +205,202 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       DebugBindings::Profiler_GetTotalAllocatedMemory, int64_t())                                                      \
     X(Profiler, RododOzavud::Profiler, GetTotalReservedMemory, kStaticCall,                                            \
       DebugBindings::Profiler_GetTotalReservedMemory, int64_t())
+
+#define VESPRIN_INTERNAL_CALLS_Quaternion(X)                                                                           \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_AngleAxis, kStaticCall, MathBindings::AngleAxis,              \
+      void(float, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_FromToRotation, kStaticCall, MathBindings::FromToRotation,    \
+      void(RododOzavud::Vector3&, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_LookRotation, kStaticCall, MathBindings::LookRotation,        \
+      void(RododOzavud::Vector3&, RododOzavud::Vector3&, RododOzavud::Quaternion&))                                    \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Inverse, kStaticCall, MathBindings::QuaternionInverse,        \
+      void(RododOzavud::Quaternion&, RododOzavud::Quaternion&))                                                        \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Internal_ToEulerRad, kStaticCall, MathBindings::ToEulerRad,   \
+      void(RododOzavud::Quaternion&, RododOzavud::Vector3&))                                                           \
+    X(Quaternion, RododOzavud::Quaternion, INTERNAL_CALL_Internal_FromEulerRad, kStaticCall,                           \
+      MathBindings::FromEulerRad, void(RododOzavud::Vector3&, RododOzavud::Quaternion&))
+
+#define VESPRIN_INTERNAL_CALLS_Matrix4x4(X)                                                                            \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_Inverse, kStaticCall, MathBindings::MatrixInverse,              \
+      void(RododOzavud::Matrix4x4&, RododOzavud::Matrix4x4&))                                                          \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_TRS, kStaticCall, MathBindings::TRS,                            \
+      void(RododOzavud::Vector3&, RododOzavud::Quaternion&, RododOzavud::Vector3&, RododOzavud::Matrix4x4&))           \
+    X(Matrix4x4, RododOzavud::Matrix4x4, INTERNAL_CALL_Ortho, kStaticCall, MathBindings::Ortho,                        \
+      void(float, float, float, float, float, float, RododOzavud::Matrix4x4&))
+
+#define VESPRIN_INTERNAL_CALLS_Hash128(X)                                                                              \
+    X(Hash128, RododOzavud::Hash128, Internal_Hash128ToString, kStaticCall, SmallTypeBindings::Hash128ToString,        \
+      System::String*(uint32_t, uint32_t, uint32_t, uint32_t))
+
+#define VESPRIN_INTERNAL_CALLS_LayerMask(X)                                                                            \
+    X(LayerMask, RododOzavud::LayerMask, NameToLayer, kStaticCall, SmallTypeBindings::NameToLayer,                     \
+      int32_t(System::String*))
+
+#define VESPRIN_INTERNAL_CALLS_Random(X)                                                                               \
+    X(Random, RododOzavud::Random, get_value, kStaticCall, SmallTypeBindings::Random_get_value, float())               \
+    X(Random, RododOzavud::Random, Range, kStaticCall, SmallTypeBindings::Random_Range, float(float, float))           \
+    X(Random, RododOzavud::Random, RandomRangeInt, kStaticCall, SmallTypeBindings::RandomRangeInt,                     \
+      int32_t(int32_t, int32_t))
+
+#define VESPRIN_INTERNAL_CALLS_RectOffset(X)                                                                           \
+    X(RectOffset, RododOzavud::RectOffset, Init, kInstanceCall, RecordBindings::RectOffset_Init,                       \
+      void(RododOzavud::RectOffset*))                                                                                  \
+    X(RectOffset, RododOzavud::RectOffset, Cleanup, kInstanceCall, RecordBindings::RectOffset_Cleanup,                 \
+      void(RododOzavud::RectOffset*))                                                                                  \
+    X(RectOffset, RododOzavud::RectOffset, get_left, kInstanceCall, RecordBindings::RectOffset_get_left,               \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_left, kInstanceCall, RecordBindings::RectOffset_set_left,               \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_right, kInstanceCall, RecordBindings::RectOffset_get_right,             \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_right, kInstanceCall, RecordBindings::RectOffset_set_right,             \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_top, kInstanceCall, RecordBindings::RectOffset_get_top,                 \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_top, kInstanceCall, RecordBindings::RectOffset_set_top,                 \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_bottom, kInstanceCall, RecordBindings::RectOffset_get_bottom,           \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, set_bottom, kInstanceCall, RecordBindings::RectOffset_set_bottom,           \
+      void(RododOzavud::RectOffset*, int32_t))                                                                         \
+    X(RectOffset, RododOzavud::RectOffset, get_horizontal, kInstanceCall, RecordBindings::RectOffset_get_horizontal,   \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, get_vertical, kInstanceCall, RecordBindings::RectOffset_get_vertical,       \
+      int32_t(RododOzavud::RectOffset*))                                                                               \
+    X(RectOffset, RododOzavud::RectOffset, INTERNAL_CALL_Add, kStaticCall, RecordBindings::RectOffset_Add,             \
+      void(RododOzavud::RectOffset*, RododOzavud::Rect&, RododOzavud::Rect&))                                          \
+    X(RectOffset, RododOzavud::RectOffset, INTERNAL_CALL_Remove, kStaticCall, RecordBindings::RectOffset_Remove,       \
+      void(RododOzavud::RectOffset*, RododOzavud::Rect&, RododOzavud::Rect&))
+
+#define VESPRIN_INTERNAL_CALLS_Gradient(X)                                                                             \
+    X(Gradient, RododOzavud::Gradient, Init, kInstanceCall, RecordBindings::Gradient_Init,                             \
+      void(RododOzavud::Gradient*))                                                                                    \
+    X(Gradient, RododOzavud::Gradient, Cleanup, kInstanceCall, RecordBindings::Gradient_Cleanup,                       \
+      void(RododOzavud::Gradient*))
+
+#define VESPRIN_INTERNAL_CALLS_AnimationCurve(X)                                                                       \
+    X(AnimationCurve, RododOzavud::AnimationCurve, Init, kInstanceCall, RecordBindings::AnimationCurve_Init,           \
+      void(RododOzavud::AnimationCurve*, System::ArrayOf<RododOzavud::Keyframe>*))                                     \
+    X(AnimationCurve, RododOzavud::AnimationCurve, Cleanup, kInstanceCall, RecordBindings::AnimationCurve_Cleanup,     \
+      void(RododOzavud::AnimationCurve*))
+
+#define VESPRIN_INTERNAL_CALLS_Transform(X)                                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_position, kInstanceCall, TransformBindings::get_position,        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_position, kInstanceCall, TransformBindings::set_position,        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localPosition, kInstanceCall,                                    \
+      TransformBindings::get_localPosition, void(RododOzavud::Transform*, RododOzavud::Vector3&))                      \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localPosition, kInstanceCall,                                    \
+      TransformBindings::set_localPosition, void(RododOzavud::Transform*, RododOzavud::Vector3&))                      \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_GetLocalEulerAngles, kStaticCall,                               \
+      TransformBindings::GetLocalEulerAngles,                                                                          \
+      void(RododOzavud::Transform*, RododOzavud::RotationOrder, RododOzavud::Vector3&))                                \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_SetLocalEulerAngles, kStaticCall,                               \
+      TransformBindings::SetLocalEulerAngles,                                                                          \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::RotationOrder))                                \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localEulerAngles, kInstanceCall,                                 \
+      TransformBindings::get_localEulerAngles, void(RododOzavud::Transform*, RododOzavud::Vector3&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localEulerAngles, kInstanceCall,                                 \
+      TransformBindings::set_localEulerAngles, void(RododOzavud::Transform*, RododOzavud::Vector3&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_rotation, kInstanceCall, TransformBindings::get_rotation,        \
+      void(RododOzavud::Transform*, RododOzavud::Quaternion&))                                                         \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_rotation, kInstanceCall, TransformBindings::set_rotation,        \
+      void(RododOzavud::Transform*, RododOzavud::Quaternion&))                                                         \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localRotation, kInstanceCall,                                    \
+      TransformBindings::get_localRotation, void(RododOzavud::Transform*, RododOzavud::Quaternion&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localRotation, kInstanceCall,                                    \
+      TransformBindings::set_localRotation, void(RododOzavud::Transform*, RododOzavud::Quaternion&))                   \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localScale, kInstanceCall, TransformBindings::get_localScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, INTERNAL_set_localScale, kInstanceCall, TransformBindings::set_localScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, get_parentInternal, kInstanceCall, TransformBindings::get_parentInternal,     \
+      RododOzavud::Transform*(RododOzavud::Transform*))                                                                \
+    X(Transform, RododOzavud::Transform, set_parentInternal, kInstanceCall, TransformBindings::set_parentInternal,     \
+      void(RododOzavud::Transform*, RododOzavud::Transform*))                                                          \
+    X(Transform, RododOzavud::Transform, SetParent, kInstanceCall, TransformBindings::SetParent,                       \
+      void(RododOzavud::Transform*, RododOzavud::Transform*, ScriptBool))                                              \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_worldToLocalMatrix, kInstanceCall,                               \
+      TransformBindings::get_worldToLocalMatrix, void(RododOzavud::Transform*, RododOzavud::Matrix4x4&))               \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_localToWorldMatrix, kInstanceCall,                               \
+      TransformBindings::get_localToWorldMatrix, void(RododOzavud::Transform*, RododOzavud::Matrix4x4&))               \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAroundInternal, kStaticCall,                              \
+      TransformBindings::RotateAroundInternal, void(RododOzavud::Transform*, RododOzavud::Vector3&, float))            \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_LookAt, kStaticCall, TransformBindings::LookAt,                 \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformDirection, kStaticCall,                                \
+      TransformBindings::TransformDirection,                                                                           \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformDirection, kStaticCall,                         \
+      TransformBindings::InverseTransformDirection,                                                                    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformVector, kStaticCall,                                   \
+      TransformBindings::TransformVector, void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&)) \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformVector, kStaticCall,                            \
+      TransformBindings::InverseTransformVector,                                                                       \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_TransformPoint, kStaticCall, TransformBindings::TransformPoint, \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_InverseTransformPoint, kStaticCall,                             \
+      TransformBindings::InverseTransformPoint,                                                                        \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, RododOzavud::Vector3&))                                     \
+    X(Transform, RododOzavud::Transform, get_root, kInstanceCall, TransformBindings::get_root,                         \
+      RododOzavud::Transform*(RododOzavud::Transform*))                                                                \
+    X(Transform, RododOzavud::Transform, get_childCount, kInstanceCall, TransformBindings::get_childCount,             \
+      int32_t(RododOzavud::Transform*))                                                                                \
+    X(Transform, RododOzavud::Transform, DetachChildren, kInstanceCall, TransformBindings::DetachChildren,             \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetAsFirstSibling, kInstanceCall, TransformBindings::SetAsFirstSibling,       \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetAsLastSibling, kInstanceCall, TransformBindings::SetAsLastSibling,         \
+      void(RododOzavud::Transform*))                                                                                   \
+    X(Transform, RododOzavud::Transform, SetSiblingIndex, kInstanceCall, TransformBindings::SetSiblingIndex,           \
+      void(RododOzavud::Transform*, int32_t))                                                                          \
+    X(Transform, RododOzavud::Transform, GetSiblingIndex, kInstanceCall, TransformBindings::GetSiblingIndex,           \
+      int32_t(RododOzavud::Transform*))                                                                                \
+    X(Transform, RododOzavud::Transform, Find, kInstanceCall, TransformBindings::Find,                                 \
+      RododOzavud::Transform*(RododOzavud::Transform*, System::String*))                                               \
+    X(Transform, RododOzavud::Transform, INTERNAL_get_lossyScale, kInstanceCall, TransformBindings::get_lossyScale,    \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&))                                                            \
+    X(Transform, RododOzavud::Transform, IsChildOf, kInstanceCall, TransformBindings::IsChildOf,                       \
+      ScriptBool(RododOzavud::Transform*, RododOzavud::Transform*))                                                    \
+    X(Transform, RododOzavud::Transform, get_hasChanged, kInstanceCall, TransformBindings::get_hasChanged,             \
+      ScriptBool(RododOzavud::Transform*))                                                                             \
+    X(Transform, RododOzavud::Transform, set_hasChanged, kInstanceCall, TransformBindings::set_hasChanged,             \
+      void(RododOzavud::Transform*, ScriptBool))                                                                       \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAround, kStaticCall, TransformBindings::RotateAround,     \
+      void(RododOzavud::Transform*, RododOzavud::Vector3&, float))                                                     \
+    X(Transform, RododOzavud::Transform, INTERNAL_CALL_RotateAroundLocal, kStaticCall,                                 \
+      TransformBindings::RotateAroundLocal, void(RododOzavud::Transform*, RododOzavud::Vector3&, float))               \
+    X(Transform, RododOzavud::Transform, GetChild, kInstanceCall, TransformBindings::GetChild,                         \
+      RododOzavud::Transform*(RododOzavud::Transform*, int32_t))                                                       \
+    X(Transform, RododOzavud::Transform, GetChildCount, kInstanceCall, TransformBindings::GetChildCount,               \
+      int32_t(RododOzavud::Transform*))
+
+#define VESPRIN_INTERNAL_CALLS_RectTransform(X)                                                                        \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_rect, kInstanceCall, RectTransformBindings::get_rect,    \
+      void(RododOzavud::RectTransform*, RododOzavud::Rect&))                                                           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchorMin, kInstanceCall,                                \
+      RectTransformBindings::get_anchorMin, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchorMin, kInstanceCall,                                \
+      RectTransformBindings::set_anchorMin, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchorMax, kInstanceCall,                                \
+      RectTransformBindings::get_anchorMax, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchorMax, kInstanceCall,                                \
+      RectTransformBindings::set_anchorMax, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_anchoredPosition, kInstanceCall,                         \
+      RectTransformBindings::get_anchoredPosition, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_anchoredPosition, kInstanceCall,                         \
+      RectTransformBindings::set_anchoredPosition, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))           \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_sizeDelta, kInstanceCall,                                \
+      RectTransformBindings::get_sizeDelta, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_sizeDelta, kInstanceCall,                                \
+      RectTransformBindings::set_sizeDelta, void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                  \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_get_pivot, kInstanceCall, RectTransformBindings::get_pivot,  \
+      void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                                                        \
+    X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_pivot, kInstanceCall, RectTransformBindings::set_pivot,  \
+      void(RododOzavud::RectTransform*, RododOzavud::Vector2&))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

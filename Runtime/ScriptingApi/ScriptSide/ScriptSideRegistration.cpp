@@ -7,6 +7,10 @@
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
+#include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -30,6 +34,7 @@ void RegisterEngineObjectClasses(ScriptImage* engine) {
         .Method<&Object::op_Inequality>("op_Inequality", kStatic)
         .Method<&Object::op_Implicit>("op_Implicit", kStatic)
         .Method<static_cast<Object* (*)(Object*)>(&Object::Instantiate)>("Instantiate", kStatic)
+        .Method<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>("Instantiate", kStatic)
         .Method<&Object::Destroy>("Destroy", kStatic)
         .Method<&Object::DestroyObject>("DestroyObject", kStatic)
         .Method<&Object::DestroyImmediate>("DestroyImmediate", kStatic)
@@ -69,7 +74,8 @@ void RegisterEngineObjectClasses(ScriptImage* engine) {
 
 void RegisterGameObjectClasses(ScriptImage* engine) {
     using ArrayQuery = System::ArrayOf<Component*>* (GameObject::*)(System::Type*, bool);
-    ScriptClassBuilder<Transform>(engine, "RododOzavud", "Transform");
+    RegisterTransformClasses(engine);
+    RegisterRectTransformClasses(engine);
     ScriptClassBuilder<GameObject>(engine, "RododOzavud", "GameObject")
         .Flags(ScriptClassFlags::kSealed)
         .Method<&GameObject::Construct>(".ctor")
@@ -98,12 +104,18 @@ void RegisterGameObjectClasses(ScriptImage* engine) {
         .Field("m_Controller", SCRIPT_FIELD(ControllerColliderHit, m_Controller), ScriptFieldFlags::kPrivate)
         .Field("m_Collider", SCRIPT_FIELD(ControllerColliderHit, m_Collider), ScriptFieldFlags::kPrivate)
         .Field("m_MoveLength", SCRIPT_FIELD(ControllerColliderHit, m_MoveLength), ScriptFieldFlags::kPrivate)
+        .Field("m_Point", SCRIPT_FIELD(ControllerColliderHit, m_Point), ScriptFieldFlags::kPrivate)
+        .Field("m_Normal", SCRIPT_FIELD(ControllerColliderHit, m_Normal), ScriptFieldFlags::kPrivate)
+        .Field("m_MoveDirection", SCRIPT_FIELD(ControllerColliderHit, m_MoveDirection), ScriptFieldFlags::kPrivate)
         .Field("m_Push", SCRIPT_FIELD(ControllerColliderHit, m_Push), ScriptFieldFlags::kPrivate)
         .Method<&ControllerColliderHit::get_controller>("get_controller")
         .Method<&ControllerColliderHit::get_collider>("get_collider")
         .Method<&ControllerColliderHit::get_rigidbody>("get_rigidbody")
         .Method<&ControllerColliderHit::get_gameObject>("get_gameObject")
         .Method<&ControllerColliderHit::get_transform>("get_transform")
+        .Method<&ControllerColliderHit::get_point>("get_point")
+        .Method<&ControllerColliderHit::get_normal>("get_normal")
+        .Method<&ControllerColliderHit::get_moveDirection>("get_moveDirection")
         .Method<&ControllerColliderHit::get_moveLength>("get_moveLength")
         .Method<&ControllerColliderHit::get_push>("get_push")
         .Method<&ControllerColliderHit::set_push>("set_push");
@@ -203,6 +215,9 @@ void RegisterLoggingClasses(ScriptImage* engine) {
 void RegisterScriptSideEngineClasses() {
     static const bool registered = [] {
         ScriptImage* engine = ScriptImage::Load("RododOzavud");
+        RododOzavud::RegisterMathTypeClasses(engine);
+        RododOzavud::RegisterGeometryTypeClasses(engine);
+        RododOzavud::RegisterNativeRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
         ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
