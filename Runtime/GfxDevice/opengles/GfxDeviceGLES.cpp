@@ -603,18 +603,6 @@ void GfxDeviceGLES::DisableScissor() {
 
 // --- Textures, programs and surfaces ---
 
-void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* textures) {
-    for (int32_t i = 0; i < count; ++i) {
-        const NativeTextureRecord* record = TextureIdMap::Query(textures[i].textureID);
-        const uint32_t name = record != nullptr ? static_cast<uint32_t>(record->name) : 0;
-        const int32_t dimension = record != nullptr && record->target != 0 ? static_cast<int32_t>(record->target) : 2;
-        // The binding's sampler is the program's slot, not a sampler kind: the unit keeps its kind.
-        const int32_t unit = textures[i].unit;
-        SetTextureOnUnit(m_State, name, dimension, unit, m_State.units[unit].samplerKind);
-    }
-}
-
-void GfxDeviceGLES::SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) {}
 void GfxDeviceGLES::BufferHint(int32_t constantBufferName, int32_t size) {
     m_ConstantBuffers.Add(constantBufferName, size);
 }
@@ -656,30 +644,6 @@ bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) {
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
     GetFramebufferState().ReleaseSurface(static_cast<RenderSurfaceGLES*>(surface), m_Contexts.get());
-}
-
-void GfxDeviceGLES::UploadTexture2D(uint32_t, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t, int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTextureSubData2D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                           int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t,
-                                      int32_t) {}
-void GfxDeviceGLES::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t) {}
-
-void GfxDeviceGLES::DeleteTexture(uint32_t textureID) {
-    const NativeTextureRecord* record = TextureIdMap::Query(textureID);
-    if (record == nullptr) {
-        return;
-    }
-    uint32_t name = static_cast<uint32_t>(record->name);
-    m_Api.DeleteTextureGL(name);
-    for (DeviceStateGLES::TextureUnit& unit : m_State.units) {
-        if (unit.name == static_cast<uint32_t>(record->name)) {
-            unit.name = kGLUnsetName;
-        }
-    }
-    TextureIdMap::Remove(textureID);
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) {

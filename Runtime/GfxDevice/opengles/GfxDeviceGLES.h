@@ -119,6 +119,16 @@ public:
     void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(uint32_t textureID) override;
+    void UnregisterNativeTexture(uint32_t textureID) override;
+    intptr_t GetNativeTexturePointer(uint32_t textureID) override;
+    TileSize CreateSparseTexture(uint32_t textureID, int32_t width, int32_t height, int32_t format,
+                                 int32_t mipCount) override;
+    void UploadSparseTextureTile(uint32_t textureID, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data,
+                                 size_t size) override;
+    void SetTextureName(uint32_t textureID, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
@@ -193,6 +203,13 @@ private:
         }
     };
     void ApplyFrontFace();
+    // The GL name of a texture id's record, creating the record and a texture of the dimension as needed.
+    uint32_t GetOrCreateTextureName(uint32_t textureID, int32_t dimension);
+    void BindTextureForWork(uint32_t name, int32_t dimension);
+    void ForgetTextureRecord(uint32_t textureID);
+    // Uploads every face and level of a whole image, converting or decoding what GL cannot take as it is.
+    void UploadTextureImage(uint32_t name, int32_t dimension, int32_t format, const uint8_t* pixels, size_t faceSize,
+                            int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
     void ReleaseSamplers();
     void MakeProgramCurrent(GpuProgram* program, const GpuProgramParameters* parameters);
     void UploadBuiltinMatrix(int32_t index, const Matrix4x4f& matrix);
@@ -222,6 +239,10 @@ private:
     GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_ProgramParameters = nullptr; // its built-in matrix table too
     VertexDeclarationCacheGLES m_VertexDeclarations;
+    struct SparseTextureGLES {
+        int32_t width, height, tileWidth, tileHeight, sparseLevels, formatRow;
+    };
+    std::map<uint32_t, SparseTextureGLES> m_SparseTextures;
 };
 
 // The device for renderer 8, 11 or 17; null for other renderers. The level follows the renderer (and,
