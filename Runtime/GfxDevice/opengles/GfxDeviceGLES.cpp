@@ -607,12 +607,6 @@ void GfxDeviceGLES::BufferHint(int32_t constantBufferName, int32_t size) {
     m_ConstantBuffers.Add(constantBufferName, size);
 }
 
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) {
-    GetFramebufferState().SetRenderTarget(setup);
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
-
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface) {
     if (surface != nullptr) {
         GetFramebufferState().DiscardSurfaceContents(static_cast<RenderSurfaceGLES*>(surface));
@@ -633,30 +627,6 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() const {
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const {
     return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().colorCount : 0;
 }
-
-bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return false;
-}
-
-bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return false;
-}
-
-void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
-    GetFramebufferState().ReleaseSurface(static_cast<RenderSurfaceGLES*>(surface), m_Contexts.get());
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) {
-    GetFramebufferState().FlushPendingTarget();
-    m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
-}
-
-bool GfxDeviceGLES::ReadbackImage(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
 
 void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
     if (m_DynamicVBO != nullptr) {

@@ -100,6 +100,9 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    int32_t GetDefaultRenderTextureFormat() const override;
+    int32_t GetDefaultHDRRenderTextureFormat() const override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
@@ -207,6 +210,10 @@ private:
     uint32_t GetOrCreateTextureName(uint32_t textureID, int32_t dimension);
     void BindTextureForWork(uint32_t name, int32_t dimension);
     void ForgetTextureRecord(uint32_t textureID);
+    bool CreateSurfaceObjects(RenderSurfaceGLES* surface, int32_t row);
+    void CreateSurfaceStorage(RenderSurfaceGLES* surface);
+    // Resolves a multisampled surface bound to the current framebuffer into the destination's storage.
+    void ResolveSurface(RenderSurfaceGLES* source, RenderSurfaceGLES* destination);
     // Uploads every face and level of a whole image, converting or decoding what GL cannot take as it is.
     void UploadTextureImage(uint32_t name, int32_t dimension, int32_t format, const uint8_t* pixels, size_t faceSize,
                             int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
