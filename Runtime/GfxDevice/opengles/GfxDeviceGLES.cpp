@@ -138,6 +138,9 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventShutdown);
     m_Program = nullptr;
     m_ProgramParameters = nullptr;
+    if (m_Framebuffers != nullptr) {
+        m_Framebuffers->ReleaseBlit();
+    }
     DestroyImmediateResources();
     m_VertexDeclarations.Clear();
     DeleteRemainingBuffers();

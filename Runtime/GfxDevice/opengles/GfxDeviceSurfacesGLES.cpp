@@ -1,6 +1,7 @@
 // The device's render surfaces: their GL storage, render-target switches, resolves, readback and grabs.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Image/ImageView.h"
@@ -374,6 +375,24 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     }
 
     BindTextureForWork(destinationName, 2);
+    const uint32_t sourceName = TextureName(source->textureID);
+    if (sourceName != 0 && !tables.IsIntegerFormat(sourceRow)) {
+        // Draw the source texture into the destination with the context's blit program.
+        const RenderTargetSetup previous = framebuffers.GetPendingSetup();
+        framebuffers.SetRenderTarget(FramebufferStateGLES::MakeSetup(destination, nullptr));
+        framebuffers.FlushPendingTarget();
+        const BlitProgramGLES& blit = framebuffers.GetBlitProgram();
+        if (blit.program != 0) {
+            BlitTextureRect(blit, *this, source->textureID, source->width, source->height, {x, y, width, height},
+                            {0, 0, width, height});
+        }
+        framebuffers.SetRenderTarget(previous);
+        m_Api.BindFramebuffer(1, previousRead);
+        if (temporary != nullptr) {
+            DestroyRenderSurface(temporary);
+        }
+        return;
+    }
     const GLFormatDescGLES& from = tables.GetFormatDesc(sourceRow);
     const GLFormatDescGLES& to = tables.GetFormatDesc(destinationRow);
     const bool sourceInteger = tables.IsIntegerFormat(sourceRow);

@@ -169,3 +169,21 @@ TEST(GfxDeviceSurfacesGLES, DefaultFormatsFollowTheCapabilities) {
     EXPECT_EQ(device->GetDefaultHDRRenderTextureFormat(),
               caps.renderTextureFormatSupported[2] ? 2 : caps.defaultRenderTextureFormat);
 }
+
+TEST(GfxDeviceSurfacesGLES, GrabbingFromARenderTextureDrawsWithTheBlitProgram) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    Surfaces source(*device, 32, 1, true);
+    Surfaces grabbed(*device, 16, 1, true);
+    source.Bind();
+    source.Clear(0, 1, 0);
+    {
+        GLCallCounter<&GLEntryPointsGLES::glCopyTexSubImage2D> copies(device.Api());
+        device->GrabIntoRenderTexture(grabbed.color, nullptr, 8, 8, 16, 16);
+        EXPECT_EQ(copies.Count(), 0);
+    }
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), source.color);
+    grabbed.Bind();
+    EXPECT_EQ(Read(*device, 0, 0), kGreen);
+    EXPECT_EQ(Read(*device, 15, 15), kGreen);
+}

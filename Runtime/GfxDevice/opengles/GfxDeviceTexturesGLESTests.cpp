@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Tests/Support/GLESFixture.h"
@@ -35,6 +37,7 @@ const char* const kSampleProgram =
     "#endif\n";
 
 using Texels = std::vector<std::array<uint8_t, 4>>;
+Texels ReadBlocks(GfxDeviceGLES& device);
 
 // Draws the texture with nearest filtering and reads the centre of each 16x16 block back (16 texels, rows
 // from the bottom, as GL stores them).
@@ -56,7 +59,10 @@ Texels DrawTexture4x4(GfxDeviceGLES& device, uint32_t textureID) {
     const GfxTextureBinding binding{0, 0, textureID};
     device.SetTextures(kShaderStageFragment, 1, &binding);
     device.DrawNullGeometry(kPrimitiveTriangles, 6, 1);
+    return ReadBlocks(device);
+}
 
+Texels ReadBlocks(GfxDeviceGLES& device) {
     std::vector<uint8_t> pixels(64 * 64 * 4);
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, 64, 64, pixels.data()));
     Texels texels;
@@ -349,5 +355,89 @@ TEST(GfxDeviceTexturesGLES, LabelsNameTheTexture) {
     device.Api().GetObjectLabel(kGLLabelTexture, static_cast<uint32_t>(TextureIdMap::Query(id)->name), sizeof(text),
                                 &length, text);
     EXPECT_STREQ(text, "Ground");
+    device->DeleteTexture(id);
+}
+
+// --- The blit program ---
+
+namespace {
+
+float gLastUV[4];
+void RecordUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
+    std::copy(values, values + 4, gLastUV);
+    GLEntryOverride<&GLEntryPointsGLES::glUniform4fv>::Real(location, count, values);
+}
+
+uint32_t UploadPattern(GfxDeviceGLES& device) {
+    std::vector<uint8_t> data;
+    for (const auto& texel : Pattern()) {
+        data.insert(data.end(), texel.begin(), texel.end());
+    }
+    const uint32_t id = device.CreateTextureID();
+    device.UploadTexture2D(id, 2, data.data(), data.size(), kTexFormatRGBA32, 4, 4, 1, 3, 0, 0);
+    device.SetTextureParams(static_cast<int32_t>(id), 2, 0, 1, 0, 0.0f, false, false, 1);
+    return id;
+}
+
+} // namespace
+
+TEST(BlitProgramGLES, ShaderTextsStartWithTheLevelsVersionLine) {
+    for (bool keepAlpha : {true, false}) {
+        EXPECT_EQ(MakeBlitFragmentShaderText(kGlLevelES2, keepAlpha).rfind("\n#define ATTRIBUTE_IN attribute\n", 0),
+                  0u);
+        EXPECT_EQ(MakeBlitFragmentShaderText(kGlLevelES3, keepAlpha).rfind("#version 300 es\n#define", 0), 0u);
+        EXPECT_EQ(MakeBlitFragmentShaderText(kGlLevelCore32, keepAlpha).rfind("#version 150\n", 0), 0u);
+    }
+    EXPECT_EQ(MakeBlitVertexShaderText(kGlLevelES2).rfind("\n#define ATTRIBUTE_IN attribute\n", 0), 0u);
+    EXPECT_EQ(MakeBlitVertexShaderText(kGlLevelES31AEP).rfind("#version 300 es\n", 0), 0u);
+    EXPECT_NE(MakeBlitFragmentShaderText(kGlLevelES3, true).find("FRAG_COLOR = c;"), std::string::npos);
+    EXPECT_NE(MakeBlitFragmentShaderText(kGlLevelES3, false).find("FRAG_COLOR = vec4(c.rgb, 1.0);"), std::string::npos);
+}
+
+TEST(BlitProgramGLES, BuildsOnceAndDrawsATextureIntoTheTarget) {
+    struct Case {
+        int32_t renderer, shellCode;
+    };
+    for (const Case& c : {Case{kGfxRendererOpenGLES20, 2}, Case{kGfxRendererOpenGLES3x, 3}}) {
+        SCOPED_TRACE(c.renderer);
+        GLESDevice device(c.renderer, c.shellCode);
+        ASSERT_TRUE(device.IsCreated());
+        BlitProgramGLES record{};
+        ASSERT_TRUE(BuildBlitProgram(record, *device, true));
+        const uint32_t program = record.program;
+        EXPECT_NE(record.vertexBuffer, 0u);
+        EXPECT_TRUE(BuildBlitProgram(record, *device, false));
+        EXPECT_EQ(record.program, program);
+
+        const uint32_t id = UploadPattern(*device);
+        device->SetViewport({0, 0, 64, 64});
+        BlitTexture(record, *device, id);
+        EXPECT_EQ(ReadBlocks(*device), Pattern());
+        ReleaseBlitProgram(record, device.Api());
+        EXPECT_EQ(record.program, 0u);
+        EXPECT_EQ(record.vertexBuffer, 0u);
+        device->DeleteTexture(id);
+    }
+}
+
+TEST(BlitProgramGLES, ARectangleBlitTakesItsUVAndRestoresViewportAndScissor) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    const BlitProgramGLES& record = device.Framebuffers().GetBlitProgram();
+    ASSERT_NE(record.program, 0u);
+    const uint32_t id = UploadPattern(*device);
+    device->SetViewport({0, 0, 64, 64});
+    device->SetScissorRect({1, 2, 30, 40});
+    {
+        GLEntryOverride<&GLEntryPointsGLES::glUniform4fv> uniforms(device.Api(), &RecordUniform4fv);
+        BlitTextureRect(record, *device, id, 256, 256, {64, 32, 128, 128}, {8, 8, 16, 16});
+    }
+    EXPECT_FLOAT_EQ(gLastUV[0], 0.25f);
+    EXPECT_FLOAT_EQ(gLastUV[1], 0.125f);
+    EXPECT_FLOAT_EQ(gLastUV[2], 0.5f);
+    EXPECT_FLOAT_EQ(gLastUV[3], 0.5f);
+    EXPECT_EQ(device->GetViewport(), (RectInt{0, 0, 64, 64}));
+    EXPECT_TRUE(device->IsScissorEnabled());
+    EXPECT_EQ(device->GetScissorRect(), (RectInt{1, 2, 30, 40}));
     device->DeleteTexture(id);
 }
