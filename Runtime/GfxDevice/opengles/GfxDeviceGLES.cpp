@@ -113,14 +113,15 @@ bool GfxDeviceGLES::Init(int32_t level) {
     m_State.noColorWritesBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
     ResetDeviceTextureUnits();
     m_State.randomWriteHighest = -1;
-    for (uint32_t& target : m_State.randomWriteTargets) {
-        target = 0;
+    for (DeviceStateGLES::RandomWriteTarget& target : m_State.randomWriteTargets) {
+        target = {};
     }
     m_State.barrierCounter = 1;
     for (uint64_t& issued : m_State.lastIssuedBarriers) {
         issued = 0;
     }
     m_State.pendingBarriers = 0;
+    m_State.barrierIssueMask = kBarrierMaskDraw;
 
     ForgetCachedState();
     m_Initialized = true;
@@ -144,6 +145,7 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     DestroyImmediateResources();
     m_VertexDeclarations.Clear();
     DeleteRemainingBuffers();
+    ReleaseComputeResources();
     m_ConstantBuffers.ClearEntries();
     ReleaseDynamicVBO();
     DestroyBufferManager();

@@ -84,6 +84,9 @@ bool GfxDeviceGLES::CreateSurfaceObjects(RenderSurfaceGLES* surface, int32_t row
 
 bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) {
     const bool sRGB = (surface->flags & kSurfaceSRGB) != 0;
+    if (surface->textureID != 0) {
+        m_RenderTextureFormats[surface->textureID] = format;
+    }
     return CreateSurfaceObjects(AsGL(surface), m_Api.GetTables().GetRenderTextureFormatRow(format, sRGB));
 }
 

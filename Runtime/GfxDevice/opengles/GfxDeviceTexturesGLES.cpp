@@ -67,6 +67,8 @@ void ConvertImageSlices(const uint8_t* source, int32_t sourceFormat, uint8_t* de
 
 void GfxDeviceGLES::ForgetTextureRecord(uint32_t textureID) {
     m_SparseTextures.erase(textureID);
+    m_TextureEpochs.erase(textureID);
+    m_RenderTextureFormats.erase(textureID);
 }
 
 uint32_t GfxDeviceGLES::GetOrCreateTextureName(uint32_t textureID, int32_t dimension) {
@@ -92,6 +94,7 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
         const uint32_t name = record != nullptr ? static_cast<uint32_t>(record->name) : 0;
         const int32_t dimension =
             record != nullptr && record->target != 0 ? static_cast<int32_t>(record->target) : kDimension2D;
+        MarkBarrierPending(m_State, GetTextureEpoch(textures[i].textureID), kBarrierTextureFetch);
         // The binding's sampler is the program's slot, not a sampler kind: the unit keeps its kind.
         const int32_t unit = textures[i].unit;
         SetTextureOnUnit(m_State, name, dimension, unit, m_State.units[unit].samplerKind);
@@ -180,24 +183,28 @@ void GfxDeviceGLES::UploadTexture2D(uint32_t textureID, int32_t dimension, const
         return;
     }
     const uint32_t name = GetOrCreateTextureName(textureID, kDimension2D);
+    BarrierNow(m_State, GetTextureEpoch(textureID), kBarrierTextureUpdate);
     UploadTextureImage(name, kDimension2D, format, pixels, size, width, height, 1, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES::UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t, int32_t edge,
                                       int32_t format, int32_t mipCount, uint32_t, int32_t colorSpace) {
     const uint32_t name = GetOrCreateTextureName(textureID, kDimensionCube);
+    BarrierNow(m_State, GetTextureEpoch(textureID), kBarrierTextureUpdate);
     UploadTextureImage(name, kDimensionCube, format, pixels, faceSize, edge, edge, 1, mipCount, colorSpace);
 }
 
 void GfxDeviceGLES::UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width,
                                     int32_t height, int32_t depth, int32_t format, int32_t mipCount, uint32_t) {
     const uint32_t name = GetOrCreateTextureName(textureID, kDimension3D);
+    BarrierNow(m_State, GetTextureEpoch(textureID), kBarrierTextureUpdate);
     UploadTextureImage(name, kDimension3D, format, pixels, size, width, height, depth, mipCount, 0);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t mip,
                                            int32_t x, int32_t y, int32_t width, int32_t height, int32_t format) {
     const uint32_t name = GetOrCreateTextureName(textureID, kDimension2D);
+    BarrierNow(m_State, GetTextureEpoch(textureID), kBarrierTextureUpdate);
     BindTextureForWork(name, kDimension2D);
     const int32_t uploadFormat = GetUploadFallbackFormat(format);
     const GLEnumTablesGLES& tables = m_Api.GetTables();
