@@ -173,11 +173,15 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         ReportWarning("RenderTexture: Resolving NULL buffers.");
         return;
     }
+    BarrierNow(m_State, GetTextureEpoch(destination->textureID), kBarrierFramebuffer);
     GetFramebufferState().FlushPendingTarget();
     ResolveSurface(AsGL(source), AsGL(destination));
 }
 
-void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth) {
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) {
+    if (color != nullptr) {
+        BarrierNow(m_State, GetTextureEpoch(color->textureID), kBarrierFramebuffer);
+    }
     if (depth == nullptr || !GetGraphicsCaps().gles.hasFramebufferBlit) {
         return;
     }
@@ -362,6 +366,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     const bool multisampledBack = source->backBuffer != 0 && m_Api.GetInteger(GL_SAMPLE_BUFFERS) > 0;
     if (gl.hasMultisample && !gl.hasMultisampledRenderToTexture &&
         (multisampledBack || source->samples > 1 || (sRGBDiffers && gl.hasFramebufferBlit))) {
+        BarrierNow(m_State, GetTextureEpoch(destination->textureID), kBarrierFramebuffer);
         const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
         if (whole && (sourceRow == destinationRow ||
                       Covers(tables.GetFormatDesc(sourceRow), tables.GetFormatDesc(destinationRow)))) {
@@ -378,6 +383,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     }
 
     BindTextureForWork(destinationName, 2);
+    BarrierNow(m_State, GetTextureEpoch(destination->textureID), kBarrierTextureUpdate);
     const uint32_t sourceName = TextureName(source->textureID);
     if (sourceName != 0 && !tables.IsIntegerFormat(sourceRow)) {
         // Draw the source texture into the destination with the context's blit program.
@@ -419,6 +425,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         m_Api.BlitFramebuffer(m_Api.GetFramebufferBinding(1), kReadColorAttachment0,
                               framebuffers.GetColorFramebuffer(destination), 0, rect, target, kBlitColor);
     } else if (destinationRow == kRGBA8Row) {
+        BarrierNow(m_State, GetTextureEpoch(destination->textureID), kBarrierPixelBuffer);
         dynamic_array<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, uint8_t(0),
                                       kMemTempAlloc);
         m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
