@@ -133,6 +133,7 @@ public:
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     int32_t GetDefaultRenderTextureFormat() const override;
+    void SetColorWriteSwitch(bool on) override;
     int32_t GetDefaultHDRRenderTextureFormat() const override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;

@@ -130,6 +130,12 @@ int32_t GfxDeviceGLES::GetDefaultHDRRenderTextureFormat() const {
     return caps.renderTextureFormatSupported[2] ? 2 : caps.defaultRenderTextureFormat;
 }
 
+// The eye a stereo back buffer draws into: right when on.
+void GfxDeviceGLES::SetColorWriteSwitch(bool on) {
+    const uint32_t buffer = on ? GL_BACK_RIGHT : GL_BACK_LEFT;
+    m_Api.SetDrawBuffers(1, &buffer);
+}
+
 // --- Resolve ---
 
 void GfxDeviceGLES::ResolveSurface(RenderSurfaceGLES* source, RenderSurfaceGLES* destination) {

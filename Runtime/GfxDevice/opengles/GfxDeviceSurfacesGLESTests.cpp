@@ -49,6 +49,11 @@ std::vector<uint8_t> Read(GfxDeviceGLES& device, int32_t x, int32_t y) {
     return pixel;
 }
 
+std::vector<uint32_t> gDrawBuffers;
+void RecordDrawBuffers(GLsizei count, const GLenum* buffers) {
+    gDrawBuffers.assign(buffers, buffers + count);
+}
+
 const std::vector<uint8_t> kRed{255, 0, 0, 255};
 const std::vector<uint8_t> kGreen{0, 255, 0, 255};
 
@@ -186,4 +191,14 @@ TEST(GfxDeviceSurfacesGLES, GrabbingFromARenderTextureDrawsWithTheBlitProgram) {
     grabbed.Bind();
     EXPECT_EQ(Read(*device, 0, 0), kGreen);
     EXPECT_EQ(Read(*device, 15, 15), kGreen);
+}
+
+TEST(GfxDeviceSurfacesGLES, TheColourWriteSwitchPicksTheStereoEye) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    TestSupport::GLEntryOverride<&GLEntryPointsGLES::glDrawBuffers> drawBuffers(device.Api(), &RecordDrawBuffers);
+    device->SetColorWriteSwitch(true);
+    EXPECT_EQ(gDrawBuffers, std::vector<uint32_t>{GL_BACK_RIGHT});
+    device->SetColorWriteSwitch(false);
+    EXPECT_EQ(gDrawBuffers, std::vector<uint32_t>{GL_BACK_LEFT});
 }

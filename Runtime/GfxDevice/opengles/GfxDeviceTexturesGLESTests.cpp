@@ -84,7 +84,7 @@ Texels Pattern() {
     return texels;
 }
 
-// Every 2D image specification or replacement GL received: (target, level, width, height).
+// Every 2D image definition or replacement GL received: (target, level, width, height).
 struct LevelCall {
     uint32_t target;
     int32_t level, width, height;
