@@ -56,3 +56,42 @@ void SetTextureOnUnit(DeviceStateGLES& state, uint32_t name, int32_t dimension, 
     entry.name = name;
     entry.dimension = dimension;
 }
+
+void BarrierNow(DeviceStateGLES& state, uint64_t epoch, int32_t kind) {
+    if (state.lastIssuedBarriers[kind] >= epoch) {
+        return;
+    }
+    const uint32_t bit = GLEnumTablesGLES::GetBarrierBits(kind);
+    state.api->glMemoryBarrier(bit);
+    // The issue covers every write up to and including the counter's next value (a writer's epoch is
+    // the counter + 1), so that value is what was last issued.
+    state.barrierCounter += 1;
+    state.lastIssuedBarriers[kind] = state.barrierCounter;
+    state.pendingBarriers &= ~bit;
+}
+
+void MarkBarrierPending(DeviceStateGLES& state, uint64_t epoch, int32_t kind) {
+    if (state.lastIssuedBarriers[kind] < epoch) {
+        state.pendingBarriers |= GLEnumTablesGLES::GetBarrierBits(kind);
+    }
+}
+
+void IssuePendingBarriers(DeviceStateGLES& state) {
+    if (state.pendingBarriers == 0) {
+        state.barrierIssueMask = kBarrierMaskDraw;
+        return;
+    }
+    const uint32_t send = state.pendingBarriers & state.barrierIssueMask;
+    state.barrierCounter += 1;
+    if (send != 0) {
+        state.api->glMemoryBarrier(send);
+        for (int32_t kind = 0; kind < kBarrierKindCount; ++kind) {
+            const uint32_t bit = GLEnumTablesGLES::GetBarrierBits(kind);
+            if ((send & bit) != 0) {
+                state.lastIssuedBarriers[kind] = state.barrierCounter;
+                state.pendingBarriers &= ~bit;
+            }
+        }
+    }
+    state.barrierIssueMask = kBarrierMaskDraw;
+}

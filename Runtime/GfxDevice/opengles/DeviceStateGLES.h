@@ -29,6 +29,27 @@ enum : uint32_t {
 constexpr int32_t kDeviceTextureUnits = 32;
 constexpr int32_t kMaxRandomWriteTargets = 8;
 
+// Memory-barrier kinds (rows of the GL layer's barrier table) and the sets an issue may send.
+enum BarrierKindGLES : int32_t {
+    kBarrierVertexAttribArray = 0,
+    kBarrierElementArray,
+    kBarrierUniform,
+    kBarrierTextureFetch,
+    kBarrierShaderImageAccess,
+    kBarrierCommand,
+    kBarrierPixelBuffer,
+    kBarrierTextureUpdate,
+    kBarrierBufferUpdate,
+    kBarrierFramebuffer,
+    kBarrierTransformFeedback,
+    kBarrierAtomicCounter,
+    kBarrierShaderStorage,
+    kBarrierKindCount,
+};
+constexpr uint32_t kBarrierMaskDraw = 0x3C2F;
+constexpr uint32_t kBarrierMaskDispatch = 0x382C;
+constexpr uint32_t kBarrierMaskIndirectDraw = 0x3C6F;
+
 // The device's cached view of what it told GL, above the GL API's own cache.
 struct DeviceStateGLES {
     GLApiGLES* api = nullptr;
@@ -58,10 +79,15 @@ struct DeviceStateGLES {
 
     // Random-write targets and barrier bookkeeping (their logic belongs to compute).
     int32_t randomWriteHighest = -1;
-    uint32_t randomWriteTargets[kMaxRandomWriteTargets] = {};
+    struct RandomWriteTarget {
+        uint32_t textureID = 0;
+        uint32_t bufferID = 0;
+    };
+    RandomWriteTarget randomWriteTargets[kMaxRandomWriteTargets] = {};
     uint64_t barrierCounter = 1;
-    uint64_t lastIssuedBarriers[4] = {};
+    uint64_t lastIssuedBarriers[kBarrierKindCount] = {};
     uint32_t pendingBarriers = 0;
+    uint32_t barrierIssueMask = kBarrierMaskDraw;
     uint32_t sharedCounterBuffer = 0; // 0: none
     int32_t counterSlots[kMaxRandomWriteTargets] = {};
 };
@@ -69,6 +95,12 @@ struct DeviceStateGLES {
 // The process-wide current state record (null before the first device).
 DeviceStateGLES* GetCurrentDeviceStateGLES();
 void SetCurrentDeviceStateGLES(DeviceStateGLES* state);
+
+// Memory barriers, issued lazily: a use needs a kind when the kind was last issued before the
+// resource's written epoch.
+void BarrierNow(DeviceStateGLES& state, uint64_t epoch, int32_t kind);
+void MarkBarrierPending(DeviceStateGLES& state, uint64_t epoch, int32_t kind);
+void IssuePendingBarriers(DeviceStateGLES& state);
 
 // Makes a program current through the API cache; the next draw sends the transform built-ins again.
 void SetProgramOnDevice(DeviceStateGLES& state, uint32_t program, bool hasTessellation, int32_t patchVertices);

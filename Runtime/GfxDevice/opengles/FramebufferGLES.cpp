@@ -698,4 +698,11 @@ void FramebufferStateGLES::OnMadeCurrent() {
 
 void FramebufferStateGLES::ForgetFramebuffers() {
     m_Cache.clear();
+    // The lost context took its program and buffers along.
+    m_Blit = BlitProgramGLES{};
+}
+
+const BlitProgramGLES& FramebufferStateGLES::GetBlitProgram() {
+    BuildBlitProgram(m_Blit, *m_Device, true);
+    return m_Blit;
 }

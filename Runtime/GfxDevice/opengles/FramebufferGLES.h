@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderSurfaceGLES.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -74,6 +75,9 @@ public:
     void MarkBindingDirty();
     void OnMadeCurrent();
     void ForgetFramebuffers();
+    // The context's blit program (alpha kept), built on first use.
+    const BlitProgramGLES& GetBlitProgram();
+    void ReleaseBlit() { ReleaseBlitProgram(m_Blit, m_Api); }
     int32_t GetActiveRenderTargetMipLevel() const { return 0; }
 
     const RenderTargetSetup& GetPendingSetup() const { return m_Pending.setup; }
@@ -115,4 +119,5 @@ private:
     RectInt m_SentScissor;
     dynamic_array<uint32_t> m_DeferredTextures{kMemGfxDevice};
     dynamic_array<uint32_t> m_DeferredRenderbuffers{kMemGfxDevice};
+    BlitProgramGLES m_Blit{};
 };

@@ -45,6 +45,7 @@
     GLES_CORE_ENTRY(X, glDrawArrays)                                                                                   \
     GLES_CORE_ENTRY(X, glDrawElements)                                                                                 \
     GLES_CORE_ENTRY(X, glIsEnabled)                                                                                    \
+    GLES_CORE_ENTRY(X, glIsTexture)                                                                                    \
     GLES_CORE_ENTRY(X, glEnable)                                                                                       \
     GLES_CORE_ENTRY(X, glEnableVertexAttribArray)                                                                      \
     GLES_CORE_ENTRY(X, glFinish)                                                                                       \

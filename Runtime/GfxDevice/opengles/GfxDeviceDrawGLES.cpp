@@ -159,6 +159,8 @@ void GfxDeviceGLES::BeforeDrawCall() {
         }
     }
     m_ConstantBuffers.Commit();
+    BindRandomWriteTargets();
+    IssuePendingBarriers(m_State);
 }
 
 // --- Buffers ---

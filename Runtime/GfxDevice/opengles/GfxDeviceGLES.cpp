@@ -113,14 +113,15 @@ bool GfxDeviceGLES::Init(int32_t level) {
     m_State.noColorWritesBlend = static_cast<const DeviceBlendStateGLES*>(CreateBlendState(noColor));
     ResetDeviceTextureUnits();
     m_State.randomWriteHighest = -1;
-    for (uint32_t& target : m_State.randomWriteTargets) {
-        target = 0;
+    for (DeviceStateGLES::RandomWriteTarget& target : m_State.randomWriteTargets) {
+        target = {};
     }
     m_State.barrierCounter = 1;
     for (uint64_t& issued : m_State.lastIssuedBarriers) {
         issued = 0;
     }
     m_State.pendingBarriers = 0;
+    m_State.barrierIssueMask = kBarrierMaskDraw;
 
     ForgetCachedState();
     m_Initialized = true;
@@ -138,9 +139,13 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventShutdown);
     m_Program = nullptr;
     m_ProgramParameters = nullptr;
+    if (m_Framebuffers != nullptr) {
+        m_Framebuffers->ReleaseBlit();
+    }
     DestroyImmediateResources();
     m_VertexDeclarations.Clear();
     DeleteRemainingBuffers();
+    ReleaseComputeResources();
     m_ConstantBuffers.ClearEntries();
     ReleaseDynamicVBO();
     DestroyBufferManager();
@@ -603,27 +608,9 @@ void GfxDeviceGLES::DisableScissor() {
 
 // --- Textures, programs and surfaces ---
 
-void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* textures) {
-    for (int32_t i = 0; i < count; ++i) {
-        const NativeTextureRecord* record = TextureIdMap::Query(textures[i].textureID);
-        const uint32_t name = record != nullptr ? static_cast<uint32_t>(record->name) : 0;
-        const int32_t dimension = record != nullptr && record->target != 0 ? static_cast<int32_t>(record->target) : 2;
-        // The binding's sampler is the program's slot, not a sampler kind: the unit keeps its kind.
-        const int32_t unit = textures[i].unit;
-        SetTextureOnUnit(m_State, name, dimension, unit, m_State.units[unit].samplerKind);
-    }
-}
-
-void GfxDeviceGLES::SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) {}
 void GfxDeviceGLES::BufferHint(int32_t constantBufferName, int32_t size) {
     m_ConstantBuffers.Add(constantBufferName, size);
 }
-
-void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) {
-    GetFramebufferState().SetRenderTarget(setup);
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase*& surface) {
     if (surface != nullptr) {
@@ -645,54 +632,6 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface() const {
 int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const {
     return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().colorCount : 0;
 }
-
-bool GfxDeviceGLES::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return false;
-}
-
-bool GfxDeviceGLES::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return false;
-}
-
-void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
-    GetFramebufferState().ReleaseSurface(static_cast<RenderSurfaceGLES*>(surface), m_Contexts.get());
-}
-
-void GfxDeviceGLES::UploadTexture2D(uint32_t, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t, int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTextureSubData2D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                           int32_t, int32_t) {}
-void GfxDeviceGLES::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t,
-                                      int32_t) {}
-void GfxDeviceGLES::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                    uint32_t) {}
-
-void GfxDeviceGLES::DeleteTexture(uint32_t textureID) {
-    const NativeTextureRecord* record = TextureIdMap::Query(textureID);
-    if (record == nullptr) {
-        return;
-    }
-    uint32_t name = static_cast<uint32_t>(record->name);
-    m_Api.DeleteTextureGL(name);
-    for (DeviceStateGLES::TextureUnit& unit : m_State.units) {
-        if (unit.name == static_cast<uint32_t>(record->name)) {
-            unit.name = kGLUnsetName;
-        }
-    }
-    TextureIdMap::Remove(textureID);
-}
-
-bool GfxDeviceGLES::CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) {
-    GetFramebufferState().FlushPendingTarget();
-    m_Api.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
-}
-
-bool GfxDeviceGLES::ReadbackImage(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {}
 
 void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
     if (m_DynamicVBO != nullptr) {

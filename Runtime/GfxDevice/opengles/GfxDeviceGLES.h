@@ -11,7 +11,38 @@
 #include <memory>
 
 class ContextManagerGLES;
+class DataBufferGLES;
 class FramebufferStateGLES;
+
+// A compute program's value uniform as SetComputeUniform receives it (the parameter description).
+enum : int32_t { kComputeUniformFloat = 0, kComputeUniformInt = 1, kComputeUniformUInt = 5 };
+struct ComputeUniformGLES {
+    int32_t location;
+    int32_t baseType; // kComputeUniform*
+    int32_t rows;     // 1 for scalars and vectors
+    int32_t columns;
+    int32_t arraySize; // 1 for a single value
+};
+// What one dispatch reads and writes (UpdateComputeResources' first argument). A written entry with a
+// negative binding is an image at unit (binding without its sign bit) and names a texture id.
+struct ComputeResourcesGLES {
+    struct Texture {
+        int32_t unit;
+        uint32_t textureID;
+        int32_t dimension;
+        int32_t samplerKind;
+    };
+    struct Buffer {
+        int32_t binding;
+        uint32_t id;
+    };
+    const Texture* textures = nullptr;
+    int32_t textureCount = 0;
+    const Buffer* reads = nullptr;
+    int32_t readCount = 0;
+    const Buffer* writes = nullptr;
+    int32_t writeCount = 0;
+};
 class GlslGpuProgramGLES;
 
 // The graphics device over OpenGL ES 2.0 and 3.x (and desktop core GL): the GL API object, the device
@@ -100,6 +131,10 @@ public:
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    int32_t GetDefaultRenderTextureFormat() const override;
+    void SetColorWriteSwitch(bool on) override;
+    int32_t GetDefaultHDRRenderTextureFormat() const override;
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
@@ -119,6 +154,38 @@ public:
     void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(uint32_t textureID) override;
+    void UnregisterNativeTexture(uint32_t textureID) override;
+    intptr_t GetNativeTexturePointer(uint32_t textureID) override;
+    TileSize CreateSparseTexture(uint32_t textureID, int32_t width, int32_t height, int32_t format,
+                                 int32_t mipCount) override;
+    void UploadSparseTextureTile(uint32_t textureID, int32_t tileX, int32_t tileY, int32_t mip, const uint8_t* data,
+                                 size_t size) override;
+    void SetTextureName(uint32_t textureID, const char* name) override;
+
+    // --- Compute and random-write targets ---
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,
+                           const void* data) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* ids) override;
+    void UpdateComputeConstantBuffers(int32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                      const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints) override;
+    void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(ComputeBufferID id) override;
+    void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
+    void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    // resources: a ComputeResourcesGLES; the other two are not used.
+    void UpdateComputeResources(const void* resources, const void* samplers, const void* buffers) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
+    void SetRandomWriteTargetTexture(int32_t index, uint32_t textureID) override;
+    void SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID id) override;
+    void ClearRandomWriteTargets() override;
+    bool HasRandomWriteTargets() const override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
@@ -193,6 +260,23 @@ private:
         }
     };
     void ApplyFrontFace();
+    // The GL name of a texture id's record, creating the record and a texture of the dimension as needed.
+    uint32_t GetOrCreateTextureName(uint32_t textureID, int32_t dimension);
+    void BindTextureForWork(uint32_t name, int32_t dimension);
+    void ForgetTextureRecord(uint32_t textureID);
+    uint64_t GetTextureEpoch(uint32_t textureID) const;
+    void BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed);
+    void BindImageTexture(int32_t unit, uint32_t textureID);
+    void SetRandomWriteTarget(int32_t index, uint32_t textureID, ComputeBufferID bufferID);
+    void BindRandomWriteTargets();
+    void ReleaseComputeResources();
+    bool CreateSurfaceObjects(RenderSurfaceGLES* surface, int32_t row);
+    void CreateSurfaceStorage(RenderSurfaceGLES* surface);
+    // Resolves a multisampled surface bound to the current framebuffer into the destination's storage.
+    void ResolveSurface(RenderSurfaceGLES* source, RenderSurfaceGLES* destination);
+    // Uploads every face and level of a whole image, converting or decoding what GL cannot take as it is.
+    void UploadTextureImage(uint32_t name, int32_t dimension, int32_t format, const uint8_t* pixels, size_t faceSize,
+                            int32_t width, int32_t height, int32_t depth, int32_t mipCount, int32_t colorSpace);
     void ReleaseSamplers();
     void MakeProgramCurrent(GpuProgram* program, const GpuProgramParameters* parameters);
     void UploadBuiltinMatrix(int32_t index, const Matrix4x4f& matrix);
@@ -222,6 +306,21 @@ private:
     GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_ProgramParameters = nullptr; // its built-in matrix table too
     VertexDeclarationCacheGLES m_VertexDeclarations;
+    struct SparseTextureGLES {
+        int32_t width, height, tileWidth, tileHeight, sparseLevels, formatRow;
+    };
+    std::map<uint32_t, SparseTextureGLES> m_SparseTextures;
+    // Texture id -> the barrier epoch of its last GPU write; render-texture format of render textures.
+    std::map<uint32_t, uint64_t> m_TextureEpochs;
+    std::map<uint32_t, int32_t> m_RenderTextureFormats;
+    struct ComputeBufferGLES {
+        DataBufferGLES* buffer = nullptr;
+        size_t count = 0, stride = 0;
+        uint32_t flags = 0;
+        uint64_t writtenEpoch = 0;
+    };
+    std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+    std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffers;
 };
 
 // The device for renderer 8, 11 or 17; null for other renderers. The level follows the renderer (and,

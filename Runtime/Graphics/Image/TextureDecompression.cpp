@@ -501,3 +501,13 @@ bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height
     }
     return true;
 }
+
+void FillUndecodedTextureImage(int32_t width, int32_t height, uint32_t* destination) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const uint8_t texel[4] = {128, 128, 255, 255};
+    uint32_t value = 0;
+    std::memcpy(&value, texel, sizeof(value));
+    std::fill(destination, destination + static_cast<size_t>(width) * static_cast<size_t>(height), value);
+}

@@ -19,3 +19,7 @@ void WarnUnsupportedTextureFormat(int32_t format);
 bool DecompressNativeTextureFormat(int32_t format, int32_t width, int32_t height, const void* source,
                                    int32_t destinationWidth, int32_t destinationHeight, uint32_t* destination,
                                    size_t sourceBytes = SIZE_MAX);
+// What an image without a decoder shows on a device that cannot sample it: opaque (128, 128, 255) in
+// every one of its width x height RGBA32 pixels (a flat normal, so lit surfaces stay sensible) rather than
+// memory nobody wrote.
+void FillUndecodedTextureImage(int32_t width, int32_t height, uint32_t* destination);

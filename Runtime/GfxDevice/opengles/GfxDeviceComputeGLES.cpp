@@ -1,0 +1,410 @@
+// Compute programs, their uniforms, compute buffers and random-write targets, with the memory barriers
+// their writes need.
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Logging/LogReporter.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kStageCompute = 5;
+constexpr int32_t kUsageCompute = 9;
+constexpr int32_t kUsageConstant = 8;
+constexpr uint32_t kComputeBufferIndirect = 256;
+
+bool HasCompute() {
+    return GetGraphicsCaps().gles.hasComputeShader;
+}
+
+} // namespace
+
+// --- Texture epochs ---
+
+uint64_t GfxDeviceGLES::GetTextureEpoch(uint32_t textureID) const {
+    const auto found = m_TextureEpochs.find(textureID);
+    return found != m_TextureEpochs.end() ? found->second : 0;
+}
+
+// --- Programs ---
+
+ComputeProgramHandle GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, size_t size) {
+    if (!HasCompute() || code == nullptr) {
+        return nullptr;
+    }
+    const std::string text(reinterpret_cast<const char*>(code), size);
+    uint32_t shader = m_Api.CompileShader(kStageCompute, text.c_str());
+    if (!m_Api.CheckShader(shader)) {
+        return nullptr;
+    }
+    uint32_t program = m_Api.CreateComputeProgramGL(shader);
+    m_Api.LinkProgram(program);
+    m_Api.DeleteShader(shader);
+    GLint linked = GL_FALSE;
+    m_Api.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        ReportError("ERROR: Unable to link compute shader!");
+        m_Api.DeleteProgram(program);
+        return nullptr;
+    }
+    return new uint32_t(program);
+}
+
+void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& handle) {
+    if (handle == nullptr) {
+        return;
+    }
+    uint32_t* program = static_cast<uint32_t*>(handle);
+    if (m_State.program == *program) {
+        m_State.program = 0;
+    }
+    m_Api.DeleteProgram(*program);
+    delete program;
+    handle = nullptr;
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,
+                                      const void* data) {
+    if (handle == nullptr || parameter == nullptr) {
+        return;
+    }
+    const ComputeUniformGLES& uniform = *static_cast<const ComputeUniformGLES*>(parameter);
+    const int32_t expected = uniform.rows * uniform.columns * uniform.arraySize;
+    const int32_t given = static_cast<int32_t>(byteSize / 4);
+    char message[192];
+    if (given > expected) {
+        std::snprintf(message, sizeof(message),
+                      "ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. The "
+                      "excess data is being discarded.",
+                      given, expected);
+        ReportWarning(message);
+    } else if (given < expected) {
+        std::snprintf(message, sizeof(message),
+                      "ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could not set "
+                      "uniform.",
+                      given, expected);
+        ReportError(message);
+        return;
+    }
+    const uint32_t program = *static_cast<uint32_t*>(handle);
+    const GLint location = uniform.location;
+    const GLsizei count = uniform.arraySize;
+    const auto* f = static_cast<const GLfloat*>(data);
+    const auto* i = static_cast<const GLint*>(data);
+    const auto* u = static_cast<const GLuint*>(data);
+    if (uniform.rows <= 1) {
+        switch (uniform.baseType * 8 + uniform.columns) {
+            case kComputeUniformFloat * 8 + 1:
+                m_Api.glProgramUniform1fv(program, location, count, f);
+                break;
+            case kComputeUniformFloat * 8 + 2:
+                m_Api.glProgramUniform2fv(program, location, count, f);
+                break;
+            case kComputeUniformFloat * 8 + 3:
+                m_Api.glProgramUniform3fv(program, location, count, f);
+                break;
+            case kComputeUniformFloat * 8 + 4:
+                m_Api.glProgramUniform4fv(program, location, count, f);
+                break;
+            case kComputeUniformInt * 8 + 1:
+                m_Api.glProgramUniform1iv(program, location, count, i);
+                break;
+            case kComputeUniformInt * 8 + 2:
+                m_Api.glProgramUniform2iv(program, location, count, i);
+                break;
+            case kComputeUniformInt * 8 + 3:
+                m_Api.glProgramUniform3iv(program, location, count, i);
+                break;
+            case kComputeUniformInt * 8 + 4:
+                m_Api.glProgramUniform4iv(program, location, count, i);
+                break;
+            case kComputeUniformUInt * 8 + 1:
+                m_Api.glProgramUniform1uiv(program, location, count, u);
+                break;
+            case kComputeUniformUInt * 8 + 2:
+                m_Api.glProgramUniform2uiv(program, location, count, u);
+                break;
+            case kComputeUniformUInt * 8 + 3:
+                m_Api.glProgramUniform3uiv(program, location, count, u);
+                break;
+            case kComputeUniformUInt * 8 + 4:
+                m_Api.glProgramUniform4uiv(program, location, count, u);
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    // Matrices: columns x rows.
+    switch (uniform.columns * 8 + uniform.rows) {
+        case 2 * 8 + 2:
+            m_Api.glProgramUniformMatrix2fv(program, location, count, GL_FALSE, f);
+            break;
+        case 3 * 8 + 3:
+            m_Api.glProgramUniformMatrix3fv(program, location, count, GL_FALSE, f);
+            break;
+        case 4 * 8 + 4:
+            m_Api.glProgramUniformMatrix4fv(program, location, count, GL_FALSE, f);
+            break;
+        case 2 * 8 + 3:
+            m_Api.glProgramUniformMatrix2x3fv(program, location, count, GL_FALSE, f);
+            break;
+        case 3 * 8 + 2:
+            m_Api.glProgramUniformMatrix3x2fv(program, location, count, GL_FALSE, f);
+            break;
+        case 2 * 8 + 4:
+            m_Api.glProgramUniformMatrix2x4fv(program, location, count, GL_FALSE, f);
+            break;
+        case 4 * 8 + 2:
+            m_Api.glProgramUniformMatrix4x2fv(program, location, count, GL_FALSE, f);
+            break;
+        case 3 * 8 + 4:
+            m_Api.glProgramUniformMatrix3x4fv(program, location, count, GL_FALSE, f);
+            break;
+        case 4 * 8 + 3:
+            m_Api.glProgramUniformMatrix4x3fv(program, location, count, GL_FALSE, f);
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Constant buffers ---
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) {
+    for (int32_t i = 0; i < count; ++i) {
+        outIDs[i] = 0;
+        if (!HasCompute()) {
+            continue;
+        }
+        outIDs[i] = CreateComputeBufferID();
+        m_ComputeConstantBuffers[outIDs[i]] = GetBufferManager().AcquireBuffer(sizes[i], kUsageConstant, false);
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, ComputeBufferID* ids) {
+    for (int32_t i = 0; i < count; ++i) {
+        const auto found = m_ComputeConstantBuffers.find(ids[i]);
+        if (ids[i] == 0 || found == m_ComputeConstantBuffers.end()) {
+            continue;
+        }
+        found->second->Release();
+        m_ComputeConstantBuffers.erase(found);
+        ids[i] = 0;
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, const ComputeBufferID* buffers, uint32_t dirtyMask,
+                                                 const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                 const int32_t* bindPoints) {
+    for (int32_t i = 0; i < count; ++i) {
+        const auto found = m_ComputeConstantBuffers.find(buffers[i]);
+        if (bindPoints[i] < 0 || found == m_ComputeConstantBuffers.end()) {
+            continue;
+        }
+        DataBufferGLES*& buffer = found->second;
+        if ((dirtyMask & (1u << i)) != 0) {
+            // A buffer the GPU may still read is replaced rather than waited for.
+            if (buffer->IsInFlight()) {
+                buffer->Release();
+                buffer = GetBufferManager().AcquireBuffer(sizes[i], kUsageConstant, false);
+            }
+            buffer->Upload(0, sizes[i], data + offsets[i]);
+        }
+        m_Api.BindUniformBufferBase(bindPoints[i], buffer->GetName());
+        buffer->MarkUsed();
+    }
+}
+
+// --- Compute buffers ---
+
+void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) {
+    if (!HasCompute()) {
+        return;
+    }
+    DestroyComputeBuffer(id);
+    ComputeBufferGLES record;
+    record.buffer = GetBufferManager().AcquireBuffer(count * stride, kUsageCompute, true);
+    record.count = count;
+    record.stride = stride;
+    record.flags = flags;
+    m_ComputeBuffers[id] = record;
+}
+
+void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id) {
+    const auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end()) {
+        return;
+    }
+    found->second.buffer->Release();
+    m_ComputeBuffers.erase(found);
+}
+
+void GfxDeviceGLES::SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) {
+    const auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end()) {
+        return;
+    }
+    ComputeBufferGLES& record = found->second;
+    if (record.buffer->IsInFlight() || record.buffer->GetSize() < size) {
+        record.buffer->Release();
+        record.buffer =
+            GetBufferManager().AcquireBuffer(std::max(size, record.count * record.stride), kUsageCompute, false);
+    } else {
+        BarrierNow(m_State, record.writtenEpoch, kBarrierBufferUpdate);
+    }
+    record.buffer->Upload(0, size, data);
+    record.writtenEpoch = m_State.barrierCounter;
+    MarkBarrierPending(m_State, record.writtenEpoch, kBarrierBufferUpdate);
+}
+
+void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) {
+    const auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end()) {
+        return;
+    }
+    ComputeBufferGLES& record = found->second;
+    BarrierNow(m_State, record.writtenEpoch, kBarrierBufferUpdate);
+    const size_t bytes = std::min(size, record.buffer->GetSize());
+    const void* mapped = record.buffer->Map(0, bytes, GL_MAP_READ_BIT);
+    if (mapped != nullptr) {
+        std::memcpy(destination, mapped, bytes);
+        record.buffer->Unmap();
+    }
+}
+
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed) {
+    const auto found = m_ComputeBuffers.find(id);
+    if (found == m_ComputeBuffers.end()) {
+        return;
+    }
+    ComputeBufferGLES& record = found->second;
+    if (binding != INT32_MAX) {
+        m_Api.BindShaderStorageBufferBase(binding, record.buffer->GetName());
+        if (markUsed) {
+            record.buffer->MarkUsed();
+        }
+    }
+    MarkBarrierPending(m_State, record.writtenEpoch, kBarrierShaderStorage);
+    if ((record.flags & kComputeBufferIndirect) != 0) {
+        MarkBarrierPending(m_State, record.writtenEpoch, kBarrierCommand);
+    }
+    if (write) {
+        record.writtenEpoch = m_State.barrierCounter + 1;
+    }
+}
+
+void GfxDeviceGLES::BindImageTexture(int32_t unit, uint32_t textureID) {
+    const NativeTextureRecord* record = textureID != 0 ? TextureIdMap::Query(textureID) : nullptr;
+    const auto surface = m_RenderTextureFormats.find(textureID);
+    if (record == nullptr || record->name == 0 || surface == m_RenderTextureFormats.end()) {
+        return;
+    }
+    const int32_t format = surface->second;
+    if (format < 0 || format >= 22 || !GetGraphicsCaps().gles.randomWriteFormats[format]) {
+        ReportWarning("Bad render texture format for random writes: Not supported as GL image unit format.");
+        return;
+    }
+    MarkBarrierPending(m_State, GetTextureEpoch(textureID), kBarrierShaderImageAccess);
+    m_TextureEpochs[textureID] = m_State.barrierCounter + 1;
+    const GLFormatDescGLES& desc = m_Api.GetTables().GetRenderTextureFormatDesc(format, false);
+    m_Api.glBindImageTexture(static_cast<GLuint>(unit), static_cast<GLuint>(record->name), 0, GL_TRUE, 0, GL_WRITE_ONLY,
+                             desc.internalFormat);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const void* resources, const void*, const void*) {
+    if (resources == nullptr || !HasCompute()) {
+        return;
+    }
+    const ComputeResourcesGLES& list = *static_cast<const ComputeResourcesGLES*>(resources);
+    for (int32_t i = 0; i < list.textureCount; ++i) {
+        const ComputeResourcesGLES::Texture& texture = list.textures[i];
+        if (texture.textureID == 0) {
+            continue;
+        }
+        MarkBarrierPending(m_State, GetTextureEpoch(texture.textureID), kBarrierTextureFetch);
+        const NativeTextureRecord* record = TextureIdMap::Query(texture.textureID);
+        SetTextureOnUnit(m_State, record != nullptr ? static_cast<uint32_t>(record->name) : 0, texture.dimension,
+                         texture.unit, texture.samplerKind);
+    }
+    for (int32_t i = 0; i < list.readCount; ++i) {
+        BindComputeBuffer(list.reads[i].id, list.reads[i].binding, false, true);
+    }
+    for (int32_t i = 0; i < list.writeCount; ++i) {
+        const ComputeResourcesGLES::Buffer& written = list.writes[i];
+        if (written.binding < 0) {
+            BindImageTexture(written.binding & INT32_MAX, written.id);
+        } else {
+            BindComputeBuffer(written.id, written.binding, true, false);
+        }
+    }
+}
+
+void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) {
+    if (handle == nullptr) {
+        return;
+    }
+    SetProgramOnDevice(m_State, *static_cast<uint32_t*>(handle), false, 0);
+    m_State.barrierIssueMask = kBarrierMaskDispatch;
+    IssuePendingBarriers(m_State);
+    m_Api.glDispatchCompute(static_cast<GLuint>(x), static_cast<GLuint>(y), static_cast<GLuint>(z));
+}
+
+// --- Random-write targets ---
+
+void GfxDeviceGLES::SetRandomWriteTarget(int32_t index, uint32_t textureID, ComputeBufferID bufferID) {
+    if (index < 0 || index >= kMaxRandomWriteTargets) {
+        ReportWarning("Random write target index out of bounds");
+        return;
+    }
+    m_State.randomWriteHighest = std::max(m_State.randomWriteHighest, index);
+    m_State.randomWriteTargets[index] = {textureID, bufferID};
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetTexture(int32_t index, uint32_t textureID) {
+    SetRandomWriteTarget(index, textureID, 0);
+}
+
+void GfxDeviceGLES::SetRandomWriteTargetBuffer(int32_t index, ComputeBufferID id) {
+    SetRandomWriteTarget(index, 0, id);
+}
+
+void GfxDeviceGLES::ClearRandomWriteTargets() {
+    for (int32_t i = 0; i <= m_State.randomWriteHighest; ++i) {
+        m_State.randomWriteTargets[i] = {};
+    }
+    m_State.randomWriteHighest = -1;
+}
+
+bool GfxDeviceGLES::HasRandomWriteTargets() const {
+    return m_State.randomWriteHighest != -1;
+}
+
+void GfxDeviceGLES::BindRandomWriteTargets() {
+    if (!HasCompute()) {
+        return;
+    }
+    for (int32_t i = 0; i <= m_State.randomWriteHighest; ++i) {
+        const DeviceStateGLES::RandomWriteTarget& target = m_State.randomWriteTargets[i];
+        if (target.textureID != 0) {
+            BindImageTexture(i, target.textureID);
+        } else if (target.bufferID != 0) {
+            BindComputeBuffer(target.bufferID, i, true, false);
+        }
+    }
+}
+
+void GfxDeviceGLES::ReleaseComputeResources() {
+    for (auto& entry : m_ComputeBuffers) {
+        entry.second.buffer->Release();
+    }
+    m_ComputeBuffers.clear();
+    for (auto& entry : m_ComputeConstantBuffers) {
+        entry.second->Release();
+    }
+    m_ComputeConstantBuffers.clear();
+}

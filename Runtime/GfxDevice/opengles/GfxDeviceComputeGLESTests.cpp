@@ -1,0 +1,224 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using TestSupport::GLEntryOverride;
+using TestSupport::GLESDevice;
+
+namespace {
+
+std::vector<uint32_t> gBarriers;
+void RecordBarrier(GLbitfield bits) {
+    gBarriers.push_back(bits);
+    GLEntryOverride<&GLEntryPointsGLES::glMemoryBarrier>::Real(bits);
+}
+
+size_t CountBarriers(uint32_t bit) {
+    size_t count = 0;
+    for (uint32_t bits : gBarriers) {
+        count += (bits & bit) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// A level 3 (OpenGL ES 3.1) device and a record of every glMemoryBarrier it sends.
+struct ComputeDevice {
+    ComputeDevice() : device(kGfxRendererOpenGLES3x, 4) {
+        if (device.IsCreated()) {
+            barriers =
+                std::make_unique<GLEntryOverride<&GLEntryPointsGLES::glMemoryBarrier>>(device.Api(), &RecordBarrier);
+        }
+        gBarriers.clear();
+    }
+    bool Ready() const { return device.IsCreated() && GetGraphicsCaps().gles.hasComputeShader; }
+    ComputeProgramHandle Program(const char* text) {
+        return device->CreateComputeProgram(Bytes(text), std::strlen(text));
+    }
+    static const uint8_t* Bytes(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
+
+    GLESDevice device;
+    std::unique_ptr<GLEntryOverride<&GLEntryPointsGLES::glMemoryBarrier>> barriers;
+};
+
+const char* const kWriteBuffer =
+    "#version 310 es\n"
+    "layout(local_size_x = 4) in;\n"
+    "layout(std430, binding = 0) buffer Out { uint values[]; };\n"
+    "void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * 3u + 1u; }\n";
+
+const char* const kReadTexture = "#version 310 es\n"
+                                 "layout(local_size_x = 1) in;\n"
+                                 "uniform highp sampler2D tex;\n"
+                                 "layout(std430, binding = 0) buffer Out { vec4 value; };\n"
+                                 "void main() { value = texelFetch(tex, ivec2(0), 0); }\n";
+
+const char* const kWriteImage = "#version 310 es\n"
+                                "layout(local_size_x = 1) in;\n"
+                                "layout(rgba8, binding = 0) writeonly uniform highp image2D target;\n"
+                                "void main() { imageStore(target, ivec2(gl_GlobalInvocationID.xy), vec4(1.0)); }\n";
+
+} // namespace
+
+TEST(GfxDeviceComputeGLES, AWrittenBufferIsReadBackAfterOneBufferUpdateBarrier) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    ComputeProgramHandle program = compute.Program(kWriteBuffer);
+    ASSERT_NE(program, nullptr);
+    const ComputeBufferID id = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(id, 8, 4, 0);
+    const ComputeResourcesGLES::Buffer written{0, id};
+    ComputeResourcesGLES resources;
+    resources.writes = &written;
+    resources.writeCount = 1;
+    device.UpdateComputeResources(&resources, nullptr, nullptr);
+    device.DispatchComputeProgram(program, 2, 1, 1);
+    uint32_t values[8] = {};
+    device.GetComputeBufferData(id, values, sizeof(values));
+    EXPECT_EQ(CountBarriers(GL_BUFFER_UPDATE_BARRIER_BIT), 1u);
+    for (uint32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(values[i], i * 3 + 1);
+    }
+    // Read again: nothing was written since.
+    device.GetComputeBufferData(id, values, sizeof(values));
+    EXPECT_EQ(CountBarriers(GL_BUFFER_UPDATE_BARRIER_BIT), 1u);
+    device.DestroyComputeBuffer(id);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, nullptr);
+}
+
+TEST(GfxDeviceComputeGLES, DispatchesThatOnlyReadTexturesIssueNoBarrier) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    ComputeProgramHandle program = compute.Program(kReadTexture);
+    ASSERT_NE(program, nullptr);
+    const uint32_t texture = device.CreateTextureID();
+    const uint8_t texel[4] = {10, 20, 30, 40};
+    device.UploadTexture2D(texture, 2, texel, 4, kTexFormatRGBA32, 1, 1, 1, 3, 0, 0);
+    const ComputeResourcesGLES::Texture read{0, texture, 2, 0};
+    ComputeResourcesGLES resources;
+    resources.textures = &read;
+    resources.textureCount = 1;
+    for (int32_t i = 0; i < 2; ++i) {
+        device.UpdateComputeResources(&resources, nullptr, nullptr);
+        device.DispatchComputeProgram(program, 1, 1, 1);
+    }
+    EXPECT_TRUE(gBarriers.empty());
+    device.DeleteTexture(texture);
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceComputeGLES, ATextureWrittenByADispatchIsMadeVisibleOnce) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    ComputeProgramHandle program = compute.Program(kWriteImage);
+    ASSERT_NE(program, nullptr);
+    const uint32_t texture = device.CreateTextureID();
+    RenderSurfaceBase* surface = device.CreateRenderColorSurface(texture, 4, 4, 1, 1, 2, 0, 0);
+    ASSERT_TRUE(GetGraphicsCaps().gles.randomWriteFormats[0]);
+    const ComputeResourcesGLES::Buffer image{int32_t(0x80000000u | 0u), texture};
+    ComputeResourcesGLES resources;
+    resources.writes = &image;
+    resources.writeCount = 1;
+    device.UpdateComputeResources(&resources, nullptr, nullptr);
+    device.DispatchComputeProgram(program, 4, 4, 1);
+
+    const GfxTextureBinding binding{0, 0, texture};
+    for (int32_t draw = 0; draw < 2; ++draw) {
+        device.SetTextures(kShaderStageFragment, 1, &binding);
+        device.BeforeDrawCall();
+        EXPECT_EQ(CountBarriers(GL_TEXTURE_FETCH_BARRIER_BIT), 1u) << draw;
+    }
+    const size_t fetches = gBarriers.size();
+    // With nothing pending a draw sends nothing.
+    device.BeforeDrawCall();
+    EXPECT_EQ(gBarriers.size(), fetches);
+
+    // A CPU upload after the write waits once for it; the next one does not.
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0x11);
+    for (int32_t upload = 0; upload < 2; ++upload) {
+        device.UploadTextureSubData2D(texture, pixels.data(), pixels.size(), 0, 0, 0, 4, 4, kTexFormatRGBA32);
+        EXPECT_EQ(CountBarriers(GL_TEXTURE_UPDATE_BARRIER_BIT), 1u) << upload;
+    }
+    device.DestroyRenderSurface(surface);
+    device.DeleteTexture(texture);
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceComputeGLES, RandomWriteTargetsBeyondTheLastIndexAreRefused) {
+    ComputeDevice compute;
+    ASSERT_TRUE(compute.device.IsCreated());
+    GfxDeviceGLES& device = *compute.device;
+    TestSupport::LogCapture log;
+    device.SetRandomWriteTargetTexture(8, 5);
+    EXPECT_TRUE(log.Has("Random write target index out of bounds"));
+    EXPECT_FALSE(device.HasRandomWriteTargets());
+    device.SetRandomWriteTargetBuffer(7, 3);
+    EXPECT_TRUE(device.HasRandomWriteTargets());
+    device.ClearRandomWriteTargets();
+    EXPECT_FALSE(device.HasRandomWriteTargets());
+}
+
+TEST(GfxDeviceComputeGLES, UniformsTakeTheExpectedElementCount) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    const char* text = "#version 310 es\n"
+                       "layout(local_size_x = 1) in;\n"
+                       "uniform highp vec4 offset;\n"
+                       "layout(std430, binding = 0) buffer Out { vec4 value; };\n"
+                       "void main() { value = offset; }\n";
+    ComputeProgramHandle program = compute.Program(text);
+    ASSERT_NE(program, nullptr);
+    const uint32_t name = *static_cast<uint32_t*>(program);
+    const ComputeUniformGLES uniform{device.GetApi().glGetUniformLocation(name, "offset"), kComputeUniformFloat, 1, 4,
+                                     1};
+    ASSERT_GE(uniform.location, 0);
+    auto current = [&] {
+        std::vector<float> values(4);
+        device.GetApi().glGetUniformfv(name, uniform.location, values.data());
+        return values;
+    };
+    TestSupport::LogCapture log;
+    const float five[5] = {1, 2, 3, 4, 5};
+    device.SetComputeUniform(program, &uniform, sizeof(five), five);
+    EXPECT_TRUE(log.Has("ComputeShader: Trying to set uniform with 5 elements whereas only 4 were expected. The "
+                        "excess data is being discarded."));
+    EXPECT_EQ(current(), (std::vector<float>{1, 2, 3, 4}));
+    const float two[2] = {9, 9};
+    device.SetComputeUniform(program, &uniform, sizeof(two), two);
+    EXPECT_TRUE(log.Has("ComputeShader: Trying to set uniform with 2 elements whereas 4 were expected. Could not set "
+                        "uniform."));
+    EXPECT_EQ(current(), (std::vector<float>{1, 2, 3, 4}));
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceComputeGLES, AProgramThatFailsToLinkGivesNoHandle) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    // Compiles, but a compute program without a work-group size does not link.
+    const char* text = "#version 310 es\nvoid main() {}\n";
+    TestSupport::LogCapture log;
+    EXPECT_EQ(compute.Program(text), nullptr);
+    EXPECT_TRUE(log.Has("ERROR: Unable to link compute shader!"));
+}
