@@ -1,5 +1,6 @@
 #include "Tests/Support/LoopbackHttpServer.h"
 
+#include <Poco/Base64Encoder.h>
 #include <Poco/Net/HTTPRequestHandler.h>
 #include <Poco/Net/HTTPRequestHandlerFactory.h>
 #include <Poco/Net/HTTPServer.h>
@@ -12,7 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 
 namespace TestSupport {
 
@@ -42,13 +45,13 @@ private:
 
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() {
+LoopbackHttpServer::LoopbackHttpServer(int maxThreads) {
     m_Socket = std::make_unique<Poco::Net::ServerSocket>(Poco::Net::SocketAddress("127.0.0.1", 0));
     m_Port = m_Socket->address().port();
-    m_Pool = std::make_unique<Poco::ThreadPool>(2, 8);
+    m_Pool = std::make_unique<Poco::ThreadPool>(2, maxThreads);
     auto* params = new Poco::Net::HTTPServerParams();
     params->setKeepAlive(false);
-    params->setMaxThreads(8);
+    params->setMaxThreads(maxThreads);
     m_Server = std::make_unique<Poco::Net::HTTPServer>(new HandlerFactory(*this), *m_Pool, *m_Socket, params);
     m_Server->start();
 }
@@ -103,6 +106,31 @@ void LoopbackHttpServer::AllowPieces(size_t pieces) {
     m_Changed.notify_all();
 }
 
+std::vector<std::pair<std::string, std::string>> LoopbackHttpServer::GetLastRequestHeaderLines() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_LastHeaderLines;
+}
+
+std::string LoopbackHttpServer::GetLastRequestBody() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_LastBody;
+}
+
+int LoopbackHttpServer::GetAuthorizedRequestCount() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Authorized;
+}
+
+int LoopbackHttpServer::GetOpenCount() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Open;
+}
+
+int LoopbackHttpServer::GetMaxOpenCount() const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_MaxOpen;
+}
+
 size_t LoopbackHttpServer::GetPiecesSent() const {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_PiecesSent;
@@ -115,6 +143,18 @@ bool LoopbackHttpServer::WaitForPiece(size_t index) {
 }
 
 void LoopbackHttpServer::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) {
+    struct OpenScope {
+        LoopbackHttpServer& server;
+        explicit OpenScope(LoopbackHttpServer& s) : server(s) {
+            std::lock_guard<std::mutex> lock(server.m_Mutex);
+            server.m_MaxOpen = std::max(server.m_MaxOpen, ++server.m_Open);
+        }
+        ~OpenScope() {
+            std::lock_guard<std::mutex> lock(server.m_Mutex);
+            --server.m_Open;
+        }
+    } open(*this);
+    std::string body((std::istreambuf_iterator<char>(request.stream())), std::istreambuf_iterator<char>());
     File file;
     bool found = false;
     {
@@ -122,9 +162,15 @@ void LoopbackHttpServer::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net
         ++m_RequestCount;
         ++m_Requests[request.getURI()];
         m_LastMethod = request.getMethod();
+        m_LastBody = body;
         m_LastHeaders.clear();
+        m_LastHeaderLines.clear();
         for (const auto& [name, value] : request) {
             m_LastHeaders[name] = value;
+            m_LastHeaderLines.emplace_back(name, value);
+        }
+        if (request.has("Authorization")) {
+            ++m_Authorized;
         }
         auto it = m_Files.find(request.getURI());
         if (it != m_Files.end()) {
@@ -139,10 +185,29 @@ void LoopbackHttpServer::Handle(Poco::Net::HTTPServerRequest& request, Poco::Net
         response.send();
         return;
     }
+    if (!file.basicCredentials.empty()) {
+        std::ostringstream encoded;
+        Poco::Base64Encoder encoder(encoded);
+        encoder << file.basicCredentials;
+        encoder.close();
+        if (file.alwaysChallenge || request.get("Authorization", "") != "Basic " + encoded.str()) {
+            response.setStatusAndReason(Poco::Net::HTTPResponse::HTTP_UNAUTHORIZED);
+            response.set("WWW-Authenticate", "Basic realm=\"loopback\"");
+            response.setContentLength(0);
+            response.send();
+            return;
+        }
+    }
     response.setStatusAndReason(static_cast<Poco::Net::HTTPResponse::HTTPStatus>(file.status));
     response.setContentType("application/octet-stream");
+    for (const auto& [name, value] : file.headers) {
+        response.add(name, value);
+    }
     response.setContentLength64(static_cast<Poco::Int64>(file.body.size()));
     std::ostream& out = response.send();
+    if (!file.sendBody) {
+        return;
+    }
     size_t sent = 0;
     for (size_t index = 0; sent < file.body.size(); ++index) {
         if (!WaitForPiece(index)) {
