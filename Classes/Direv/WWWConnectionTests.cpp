@@ -392,4 +392,101 @@ TEST_F(WWWConnectionTest, WebQueueRunsFiveRequestsPerProcessorAtOnce) {
     EXPECT_EQ(m_Server.GetMaxOpenCount(), limit);
 }
 
+// Over TLS to a loopback server whose self-signed certificate the test trusts.
+class WWWConnectionHttpsTest : public WWWConnectionTest {
+protected:
+    void SetUp() override {
+        WWWConnectionTest::SetUp();
+        WWWConnectionSetExtraCAFile(m_Secure.CertificateFile());
+    }
+    void TearDown() override {
+        WWWConnectionSetExtraCAFile("");
+        WWWConnectionTest::TearDown();
+    }
+    std::string WithUser(const std::string& userInfo, uint16_t port, const std::string& path) const {
+        return "https://" + userInfo + "@127.0.0.1:" + std::to_string(port) + path;
+    }
+
+    LoopbackHttpServer m_Secure{8, true};
+};
+
+TEST_F(WWWConnectionHttpsTest, TrustedCertificateCarriesTheBody) {
+    LoopbackHttpServer::File file;
+    file.body = Bytes(100 * 1024);
+    m_Secure.Serve("/s", file);
+    Recorder r;
+    Fetch(r, m_Secure.Url("/s"));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"response", "data", "complete"}));
+    EXPECT_EQ(r.body, AsText(file.body));
+    EXPECT_FALSE(m_Log.Has("You are using download over http."));
+
+    WWWConnectionSetExtraCAFile("");
+    Recorder untrusted;
+    Fetch(untrusted, m_Secure.Url("/s"));
+    EXPECT_EQ(untrusted.events, (std::vector<std::string>{"error", "complete"}));
+    EXPECT_EQ(untrusted.errorCode, kWWWErrorServerCertificateUntrusted);
+    EXPECT_EQ(untrusted.errorText, "The certificate for this server is invalid.");
+}
+
+TEST_F(WWWConnectionHttpsTest, CredentialsAnswerTheFirstChallengeOnly) {
+    LoopbackHttpServer::File file;
+    file.basicCredentials = "user:pw";
+    file.body = Bytes(4);
+    m_Secure.Serve("/p?q=1", file);
+    Recorder r;
+    Fetch(r, WithUser("user:pw", m_Secure.GetPort(), "/p?q=1#f"));
+    EXPECT_EQ(r.events, (std::vector<std::string>{"response", "data", "complete"}));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(m_Secure.GetRequestCount("/p?q=1"), 2);
+    EXPECT_EQ(m_Secure.GetAuthorizedRequestCount(), 1);
+
+    file.alwaysChallenge = true;
+    m_Secure.Serve("/again", file);
+    Recorder again;
+    Fetch(again, WithUser("user:pw", m_Secure.GetPort(), "/again"));
+    EXPECT_EQ(again.events, (std::vector<std::string>{"error", "complete"}));
+    EXPECT_EQ(again.errorCode, kWWWErrorUserCancelledAuthentication);
+    EXPECT_EQ(m_Secure.GetRequestCount("/again"), 2);
+}
+
+TEST_F(WWWConnectionHttpsTest, EmptyPasswordOrAnotherOriginGetsNoCredentials) {
+    LoopbackHttpServer::File file;
+    file.basicCredentials = "user:";
+    m_Secure.Serve("/auth", file);
+    Recorder empty;
+    Fetch(empty, WithUser("user:", m_Secure.GetPort(), "/auth"));
+    EXPECT_EQ(empty.errorCode, kWWWErrorUserCancelledAuthentication);
+    EXPECT_EQ(m_Secure.GetAuthorizedRequestCount(), 0);
+
+    LoopbackHttpServer other{8, true};
+    file.basicCredentials = "user:pw";
+    other.Serve("/auth", file);
+    LoopbackHttpServer::File hop;
+    hop.status = 302;
+    hop.headers = {{"Location", other.Url("/auth")}};
+    m_Secure.Serve("/hop", hop);
+    // Both servers' certificates trusted through one file.
+    std::string both = m_Secure.CertificateFile() + ".both";
+    {
+        std::FILE* out = std::fopen(both.c_str(), "wb");
+        for (const std::string& part : {m_Secure.CertificateFile(), other.CertificateFile()}) {
+            std::FILE* in = std::fopen(part.c_str(), "rb");
+            char buffer[4096];
+            size_t count;
+            while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) {
+                std::fwrite(buffer, 1, count, out);
+            }
+            std::fclose(in);
+        }
+        std::fclose(out);
+    }
+    WWWConnectionSetExtraCAFile(both);
+    Recorder redirected;
+    Fetch(redirected, WithUser("user:pw", m_Secure.GetPort(), "/hop"));
+    std::remove(both.c_str());
+    EXPECT_EQ(other.GetRequestCount("/auth"), 1);
+    EXPECT_EQ(redirected.errorCode, kWWWErrorUserCancelledAuthentication);
+    EXPECT_EQ(other.GetAuthorizedRequestCount(), 0);
+}
+
 } // namespace

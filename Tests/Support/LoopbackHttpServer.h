@@ -40,8 +40,9 @@ public:
         bool alwaysChallenge = false; // challenge even correct credentials
     };
 
-    // maxThreads: how many requests it serves at once.
-    explicit LoopbackHttpServer(int maxThreads = 8);
+    // maxThreads: how many requests it serves at once. With `https` it speaks TLS with a self-signed
+    // certificate for 127.0.0.1 made at start (see CertificateFile).
+    explicit LoopbackHttpServer(int maxThreads = 8, bool https = false);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -49,6 +50,8 @@ public:
     // path begins with "/". Unknown paths answer 404.
     void Serve(const std::string& path, File file);
     std::string Url(const std::string& path) const;
+    // The PEM file of the server's certificate (https only), for a client to trust.
+    const std::string& CertificateFile() const { return m_CertificateFile; }
     uint16_t GetPort() const { return m_Port; }
 
     int GetRequestCount() const;
@@ -93,6 +96,9 @@ private:
     size_t m_PiecesSent = 0;
     bool m_Stopping = false;
     uint16_t m_Port = 0;
+    bool m_Https = false;
+    std::string m_CertificateFile;
+    std::string m_KeyFile;
 
     std::unique_ptr<Poco::Net::ServerSocket> m_Socket;
     std::unique_ptr<Poco::ThreadPool> m_Pool;
