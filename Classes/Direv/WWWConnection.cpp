@@ -13,6 +13,7 @@
 #include <Poco/Net/NetException.h>
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/SSLException.h>
+#include <Poco/Net/SocketImpl.h>
 #include <Poco/String.h>
 #include <Poco/URI.h>
 
@@ -22,6 +23,7 @@
 #include <istream>
 #include <ostream>
 #include <strings.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -585,11 +587,12 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
         session->setKeepAlive(false);
         {
             std::lock_guard<std::mutex> lock(m_Lock);
+            // Only shuts the socket down, which wakes a blocked read or write; the queue thread closes it
+            // (closing here could hand its descriptor to another socket while that thread still uses it).
             m_CancelSocket = [raw = session.get()] {
-                try {
-                    raw->abort();
-                } catch (const Poco::Exception&) {
-                    // Not connected yet: the abort flag stops it before it sends.
+                Poco::Net::SocketImpl* socket = raw->socket().impl();
+                if (socket != nullptr && socket->sockfd() != POCO_INVALID_SOCKET) {
+                    ::shutdown(socket->sockfd(), SHUT_RDWR);
                 }
             };
         }

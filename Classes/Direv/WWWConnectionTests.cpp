@@ -78,11 +78,10 @@ const WWWConnectionReports kRecordingReports{
     },
     [](void* udata) {
         Recorder& r = Of(udata);
-        {
-            std::lock_guard<std::mutex> lock(r.mutex);
-            r.events.push_back("complete");
-            r.complete = true;
-        }
+        // Notified under the lock: a waiter that sees completion may free the recorder.
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.events.push_back("complete");
+        r.complete = true;
         r.changed.notify_all();
     },
     [](void* udata, int64_t written, int64_t) {
