@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Poco {
@@ -32,9 +33,16 @@ public:
         std::vector<size_t> pieces;                 // sizes in order, the last repeating; empty: the body at once
         size_t stopAfter = static_cast<size_t>(-1); // bytes after which the connection is dropped
         int status = 200;
+        std::vector<std::pair<std::string, std::string>> headers; // added to the response
+        bool sendBody = true;                                     // false: announce the length, send nothing
+        // Non-empty: requests without "Authorization: Basic <base64 of this>" get a Basic challenge.
+        std::string basicCredentials;
+        bool alwaysChallenge = false; // challenge even correct credentials
     };
 
-    LoopbackHttpServer();
+    // maxThreads: how many requests it serves at once. With `https` it speaks TLS with a self-signed
+    // certificate for 127.0.0.1 made at start (see CertificateFile).
+    explicit LoopbackHttpServer(int maxThreads = 8, bool https = false);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -42,6 +50,8 @@ public:
     // path begins with "/". Unknown paths answer 404.
     void Serve(const std::string& path, File file);
     std::string Url(const std::string& path) const;
+    // The PEM file of the server's certificate (https only), for a client to trust.
+    const std::string& CertificateFile() const { return m_CertificateFile; }
     uint16_t GetPort() const { return m_Port; }
 
     int GetRequestCount() const;
@@ -49,6 +59,14 @@ public:
     // The value of a header of the last request, empty when it had none.
     std::string GetLastRequestHeader(const std::string& name) const;
     std::string GetLastRequestMethod() const;
+    // Every header line of the last request, in the order received.
+    std::vector<std::pair<std::string, std::string>> GetLastRequestHeaderLines() const;
+    std::string GetLastRequestBody() const;
+    // Requests that carried an "Authorization" header.
+    int GetAuthorizedRequestCount() const;
+    // Requests being served right now, and the most at once so far.
+    int GetOpenCount() const;
+    int GetMaxOpenCount() const;
 
     // From now on only the first `pieces` pieces of each body go out; the rest wait for a larger count.
     // Waiting handlers give up after 10 s, so a failed test cannot hang the server.
@@ -68,11 +86,19 @@ private:
     std::map<std::string, int> m_Requests;
     std::map<std::string, std::string> m_LastHeaders;
     std::string m_LastMethod;
+    std::vector<std::pair<std::string, std::string>> m_LastHeaderLines;
+    std::string m_LastBody;
+    int m_Authorized = 0;
+    int m_Open = 0;
+    int m_MaxOpen = 0;
     int m_RequestCount = 0;
     size_t m_AllowedPieces = static_cast<size_t>(-1);
     size_t m_PiecesSent = 0;
     bool m_Stopping = false;
     uint16_t m_Port = 0;
+    bool m_Https = false;
+    std::string m_CertificateFile;
+    std::string m_KeyFile;
 
     std::unique_ptr<Poco::Net::ServerSocket> m_Socket;
     std::unique_ptr<Poco::ThreadPool> m_Pool;
