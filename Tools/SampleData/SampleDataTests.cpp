@@ -245,7 +245,8 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
-    RuntimeCleanup();
+    // No RuntimeCleanup here: the driver and the capabilities record free what they took from the engine's
+    // heap only at process exit, and blocks freed after the memory manager has gone would be lost.
 }
 
 TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheDrawnPictures) {

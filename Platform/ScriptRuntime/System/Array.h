@@ -55,7 +55,9 @@ public:
         ScriptClass* element = ElementClass();
         return element ? element->GetArrayClass(1) : nullptr;
     }
-    static ArrayOf* New(int64_t length) { return static_cast<ArrayOf*>(Array::New(ElementClass(), length)); }
+    // The runtime makes plain arrays; this class is only a typed view of one, so the pointer is reinterpreted
+    // rather than down-cast (a checked down-cast refuses it).
+    static ArrayOf* New(int64_t length) { return reinterpret_cast<ArrayOf*>(Array::New(ElementClass(), length)); }
 
     T& operator[](int64_t index) {
         if (index < 0 || static_cast<uint64_t>(index) >= GetLength()) {
