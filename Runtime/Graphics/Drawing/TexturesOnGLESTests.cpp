@@ -3,11 +3,13 @@
 // folder whose tests may link the device.
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/Object.h"
 #include "Tests/Support/GLESFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/TextureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +26,26 @@ protected:
         ASSERT_TRUE(device.IsCreated());
     }
     void TearDown() override {
-        for (Object* object : m_Objects) {
-            DestroySingleObject(object);
-        }
+        RenderTexture::SetActive(nullptr);
+        textures.Clear();
     }
-    template <typename T>
-    T* Make() {
-        auto* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
-        m_Objects.push_back(object);
-        object->Reset();
-        return object;
+    RenderTexture* MakeRT(int32_t width, int32_t height) {
+        RenderTexture::CreateRenderTextureMap();
+        RenderTexture* texture = textures.Make<RenderTexture>();
+        texture->SetWidth(width);
+        texture->SetHeight(height);
+        texture->AfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return texture;
+    }
+    // Every pixel of the current target's lower left width x height read into an ARGB32 texture.
+    std::vector<ColorRGBA32> ReadTarget(int32_t width, int32_t height) {
+        Texture2D* read = textures.Make<Texture2D>();
+        EXPECT_TRUE(read->InitTexture(width, height, kTexFormatARGB32, 0));
+        read->ReadPixels(0, 0, 0, width, height, 0, 0, false, false);
+        std::vector<ColorRGBA32> pixels(static_cast<size_t>(width * height));
+        EXPECT_TRUE(read->GetPixels(0, 0, width, height, 0, pixels.data()));
+        textures.Destroy(read);
+        return pixels;
     }
     // One pixel of the current target.
     std::vector<uint8_t> Read(int32_t x, int32_t y) const {
@@ -43,17 +55,20 @@ protected:
     }
     void ClearTo(const float (&rgba)[4]) const { device->Clear(kGfxClearColor | kGfxClearDepth, rgba, 1.0f, 0); }
 
+    // Limits the render-texture tests check against, below what Mesa has.
+    TestSupport::GLCapsOverride limits{[](GraphicsCaps& caps) {
+        caps.maxRenderTargetSize = 4096;
+        caps.sampleCountMasks[0] = 1 | 2 | 4;
+    }};
     GLESDevice device;
     TestSupport::LogCapture log;
-
-private:
-    std::vector<Object*> m_Objects;
+    TestSupport::TextureObjects textures;
 };
 
 } // namespace
 
 TEST_F(TexturesOnGLES, ASetPixelTextureAppliedAndDrawnReadsBackItsTexels) {
-    Texture2D* texture = Make<Texture2D>();
+    Texture2D* texture = textures.Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
     // Point sampling: each texel covers a block of the target exactly.
     texture->SetFilterMode(0);
@@ -88,7 +103,7 @@ TEST_F(TexturesOnGLES, ASetPixelTextureAppliedAndDrawnReadsBackItsTexels) {
 }
 
 TEST_F(TexturesOnGLES, ReadPixelsLeftOfTheTargetReadsTheColumnsInsideIt) {
-    Texture2D* texture = Make<Texture2D>();
+    Texture2D* texture = textures.Make<Texture2D>();
     ASSERT_TRUE(texture->InitTexture(64, 4, kTexFormatARGB32, 0));
     const ColorRGBA32 untouched(1, 2, 3, 4);
     std::vector<ColorRGBA32> fill(64 * 4, untouched);
@@ -105,4 +120,88 @@ TEST_F(TexturesOnGLES, ReadPixelsLeftOfTheTargetReadsTheColumnsInsideIt) {
         EXPECT_EQ(row[x], x < 40 ? ColorRGBA32(0, 0, 255, 255) : untouched) << x;
     }
     EXPECT_TRUE(log.Console().empty());
+}
+
+namespace {
+
+const ColorRGBA32 kGreen(0, 255, 0, 255);
+
+bool AllOf(const std::vector<ColorRGBA32>& pixels, ColorRGBA32 colour) {
+    for (const ColorRGBA32& p : pixels) {
+        if (!(p == colour)) {
+            return false;
+        }
+    }
+    return !pixels.empty();
+}
+
+} // namespace
+
+TEST_F(TexturesOnGLES, AnActiveRenderTextureClearedGreenReadsGreenUntilReleased) {
+    device->BeginFrame();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ClearTo(black);
+    RenderTexture* texture = MakeRT(32, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(texture));
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), texture->GetColorSurface());
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    ClearTo(green);
+    EXPECT_TRUE(AllOf(ReadTarget(32, 16), kGreen));
+
+    // Releasing the active texture goes back to the back buffer, which kept its own contents.
+    log.Clear();
+    texture->Release();
+    EXPECT_TRUE(log.Has("Releasing render texture that is set to be RenderTexture.active!"));
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr);
+    ASSERT_NE(device->GetBackBufferColorSurface(), nullptr);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), device->GetBackBufferColorSurface());
+    EXPECT_TRUE(AllOf(ReadTarget(32, 16), ColorRGBA32(0, 0, 0, 255)));
+    device->EndFrame();
+}
+
+TEST_F(TexturesOnGLES, RenderTextureSurfacesFollowTheDeviceLimits) {
+    ASSERT_TRUE(GetGraphicsCaps().hasRenderToTexture);
+    struct Refusal {
+        int32_t width, height, dimension;
+        const char* message;
+    };
+    for (Refusal c : {Refusal{5000, 5000, kTexDim2D, "RenderTexture.Create failed: requested size is too large."},
+                      Refusal{128, 64, kTexDimCube,
+                              "RenderTexture.Create failed: cube maps must be power of two and width must match "
+                              "height"}}) {
+        RenderTexture* texture = MakeRT(c.width, c.height);
+        texture->SetDimension(c.dimension);
+        log.Clear();
+        EXPECT_FALSE(texture->Create()) << c.message;
+        EXPECT_TRUE(log.Has(c.message)) << c.message;
+    }
+    RenderTexture* tall = MakeRT(4096, 8192);
+    ASSERT_TRUE(tall->Create());
+    EXPECT_EQ(tall->GetColorSurface()->width, 2048);
+    EXPECT_EQ(tall->GetColorSurface()->height, 4096);
+    EXPECT_EQ(tall->GetColorSurface()->flags & kSurfaceCreateFailed, 0u);
+    textures.Destroy(tall);
+
+    if (GetGraphicsCaps().hasNativeDepthTexture) {
+        RenderTexture* depth = MakeRT(32, 32);
+        depth->SetColorFormat(1);
+        depth->SetDepthFormat(0);
+        log.Clear();
+        ASSERT_TRUE(depth->Create());
+        EXPECT_TRUE(log.Has("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
+                            "Changing to a 16 bit depth buffer."));
+        EXPECT_EQ(depth->GetDepthFormat(), 1);
+    }
+
+    // Eight samples asked for, four made; the multisampled texture clears and reads back through its resolve.
+    RenderTexture* multisampled = MakeRT(16, 16);
+    multisampled->SetAntiAliasing(8);
+    ASSERT_TRUE(multisampled->Create());
+    EXPECT_EQ(multisampled->GetColorSurface()->samples, GetGraphicsCaps().hasMultisampling ? 4 : 1);
+    device->BeginFrame();
+    ASSERT_TRUE(RenderTexture::SetActive(multisampled));
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    device->Clear(kGfxClearColor | kGfxClearDepth, green, 1.0f, 0);
+    EXPECT_TRUE(AllOf(ReadTarget(16, 16), kGreen));
+    device->EndFrame();
 }
