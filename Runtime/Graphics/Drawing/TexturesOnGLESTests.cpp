@@ -55,8 +55,11 @@ protected:
     }
     void ClearTo(const float (&rgba)[4]) const { device->Clear(kGfxClearColor | kGfxClearDepth, rgba, 1.0f, 0); }
 
-    // Limits the render-texture tests check against, below what Mesa has.
+    // Limits the render-texture tests check against, below what Mesa has; multisampling and native depth
+    // textures, which Mesa's ES 3 has and the detection does not set.
     TestSupport::GLCapsOverride limits{[](GraphicsCaps& caps) {
+        caps.hasMultisampling = true;
+        caps.hasNativeDepthTexture = true;
         caps.maxRenderTargetSize = 4096;
         caps.sampleCountMasks[0] = 1 | 2 | 4;
     }};
@@ -182,22 +185,21 @@ TEST_F(TexturesOnGLES, RenderTextureSurfacesFollowTheDeviceLimits) {
     EXPECT_EQ(tall->GetColorSurface()->flags & kSurfaceCreateFailed, 0u);
     textures.Destroy(tall);
 
-    if (GetGraphicsCaps().hasNativeDepthTexture) {
-        RenderTexture* depth = MakeRT(32, 32);
-        depth->SetColorFormat(1);
-        depth->SetDepthFormat(0);
-        log.Clear();
-        ASSERT_TRUE(depth->Create());
-        EXPECT_TRUE(log.Has("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
-                            "Changing to a 16 bit depth buffer."));
-        EXPECT_EQ(depth->GetDepthFormat(), 1);
-    }
+    RenderTexture* depth = MakeRT(32, 32);
+    depth->SetColorFormat(1);
+    depth->SetDepthFormat(0);
+    log.Clear();
+    ASSERT_TRUE(depth->Create());
+    EXPECT_TRUE(log.Has("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
+                        "Changing to a 16 bit depth buffer."));
+    EXPECT_EQ(depth->GetDepthFormat(), 1);
 
     // Eight samples asked for, four made; the multisampled texture clears and reads back through its resolve.
     RenderTexture* multisampled = MakeRT(16, 16);
     multisampled->SetAntiAliasing(8);
     ASSERT_TRUE(multisampled->Create());
-    EXPECT_EQ(multisampled->GetColorSurface()->samples, GetGraphicsCaps().hasMultisampling ? 4 : 1);
+    EXPECT_EQ(multisampled->GetColorSurface()->samples, 4);
+    ASSERT_NE(multisampled->GetResolveSurface(), nullptr);
     device->BeginFrame();
     ASSERT_TRUE(RenderTexture::SetActive(multisampled));
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
