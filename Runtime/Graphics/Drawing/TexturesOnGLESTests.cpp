@@ -3,6 +3,7 @@
 // folder whose tests may link the device.
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
+#include "Runtime/Graphics/Drawing/ScreenDrawing.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/Object.h"
@@ -147,8 +148,13 @@ TEST_F(TexturesOnGLES, AnActiveRenderTextureClearedGreenReadsGreenUntilReleased)
     RenderTexture* texture = MakeRT(32, 16);
     ASSERT_TRUE(RenderTexture::SetActive(texture));
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), texture->GetColorSurface());
+    // The viewport covers the whole texture: the engine's clear is the device's own.
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    ClearTo(green);
+    {
+        TestSupport::GLCallCounter<&GLEntryPointsGLES::glClear> clears(device.Api());
+        ClearRenderTarget(kGfxClearColor | kGfxClearDepth, green, 1.0f, 0);
+        EXPECT_EQ(clears.Count(), 1);
+    }
     EXPECT_TRUE(AllOf(ReadTarget(32, 16), kGreen));
 
     // Releasing the active texture goes back to the back buffer, which kept its own contents.
