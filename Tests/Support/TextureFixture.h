@@ -16,6 +16,37 @@
 
 namespace TestSupport {
 
+// Textures made for a test, destroyed when the list goes (or at Clear).
+class TextureObjects {
+public:
+    TextureObjects() = default;
+    ~TextureObjects() { Clear(); }
+    TextureObjects(const TextureObjects&) = delete;
+    TextureObjects& operator=(const TextureObjects&) = delete;
+
+    template <typename T>
+    T* Make() {
+        auto* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
+        m_Objects.push_back(object);
+        object->Reset();
+        return object;
+    }
+    // Destroys one of the list's textures early.
+    void Destroy(Object* object) {
+        std::erase(m_Objects, object);
+        DestroySingleObject(object);
+    }
+    void Clear() {
+        for (Object* object : m_Objects) {
+            DestroySingleObject(object);
+        }
+        m_Objects.clear();
+    }
+
+private:
+    std::vector<Object*> m_Objects;
+};
+
 // The texture tests' world: the object model, a recording device as the current device, the reports
 // captured, and every process-wide texture control (capabilities, master texture limit, anisotropy mode and
 // range, once-only messages) as it was before the test, afterwards too. Textures made through Make are
@@ -33,10 +64,7 @@ protected:
         GetGraphicsCaps().maxTextureSize = 16384;
     }
     void TearDown() override {
-        for (Object* object : m_Objects) {
-            DestroySingleObject(object);
-        }
-        m_Objects.clear();
+        m_Textures.Clear();
         Texture::SetMasterTextureLimit(m_MasterLimit, false);
         Texture::SetAnisotropicFilteringMode(m_AnisoMode, true);
         SetAnisoLimits(m_AnisoMin, m_AnisoMax);
@@ -46,16 +74,10 @@ protected:
 
     template <typename T>
     T* Make() {
-        auto* object = static_cast<T*>(ProduceObject(T::kClassID, 0, kMemTexture, kCreateObjectDefault));
-        m_Objects.push_back(object);
-        object->Reset();
-        return object;
+        return m_Textures.Make<T>();
     }
     // Destroys one of the fixture's textures before the end of the test.
-    void Destroy(Object* object) {
-        std::erase(m_Objects, object);
-        DestroySingleObject(object);
-    }
+    void Destroy(Object* object) { m_Textures.Destroy(object); }
 
     RecordingGfxDevice device;
     LogCapture log;
@@ -65,7 +87,7 @@ private:
     int32_t m_AnisoMin = 1, m_AnisoMax = 16;
     int32_t m_MasterLimit = 0;
     int32_t m_AnisoMode = 1;
-    std::vector<Object*> m_Objects;
+    TextureObjects m_Textures;
 };
 
 } // namespace TestSupport

@@ -633,6 +633,16 @@ int32_t GfxDeviceGLES::GetActiveRenderTargetCount() const {
     return m_Framebuffers != nullptr ? m_Framebuffers->GetPendingSetup().colorCount : 0;
 }
 
+// The back buffer is the current context's framebuffer records, the ones a setup is compared with to
+// bind the default framebuffer; callers that bind "the back buffer" must get those, not an empty record.
+RenderSurfaceBase* GfxDeviceGLES::GetBackBufferColorSurface() {
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetBackBufferColor() : GfxDevice::GetBackBufferColorSurface();
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetBackBufferDepthSurface() {
+    return m_Framebuffers != nullptr ? m_Framebuffers->GetBackBufferDepth() : GfxDevice::GetBackBufferDepthSurface();
+}
+
 void GfxDeviceGLES::NotifyDynamicVBOFrame(uint16_t frameNumber) {
     if (m_DynamicVBO != nullptr) {
         GfxDevice::NotifyDynamicVBOFrame(frameNumber);

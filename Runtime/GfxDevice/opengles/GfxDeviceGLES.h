@@ -139,6 +139,8 @@ public:
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
     int32_t GetActiveRenderTargetCount() const override;
+    RenderSurfaceBase* GetBackBufferColorSurface() override;
+    RenderSurfaceBase* GetBackBufferDepthSurface() override;
     int32_t GetRenderSurfaceSize() const override { return sizeof(RenderSurfaceGLES); }
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
