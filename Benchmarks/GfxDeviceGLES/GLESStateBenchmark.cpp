@@ -2,7 +2,7 @@
 // device over Mesa's software rasteriser (run with EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1).
 // Each iteration makes 1M state sets: blend, depth and raster objects and a texture on unit 0.
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Benchmarks/GfxDeviceGLES/BenchmarkDeviceGLES.h"
 
 #include <cstdlib>
 
@@ -18,18 +18,7 @@ struct StatePair {
 };
 
 GfxDeviceGLES& Device() {
-    static GfxDeviceGLES* device = [] {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        SetChosenRenderingInterface(3);
-        GfxDevice* made = CreateGfxDeviceForFlags(kGfxRendererOpenGLES3x, kGfxCreateDirect);
-        if (made == nullptr) {
-            std::abort();
-        }
-        SetGfxDevice(made);
-        return static_cast<GfxDeviceGLES*>(made);
-    }();
-    return *device;
+    return BenchmarkDeviceGLES();
 }
 
 StatePair MakePair(GfxDeviceGLES& device) {

@@ -2,7 +2,7 @@
 // level uploads made with bare glTexSubImage2D calls into storage allocated beforehand, on Mesa's
 // software rasteriser (run with EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1).
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Benchmarks/GfxDeviceGLES/BenchmarkDeviceGLES.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
 #include <cstdlib>
@@ -13,18 +13,7 @@ namespace {
 constexpr int32_t kEdge = 2048;
 
 GfxDeviceGLES& Device() {
-    static GfxDeviceGLES* device = [] {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        SetChosenRenderingInterface(3);
-        GfxDevice* made = CreateGfxDeviceForFlags(kGfxRendererOpenGLES3x, kGfxCreateDirect);
-        if (made == nullptr) {
-            std::abort();
-        }
-        SetGfxDevice(made);
-        return static_cast<GfxDeviceGLES*>(made);
-    }();
-    return *device;
+    return BenchmarkDeviceGLES();
 }
 
 int32_t MipCount() {

@@ -2,7 +2,7 @@
 // values all change, on one GLSL program of the OpenGL ES device over Mesa's software rasteriser (run
 // with EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1). Each iteration applies 10,000 streams.
 #include "Benchmarks/BenchmarkRatios.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Benchmarks/GfxDeviceGLES/BenchmarkDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -44,15 +44,8 @@ std::vector<uint8_t> MakeStream(const GpuProgramParameters& parameters, float ba
 
 Setup& Get() {
     static Setup* setup = [] {
-        setenv("EGL_PLATFORM", "surfaceless", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         RunStaticInitializers();
-        SetChosenRenderingInterface(3);
-        GfxDevice* made = CreateGfxDeviceForFlags(kGfxRendererOpenGLES3x, kGfxCreateDirect);
-        if (made == nullptr) {
-            std::abort();
-        }
-        SetGfxDevice(made);
+        BenchmarkDeviceGLES();
         std::string declarations, sum = "vec4(0.0)";
         for (int32_t i = 0; i < kParameters; ++i) {
             declarations += "uniform vec4 value" + std::to_string(i) + ";\n";
