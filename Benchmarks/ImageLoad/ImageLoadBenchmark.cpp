@@ -1,6 +1,7 @@
 // LoadImage of a 1024x1024 PNG and JPEG against decoding the same bytes with libpng and libjpeg alone
 // into a plain buffer, in the same run.
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/TextureBenchmarkEngine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture/ImageLoading.h"
@@ -19,22 +20,6 @@
 namespace {
 
 constexpr int32_t kSize = 1024;
-
-struct Engine {
-    Engine() {
-        SetMainThreadID(GetCurrentThreadID());
-        InitializeMemory();
-        RunStaticInitializers();
-        RegisterAllClasses();
-        InitializeAllClasses();
-        SetGfxDevice(new GfxDeviceNull());
-    }
-};
-
-Engine& StartEngine() {
-    static Engine engine;
-    return engine;
-}
 
 // A picture with gradients and detail, so that neither codec has it easy.
 std::vector<uint8_t> Pixels(int channels) {
@@ -70,7 +55,7 @@ const std::vector<uint8_t>& Jpeg() {
 }
 
 void LoadInto(benchmark::State& state, const std::vector<uint8_t>& bytes) {
-    StartEngine();
+    StartTextureBenchmarkEngine();
     auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
     texture->Reset();
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // Reading a stored 2048x2048 RGBA32 texture with its mip chain from memory through the binary reader,
 // against a memcpy of its image bytes, in one run; the medians are printed as a ratio at the end.
 #include "Benchmarks/BenchmarkRatios.h"
+#include "Benchmarks/TextureBenchmarkEngine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
@@ -21,29 +22,12 @@ namespace {
 
 constexpr int32_t kSize = 2048;
 
-// As in the player: memory, the class registry, a device for the textures' IDs.
-struct Engine {
-    Engine() {
-        SetMainThreadID(GetCurrentThreadID());
-        InitializeMemory();
-        RunStaticInitializers();
-        RegisterAllClasses();
-        InitializeAllClasses();
-        SetGfxDevice(new GfxDeviceNull());
-    }
-};
-
-Engine& StartEngine() {
-    static Engine engine;
-    return engine;
-}
-
 // The stored bytes of the texture, made once.
 dynamic_array<uint8_t>& StoredTexture(size_t& imageBytes) {
     static dynamic_array<uint8_t> bytes(kMemDefault);
     static size_t image = 0;
     if (bytes.empty()) {
-        StartEngine();
+        StartTextureBenchmarkEngine();
         auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
         texture->InitTexture(kSize, kSize, kTexFormatRGBA32);
         SharedTextureData* data = texture->GetImageData();
