@@ -164,9 +164,13 @@ public:
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateGPUSkinningPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, const Matrix4x4f* /*bones*/,
                                              int32_t /*boneCount*/) {}
-    virtual void SkinOnGPU(const void* /*sourceVertices*/, int32_t /*vertexCount*/, const void* /*skinData*/,
-                           GPUSkinPoseBuffer* /*poseBuffer*/, VertexBuffer* /*destination*/,
-                           int32_t /*bonesPerVertex*/) {}
+    // Skins the source vertices (position, then normal and tangent as the channel mask has them) with the
+    // bone influences (index and weight per bone of each vertex) into the destination. Requests may be
+    // held until one comes with `flush` set.
+    virtual void SkinOnGPU(const VertexStreamSource& /*source*/, int32_t /*vertexCount*/,
+                           VertexBuffer* /*boneInfluences*/, GPUSkinPoseBuffer* /*poseBuffer*/,
+                           VertexBuffer* /*destination*/, int32_t /*bonesPerVertex*/, uint32_t /*channelMask*/,
+                           bool /*flush*/) {}
     virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
     virtual RenderSurfaceBase* CreateRenderColorSurface(uint32_t textureID, int32_t width, int32_t height,
                                                         int32_t samples, int32_t volumeDepth, int32_t dimension,

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/ClearGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
 
@@ -143,6 +144,7 @@ GfxDeviceGLES::~GfxDeviceGLES() {
         m_Framebuffers->ReleaseBlit();
     }
     DestroyImmediateResources();
+    ReleaseSkinningPrograms(true);
     m_VertexDeclarations.Clear();
     DeleteRemainingBuffers();
     ReleaseComputeResources();
@@ -307,6 +309,7 @@ bool GfxDeviceGLES::HandleInvalidState() {
 
 void GfxDeviceGLES::ReloadResources() {
     GetBufferManager().ForgetAllBuffers();
+    ReleaseSkinningPrograms(false);
     ReleaseDynamicVBO();
     ReloadEngineResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     m_Contexts->ForgetAllContexts();

@@ -209,6 +209,13 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID argumentBuffer, uint32_t offset) override;
+    // Skinning by transform feedback, where the capabilities have it (no pose buffer otherwise).
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, int32_t vertexCount, VertexBuffer* boneInfluences,
+                   GPUSkinPoseBuffer* poseBuffer, VertexBuffer* destination, int32_t bonesPerVertex,
+                   uint32_t channelMask, bool flush) override;
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
     void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
