@@ -127,10 +127,6 @@ bool GfxDeviceGLES::Init(int32_t level) {
     ForgetCachedState();
     m_Initialized = true;
     SetGlobalDepthBias(0.0f, 0.0f);
-    m_State.sharedCounterBuffer = 0;
-    for (int32_t& slot : m_State.counterSlots) {
-        slot = 0;
-    }
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventInitialize);
     return true;
 }

@@ -35,6 +35,9 @@ struct ComputeResourcesGLES {
     struct Buffer {
         int32_t binding;
         uint32_t id;
+        // Written buffers with an append/consume counter: its atomic-counter binding point and byte offset.
+        int32_t counterBinding = -1;
+        int32_t counterOffset = -1;
     };
     const Texture* textures = nullptr;
     int32_t textureCount = 0;
@@ -178,6 +181,9 @@ public:
     void DestroyComputeBuffer(ComputeBufferID id) override;
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    // A buffer of a program's value stream, bound for the next draws at its storage binding (and counter).
+    void BindComputeBufferForDraw(ComputeBufferID id, int32_t binding, int32_t counterBinding, int32_t counterOffset);
     // resources: a ComputeResourcesGLES; the other two are not used.
     void UpdateComputeResources(const void* resources, const void* samplers, const void* buffers) override;
     void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
@@ -274,7 +280,13 @@ private:
     void BindTextureForWork(uint32_t name, int32_t dimension);
     void ForgetTextureRecord(uint32_t textureID);
     uint64_t GetTextureEpoch(uint32_t textureID) const;
-    void BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed);
+    // An append/consume counter's atomic-counter binding point and byte offset (-1: none).
+    struct CounterBinding {
+        int32_t point, offset;
+    };
+    void BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed,
+                           CounterBinding counter = {-1, -1}, bool resetCounter = false);
+    void BindCounter(ComputeBufferID id, CounterBinding counter, bool reset);
     void BindImageTexture(int32_t unit, uint32_t textureID);
     void SetRandomWriteTarget(int32_t index, uint32_t textureID, ComputeBufferID bufferID);
     void BindRandomWriteTargets();
@@ -327,8 +339,19 @@ private:
         size_t count = 0, stride = 0;
         uint32_t flags = 0;
         uint64_t writtenEpoch = 0;
+        // Append and counter buffers: the counter's own 4 bytes, where it was last bound, and the slot of
+        // the shared counter buffer it occupies (-1 none).
+        DataBufferGLES* counter = nullptr;
+        CounterBinding counterBinding{-1, -1};
+        int32_t slot = -1;
+        uint64_t lastBoundEpoch = 0;
     };
     std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+    // 256 four-byte counters that the atomic-counter binding points read; the table says whose counter
+    // each slot holds (0 none).
+    static constexpr int32_t kCounterSlots = 256;
+    DataBufferGLES* m_SharedCounters = nullptr;
+    ComputeBufferID m_CounterSlots[kCounterSlots] = {};
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffers;
 };
 
