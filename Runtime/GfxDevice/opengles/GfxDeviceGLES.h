@@ -148,6 +148,17 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // Records for the platform shell (freed with FreeRenderSurface, or DestroyRenderSurface for shell
+    // surfaces): a back-buffer record without storage of its own, and a surface the shell creates itself,
+    // completed as a render texture's surface is (format: a RenderTextureFormat, or a depth format).
+    RenderSurfaceBase* CreateBackBufferSurfaceRecord(bool color, int32_t width, int32_t height);
+    struct ShellSurfaceDesc {
+        bool color;
+        uint32_t textureID;
+        uint32_t flags;
+        int32_t dimension, width, height, depth, samples, format;
+    };
+    RenderSurfaceBase* CreateShellSurfaceRecord(const ShellSurfaceDesc& desc);
     void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
     void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
                          int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,

@@ -266,3 +266,30 @@ TEST(GfxDeviceSurfacesGLES, AutomaticMipsAreMadeOnceTheSurfaceIsNoLongerTheTarge
         }
     }
 }
+
+TEST(GfxDeviceSurfacesGLES, TheShellsRecordsAreBackBuffersWithoutStorageAndCompletedSurfaces) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    for (bool color : {true, false}) {
+        RenderSurfaceBase* back = device->CreateBackBufferSurfaceRecord(color, 320, 200);
+        EXPECT_EQ(back->colorSurface, color ? 1 : 0);
+        EXPECT_EQ(back->backBuffer, 1);
+        EXPECT_EQ(back->samples, 1);
+        EXPECT_EQ(back->dim, 2);
+        EXPECT_EQ(back->width, 320);
+        EXPECT_EQ(back->height, 200);
+        EXPECT_EQ(back->flags & kSurfaceNoStorage, kSurfaceNoStorage);
+        EXPECT_EQ(static_cast<RenderSurfaceGLES*>(back)->renderbuffer, 0u);
+        device->FreeRenderSurface(back);
+    }
+    // A shell surface asking for more samples than the device has gets the most it has, and a texture.
+    const uint32_t texture = device->CreateTextureID();
+    RenderSurfaceBase* shell = device->CreateShellSurfaceRecord({true, texture, 0, 2, 64, 32, 1, 1024, 0});
+    EXPECT_EQ(shell->samples, std::max(GetGraphicsCaps().gles.maxSamples, 1));
+    EXPECT_NE(static_cast<RenderSurfaceGLES*>(shell)->formatRow, 0);
+    const NativeTextureRecord* record = TextureIdMap::Query(texture);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->name, 0);
+    device->DestroyRenderSurface(shell);
+    device->DeleteTexture(texture);
+}
