@@ -290,8 +290,11 @@ public:
     virtual bool HasRandomWriteTargets() const { return false; }
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* /*code*/, size_t /*size*/) { return nullptr; }
     virtual void DestroyComputeProgram(ComputeProgramHandle& /*handle*/) {}
+    // Fills the compute shader's tables of one kernel from the linked program (the back end defines the
+    // tables' form); with `resolved` the tables exist and only their bindings are brought up to date.
     virtual void ResolveComputeProgramResources(ComputeProgramHandle /*handle*/, void* /*kernel*/,
-                                                void* /*resources*/) {}
+                                                void* /*constantBufferGroups*/, void* /*valueUniforms*/,
+                                                bool /*resolved*/) {}
     virtual void CreateComputeConstantBuffers(int32_t /*count*/, const uint32_t* /*sizes*/,
                                               ComputeBufferID* /*outIDs*/) {}
     virtual void DestroyComputeConstantBuffers(int32_t /*count*/, ComputeBufferID* /*ids*/) {}

@@ -5,8 +5,10 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +71,113 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& handle) {
     m_Api.DeleteProgram(*program);
     delete program;
     handle = nullptr;
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle handle, void* kernelTables,
+                                                   void* constantBufferGroups, void* valueUniforms, bool resolved) {
+    if (handle == nullptr || kernelTables == nullptr) {
+        return;
+    }
+    ComputeKernelTablesGLES& kernel = *static_cast<ComputeKernelTablesGLES*>(kernelTables);
+    if (!resolved) {
+        kernel.constantBuffers.clear();
+        kernel.constantBufferBindings.clear();
+        kernel.textures.clear();
+        kernel.buffers.clear();
+    }
+    kernel.uniformBlocks.clear();
+    const uint32_t program = *static_cast<uint32_t*>(handle);
+    SetProgramOnDevice(m_State, program, false, 0);
+    GpuProgramParameters reflected;
+    ReflectGlslUniforms(program, reflected, nullptr);
+
+    if (valueUniforms != nullptr) {
+        auto& values = *static_cast<std::vector<ComputeValueUniformGLES>*>(valueUniforms);
+        for (const GpuProgramParameters::ValueParameter& p : reflected.GetValueParams()) {
+            values.push_back({p.name, p.index, p.type, p.rowCount, p.columnCount, p.arraySize});
+        }
+    }
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = reflected.GetConstantBuffers();
+    for (const GpuProgramParameters::ConstantBuffer& block : blocks) {
+        if (constantBufferGroups != nullptr) {
+            auto& groups = *static_cast<std::vector<ComputeMemberGroupGLES>*>(constantBufferGroups);
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const ComputeMemberGroupGLES& g) { return g.name == block.name; });
+            if (group == groups.end()) {
+                groups.push_back({block.name, block.size, {}});
+                group = groups.end() - 1;
+            }
+            if (group->members.empty()) {
+                group->members = block.values;
+            }
+        }
+        kernel.uniformBlocks.push_back({block.name, block.bindIndex});
+    }
+
+    for (const GpuProgramParameters::TextureParameter& texture : reflected.GetTextureParams()) {
+        if (!resolved) {
+            kernel.textures.push_back({texture.name, texture.index, texture.samplerIndex, 0});
+            continue;
+        }
+        const auto found =
+            std::find_if(kernel.textures.begin(), kernel.textures.end(),
+                         [&](const ComputeKernelTablesGLES::Texture& t) { return t.name == texture.name; });
+        if (found != kernel.textures.end()) {
+            found->binding = texture.index;
+            found->sampler = texture.samplerIndex;
+            continue;
+        }
+        for (ComputeKernelTablesGLES::Binding& buffer : kernel.buffers) {
+            if (buffer.name == texture.name) {
+                buffer.binding = texture.index;
+                break;
+            }
+        }
+    }
+
+    if (resolved) {
+        // From the end, so that removing an entry leaves the ones still to visit where they are.
+        for (size_t i = kernel.constantBuffers.size(); i-- > 0;) {
+            ComputeKernelTablesGLES::ConstantBuffer& entry = kernel.constantBuffers[i];
+            const auto found =
+                std::find_if(blocks.begin(), blocks.end(),
+                             [&](const GpuProgramParameters::ConstantBuffer& b) { return b.name == entry.name; });
+            if (found == blocks.end()) {
+                kernel.constantBuffers.erase(kernel.constantBuffers.begin() + static_cast<std::ptrdiff_t>(i));
+                if (i < kernel.constantBufferBindings.size()) {
+                    kernel.constantBufferBindings.erase(kernel.constantBufferBindings.begin() +
+                                                        static_cast<std::ptrdiff_t>(i));
+                }
+                continue;
+            }
+            const uint32_t binding = static_cast<uint32_t>(found->bindIndex) & 0xFFFFu;
+            entry.value = (entry.value & 0xFFFF0000u) | binding;
+            if (i < kernel.constantBufferBindings.size()) {
+                kernel.constantBufferBindings[i].binding = found->bindIndex;
+            }
+        }
+    } else {
+        for (const GpuProgramParameters::ConstantBuffer& block : blocks) {
+            kernel.constantBuffers.push_back({block.name, static_cast<uint32_t>(block.bindIndex)});
+            kernel.constantBufferBindings.push_back({4, 0});
+        }
+    }
+
+    for (const GpuProgramParameters::BufferParameter& buffer : reflected.GetBufferParams()) {
+        if (buffer.name == -1) {
+            continue; // a binding no storage block uses
+        }
+        if (!resolved) {
+            kernel.buffers.push_back({buffer.name, buffer.index});
+            continue;
+        }
+        for (ComputeKernelTablesGLES::Binding& entry : kernel.buffers) {
+            if (entry.name == buffer.name) {
+                entry.binding = buffer.index;
+                break;
+            }
+        }
+    }
 }
 
 void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,

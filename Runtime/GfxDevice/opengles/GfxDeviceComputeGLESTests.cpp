@@ -392,3 +392,70 @@ TEST(GfxDeviceComputeGLES, BuffersOfDrawsAreBoundWhereTheProgramHasItsStorageBlo
     device.DestroyComputeBuffer(counts);
     device.DestroyComputeProgram(append);
 }
+
+TEST(GfxDeviceComputeGLES, AKernelsTablesAreFilledFromItsProgramAndLaterOnlyRebound) {
+    ComputeDevice compute;
+    if (!compute.Ready() || !GetGraphicsCaps().gles.useUniformBuffers) {
+        GTEST_SKIP() << "no compute or uniform buffers on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    const char* text = "#version 310 es\n"
+                       "layout(local_size_x = 1) in;\n"
+                       "uniform highp float scale;\n"
+                       "uniform highp sampler2D tex;\n"
+                       "layout(std140) uniform Params { highp vec4 tint; highp vec4 offset; };\n"
+                       "layout(std430, binding = 2) buffer Out { vec4 value; };\n"
+                       "void main() { value = texelFetch(tex, ivec2(0), 0) * tint * scale + offset; }\n";
+    ComputeProgramHandle program = compute.Program(text);
+    ASSERT_NE(program, nullptr);
+    auto id = [](const char* name) { return ShaderPropertyName::GetID(name); };
+    using Tables = ComputeKernelTablesGLES;
+
+    Tables kernel;
+    std::vector<ComputeMemberGroupGLES> groups;
+    std::vector<ComputeValueUniformGLES> values;
+    device.ResolveComputeProgramResources(program, &kernel, &groups, &values, false);
+    ASSERT_EQ(kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(kernel.constantBuffers[0].name, id("Params"));
+    ASSERT_EQ(kernel.constantBufferBindings.size(), 1u);
+    EXPECT_EQ(kernel.constantBufferBindings[0].kind, 4);
+    EXPECT_EQ(kernel.constantBufferBindings[0].binding, 0);
+    ASSERT_EQ(kernel.uniformBlocks.size(), 1u);
+    EXPECT_EQ(kernel.uniformBlocks[0].name, id("Params"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].name, id("Params"));
+    EXPECT_EQ(groups[0].size, 32);
+    EXPECT_EQ(groups[0].members.size(), 2u);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].name, id("tex"));
+    EXPECT_EQ(kernel.textures[0].sampler, -1);
+    ASSERT_EQ(kernel.buffers.size(), 1u);
+    EXPECT_EQ(kernel.buffers[0].name, id("Out"));
+    EXPECT_EQ(kernel.buffers[0].binding, 2);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, id("scale"));
+    EXPECT_GE(values[0].location, 0);
+
+    // Already resolved: bindings follow the program, entries it lacks go, the rest is kept.
+    Tables earlier;
+    earlier.constantBuffers = {{id("Params"), 0xABCD0007u}, {id("Gone"), 5}};
+    earlier.constantBufferBindings = {{4, 7}, {4, 5}};
+    earlier.textures = {{id("tex"), 9, 3, 1}};
+    earlier.buffers = {{id("Out"), 7}};
+    earlier.uniformBlocks = {{id("Stale"), 1}};
+    std::vector<ComputeMemberGroupGLES> kept{{id("Params"), 32, {GpuProgramParameters::ValueParameter{}}}};
+    device.ResolveComputeProgramResources(program, &earlier, &kept, nullptr, true);
+    ASSERT_EQ(earlier.constantBuffers.size(), 1u);
+    EXPECT_EQ(earlier.constantBuffers[0].value, 0xABCD0000u | uint32_t(kernel.constantBuffers[0].value));
+    ASSERT_EQ(earlier.constantBufferBindings.size(), 1u);
+    EXPECT_EQ(earlier.constantBufferBindings[0].binding, int32_t(kernel.constantBuffers[0].value));
+    ASSERT_EQ(earlier.textures.size(), 1u);
+    EXPECT_EQ(earlier.textures[0].binding, kernel.textures[0].binding);
+    EXPECT_EQ(earlier.textures[0].sampler, -1);
+    EXPECT_EQ(earlier.textures[0].flags, 1u);
+    EXPECT_EQ(earlier.buffers[0].binding, 2);
+    ASSERT_EQ(earlier.uniformBlocks.size(), 1u);
+    EXPECT_EQ(earlier.uniformBlocks[0].name, id("Params"));
+    EXPECT_EQ(kept[0].members.size(), 1u);
+    device.DestroyComputeProgram(program);
+}

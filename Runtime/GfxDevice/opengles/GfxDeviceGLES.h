@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLApiGLES.h"
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class ContextManagerGLES;
 class DataBufferGLES;
@@ -46,6 +48,48 @@ struct ComputeResourcesGLES {
     const Buffer* writes = nullptr;
     int32_t writeCount = 0;
 };
+// One kernel's tables of a compute shader as ResolveComputeProgramResources fills them (names are
+// shader property name ids).
+struct ComputeKernelTablesGLES {
+    struct Binding {
+        int32_t name;
+        int32_t binding;
+    };
+    struct ConstantBuffer {
+        int32_t name;
+        uint32_t value; // low 16 bits: the binding
+    };
+    struct BindingEntry {
+        int32_t kind; // 4: a constant buffer
+        int32_t binding;
+    };
+    struct Texture {
+        int32_t name;
+        int32_t binding;
+        int32_t sampler; // -1: the texture's own sampling
+        uint32_t flags;
+    };
+    std::vector<ConstantBuffer> constantBuffers;
+    std::vector<BindingEntry> constantBufferBindings; // one per constant buffer
+    std::vector<Texture> textures;
+    std::vector<Binding> buffers;
+    std::vector<Binding> uniformBlocks;
+};
+// The members of a named uniform block, shared by the kernels that use it.
+struct ComputeMemberGroupGLES {
+    int32_t name;
+    int32_t size;
+    std::vector<GpuProgramParameters::ValueParameter> members;
+};
+struct ComputeValueUniformGLES {
+    int32_t name;
+    int32_t location;
+    int32_t type;
+    int32_t rows;
+    int32_t columns;
+    int32_t arraySize;
+};
+
 class GlslGpuProgramGLES;
 
 // The graphics device over OpenGL ES 2.0 and 3.x (and desktop core GL): the GL API object, the device
@@ -181,6 +225,10 @@ public:
     // --- Compute and random-write targets ---
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    // kernel: a ComputeKernelTablesGLES; constantBufferGroups: a std::vector<ComputeMemberGroupGLES>;
+    // valueUniforms: a std::vector<ComputeValueUniformGLES>.
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, void* kernel, void* constantBufferGroups,
+                                        void* valueUniforms, bool resolved) override;
     void SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,
                            const void* data) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
