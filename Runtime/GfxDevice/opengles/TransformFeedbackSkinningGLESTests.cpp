@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using TestSupport::GLCallCounter;
@@ -39,7 +40,9 @@ void ApplyLimits(GraphicsCaps& caps) {
 
 // An OpenGL ES 3 device on Mesa with the given limits.
 struct SkinningDevice {
-    explicit SkinningDevice(SkinningLimits limits = {}) : limitsSet(Set(limits)), caps(&ApplyLimits) {}
+    // shellCode: 3 OpenGL ES 3.0, 4 ES 3.1, 5 ES 3.1 with the extension pack.
+    explicit SkinningDevice(SkinningLimits limits = {}, int32_t shellCode = 3)
+        : limitsSet(Set(limits)), caps(&ApplyLimits), device(kGfxRendererOpenGLES3x, shellCode) {}
     static bool Set(SkinningLimits limits) {
         gLimits = limits;
         return true;
@@ -275,32 +278,38 @@ TEST(TransformFeedbackSkinningGLES, SkinnedVerticesMatchTheSameSkinningOnTheCPU)
          2,
          kSkinChannelPosition | kSkinChannelTangent},
     };
+    // Every OpenGL ES 3 level skins; the configurations are tried on the first.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SkinningDevice device(c.limits);
-        ASSERT_TRUE(device.Ready());
-        const std::vector<Matrix4x4f> bones = SomeBones(5);
-        const SkinnedMesh mesh(c.bonesPerVertex, c.mask, bones);
-        const size_t spare = 16;
-        MeshBuffers buffers(*device, mesh, spare);
-        GPUSkinPoseBuffer* pose = (*device).CreateGPUSkinningPoseBuffer();
-        (*device).UpdateGPUSkinningPoseBuffer(pose, bones.data(), 5);
-        ASSERT_EQ(MethodKind(pose), c.kind);
-        buffers.Skin(mesh, pose, true);
-        const std::vector<uint8_t> output = buffers.Output();
-        ASSERT_EQ(output.size(), mesh.expected.size() + spare);
-        const size_t floats = mesh.expected.size() / 4;
-        for (size_t i = 0; i < floats; ++i) {
-            float got = 0.0f, want = 0.0f;
-            std::memcpy(&got, output.data() + 4 * i, 4);
-            std::memcpy(&want, mesh.expected.data() + 4 * i, 4);
-            EXPECT_NEAR(got, want, 1e-5f) << "float " << i;
+        for (int32_t shellCode : {3, 4, 5}) {
+            if (shellCode != 3 && &c != &cases[0]) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + ", shell code " + std::to_string(shellCode));
+            SkinningDevice device(c.limits, shellCode);
+            ASSERT_TRUE(device.Ready());
+            const std::vector<Matrix4x4f> bones = SomeBones(5);
+            const SkinnedMesh mesh(c.bonesPerVertex, c.mask, bones);
+            const size_t spare = 16;
+            MeshBuffers buffers(*device, mesh, spare);
+            GPUSkinPoseBuffer* pose = (*device).CreateGPUSkinningPoseBuffer();
+            (*device).UpdateGPUSkinningPoseBuffer(pose, bones.data(), 5);
+            ASSERT_EQ(MethodKind(pose), c.kind);
+            buffers.Skin(mesh, pose, true);
+            const std::vector<uint8_t> output = buffers.Output();
+            ASSERT_EQ(output.size(), mesh.expected.size() + spare);
+            const size_t floats = mesh.expected.size() / 4;
+            for (size_t i = 0; i < floats; ++i) {
+                float got = 0.0f, want = 0.0f;
+                std::memcpy(&got, output.data() + 4 * i, 4);
+                std::memcpy(&want, mesh.expected.data() + 4 * i, 4);
+                EXPECT_NEAR(got, want, 1e-5f) << "float " << i;
+            }
+            // Nothing is written past the captured channels (12 bytes a vertex for positions alone).
+            for (size_t i = mesh.expected.size(); i < output.size(); ++i) {
+                EXPECT_EQ(output[i], 0xAB) << "byte " << i;
+            }
+            (*device).DeleteGPUSkinningPoseBuffer(pose);
         }
-        // Nothing is written past the captured channels (12 bytes a vertex for positions alone).
-        for (size_t i = mesh.expected.size(); i < output.size(); ++i) {
-            EXPECT_EQ(output[i], 0xAB) << "byte " << i;
-        }
-        (*device).DeleteGPUSkinningPoseBuffer(pose);
     }
 }
 
