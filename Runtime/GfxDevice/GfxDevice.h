@@ -164,9 +164,13 @@ public:
     virtual void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateGPUSkinningPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, const Matrix4x4f* /*bones*/,
                                              int32_t /*boneCount*/) {}
-    virtual void SkinOnGPU(const void* /*sourceVertices*/, int32_t /*vertexCount*/, const void* /*skinData*/,
-                           GPUSkinPoseBuffer* /*poseBuffer*/, VertexBuffer* /*destination*/,
-                           int32_t /*bonesPerVertex*/) {}
+    // Skins the source vertices (position, then normal and tangent as the channel mask has them) with the
+    // bone influences (index and weight per bone of each vertex) into the destination. Requests may be
+    // held until one comes with `flush` set.
+    virtual void SkinOnGPU(const VertexStreamSource& /*source*/, int32_t /*vertexCount*/,
+                           VertexBuffer* /*boneInfluences*/, GPUSkinPoseBuffer* /*poseBuffer*/,
+                           VertexBuffer* /*destination*/, int32_t /*bonesPerVertex*/, uint32_t /*channelMask*/,
+                           bool /*flush*/) {}
     virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
     virtual RenderSurfaceBase* CreateRenderColorSurface(uint32_t textureID, int32_t width, int32_t height,
                                                         int32_t samples, int32_t volumeDepth, int32_t dimension,
@@ -286,8 +290,11 @@ public:
     virtual bool HasRandomWriteTargets() const { return false; }
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* /*code*/, size_t /*size*/) { return nullptr; }
     virtual void DestroyComputeProgram(ComputeProgramHandle& /*handle*/) {}
+    // Fills the compute shader's tables of one kernel from the linked program (the back end defines the
+    // tables' form); with `resolved` the tables exist and only their bindings are brought up to date.
     virtual void ResolveComputeProgramResources(ComputeProgramHandle /*handle*/, void* /*kernel*/,
-                                                void* /*resources*/) {}
+                                                void* /*constantBufferGroups*/, void* /*valueUniforms*/,
+                                                bool /*resolved*/) {}
     virtual void CreateComputeConstantBuffers(int32_t /*count*/, const uint32_t* /*sizes*/,
                                               ComputeBufferID* /*outIDs*/) {}
     virtual void DestroyComputeConstantBuffers(int32_t /*count*/, ComputeBufferID* /*ids*/) {}

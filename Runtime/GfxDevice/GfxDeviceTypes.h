@@ -319,6 +319,8 @@ struct BatchVertexSource {
 
 class GPUSkinPoseBuffer {
 public:
+    // The bone count of the last update, as the back end rounded it.
+    virtual int32_t GetBoneCount() const = 0;
     virtual ~GPUSkinPoseBuffer() = default;
 };
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -208,13 +209,18 @@ public:
         Append(m, 64);
         return *this;
     }
-    // Ends the program's list and writes `blocks` empty block lists and the empty tails.
-    const uint8_t* Finish(int32_t blocks = 0) {
+    // Ends the program's list and writes `blocks` empty block lists, no textures and the buffer pairs
+    // (buffer parameter index, compute buffer id).
+    const uint8_t* Finish(int32_t blocks = 0, const std::vector<std::pair<int32_t, uint32_t>>& buffers = {}) {
         Int(-1);
         for (int32_t i = 0; i < blocks; ++i) {
             Int(-1);
         }
         Int(0);
+        for (const auto& [index, id] : buffers) {
+            Int(index);
+            Int(static_cast<int32_t>(id));
+        }
         Int(-1);
         return m_Bytes.data();
     }

@@ -88,8 +88,6 @@ struct DeviceStateGLES {
     uint64_t lastIssuedBarriers[kBarrierKindCount] = {};
     uint32_t pendingBarriers = 0;
     uint32_t barrierIssueMask = kBarrierMaskDraw;
-    uint32_t sharedCounterBuffer = 0; // 0: none
-    int32_t counterSlots[kMaxRandomWriteTargets] = {};
 };
 
 // The process-wide current state record (null before the first device).

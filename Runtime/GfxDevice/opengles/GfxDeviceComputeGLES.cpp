@@ -1,11 +1,14 @@
 // Compute programs, their uniforms, compute buffers and random-write targets, with the memory barriers
 // their writes need.
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +18,10 @@ namespace {
 constexpr int32_t kStageCompute = 5;
 constexpr int32_t kUsageCompute = 9;
 constexpr int32_t kUsageConstant = 8;
+constexpr int32_t kUsageCounter = 10;
 constexpr uint32_t kComputeBufferIndirect = 256;
+constexpr uint32_t kComputeBufferHasCounter = 2 | 4; // append or counter
+constexpr size_t kCounterBytes = 4;
 
 bool HasCompute() {
     return GetGraphicsCaps().gles.hasComputeShader;
@@ -65,6 +71,113 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& handle) {
     m_Api.DeleteProgram(*program);
     delete program;
     handle = nullptr;
+}
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle handle, void* kernelTables,
+                                                   void* constantBufferGroups, void* valueUniforms, bool resolved) {
+    if (handle == nullptr || kernelTables == nullptr) {
+        return;
+    }
+    ComputeKernelTablesGLES& kernel = *static_cast<ComputeKernelTablesGLES*>(kernelTables);
+    if (!resolved) {
+        kernel.constantBuffers.clear();
+        kernel.constantBufferBindings.clear();
+        kernel.textures.clear();
+        kernel.buffers.clear();
+    }
+    kernel.uniformBlocks.clear();
+    const uint32_t program = *static_cast<uint32_t*>(handle);
+    SetProgramOnDevice(m_State, program, false, 0);
+    GpuProgramParameters reflected;
+    ReflectGlslUniforms(program, reflected, nullptr);
+
+    if (valueUniforms != nullptr) {
+        auto& values = *static_cast<std::vector<ComputeValueUniformGLES>*>(valueUniforms);
+        for (const GpuProgramParameters::ValueParameter& p : reflected.GetValueParams()) {
+            values.push_back({p.name, p.index, p.type, p.rowCount, p.columnCount, p.arraySize});
+        }
+    }
+    const std::vector<GpuProgramParameters::ConstantBuffer>& blocks = reflected.GetConstantBuffers();
+    for (const GpuProgramParameters::ConstantBuffer& block : blocks) {
+        if (constantBufferGroups != nullptr) {
+            auto& groups = *static_cast<std::vector<ComputeMemberGroupGLES>*>(constantBufferGroups);
+            auto group = std::find_if(groups.begin(), groups.end(),
+                                      [&](const ComputeMemberGroupGLES& g) { return g.name == block.name; });
+            if (group == groups.end()) {
+                groups.push_back({block.name, block.size, {}});
+                group = groups.end() - 1;
+            }
+            if (group->members.empty()) {
+                group->members = block.values;
+            }
+        }
+        kernel.uniformBlocks.push_back({block.name, block.bindIndex});
+    }
+
+    for (const GpuProgramParameters::TextureParameter& texture : reflected.GetTextureParams()) {
+        if (!resolved) {
+            kernel.textures.push_back({texture.name, texture.index, texture.samplerIndex, 0});
+            continue;
+        }
+        const auto found =
+            std::find_if(kernel.textures.begin(), kernel.textures.end(),
+                         [&](const ComputeKernelTablesGLES::Texture& t) { return t.name == texture.name; });
+        if (found != kernel.textures.end()) {
+            found->binding = texture.index;
+            found->sampler = texture.samplerIndex;
+            continue;
+        }
+        for (ComputeKernelTablesGLES::Binding& buffer : kernel.buffers) {
+            if (buffer.name == texture.name) {
+                buffer.binding = texture.index;
+                break;
+            }
+        }
+    }
+
+    if (resolved) {
+        // From the end, so that removing an entry leaves the ones still to visit where they are.
+        for (size_t i = kernel.constantBuffers.size(); i-- > 0;) {
+            ComputeKernelTablesGLES::ConstantBuffer& entry = kernel.constantBuffers[i];
+            const auto found =
+                std::find_if(blocks.begin(), blocks.end(),
+                             [&](const GpuProgramParameters::ConstantBuffer& b) { return b.name == entry.name; });
+            if (found == blocks.end()) {
+                kernel.constantBuffers.erase(kernel.constantBuffers.begin() + static_cast<std::ptrdiff_t>(i));
+                if (i < kernel.constantBufferBindings.size()) {
+                    kernel.constantBufferBindings.erase(kernel.constantBufferBindings.begin() +
+                                                        static_cast<std::ptrdiff_t>(i));
+                }
+                continue;
+            }
+            const uint32_t binding = static_cast<uint32_t>(found->bindIndex) & 0xFFFFu;
+            entry.value = (entry.value & 0xFFFF0000u) | binding;
+            if (i < kernel.constantBufferBindings.size()) {
+                kernel.constantBufferBindings[i].binding = found->bindIndex;
+            }
+        }
+    } else {
+        for (const GpuProgramParameters::ConstantBuffer& block : blocks) {
+            kernel.constantBuffers.push_back({block.name, static_cast<uint32_t>(block.bindIndex)});
+            kernel.constantBufferBindings.push_back({4, 0});
+        }
+    }
+
+    for (const GpuProgramParameters::BufferParameter& buffer : reflected.GetBufferParams()) {
+        if (buffer.name == -1) {
+            continue; // a binding no storage block uses
+        }
+        if (!resolved) {
+            kernel.buffers.push_back({buffer.name, buffer.index});
+            continue;
+        }
+        for (ComputeKernelTablesGLES::Binding& entry : kernel.buffers) {
+            if (entry.name == buffer.name) {
+                entry.binding = buffer.index;
+                break;
+            }
+        }
+    }
 }
 
 void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,
@@ -232,6 +345,9 @@ void GfxDeviceGLES::CreateComputeBuffer(ComputeBufferID id, size_t count, size_t
     record.count = count;
     record.stride = stride;
     record.flags = flags;
+    if ((flags & kComputeBufferHasCounter) != 0) {
+        record.counter = GetBufferManager().AcquireBuffer(kCounterBytes, kUsageCounter, true);
+    }
     m_ComputeBuffers[id] = record;
 }
 
@@ -240,7 +356,14 @@ void GfxDeviceGLES::DestroyComputeBuffer(ComputeBufferID id) {
     if (found == m_ComputeBuffers.end()) {
         return;
     }
-    found->second.buffer->Release();
+    ComputeBufferGLES& record = found->second;
+    record.buffer->Release();
+    if (record.counter != nullptr) {
+        record.counter->Release();
+    }
+    if (record.slot >= 0 && m_CounterSlots[record.slot] == id) {
+        m_CounterSlots[record.slot] = 0;
+    }
     m_ComputeBuffers.erase(found);
 }
 
@@ -277,7 +400,36 @@ void GfxDeviceGLES::GetComputeBufferData(ComputeBufferID id, void* destination, 
     }
 }
 
-void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed) {
+void GfxDeviceGLES::CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) {
+    const auto from = m_ComputeBuffers.find(source);
+    const auto to = m_ComputeBuffers.find(destination);
+    if (from == m_ComputeBuffers.end() || to == m_ComputeBuffers.end() || m_SharedCounters == nullptr) {
+        return;
+    }
+    const ComputeBufferGLES& counted = from->second;
+    if (counted.counterBinding.point < 0 || counted.counter == nullptr) {
+        return;
+    }
+    const uint64_t epoch = std::max(counted.writtenEpoch, counted.lastBoundEpoch);
+    BarrierNow(m_State, epoch, kBarrierBufferUpdate);
+    BarrierNow(m_State, epoch, kBarrierAtomicCounter);
+    BarrierNow(m_State, to->second.writtenEpoch, kBarrierBufferUpdate);
+    if (counted.slot >= 0 && m_CounterSlots[counted.slot] == source) {
+        to->second.buffer->CopyFrom(*m_SharedCounters, size_t(counted.slot) * kCounterBytes, offset, kCounterBytes);
+    } else {
+        to->second.buffer->CopyFrom(*counted.counter, 0, offset, kCounterBytes);
+    }
+}
+
+void GfxDeviceGLES::BindComputeBufferForDraw(ComputeBufferID id, int32_t binding, int32_t counterBinding,
+                                             int32_t counterOffset) {
+    if (HasCompute()) {
+        BindComputeBuffer(id, binding, true, false, {counterBinding, counterOffset});
+    }
+}
+
+void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed,
+                                      CounterBinding counter, bool resetCounter) {
     const auto found = m_ComputeBuffers.find(id);
     if (found == m_ComputeBuffers.end()) {
         return;
@@ -296,6 +448,55 @@ void GfxDeviceGLES::BindComputeBuffer(ComputeBufferID id, int32_t binding, bool 
     if (write) {
         record.writtenEpoch = m_State.barrierCounter + 1;
     }
+    if (counter.point >= 0 && counter.offset >= 0) {
+        BindCounter(id, counter, resetCounter);
+    }
+}
+
+void GfxDeviceGLES::BindCounter(ComputeBufferID id, CounterBinding binding, bool reset) {
+    ComputeBufferGLES& record = m_ComputeBuffers[id];
+    const int32_t slot = binding.offset / int32_t(kCounterBytes);
+    if (record.counter == nullptr || slot >= kCounterSlots) {
+        return;
+    }
+    record.counterBinding = binding;
+    if (m_SharedCounters == nullptr) {
+        m_SharedCounters = GetBufferManager().AcquireBuffer(kCounterSlots * kCounterBytes, kUsageCounter, true);
+    }
+    const size_t at = size_t(slot) * kCounterBytes;
+    const ComputeBufferID occupant = m_CounterSlots[slot];
+    if (occupant != 0 && occupant != id) {
+        // The buffer that held the slot keeps its count in its own counter buffer.
+        const auto other = m_ComputeBuffers.find(occupant);
+        if (other != m_ComputeBuffers.end()) {
+            BarrierNow(m_State, other->second.lastBoundEpoch, kBarrierAtomicCounter);
+            other->second.counter->CopyFrom(*m_SharedCounters, at, 0, kCounterBytes);
+            other->second.slot = -1;
+        }
+        m_CounterSlots[slot] = 0;
+    }
+    if (m_CounterSlots[slot] != id) {
+        BarrierNow(m_State, record.lastBoundEpoch, kBarrierAtomicCounter);
+        if (record.slot >= 0 && m_CounterSlots[record.slot] == id) {
+            m_SharedCounters->CopyFrom(*m_SharedCounters, size_t(record.slot) * kCounterBytes, at, kCounterBytes);
+            m_CounterSlots[record.slot] = 0;
+        } else {
+            m_SharedCounters->CopyFrom(*record.counter, 0, at, kCounterBytes);
+        }
+    } else {
+        MarkBarrierPending(m_State, record.lastBoundEpoch, kBarrierAtomicCounter);
+    }
+    if (reset) {
+        const uint32_t zero = 0;
+        record.counter->Upload(0, kCounterBytes, &zero);
+        m_SharedCounters->Upload(at, kCounterBytes, &zero);
+    }
+    // The dispatch or draw after this binding changes the count: like any GPU write, the barrier issued
+    // after it is the one that covers it.
+    record.lastBoundEpoch = m_State.barrierCounter + 1;
+    record.slot = slot;
+    m_CounterSlots[slot] = id;
+    m_Api.BindAtomicCounterBufferBase(binding.point, m_SharedCounters->GetName());
 }
 
 void GfxDeviceGLES::BindImageTexture(int32_t unit, uint32_t textureID) {
@@ -339,7 +540,8 @@ void GfxDeviceGLES::UpdateComputeResources(const void* resources, const void*, c
         if (written.binding < 0) {
             BindImageTexture(written.binding & INT32_MAX, written.id);
         } else {
-            BindComputeBuffer(written.id, written.binding, true, false);
+            BindComputeBuffer(written.id, written.binding, true, false,
+                              {written.counterBinding, written.counterOffset});
         }
     }
 }
@@ -392,8 +594,11 @@ void GfxDeviceGLES::BindRandomWriteTargets() {
         const DeviceStateGLES::RandomWriteTarget& target = m_State.randomWriteTargets[i];
         if (target.textureID != 0) {
             BindImageTexture(i, target.textureID);
-        } else if (target.bufferID != 0) {
-            BindComputeBuffer(target.bufferID, i, true, false);
+        } else if (target.bufferID != 0 && m_ProgramParameters != nullptr &&
+                   m_ProgramParameters->GetBufferParams().size() > size_t(i)) {
+            // The program's storage entry at this binding says where its counter is; draws start it at 0.
+            const GpuProgramParameters::BufferParameter& entry = m_ProgramParameters->GetBufferParams()[size_t(i)];
+            BindComputeBuffer(target.bufferID, i, true, false, {entry.word2, entry.word3}, true);
         }
     }
 }
@@ -401,8 +606,18 @@ void GfxDeviceGLES::BindRandomWriteTargets() {
 void GfxDeviceGLES::ReleaseComputeResources() {
     for (auto& entry : m_ComputeBuffers) {
         entry.second.buffer->Release();
+        if (entry.second.counter != nullptr) {
+            entry.second.counter->Release();
+        }
     }
     m_ComputeBuffers.clear();
+    if (m_SharedCounters != nullptr) {
+        m_SharedCounters->Release();
+        m_SharedCounters = nullptr;
+    }
+    for (ComputeBufferID& slot : m_CounterSlots) {
+        slot = 0;
+    }
     for (auto& entry : m_ComputeConstantBuffers) {
         entry.second->Release();
     }

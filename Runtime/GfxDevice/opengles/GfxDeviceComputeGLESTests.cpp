@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -221,4 +222,240 @@ TEST(GfxDeviceComputeGLES, AProgramThatFailsToLinkGivesNoHandle) {
     TestSupport::LogCapture log;
     EXPECT_EQ(compute.Program(text), nullptr);
     EXPECT_TRUE(log.Has("ERROR: Unable to link compute shader!"));
+}
+
+namespace {
+
+// Binds one written buffer (with its counter at binding 0, offset 0 when asked) and dispatches.
+void DispatchWriting(GfxDeviceGLES& device, ComputeProgramHandle program, ComputeBufferID id, int32_t groups,
+                     bool counter) {
+    ComputeResourcesGLES::Buffer written{0, id};
+    if (counter) {
+        written.counterBinding = 0;
+        written.counterOffset = 0;
+    }
+    ComputeResourcesGLES resources;
+    resources.writes = &written;
+    resources.writeCount = 1;
+    device.UpdateComputeResources(&resources, nullptr, nullptr);
+    device.DispatchComputeProgram(program, groups, 1, 1);
+}
+
+// Appends its invocation numbers through the counter at binding 0, offset 0.
+const char* const kAppend = "#version 310 es\n"
+                            "layout(local_size_x = 4) in;\n"
+                            "layout(binding = 0, offset = 0) uniform atomic_uint count;\n"
+                            "layout(std430, binding = 0) buffer Out { uint values[]; };\n"
+                            "void main() { values[atomicCounterIncrement(count)] = gl_GlobalInvocationID.x; }\n";
+
+} // namespace
+
+TEST(GfxDeviceComputeGLES, AppendBuffersSharingACounterSlotKeepTheirOwnCounts) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    ComputeProgramHandle program = compute.Program(kAppend);
+    ASSERT_NE(program, nullptr);
+    const ComputeBufferID first = device.CreateComputeBufferID();
+    const ComputeBufferID second = device.CreateComputeBufferID();
+    const ComputeBufferID unbound = device.CreateComputeBufferID();
+    const ComputeBufferID counts = device.CreateComputeBufferID();
+    for (ComputeBufferID id : {first, second, unbound}) {
+        device.CreateComputeBuffer(id, 16, 4, 2);
+    }
+    device.CreateComputeBuffer(counts, 4, 4, 0);
+    auto dispatch = [&](ComputeBufferID id, int32_t groups) { DispatchWriting(device, program, id, groups, true); };
+    dispatch(first, 2);
+    device.CopyComputeBufferCount(first, counts, 0);
+    // The second buffer takes the slot: the first one's 8 are saved, the second starts from its own 0.
+    dispatch(second, 1);
+    device.CopyComputeBufferCount(first, counts, 4);
+    device.CopyComputeBufferCount(second, counts, 8);
+    // A buffer never bound with a counter copies nothing.
+    device.CopyComputeBufferCount(unbound, counts, 12);
+    uint32_t copied[4] = {};
+    device.GetComputeBufferData(counts, copied, sizeof(copied));
+    EXPECT_EQ(copied[0], 8u);
+    EXPECT_EQ(copied[1], 8u);
+    EXPECT_EQ(copied[2], 4u);
+    EXPECT_EQ(copied[3], 0u);
+
+    // Back in the slot, the first buffer appends after its eight.
+    dispatch(first, 1);
+    device.CopyComputeBufferCount(first, counts, 0);
+    device.GetComputeBufferData(counts, copied, sizeof(copied));
+    EXPECT_EQ(copied[0], 12u);
+    uint32_t values[16] = {};
+    device.GetComputeBufferData(first, values, sizeof(values));
+    std::vector<uint32_t> appended(values, values + 12);
+    std::sort(appended.begin(), appended.end());
+    EXPECT_EQ(appended, (std::vector<uint32_t>{0, 0, 1, 1, 2, 2, 3, 3, 4, 5, 6, 7}));
+    for (ComputeBufferID id : {first, second, unbound, counts}) {
+        device.DestroyComputeBuffer(id);
+    }
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceComputeGLES, AnIndirectDrawReadsArgumentsADispatchWroteAfterOneCommandBarrier) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    const char* text = "#version 310 es\n"
+                       "layout(local_size_x = 1) in;\n"
+                       "layout(std430, binding = 0) buffer Args { uint args[4]; };\n"
+                       "void main() { args[0] = 3u; args[1] = 1u; args[2] = 0u; args[3] = 0u; }\n";
+    ComputeProgramHandle program = compute.Program(text);
+    ASSERT_NE(program, nullptr);
+    const ComputeBufferID arguments = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(arguments, 4, 4, 256);
+    DispatchWriting(device, program, arguments, 1, false);
+
+    TestSupport::GLCallCounter<&GLEntryPointsGLES::glDrawArraysIndirect> draws(device.GetApi());
+    device.DrawNullGeometryIndirect(kPrimitivePoints, device.CreateComputeBufferID(), 0);
+    EXPECT_EQ(draws.Count(), 0);
+    for (int32_t draw = 0; draw < 2; ++draw) {
+        device.DrawNullGeometryIndirect(kPrimitivePoints, arguments, 0);
+        EXPECT_EQ(CountBarriers(GL_COMMAND_BARRIER_BIT), 1u) << draw;
+    }
+    EXPECT_EQ(draws.Count(), 2);
+    device.DestroyComputeBuffer(arguments);
+    device.DestroyComputeProgram(program);
+}
+
+TEST(GfxDeviceComputeGLES, BuffersOfDrawsAreBoundWhereTheProgramHasItsStorageBlock) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    // A storage block at binding 1 whose counter sits at binding 0, offset 4.
+    const char* text = "#version 310 es\n"
+                       "#ifdef VERTEX\n"
+                       "in highp vec4 _glesVertex;\n"
+                       "void main() { gl_Position = _glesVertex; }\n"
+                       "#endif\n"
+                       "#ifdef FRAGMENT\n"
+                       "layout(binding = 0, offset = 4) uniform atomic_uint Hits_counter;\n"
+                       "layout(std430, binding = 1) buffer Hits { uint hits[]; };\n"
+                       "out lowp vec4 color;\n"
+                       "void main() { hits[atomicCounterIncrement(Hits_counter)] = 1u; color = vec4(1.0); }\n"
+                       "#endif\n";
+    TestSupport::GLSLTestProgram made(text);
+    ASSERT_EQ(made.Parameters().GetBufferParams().size(), 2u);
+    GpuProgram* programs[kShaderStageCount] = {made.program};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
+    device.SetShadersThreadable(programs, parameters, nullptr);
+
+    // A count the draw must start again from 0.
+    ComputeProgramHandle append = compute.Program(kAppend);
+    const ComputeBufferID target = device.CreateComputeBufferID();
+    const ComputeBufferID counts = device.CreateComputeBufferID();
+    device.CreateComputeBuffer(target, 16, 4, 2);
+    device.CreateComputeBuffer(counts, 1, 4, 0);
+    DispatchWriting(device, append, target, 1, true);
+
+    auto bound = [&](uint32_t target, uint32_t index) {
+        GLint name = 0;
+        device.GetApi().glGetIntegeri_v(target, index, &name);
+        return name;
+    };
+    const GLint storage = bound(GL_SHADER_STORAGE_BUFFER_BINDING, 0);
+    ASSERT_NE(storage, 0);
+    device.SetRandomWriteTargetBuffer(1, target);
+    device.BeforeDrawCall();
+    EXPECT_EQ(bound(GL_SHADER_STORAGE_BUFFER_BINDING, 1), storage);
+    EXPECT_NE(bound(GL_ATOMIC_COUNTER_BUFFER_BINDING, 0), 0);
+    uint32_t count = 99;
+    device.CopyComputeBufferCount(target, counts, 0);
+    device.GetComputeBufferData(counts, &count, sizeof(count));
+    EXPECT_EQ(count, 0u);
+
+    // The program has no storage entry at binding 3: nothing is bound there.
+    device.ClearRandomWriteTargets();
+    device.SetRandomWriteTargetBuffer(3, target);
+    device.BeforeDrawCall();
+    EXPECT_EQ(bound(GL_SHADER_STORAGE_BUFFER_BINDING, 3), 0);
+    device.ClearRandomWriteTargets();
+
+    // A buffer of the value stream goes to its block's binding, its counter to the block's counter.
+    device.GetApi().BindShaderStorageBufferBase(1, 0);
+    device.GetApi().BindAtomicCounterBufferBase(0, 0);
+    TestSupport::ValueStream stream;
+    ApplyGlslProgramParameters(*made.program, made.Parameters(), stream.Finish(0, {{1, target}}));
+    EXPECT_EQ(bound(GL_SHADER_STORAGE_BUFFER_BINDING, 1), storage);
+    EXPECT_NE(bound(GL_ATOMIC_COUNTER_BUFFER_BINDING, 0), 0);
+    device.DestroyComputeBuffer(target);
+    device.DestroyComputeBuffer(counts);
+    device.DestroyComputeProgram(append);
+}
+
+TEST(GfxDeviceComputeGLES, AKernelsTablesAreFilledFromItsProgramAndLaterOnlyRebound) {
+    ComputeDevice compute;
+    if (!compute.Ready() || !GetGraphicsCaps().gles.useUniformBuffers) {
+        GTEST_SKIP() << "no compute or uniform buffers on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    const char* text = "#version 310 es\n"
+                       "layout(local_size_x = 1) in;\n"
+                       "uniform highp float scale;\n"
+                       "uniform highp sampler2D tex;\n"
+                       "layout(std140) uniform Params { highp vec4 tint; highp vec4 offset; };\n"
+                       "layout(std430, binding = 2) buffer Out { vec4 value; };\n"
+                       "void main() { value = texelFetch(tex, ivec2(0), 0) * tint * scale + offset; }\n";
+    ComputeProgramHandle program = compute.Program(text);
+    ASSERT_NE(program, nullptr);
+    auto id = [](const char* name) { return ShaderPropertyName::GetID(name); };
+    using Tables = ComputeKernelTablesGLES;
+
+    Tables kernel;
+    std::vector<ComputeMemberGroupGLES> groups;
+    std::vector<ComputeValueUniformGLES> values;
+    device.ResolveComputeProgramResources(program, &kernel, &groups, &values, false);
+    ASSERT_EQ(kernel.constantBuffers.size(), 1u);
+    EXPECT_EQ(kernel.constantBuffers[0].name, id("Params"));
+    ASSERT_EQ(kernel.constantBufferBindings.size(), 1u);
+    EXPECT_EQ(kernel.constantBufferBindings[0].kind, 4);
+    EXPECT_EQ(kernel.constantBufferBindings[0].binding, 0);
+    ASSERT_EQ(kernel.uniformBlocks.size(), 1u);
+    EXPECT_EQ(kernel.uniformBlocks[0].name, id("Params"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].name, id("Params"));
+    EXPECT_EQ(groups[0].size, 32);
+    EXPECT_EQ(groups[0].members.size(), 2u);
+    ASSERT_EQ(kernel.textures.size(), 1u);
+    EXPECT_EQ(kernel.textures[0].name, id("tex"));
+    EXPECT_EQ(kernel.textures[0].sampler, -1);
+    ASSERT_EQ(kernel.buffers.size(), 1u);
+    EXPECT_EQ(kernel.buffers[0].name, id("Out"));
+    EXPECT_EQ(kernel.buffers[0].binding, 2);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, id("scale"));
+    EXPECT_GE(values[0].location, 0);
+
+    // Already resolved: bindings follow the program, entries it lacks go, the rest is kept.
+    Tables earlier;
+    earlier.constantBuffers = {{id("Params"), 0xABCD0007u}, {id("Gone"), 5}};
+    earlier.constantBufferBindings = {{4, 7}, {4, 5}};
+    earlier.textures = {{id("tex"), 9, 3, 1}};
+    earlier.buffers = {{id("Out"), 7}};
+    earlier.uniformBlocks = {{id("Stale"), 1}};
+    std::vector<ComputeMemberGroupGLES> kept{{id("Params"), 32, {GpuProgramParameters::ValueParameter{}}}};
+    device.ResolveComputeProgramResources(program, &earlier, &kept, nullptr, true);
+    ASSERT_EQ(earlier.constantBuffers.size(), 1u);
+    EXPECT_EQ(earlier.constantBuffers[0].value, 0xABCD0000u | uint32_t(kernel.constantBuffers[0].value));
+    ASSERT_EQ(earlier.constantBufferBindings.size(), 1u);
+    EXPECT_EQ(earlier.constantBufferBindings[0].binding, int32_t(kernel.constantBuffers[0].value));
+    ASSERT_EQ(earlier.textures.size(), 1u);
+    EXPECT_EQ(earlier.textures[0].binding, kernel.textures[0].binding);
+    EXPECT_EQ(earlier.textures[0].sampler, -1);
+    EXPECT_EQ(earlier.textures[0].flags, 1u);
+    EXPECT_EQ(earlier.buffers[0].binding, 2);
+    ASSERT_EQ(earlier.uniformBlocks.size(), 1u);
+    EXPECT_EQ(earlier.uniformBlocks[0].name, id("Params"));
+    EXPECT_EQ(kept[0].members.size(), 1u);
+    device.DestroyComputeProgram(program);
 }

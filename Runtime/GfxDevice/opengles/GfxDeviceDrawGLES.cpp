@@ -6,7 +6,11 @@
 #include "Runtime/GfxDevice/opengles/FramebufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Memory/MemoryManager.h"
+
+#include <new>
 
 namespace {
 
@@ -317,7 +321,46 @@ void GfxDeviceGLES::DrawNullGeometry(int32_t topology, int32_t vertexCount, int3
     m_Api.DrawArraysGL(topology, 0, vertexCount, instanceCount);
 }
 
-void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t, ComputeBufferID, uint32_t) {
-    // The argument buffer would be one of the device's compute buffers; it has none yet, so no buffer
-    // has the identifier and nothing is drawn.
+void GfxDeviceGLES::DrawNullGeometryIndirect(int32_t topology, ComputeBufferID argumentBuffer, uint32_t offset) {
+    const auto found = m_ComputeBuffers.find(argumentBuffer);
+    if (found == m_ComputeBuffers.end()) {
+        return;
+    }
+    // Reading the arguments is a use of the buffer: a dispatch that wrote them needs the command barrier.
+    MarkBarrierPending(m_State, found->second.writtenEpoch, kBarrierCommand);
+    m_State.barrierIssueMask = kBarrierMaskIndirectDraw;
+    BeforeDrawCall();
+    m_Api.BindDrawIndirectBuffer(found->second.buffer->GetName());
+    m_Api.DrawArraysIndirectGL(topology, offset);
+}
+
+// --- Skinning ---
+
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinningPoseBuffer() {
+    if (!GetGraphicsCaps().hasTransformFeedbackSkinning) {
+        return nullptr;
+    }
+    void* memory = ENGINE_MALLOC(kMemGfxDevice, sizeof(TransformFeedbackSkinPoseBuffer));
+    return new (memory) TransformFeedbackSkinPoseBuffer();
+}
+
+void GfxDeviceGLES::DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) {
+    if (buffer == nullptr) {
+        return;
+    }
+    buffer->~GPUSkinPoseBuffer();
+    ENGINE_FREE(kMemGfxDevice, buffer);
+}
+
+void GfxDeviceGLES::UpdateGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) {
+    if (buffer != nullptr) {
+        static_cast<TransformFeedbackSkinPoseBuffer*>(buffer)->Update(bones, boneCount);
+    }
+}
+
+void GfxDeviceGLES::SkinOnGPU(const VertexStreamSource& source, int32_t vertexCount, VertexBuffer* boneInfluences,
+                              GPUSkinPoseBuffer* poseBuffer, VertexBuffer* destination, int32_t bonesPerVertex,
+                              uint32_t channelMask, bool flush) {
+    SkinOnGPUGLES(source, boneInfluences, static_cast<TransformFeedbackSkinPoseBuffer*>(poseBuffer), destination,
+                  vertexCount, bonesPerVertex, channelMask, flush);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/opengles/ClearGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
 
@@ -126,10 +127,6 @@ bool GfxDeviceGLES::Init(int32_t level) {
     ForgetCachedState();
     m_Initialized = true;
     SetGlobalDepthBias(0.0f, 0.0f);
-    m_State.sharedCounterBuffer = 0;
-    for (int32_t& slot : m_State.counterSlots) {
-        slot = 0;
-    }
     NotifyGraphicsDeviceEvent(this, GetRenderer(), kGfxDeviceEventInitialize);
     return true;
 }
@@ -143,6 +140,7 @@ GfxDeviceGLES::~GfxDeviceGLES() {
         m_Framebuffers->ReleaseBlit();
     }
     DestroyImmediateResources();
+    ReleaseSkinningPrograms(true);
     m_VertexDeclarations.Clear();
     DeleteRemainingBuffers();
     ReleaseComputeResources();
@@ -307,6 +305,7 @@ bool GfxDeviceGLES::HandleInvalidState() {
 
 void GfxDeviceGLES::ReloadResources() {
     GetBufferManager().ForgetAllBuffers();
+    ReleaseSkinningPrograms(false);
     ReleaseDynamicVBO();
     ReloadEngineResources(kReloadTextures | kReloadShaders | kReloadRenderTextures);
     m_Contexts->ForgetAllContexts();

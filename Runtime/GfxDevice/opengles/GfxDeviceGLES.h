@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/DataBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLApiGLES.h"
@@ -9,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class ContextManagerGLES;
 class DataBufferGLES;
@@ -35,6 +37,9 @@ struct ComputeResourcesGLES {
     struct Buffer {
         int32_t binding;
         uint32_t id;
+        // Written buffers with an append/consume counter: its atomic-counter binding point and byte offset.
+        int32_t counterBinding = -1;
+        int32_t counterOffset = -1;
     };
     const Texture* textures = nullptr;
     int32_t textureCount = 0;
@@ -43,6 +48,48 @@ struct ComputeResourcesGLES {
     const Buffer* writes = nullptr;
     int32_t writeCount = 0;
 };
+// One kernel's tables of a compute shader as ResolveComputeProgramResources fills them (names are
+// shader property name ids).
+struct ComputeKernelTablesGLES {
+    struct Binding {
+        int32_t name;
+        int32_t binding;
+    };
+    struct ConstantBuffer {
+        int32_t name;
+        uint32_t value; // low 16 bits: the binding
+    };
+    struct BindingEntry {
+        int32_t kind; // 4: a constant buffer
+        int32_t binding;
+    };
+    struct Texture {
+        int32_t name;
+        int32_t binding;
+        int32_t sampler; // -1: the texture's own sampling
+        uint32_t flags;
+    };
+    std::vector<ConstantBuffer> constantBuffers;
+    std::vector<BindingEntry> constantBufferBindings; // one per constant buffer
+    std::vector<Texture> textures;
+    std::vector<Binding> buffers;
+    std::vector<Binding> uniformBlocks;
+};
+// The members of a named uniform block, shared by the kernels that use it.
+struct ComputeMemberGroupGLES {
+    int32_t name;
+    int32_t size;
+    std::vector<GpuProgramParameters::ValueParameter> members;
+};
+struct ComputeValueUniformGLES {
+    int32_t name;
+    int32_t location;
+    int32_t type;
+    int32_t rows;
+    int32_t columns;
+    int32_t arraySize;
+};
+
 class GlslGpuProgramGLES;
 
 // The graphics device over OpenGL ES 2.0 and 3.x (and desktop core GL): the GL API object, the device
@@ -145,6 +192,17 @@ public:
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // Records for the platform shell (freed with FreeRenderSurface, or DestroyRenderSurface for shell
+    // surfaces): a back-buffer record without storage of its own, and a surface the shell creates itself,
+    // completed as a render texture's surface is (format: a RenderTextureFormat, or a depth format).
+    RenderSurfaceBase* CreateBackBufferSurfaceRecord(bool color, int32_t width, int32_t height);
+    struct ShellSurfaceDesc {
+        bool color;
+        uint32_t textureID;
+        uint32_t flags;
+        int32_t dimension, width, height, depth, samples, format;
+    };
+    RenderSurfaceBase* CreateShellSurfaceRecord(const ShellSurfaceDesc& desc);
     void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
     void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
                          int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
@@ -167,6 +225,10 @@ public:
     // --- Compute and random-write targets ---
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t size) override;
     void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    // kernel: a ComputeKernelTablesGLES; constantBufferGroups: a std::vector<ComputeMemberGroupGLES>;
+    // valueUniforms: a std::vector<ComputeValueUniformGLES>.
+    void ResolveComputeProgramResources(ComputeProgramHandle handle, void* kernel, void* constantBufferGroups,
+                                        void* valueUniforms, bool resolved) override;
     void SetComputeUniform(ComputeProgramHandle handle, const void* parameter, size_t byteSize,
                            const void* data) override;
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeBufferID* outIDs) override;
@@ -178,6 +240,9 @@ public:
     void DestroyComputeBuffer(ComputeBufferID id) override;
     void SetComputeBufferData(ComputeBufferID id, const void* data, size_t size) override;
     void GetComputeBufferData(ComputeBufferID id, void* destination, size_t size) override;
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    // A buffer of a program's value stream, bound for the next draws at its storage binding (and counter).
+    void BindComputeBufferForDraw(ComputeBufferID id, int32_t binding, int32_t counterBinding, int32_t counterOffset);
     // resources: a ComputeResourcesGLES; the other two are not used.
     void UpdateComputeResources(const void* resources, const void* samplers, const void* buffers) override;
     void DispatchComputeProgram(ComputeProgramHandle handle, int32_t x, int32_t y, int32_t z) override;
@@ -209,6 +274,13 @@ public:
                      const ChannelAssigns& channels) override;
     void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
     void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID argumentBuffer, uint32_t offset) override;
+    // Skinning by transform feedback, where the capabilities have it (no pose buffer otherwise).
+    GPUSkinPoseBuffer* CreateGPUSkinningPoseBuffer() override;
+    void DeleteGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateGPUSkinningPoseBuffer(GPUSkinPoseBuffer* buffer, const Matrix4x4f* bones, int32_t boneCount) override;
+    void SkinOnGPU(const VertexStreamSource& source, int32_t vertexCount, VertexBuffer* boneInfluences,
+                   GPUSkinPoseBuffer* poseBuffer, VertexBuffer* destination, int32_t bonesPerVertex,
+                   uint32_t channelMask, bool flush) override;
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
     // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
     void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
@@ -267,7 +339,13 @@ private:
     void BindTextureForWork(uint32_t name, int32_t dimension);
     void ForgetTextureRecord(uint32_t textureID);
     uint64_t GetTextureEpoch(uint32_t textureID) const;
-    void BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed);
+    // An append/consume counter's atomic-counter binding point and byte offset (-1: none).
+    struct CounterBinding {
+        int32_t point, offset;
+    };
+    void BindComputeBuffer(ComputeBufferID id, int32_t binding, bool write, bool markUsed,
+                           CounterBinding counter = {-1, -1}, bool resetCounter = false);
+    void BindCounter(ComputeBufferID id, CounterBinding counter, bool reset);
     void BindImageTexture(int32_t unit, uint32_t textureID);
     void SetRandomWriteTarget(int32_t index, uint32_t textureID, ComputeBufferID bufferID);
     void BindRandomWriteTargets();
@@ -320,8 +398,19 @@ private:
         size_t count = 0, stride = 0;
         uint32_t flags = 0;
         uint64_t writtenEpoch = 0;
+        // Append and counter buffers: the counter's own 4 bytes, where it was last bound, and the slot of
+        // the shared counter buffer it occupies (-1 none).
+        DataBufferGLES* counter = nullptr;
+        CounterBinding counterBinding{-1, -1};
+        int32_t slot = -1;
+        uint64_t lastBoundEpoch = 0;
     };
     std::map<ComputeBufferID, ComputeBufferGLES> m_ComputeBuffers;
+    // 256 four-byte counters that the atomic-counter binding points read; the table says whose counter
+    // each slot holds (0 none).
+    static constexpr int32_t kCounterSlots = 256;
+    DataBufferGLES* m_SharedCounters = nullptr;
+    ComputeBufferID m_CounterSlots[kCounterSlots] = {};
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffers;
 };
 

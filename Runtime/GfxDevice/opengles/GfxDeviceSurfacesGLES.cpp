@@ -109,6 +109,38 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
     ForgetQueuedMips(AsGL(surface));
 }
 
+// --- Records for the platform shell ---
+
+RenderSurfaceBase* GfxDeviceGLES::CreateBackBufferSurfaceRecord(bool color, int32_t width, int32_t height) {
+    RenderSurfaceBase* surface = AllocRenderSurface(color);
+    surface->samples = 1;
+    surface->dim = 2;
+    surface->width = width;
+    surface->height = height;
+    surface->colorSurface = color ? 1 : 0;
+    surface->backBuffer = 1;
+    // The shell's own surface stands behind it: the device makes no storage.
+    surface->flags |= kSurfaceNoStorage;
+    return surface;
+}
+
+RenderSurfaceBase* GfxDeviceGLES::CreateShellSurfaceRecord(const ShellSurfaceDesc& desc) {
+    RenderSurfaceBase* surface = AllocRenderSurface(desc.color);
+    surface->textureID = desc.textureID;
+    surface->flags = desc.flags;
+    surface->dim = desc.dimension;
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->volumeDepth = desc.depth;
+    surface->samples = desc.samples;
+    if (desc.color) {
+        CreateColorSurfacePlatform(surface, desc.format);
+    } else {
+        CreateDepthSurfacePlatform(surface, desc.format);
+    }
+    return surface;
+}
+
 // --- Targets ---
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) {

@@ -202,3 +202,94 @@ TEST(GfxDeviceSurfacesGLES, TheColourWriteSwitchPicksTheStereoEye) {
     device->SetColorWriteSwitch(false);
     EXPECT_EQ(gDrawBuffers, std::vector<uint32_t>{GL_BACK_LEFT});
 }
+
+TEST(GfxDeviceSurfacesGLES, AutomaticMipsAreMadeOnceTheSurfaceIsNoLongerTheTarget) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    const RenderTargetSetup backBuffer =
+        FramebufferStateGLES::MakeSetup(device->GetBackBufferColorSurface(), device->GetBackBufferDepthSurface());
+    GLCallCounter<&GLEntryPointsGLES::glGenerateMipmap> mips(device.Api());
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int32_t release; // 0 keep, 1 delete the texture, 2 destroy the surface before the next target
+        int32_t generated;
+    };
+    const Case cases[] = {
+        {"mip-mapped, automatic", 2 | 128, 0, 1},
+        {"mip-mapped only", 2, 0, 0},
+        {"texture deleted first", 2 | 128, 1, 0},
+        {"surface destroyed first", 2 | 128, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mips.Reset();
+        const uint32_t texture = device->CreateTextureID();
+        RenderSurfaceBase* color = device->CreateRenderColorSurface(texture, 16, 16, 1, 1, 2, 0, c.flags);
+        device->SetRenderTargets(FramebufferStateGLES::MakeSetup(color, nullptr));
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        device->Clear(kGfxClearColor, red, 1.0f, 0);
+        // Still the target: nothing yet.
+        device->BeforeDrawCall();
+        EXPECT_EQ(mips.Count(), 0);
+        const NativeTextureRecord* record = TextureIdMap::Query(texture);
+        ASSERT_NE(record, nullptr);
+        const uint32_t name = static_cast<uint32_t>(record->name);
+        if (c.release == 1) {
+            device->DeleteTexture(texture);
+        } else if (c.release == 2) {
+            device->DestroyRenderSurface(color);
+        }
+        device->SetRenderTargets(backBuffer);
+        device->BeforeDrawCall();
+        device->BeforeDrawCall();
+        EXPECT_EQ(mips.Count(), c.generated);
+        if (c.generated != 0) {
+            // The smallest level holds the surface's colour.
+            GLApiGLES& api = device.Api();
+            GLuint framebuffer = 0;
+            api.glGenFramebuffers(1, &framebuffer);
+            api.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+            api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 4);
+            uint8_t pixel[4] = {};
+            api.glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+            EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 4), kRed);
+            api.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            api.glDeleteFramebuffers(1, &framebuffer);
+            device->ForgetCachedState();
+        }
+        if (c.release != 2) {
+            device->DestroyRenderSurface(color);
+        }
+        if (c.release != 1) {
+            device->DeleteTexture(texture);
+        }
+    }
+}
+
+TEST(GfxDeviceSurfacesGLES, TheShellsRecordsAreBackBuffersWithoutStorageAndCompletedSurfaces) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    for (bool color : {true, false}) {
+        RenderSurfaceBase* back = device->CreateBackBufferSurfaceRecord(color, 320, 200);
+        EXPECT_EQ(back->colorSurface, color ? 1 : 0);
+        EXPECT_EQ(back->backBuffer, 1);
+        EXPECT_EQ(back->samples, 1);
+        EXPECT_EQ(back->dim, 2);
+        EXPECT_EQ(back->width, 320);
+        EXPECT_EQ(back->height, 200);
+        EXPECT_EQ(back->flags & kSurfaceNoStorage, kSurfaceNoStorage);
+        EXPECT_EQ(static_cast<RenderSurfaceGLES*>(back)->renderbuffer, 0u);
+        device->FreeRenderSurface(back);
+    }
+    // A shell surface asking for more samples than the device has gets the most it has, and a texture.
+    const uint32_t texture = device->CreateTextureID();
+    RenderSurfaceBase* shell = device->CreateShellSurfaceRecord({true, texture, 0, 2, 64, 32, 1, 1024, 0});
+    EXPECT_EQ(shell->samples, std::max(GetGraphicsCaps().gles.maxSamples, 1));
+    EXPECT_NE(static_cast<RenderSurfaceGLES*>(shell)->formatRow, 0);
+    const NativeTextureRecord* record = TextureIdMap::Query(texture);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->name, 0);
+    device->DestroyRenderSurface(shell);
+    device->DeleteTexture(texture);
+}

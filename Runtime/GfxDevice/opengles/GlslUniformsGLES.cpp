@@ -533,9 +533,13 @@ void ApplyGlslProgramParameters(GlslGpuProgramGLES& program, const GpuProgramPar
         }
     }
     at = ApplyTextureSection(at, device, kShaderStageVertex);
-    // Compute buffers bound to storage blocks come with the device's compute support; the pairs are
-    // read past here.
-    while (ReadInt(at) != -1) {
-        at += 4;
+    // Compute buffers for the storage blocks: (parameter index, buffer id) until -1.
+    const std::vector<GpuProgramParameters::BufferParameter>& storage = parameters.GetBufferParams();
+    for (int32_t index = ReadInt(at); index != -1; index = ReadInt(at)) {
+        const int32_t id = ReadInt(at);
+        if (id != 0 && id != -1 && static_cast<size_t>(index) < storage.size()) {
+            const GpuProgramParameters::BufferParameter& p = storage[static_cast<size_t>(index)];
+            device.BindComputeBufferForDraw(static_cast<ComputeBufferID>(id), p.index, p.word2, p.word3);
+        }
     }
 }
