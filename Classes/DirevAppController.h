@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Classes/DirevEntryPoints.h"
+#include "Platform/Shell/ShellApplication.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class GfxDeviceStats;
-class ShellDisplayLink;
 
 // The delegate class the entry point hands to the application; subclasses replace it from their
 // registration, which runs before the entry point.
@@ -30,10 +30,10 @@ struct LaunchOptions {
 // drives frames and turns the application's state changes into focus, pause and shutdown.
 // Optional methods of subclasses ("when it responds to") are virtual members; RespondsTo answers for
 // the names a class lists at its registration.
-class DirevAppController {
+class DirevAppController : public ShellApplicationDelegate {
 public:
     DirevAppController() = default;
-    virtual ~DirevAppController();
+    ~DirevAppController() override;
     DirevAppController(const DirevAppController&) = delete;
     DirevAppController& operator=(const DirevAppController&) = delete;
 
@@ -52,6 +52,14 @@ public:
     void DidReceiveMemoryWarning();
     void WillTerminate();
     int32_t SupportedInterfaceOrientationsForWindow() const { return 2; }
+    // As the application object calls them.
+    void ApplicationDidBecomeActive() override { DidBecomeActive(); }
+    void ApplicationWillResignActive() override { WillResignActive(); }
+    void ApplicationDidEnterBackground() override { DidEnterBackground(); }
+    void ApplicationWillEnterForeground() override { WillEnterForeground(); }
+    void ApplicationDidReceiveMemoryWarning() override { DidReceiveMemoryWarning(); }
+    void ApplicationWillTerminate() override { WillTerminate(); }
+    ShellDisplayLink* ApplicationDisplayLink() override { return m_DisplayLink.get(); }
 
     void StartDirev();
     virtual void PreStartDirev() {}

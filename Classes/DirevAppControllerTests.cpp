@@ -26,6 +26,7 @@
 #include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -405,6 +406,53 @@ TEST_F(AppShellTest, TheFrameIntervalDividesTheRefresh) {
         controller->CreateDisplayLink();
         EXPECT_EQ(controller->DisplayLink()->GetFrameInterval(), 2) << rate;
     }
+}
+
+// ---- The window form
+
+void Push(uint32_t type, uint8_t windowEvent = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.window.event = windowEvent;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST_F(AppShellTest, TheWindowFormTurnsSdlEventsIntoTheLifeCycle) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    StartRunning();
+    ShellWindowApplication window;
+    ASSERT_TRUE(window.Open("Vesprin", 64, 64)) << SDL_GetError();
+    window.MarkActive();
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST); // no change: nothing
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
+    Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
+    Push(SDL_APP_LOWMEMORY);
+    testing::internal::CaptureStdout();
+    window.PumpEvents(*controller);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "-> applicationWillResignActive()\n-> applicationDidEnterBackground()\n"
+              "-> applicationWillEnterForeground()\n-> applicationDidBecomeActive()\n"
+              "WARNING -> applicationDidReceiveMemoryWarning()\n");
+    EXPECT_EQ(GetPlayerPause(), 0);
+
+    // Frames on the display link until the limit, then the application terminates.
+    gSteps.clear();
+    EXPECT_EQ(window.Run(*controller, GetMainRunLoop(), 3, nullptr, nullptr), 3);
+    EXPECT_EQ(Count(gSteps, "frame"), 3u);
+    EXPECT_TRUE(window.HasTerminated());
+    EXPECT_FALSE(DirevIsProcessStarted());
+    window.Close();
+
+    // Closing the window: SDL's quit.
+    StartRunning();
+    ASSERT_TRUE(window.Open("Vesprin", 64, 64));
+    Push(SDL_QUIT);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(window.Run(*controller, GetMainRunLoop(), 0, nullptr, nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "-> applicationWillTerminate()\n");
+    EXPECT_FALSE(DirevIsProcessStarted());
 }
 
 // ---- Queries of the engine

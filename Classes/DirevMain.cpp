@@ -4,6 +4,7 @@
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UncaughtException.h"
+#include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
@@ -34,6 +35,11 @@ void InstallPlayerShellHooks() {
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
     SetPlatformShellHooks(hooks);
 }
+
+struct ShellDisplayLinkInput {
+    ShellWindowApplication* window;
+    ShellApplicationDelegate* delegate;
+};
 
 } // namespace
 
@@ -67,9 +73,8 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         DirevShutdownPlayer();
         return 1;
     }
-    if (!IsBatchMode()) {
-        std::fprintf(stderr, "vesprin: no window system yet; running headless\n");
-    }
+    ShellWindowApplication window;
+    bool windowed = !IsBatchMode() && window.Open("Vesprin", GetScreenWidth(), GetScreenHeight());
     SetAppController(controller.get());
     InstallPlayerShellHooks();
     bool quit = false;
@@ -80,6 +85,18 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     controller->DidFinishLaunchingWithOptions(options);
     controller->DidBecomeActive();
     ShellRunLoop& loop = GetMainRunLoop();
+    if (windowed) {
+        window.MarkActive();
+        ShellDisplayLinkInput input{&window, controller.get()};
+        loop.SetInputSource([input] { input.window->PumpEvents(*input.delegate); });
+        long run = window.Run(
+            *controller, loop, frames, [](void* stop) { return *static_cast<bool*>(stop); }, &quit);
+        loop.Reset();
+        window.Close();
+        SetAppController(nullptr);
+        std::printf("vesprin: window closed after %ld frames\n", run);
+        return 0;
+    }
     loop.RunOnce(); // the deferred engine start
     std::string state = HeadlessStartState();
     long run = 0;
