@@ -94,6 +94,10 @@ void ClearPendingPlatformEvents() {
     }
 }
 
+SystemFontRecord DirevGetSystemFontInfo(const char* family, bool bold, bool italic) {
+    return FindSystemFont(family, bold, italic);
+}
+
 const char* const* DirevPlatformFallbackFonts() {
     static const char* const kFonts[] = {"Hiragino Kaku Gothic ProN",
                                          "Heiti TC",

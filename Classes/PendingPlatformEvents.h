@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Shell/SystemFonts.h"
+
 #include <cstdint>
 
 // Platform events raised between frames and delivered to scripts once per frame from inside the
@@ -18,6 +20,9 @@ void RaisePendingPauseMessage(bool paused);
 // Drops every raised flag (a new launch in the same process; tests).
 void ClearPendingPlatformEvents();
 
+// The installed font of that family closest to the asked traits; the empty record when the family is
+// not installed. For the engine's dynamic fonts, on any thread.
+SystemFontRecord DirevGetSystemFontInfo(const char* family, bool bold, bool italic);
 // The platform's fallback font families, in order, ending with null.
 const char* const* DirevPlatformFallbackFonts();
 // False for every name with "-no-extensions"; otherwise whether the current OpenGL ES context lists
