@@ -8,6 +8,7 @@
 #include "Platform/Metal/MetalShellServices.h"
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/EAGLContext.h"
+#include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/SystemVersion.h"
@@ -429,8 +430,16 @@ TEST_F(AppShellTest, TheWindowFormTurnsSdlEventsIntoTheLifeCycle) {
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED);
     Push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED);
     Push(SDL_APP_LOWMEMORY);
+    std::vector<std::string> posted;
+    uint64_t token = GetDefaultNotificationCenter().AddObserver(
+        "", [&](const std::string& name, const void*, const void*) { posted.push_back(name); });
     testing::internal::CaptureStdout();
     window.PumpEvents(*controller);
+    GetDefaultNotificationCenter().RemoveObserver(token);
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          kUIApplicationWillResignActiveNotification, kUIApplicationDidEnterBackgroundNotification,
+                          kUIApplicationWillEnterForegroundNotification, kUIApplicationDidBecomeActiveNotification,
+                          kUIApplicationDidReceiveMemoryWarningNotification}));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "-> applicationWillResignActive()\n-> applicationDidEnterBackground()\n"
               "-> applicationWillEnterForeground()\n-> applicationDidBecomeActive()\n"

@@ -4,6 +4,7 @@
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UncaughtException.h"
+#include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Runtime/Player/PlayerHooks.h"
@@ -83,7 +84,8 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     LaunchOptions options;
     controller->WillFinishLaunchingWithOptions(options);
     controller->DidFinishLaunchingWithOptions(options);
-    controller->DidBecomeActive();
+    GetDefaultNotificationCenter().Post(kUIApplicationDidFinishLaunchingNotification, controller.get());
+    DeliverApplicationEvent(*controller, ShellApplicationEvent::kDidBecomeActive);
     ShellRunLoop& loop = GetMainRunLoop();
     if (windowed) {
         window.MarkActive();
@@ -107,7 +109,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     }
     std::fflush(stdout);
     if (!quit) {
-        controller->WillTerminate();
+        DeliverApplicationEvent(*controller, ShellApplicationEvent::kWillTerminate);
     }
     SetAppController(nullptr);
     std::printf("vesprin: headless, %s, %ld of %ld frames run\n", state.c_str(), run, frames);

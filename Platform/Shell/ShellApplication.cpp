@@ -1,8 +1,41 @@
 #include "Platform/Shell/ShellApplication.h"
 
+#include "Platform/Shell/NotificationCenter.h"
+
 #include <SDL.h>
 
 #include <algorithm>
+
+void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event) {
+    const char* notification = nullptr;
+    switch (event) {
+        case ShellApplicationEvent::kDidBecomeActive:
+            delegate.ApplicationDidBecomeActive();
+            notification = kUIApplicationDidBecomeActiveNotification;
+            break;
+        case ShellApplicationEvent::kWillResignActive:
+            delegate.ApplicationWillResignActive();
+            notification = kUIApplicationWillResignActiveNotification;
+            break;
+        case ShellApplicationEvent::kDidEnterBackground:
+            delegate.ApplicationDidEnterBackground();
+            notification = kUIApplicationDidEnterBackgroundNotification;
+            break;
+        case ShellApplicationEvent::kWillEnterForeground:
+            delegate.ApplicationWillEnterForeground();
+            notification = kUIApplicationWillEnterForegroundNotification;
+            break;
+        case ShellApplicationEvent::kDidReceiveMemoryWarning:
+            delegate.ApplicationDidReceiveMemoryWarning();
+            notification = kUIApplicationDidReceiveMemoryWarningNotification;
+            break;
+        case ShellApplicationEvent::kWillTerminate:
+            delegate.ApplicationWillTerminate();
+            notification = kUIApplicationWillTerminateNotification;
+            break;
+    }
+    GetDefaultNotificationCenter().Post(notification, &delegate);
+}
 
 ShellWindowApplication::~ShellWindowApplication() {
     Close();
@@ -46,31 +79,31 @@ void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDele
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     if (!m_Active) {
                         m_Active = true;
-                        delegate.ApplicationDidBecomeActive();
+                        DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidBecomeActive);
                     }
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     if (m_Active) {
                         m_Active = false;
-                        delegate.ApplicationWillResignActive();
+                        DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillResignActive);
                     }
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    delegate.ApplicationDidEnterBackground();
+                    DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidEnterBackground);
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                    delegate.ApplicationWillEnterForeground();
+                    DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillEnterForeground);
                     break;
                 default:
                     break;
             }
             break;
         case SDL_APP_LOWMEMORY:
-            delegate.ApplicationDidReceiveMemoryWarning();
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidReceiveMemoryWarning);
             break;
         case SDL_QUIT:
             m_Terminated = true;
-            delegate.ApplicationWillTerminate();
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillTerminate);
             break;
         default:
             break;
@@ -103,7 +136,7 @@ long ShellWindowApplication::Run(ShellApplicationDelegate& delegate, ShellRunLoo
         link = delegate.ApplicationDisplayLink();
         if (link != nullptr && link->Poll(loop.Now()) && ++frames == maxFrames) {
             m_Terminated = true;
-            delegate.ApplicationWillTerminate();
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillTerminate);
         }
     }
     return frames;

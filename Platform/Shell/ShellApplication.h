@@ -16,6 +16,18 @@ public:
     virtual ShellDisplayLink* ApplicationDisplayLink() = 0;
 };
 
+enum class ShellApplicationEvent {
+    kDidBecomeActive,
+    kWillResignActive,
+    kDidEnterBackground,
+    kWillEnterForeground,
+    kDidReceiveMemoryWarning,
+    kWillTerminate,
+};
+// Tells the delegate, then posts the application's notification of the event on the default centre
+// (the delegate as object).
+void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event);
+
 // The window form of the application object: one SDL window and its events. Focus gained and lost
 // are become-active and resign-active (each only when the state changes), minimising is
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
