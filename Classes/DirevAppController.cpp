@@ -168,6 +168,7 @@ bool DirevAppController::DidFinishLaunchingWithOptions(const LaunchOptions& opti
     DirevStartEngineNoGraphics(ShellBundlePath());
     SelectRenderingAPI();
     Step(g_Steps.initializeForAPI, g_SelectedAPI);
+    m_Window = std::make_unique<ShellWindow>(GetMainScreen().bounds);
     Step(g_Steps.createDirevView);
     Step(g_Steps.initializeDisplayManager);
     Step(g_Steps.createUI);
@@ -231,8 +232,12 @@ void DirevAppController::WillResignActive() {
             GetMainRunLoop().PostToMainQueue([] {
                 if (g_Controller != nullptr && didResignActive) {
                     g_Controller->RemoveSnapshotView();
-                    g_Controller->m_HasSnapshotView =
-                        g_Steps.createSnapshotView != nullptr && g_Steps.createSnapshotView();
+                    if (g_Steps.createSnapshotView != nullptr) {
+                        g_Controller->m_SnapshotView.reset(g_Steps.createSnapshotView());
+                    }
+                    if (g_Controller->m_SnapshotView != nullptr && g_Controller->m_RootView != nullptr) {
+                        g_Controller->m_RootView->AddSubview(g_Controller->m_SnapshotView.get());
+                    }
                 }
             });
         }
@@ -262,10 +267,7 @@ void DirevAppController::WillTerminate() {
 }
 
 void DirevAppController::RemoveSnapshotView() {
-    if (m_HasSnapshotView) {
-        Step(g_Steps.removeSnapshotView);
-        m_HasSnapshotView = false;
-    }
+    m_SnapshotView.reset(); // leaves its superview as it goes
 }
 
 // ---- Rendering

@@ -2,6 +2,7 @@
 
 #include "Classes/DirevEntryPoints.h"
 #include "Platform/Shell/ShellApplication.h"
+#include "Platform/Shell/ShellViews.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,7 +66,12 @@ public:
     virtual void PreStartDirev() {}
     virtual void ShouldAttachRenderDelegate() {}
     void RemoveSnapshotView();
-    bool HasSnapshotView() const { return m_HasSnapshotView; }
+    ShellView* SnapshotView() const { return m_SnapshotView.get(); }
+    ShellWindow* Window() const { return m_Window.get(); }
+    // The view in the root view controller (the game view unless a subclass changes it); not owned.
+    ShellView* RootView() const { return m_RootView; }
+    void SetRootView(ShellView* view) { m_RootView = view; }
+    void SetWindow(ShellWindow*) {} // the class makes its own window
     // Removes the splash screen, installs the game view, marks the shell ready and draws one frame.
     void ShowGameUI();
 
@@ -91,7 +97,9 @@ private:
     friend std::unique_ptr<DirevAppController> CreateAppDelegate(const char* className);
     std::string m_ClassName;
     std::unique_ptr<ShellDisplayLink> m_DisplayLink;
-    bool m_HasSnapshotView = false;
+    std::unique_ptr<ShellWindow> m_Window;
+    ShellView* m_RootView = nullptr;
+    std::unique_ptr<ShellView> m_SnapshotView;
     int64_t m_CurOrientation = 0;
 };
 

@@ -88,7 +88,7 @@ ShellStepHooks RecordingSteps() {
     steps.presentDisplays = RECORD("present");
     steps.createSnapshotView = [] {
         gSnapshotMade = true;
-        return true;
+        return new ShellView();
     };
     return steps;
 }
@@ -201,6 +201,8 @@ TEST_F(AppShellTest, LaunchRunsInOrderAndTheFirstActivationSchedulesTheStartOnce
     StartProcess({"-batchmode"});
     Launch();
     EXPECT_EQ(launchOutput, "-> applicationDidFinishLaunching()\n");
+    ASSERT_NE(controller->Window(), nullptr);
+    EXPECT_EQ(controller->Window()->Frame().width, GetMainScreen().bounds.width);
     // Every autorotation setting is on and the default orientation is auto-rotation (4 -> request 5).
     EXPECT_EQ(gSteps,
               (std::vector<std::string>{"L3 orientation notifications", "L5 mask 15", "L5 orientation 5", "L6 api 0",
@@ -260,11 +262,15 @@ TEST_F(AppShellTest, ResigningPausesInsideOneLastFrameAndActivationResumes) {
     gSteps.clear();
     EXPECT_TRUE(controller->DisplayLink()->Tick());
     EXPECT_TRUE(gSteps.empty());
+    ShellView root;
+    controller->SetRootView(&root);
     GetMainRunLoop().RunOnce();
-    EXPECT_TRUE(controller->HasSnapshotView());
+    ASSERT_NE(controller->SnapshotView(), nullptr);
+    EXPECT_EQ(controller->SnapshotView()->Superview(), &root);
 
     controller->DidBecomeActive();
-    EXPECT_FALSE(controller->HasSnapshotView());
+    EXPECT_EQ(controller->SnapshotView(), nullptr);
+    EXPECT_TRUE(root.Subviews().empty());
     EXPECT_EQ(GetPlayerPause(), 0);
     EXPECT_EQ(gHeard, (std::vector<std::string>{"focus 1"})); // the resume waits for the next frame
     controller->DisplayLink()->Tick();
@@ -295,7 +301,7 @@ TEST_F(AppShellTest, ActivationBeforeThePostedBlockLeavesNoSnapshot) {
     controller->DidBecomeActive();
     GetMainRunLoop().RunOnce();
     EXPECT_FALSE(gSnapshotMade);
-    EXPECT_FALSE(controller->HasSnapshotView());
+    EXPECT_EQ(controller->SnapshotView(), nullptr);
 }
 
 TEST_F(AppShellTest, ABackgroundBehaviourOtherThanSuspendKeepsThePlayerRunning) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class ShellView;
+
 // The launch, start and frame steps that belong to the game view, the view controllers, the display
 // surfaces, the splash screen, the sensors, the keyboard and the notification stores. Each member may
 // be null: its step is then skipped. Those parts install their members at start-up.
@@ -42,9 +44,8 @@ struct ShellStepHooks {
     void (*commitFrameCommandBuffer)();
     void (*presentDisplays)();
     bool (*isIgnoringInteractionEvents)();
-    // Deactivation: true when a snapshot view was made and added to the root view.
-    bool (*createSnapshotView)();
-    void (*removeSnapshotView)();
+    // Deactivation: a snapshot of the root view (owned by the caller), or null.
+    ShellView* (*createSnapshotView)();
 };
 void SetShellStepHooks(const ShellStepHooks& hooks);
 const ShellStepHooks& GetShellStepHooks();
