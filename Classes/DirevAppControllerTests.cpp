@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/ApplicationFolders.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
+#include "Tests/Support/GLESFixture.h"
 #include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -38,6 +39,13 @@
 #include <vector>
 
 namespace {
+
+// Death tests start a fresh copy of this program: a forked child of a process whose engine threads may
+// hold locks could hang.
+const bool gThreadsafeDeathTests = [] {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return true;
+}();
 
 std::vector<std::string> gSteps;
 std::vector<std::string> gAssertions;
@@ -486,6 +494,19 @@ TEST_F(AppShellTest, EngineQueriesOfTheShell) {
     EXPECT_EQ(count, 16u);
     EXPECT_STREQ(fonts[0], "Hiragino Kaku Gothic ProN");
     EXPECT_STREQ(fonts[15], ".LastResort");
+}
+
+TEST_F(AppShellTest, AnOpenGLES2ExtensionCountsOnlyAsAWholeName) {
+    StartProcess({"-batchmode"});
+    TestSupport::GLESDevice device(kGfxRendererOpenGLES20, 2);
+    ASSERT_TRUE(device.IsCreated());
+    ASSERT_EQ(device.Api().GetLevel(), kGlLevelES2);
+    std::string extensions = device.Api().GetExtensionString().c_str();
+    std::string first = extensions.substr(0, extensions.find(' '));
+    ASSERT_GT(first.size(), 4u) << extensions;
+    EXPECT_TRUE(DirevIsGLExtensionSupported(first.c_str()));
+    EXPECT_FALSE(DirevIsGLExtensionSupported(first.substr(0, first.size() - 1).c_str()));
+    EXPECT_FALSE(DirevIsGLExtensionSupported("GL_VESPRIN_no_such_extension"));
 }
 
 // ---- Uncaught exceptions and the process stop
