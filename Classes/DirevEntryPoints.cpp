@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 bool appReady = false;
 bool startScheduled = false;
@@ -42,10 +43,12 @@ AssetCatalogFileSystemHandler* g_AssetCatalog = nullptr;
 int g_ArgumentCount = 0;
 char** g_Arguments = nullptr;
 
+// Ends the process at once: the engine's threads may be running, and the static destructors an
+// exit() would run can wait on them.
 [[noreturn]] void StartFailed(const char* message) {
     std::printf("   %s\n", message);
-    std::fflush(stdout);
-    std::exit(1);
+    std::fflush(nullptr);
+    _exit(1);
 }
 
 InputManager* InputOrNull() {
