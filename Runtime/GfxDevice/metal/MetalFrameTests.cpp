@@ -230,4 +230,57 @@ TEST(MetalFrame, ACubeFaceRendersIntoItsSliceAndATargetWithoutTextureIsLeftOut) 
     device.FinishFrame();
 }
 
+TEST(MetalFrame, StencilFollowsItsClearFlagAndTheDepthBytesAndMultisampledDepthIsNotStored) {
+    MetalDevice device;
+    device.StartFrame();
+    RenderSurfaceMetal* color = device.MakeSurface(true, 4, 4);
+    RenderSurfaceMetal* depth = device.MakeSurface(false, 4, 4, 1, 0, 1, true);
+    device->SetRenderTargets(MetalTargets(color, depth));
+    device->Clear(kGfxClearStencil, kRed, 1.0f, 5);
+    const mtl::RenderPassDescriptor& pass = OpenPass();
+    ASSERT_NE(pass.stencilAttachment.Find(0), nullptr);
+    EXPECT_EQ(pass.stencilAttachment.Find(0)->loadAction, mtl::kLoadActionClear);
+    EXPECT_EQ(pass.depthAttachment.Find(0)->loadAction, mtl::kLoadActionLoad);
+    EXPECT_EQ(pass.colorAttachments.Find(0)->loadAction, mtl::kLoadActionLoad);
+    EXPECT_EQ(pass.depthAttachment.Find(0)->storeAction, mtl::kStoreActionStore);
+    EXPECT_EQ(depth->secondTexture->Storage(0, 0), std::vector<uint8_t>(16, 5));
+
+    // Don't-care depth bytes reach both attachments.
+    RenderTargetSetup discard = MetalTargets(color, device.MakeSurface(false, 4, 4, 1, 0, 1, true));
+    discard.depthLoadAction = 2;
+    discard.depthStoreAction = 1;
+    device->SetRenderTargets(discard);
+    MetalEnsureRenderPass();
+    EXPECT_EQ(OpenPass().stencilAttachment.Find(0)->loadAction, mtl::kLoadActionDontCare);
+    EXPECT_EQ(OpenPass().stencilAttachment.Find(0)->storeAction, mtl::kStoreActionDontCare);
+    EXPECT_EQ(OpenPass().depthAttachment.Find(0)->loadAction, mtl::kLoadActionDontCare);
+
+    RenderSurfaceMetal* samples = device.MakeSurface(true, 4, 4, 4);
+    RenderSurfaceMetal* samplesDepth = device.MakeSurface(false, 4, 4, 4);
+    device->SetRenderTargets(MetalTargets(samples, samplesDepth));
+    MetalEnsureRenderPass();
+    EXPECT_EQ(OpenPass().depthAttachment.Find(0)->storeAction, mtl::kStoreActionDontCare);
+    device.FinishFrame();
+}
+
+TEST(MetalFrame, PresentingEndsThePassAndHandsTheStatisticsToTheShell) {
+    MetalDevice device;
+    device.StartFrame();
+    MetalEnsureRenderPass();
+    ASSERT_TRUE(GetMetalContext().renderPassOpen);
+    device->PresentFrame();
+    EXPECT_FALSE(GetMetalContext().renderPassOpen);
+    EXPECT_EQ(device.Display().PresentCount(), 1);
+    EXPECT_EQ(device.Display().LastPresentedStats(), &device->GetFrameStats());
+    EXPECT_TRUE(device->IsRasterDirty());
+    // The shell binds its own surfaces: the pass closes and the rectangles follow the new target.
+    MetalEnsureRenderPass();
+    RenderSurfaceMetal* color = device.MakeSurface(true, 32, 16);
+    MetalSetActiveRenderTargets(MetalTargets(color, nullptr));
+    EXPECT_FALSE(GetMetalContext().renderPassOpen);
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ((GetMetalContext().scissor), (RectInt{0, 0, 32, 16}));
+    device.FinishFrame();
+}
+
 } // namespace
