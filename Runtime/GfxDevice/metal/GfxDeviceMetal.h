@@ -1,0 +1,292 @@
+#pragma once
+
+#include "Platform/Metal/Metal.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/metal/BufferMetal.h"
+#include "Runtime/GfxDevice/metal/MetalContext.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+class GpuProgramMetal;
+
+// The shader constants' ring: one large Metal buffer per frame slot, four slots, taken anew when the GPU
+// may still read a slot's buffer.
+class ConstantBufferRing {
+public:
+    static constexpr int32_t kSlotCount = 4;
+    static constexpr size_t kBufferSize = 524288;
+
+    // Moves to the next slot (once per frame).
+    void NextFrame();
+    // Makes the current slot usable for the current frame.
+    void Acquire();
+    // Releases the four buffers.
+    void Reset();
+
+    mtl::Buffer* GetBuffer(int32_t slot) const { return m_Buffers[slot].Get(); }
+    int32_t GetCurrentSlot() const { return m_CurrentSlot; }
+    uint8_t* GetContents() const { return m_Contents; }
+    int32_t GetUsed() const { return m_Used; }
+    int32_t GetBlockSize() const { return m_BlockSize; }
+    int32_t GetStageOffset(int32_t stage) const { return m_StageOffsets[stage]; }
+
+private:
+    int32_t m_Used = 0;
+    int32_t m_StageOffsets[6] = {};
+    int32_t m_BlockSize = 0;
+    mtl::Ref<mtl::Buffer> m_Buffers[kSlotCount];
+    uint8_t* m_Contents = nullptr;
+    int32_t m_CurrentSlot = 0;
+    int32_t m_LastUsedFrame[kSlotCount] = {};
+};
+
+// The key of a depth-stencil state: zero-filled first so that padding compares equal.
+struct DepthStencilKeyMetal {
+    const DeviceDepthState* depth;
+    const DeviceStencilState* stencil;
+    uint8_t projectionFlip;
+    uint8_t hasDepth;
+    uint8_t hasStencil;
+};
+
+// The graphics device over Metal (our Metal-shaped layer), renderer 16. Made by CreateGfxDeviceMetal; its
+// process-wide state is the MetalContext. The frame is driven by the shell (MetalBeginFrame,
+// MetalEndFrame); passes open lazily and close when the targets change or the frame is presented.
+class GfxDeviceMetal final : public GfxThreadableDevice {
+public:
+    GfxDeviceMetal();
+    ~GfxDeviceMetal() override;
+
+    // --- Lifecycle and frames ---
+    void ForgetCachedState() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool PresentsAtFrameEnd() const override { return true; }
+    bool IsValidState() override { return true; }
+    void FinishRendering() override {}
+    void ReloadResources() override {}
+    void InitDevice(int32_t) override {}
+    int32_t QueryContextValue() const override { return 0; }
+    void SetContextSwitch(bool) override {}
+    void* GetNativeGfxDevice() override { return GetMetalContext().device.Get(); }
+
+    // --- Render states ---
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override;
+    void SetProjectionFlipY(bool flip) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override { m_Blend = state; }
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    // Only remembered: sRGB conversion follows the target's pixel format.
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t cullMode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() const override { return m_Wireframe; }
+    // A mirrored world inverts the front-facing winding.
+    void SetWorldNegativeScale(bool negative) override;
+    void SetGlobalDepthBias(float factor, float units) override;
+
+    // --- Transforms, viewport and scissor ---
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    const Matrix4x4f& GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
+    const Matrix4x4f& GetViewMatrix() const override { return m_BuiltinParams.matrices[kBuiltinMatrixView]; }
+    const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override {
+        return m_BuiltinParams.matrices[kBuiltinMatrixProjection];
+    }
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() const override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override { return false; }
+    RectInt GetScissorRect() const override { return m_Scissor; }
+
+    // --- Render targets ---
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) const override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() const override;
+    int32_t GetActiveRenderTargetCount() const override;
+    int32_t GetRenderSurfaceSize() const override { return sizeof(RenderSurfaceMetal); }
+    // Copies the plain fields and both textures (retained).
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
+
+    // --- Programs ---
+    void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    bool IsShaderActive(int32_t stage) const override;
+
+    // --- Buffers and vertex declarations ---
+    IndexBuffer* CreateIndexBuffer() override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateBuffer(GfxBuffer* buffer, int32_t mode, int32_t label, size_t size, const void* data,
+                      uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    // The device's dynamic vertex buffer arrives with the generic dynamic VBO; until then there is none.
+    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+
+    // --- Still to come with the draws, constants, textures, surfaces and readback of this device: these
+    // do nothing (the programs' parameters, texture uploads and surfaces' textures are not made yet) ---
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    void BeforeDrawCall() override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const ShaderPropertySheet* properties) override;
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
+                          int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
+                          int32_t depthCompareMode) override;
+    void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
+                         int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
+                         int32_t colorSpace) override;
+    void UploadTextureSubData2D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t mip, int32_t x,
+                                int32_t y, int32_t width, int32_t height, int32_t format) override;
+    void UploadTextureCube(uint32_t textureID, const uint8_t* pixels, size_t faceSize, size_t size, int32_t edge,
+                           int32_t format, int32_t mipCount, uint32_t uploadFlags, int32_t colorSpace) override;
+    void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
+                         int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(uint32_t textureID) override;
+    bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
+    bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override;
+
+    // --- Fixed-function state as the draws send it ---
+    // The depth-stencil state of a key, made and labelled "DepthState_#<n>" on first request.
+    mtl::DepthStencilState* MetalGetDepthStencilState(const DepthStencilKeyMetal& key);
+    // The key of the current depth and stencil descriptions and the active depth target.
+    DepthStencilKeyMetal MakeDepthStencilKey() const;
+    // When dirty: the depth-stencil state (sent only with a depth target) and the stencil reference.
+    void ApplyDepthStencilState();
+    // When dirty and a raster description is set: cull mode, winding, depth bias and fill mode.
+    void ApplyRasterState();
+    // A new pass starts from the encoder's defaults: everything is sent again at the next draw.
+    void OnRenderPassOpened();
+
+    const DeviceBlendState* GetCurrentBlendState() const { return m_Blend; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_Raster; }
+    const DeviceDepthState* GetCurrentDepthState() const { return m_Depth; }
+    const DeviceStencilState* GetCurrentStencilState() const { return m_Stencil; }
+    int32_t GetStencilReference() const { return m_StencilRef; }
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    bool AreTexturesDirty() const { return m_TexturesDirty; }
+    bool GetInvertWinding() const { return m_InvertWinding; }
+    size_t GetDepthStencilStateCount() const { return m_DepthStencilStates.size(); }
+    size_t GetVertexDeclarationCount() const { return m_VertexDeclarations.GetCount(); }
+    ConstantBufferRing& GetConstantBuffers() { return m_ConstantBuffers; }
+    mtl::Buffer* GetDefaultAttributeBuffer() const { return m_DefaultAttributes.Get(); }
+    const VertexChannelsLayout::Channel& GetDefaultChannel() const { return m_DefaultChannel; }
+    // The frame whose display records BeginFrame last took (-1 before the first).
+    int32_t GetLastRefreshedFrame() const { return m_LastRefreshedFrame; }
+
+protected:
+    GpuProgram* CreateApiGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
+
+private:
+    template <class Desc, class State>
+    struct InterningMap {
+        struct Less {
+            bool operator()(const Desc& a, const Desc& b) const { return GfxStateLess(a, b); }
+        };
+        std::map<Desc, std::unique_ptr<State>, Less> states;
+        State* Intern(const Desc& description) {
+            std::unique_ptr<State>& entry = states[description];
+            if (!entry) {
+                entry = std::make_unique<State>();
+                entry->sourceState = description;
+            }
+            return entry.get();
+        }
+    };
+    struct KeyLess {
+        bool operator()(const DepthStencilKeyMetal& a, const DepthStencilKeyMetal& b) const {
+            return std::memcmp(&a, &b, sizeof(DepthStencilKeyMetal)) < 0;
+        }
+    };
+
+    ConstantBufferRing m_ConstantBuffers;
+    InterningMap<GfxBlendState, DeviceBlendState> m_BlendStates;
+    InterningMap<GfxDepthState, DeviceDepthState> m_DepthStates;
+    InterningMap<GfxStencilState, DeviceStencilState> m_StencilStates;
+    InterningMap<GfxRasterState, DeviceRasterState> m_RasterStates;
+    std::map<DepthStencilKeyMetal, mtl::Ref<mtl::DepthStencilState>, KeyLess> m_DepthStencilStates;
+    int32_t m_DepthStencilLabelCount = 0;
+
+    const DeviceBlendState* m_Blend = nullptr;
+    const DeviceRasterState* m_Raster = nullptr;
+    const DeviceDepthState* m_Depth = nullptr;
+    const DeviceStencilState* m_Stencil = nullptr;
+    int32_t m_StencilRef = -1;
+    bool m_RasterDirty = true;
+    bool m_DepthStencilDirty = true;
+    bool m_TexturesDirty = true;
+    bool m_InvertWinding = false;
+    bool m_Wireframe = false;
+    bool m_SRGBWrite = false;
+
+    // What the draws last sent: the vertex buffers at Metal buffer indices 1 to 4 and the pipeline.
+    mtl::Buffer* m_BoundVertexBuffers[4] = {};
+    int64_t m_BoundVertexOffsets[4] = {-1, -1, -1, -1};
+    const mtl::RenderPipelineState* m_LastPipeline = nullptr;
+    // Programs and their parameters by stage (index 1 vertex, 2 fragment).
+    GpuProgramMetal* m_Programs[6] = {};
+    const GpuProgramParameters* m_ProgramParameters[6] = {};
+
+    VertexDeclarationCacheMetal m_VertexDeclarations;
+    RectInt m_Viewport, m_Scissor; // as the callers gave them
+    mtl::Ref<mtl::Buffer> m_DefaultAttributes;
+    VertexChannelsLayout::Channel m_DefaultChannel;
+    int32_t m_LastRefreshedFrame = -1;
+
+    Matrix4x4f m_World;
+    Matrix4x4f m_WorldView;
+    Matrix4x4f m_Projection;
+    uint32_t m_TransformDirty = 0; // bit 0 world, bit 1 view, bit 2 projection
+};
+
+// The device for renderer 16, or null when the shell has no Metal device (nothing is logged then).
+GfxDevice* CreateGfxDeviceMetal();
+// Fills the capabilities record for the shell's Metal device.
+void InitMetalGraphicsCaps(GraphicsCaps& caps);
+
+// --- The frame as the shell drives it, and the passes ---
+// Opens the frame with the display's colour and depth records: next frame number, command buffer,
+// back buffer bound with its clears.
+void MetalBeginFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Detaches the frame's command buffer (null when there was none) for the shell to commit; its
+// completion stores the frame number as completed.
+mtl::Ref<mtl::CommandBuffer> MetalEndFrame();
+mtl::CommandBuffer* MetalGetCurrentCommandBuffer();
+void MetalEnsureCommandBuffer();
+// clearFlags: bit 0 colour, bit 1 depth, bit 2 stencil.
+void MetalBeginRenderPass(uint32_t clearFlags, const float color[4], int32_t stencil, float depth);
+void MetalEnsureRenderPass();
+void MetalEndRenderPass();
+void MetalSetActiveRenderTargets(const RenderTargetSetup& setup);
+void MetalSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
