@@ -136,6 +136,10 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::StaticField(std::string_view nam
     return *this;
 }
 
+void ScriptClassBuilderBase::SetBoxedEntry(ScriptInvoker invoker) {
+    m_LastMethod->m_BoxedInvoker = invoker;
+}
+
 ScriptClassBuilderBase& ScriptClassBuilderBase::RawMethod(std::string_view name, ScriptInvoker invoker,
                                                           std::vector<ScriptTypeResolver> parameters,
                                                           ScriptTypeResolver result, uint16_t flags,

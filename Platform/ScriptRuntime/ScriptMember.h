@@ -115,6 +115,11 @@ public:
     // result; when `exception` is null it propagates to the caller instead. Returns the result boxed for
     // value types, null for methods returning nothing.
     System::Object* Invoke(void* target, void** arguments, System::Exception** exception) const;
+    // The entry on a value held in a box: a value type's instance method runs on the value stored in
+    // `boxed` (changes stay in the box); a null box raises NullReferenceException, a box of another class
+    // InvalidCastException. Any other method is called with `boxed` as its target. Exceptions as Invoke.
+    System::Object* InvokeOnBoxed(System::Object* boxed, void** arguments, System::Exception** exception) const;
+    bool HasBoxedEntry() const { return m_BoxedInvoker != nullptr; }
 
 private:
     friend class ScriptClassBuilderBase;
@@ -125,5 +130,7 @@ private:
     std::vector<ScriptLazyType> m_Parameters;
     ScriptLazyType m_ReturnType;
     ScriptInvoker m_Invoker = nullptr;
+    // Set for the instance methods of value types: takes the box as its target.
+    ScriptInvoker m_BoxedInvoker = nullptr;
     ScriptAttributeList m_Attributes;
 };

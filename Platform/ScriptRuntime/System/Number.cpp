@@ -552,7 +552,18 @@ std::u16string ScriptFormatObject(Object* value, std::u16string_view format) {
 
 String* ScriptBoxToString(Object* box) {
     std::u16string out;
-    return FormatKnown(box, {}, out) ? String::New(out) : box->Object::ToString();
+    if (FormatKnown(box, {}, out)) {
+        return String::New(out);
+    }
+    // A registered value type with a ToString of its own prints through it, as a script call on the box would.
+    constexpr int32_t kOwn =
+        ScriptMethodFilter::kInstanceOnly | ScriptMethodFilter::kNoParameters | ScriptMethodFilter::kThisClassOnly;
+    ScriptClass* klass = box->GetClass();
+    ScriptMethod* own = klass ? klass->FindMethod("ToString", 0, kOwn) : nullptr;
+    if (own != nullptr && own->HasBoxedEntry()) {
+        return static_cast<String*>(own->InvokeOnBoxed(box, nullptr, nullptr));
+    }
+    return box->Object::ToString();
 }
 
 int64_t ScriptParseInteger(const String* text, int64_t minimum, int64_t maximum, const char* typeName) {

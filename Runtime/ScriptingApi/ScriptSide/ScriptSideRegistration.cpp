@@ -8,6 +8,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
@@ -218,6 +219,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterMathTypeClasses(engine);
         RododOzavud::RegisterGeometryTypeClasses(engine);
         RododOzavud::RegisterNativeRecordClasses(engine);
+        RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
         ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
