@@ -13,6 +13,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace RododOzavud {
@@ -262,6 +263,7 @@ void RegisterScriptSideEngineClasses() {
             .Method<&RododOzavud::SetupCoroutine::InvokeMember>("InvokeMember");
         RododOzavud::RegisterGameObjectClasses(engine);
         RododOzavud::RegisterLoggingClasses(engine);
+        RododOzavud::RegisterWebRequestClasses(engine);
         return true;
     }();
     (void)registered;
