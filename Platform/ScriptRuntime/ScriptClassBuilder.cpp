@@ -136,6 +136,10 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::StaticField(std::string_view nam
     return *this;
 }
 
+void ScriptClassBuilderBase::SetDelegateBinder(ScriptClass::DelegateBinder binder) {
+    m_Class->m_DelegateBinder = binder;
+}
+
 void ScriptClassBuilderBase::SetBoxedEntry(ScriptInvoker invoker) {
     m_LastMethod->m_BoxedInvoker = invoker;
 }

@@ -223,6 +223,7 @@ protected:
     void SetEnumBase(ScriptClass* base);
     // The entry that takes a box, for the last added method.
     void SetBoxedEntry(ScriptInvoker invoker);
+    void SetDelegateBinder(ScriptClass::DelegateBinder binder);
 
     ScriptClass* m_Class;
     ScriptField* m_LastField = nullptr;
@@ -243,6 +244,10 @@ public:
             SetKind(false, false, IsFinalizable(), sizeof(T), allocator, nullptr);
             if constexpr (!std::is_void_v<typename T::ScriptBase>) {
                 Parent(T::ScriptBase::StaticClass());
+            }
+            // Typed delegates can be made from a method's metadata.
+            if constexpr (requires { &T::BindMethod; }) {
+                SetDelegateBinder(&T::BindMethod);
             }
             if constexpr (std::is_abstract_v<T>) {
                 Flags(ScriptClassFlags::kAbstract);

@@ -1,6 +1,8 @@
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
+#include "Platform/ScriptRuntime/System/Action.h"
+#include "Platform/ScriptRuntime/System/Func.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
@@ -212,6 +214,30 @@ TEST_F(WebRequestsTest, RuleTextAndFloatLimits) {
     EXPECT_EQ(std::bit_cast<uint32_t>(Api::FloatLimits::FloatMinNormal), 0x00800000u);
     EXPECT_EQ(std::bit_cast<uint32_t>(Api::FloatLimits::FloatMinDenormal), 0x00000001u);
     EXPECT_TRUE(Api::FloatLimits::IsFlushToZeroEnabled);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebRequestsTest, DelegateHelpersGoThroughTheRuntimesDelegateCreation) {
+    using Handler = System::Action<System::String*>;
+    ScriptClass* klass = Api::WWW::StaticClass();
+    System::Reflection::MethodInfo* escape = klass->GetTypeObject()->GetMethod(Text("EscapeUrlText"));
+    ASSERT_NE(escape, nullptr);
+    // EscapeUrlText gives a text back, so it does not fit a delegate that returns nothing.
+    EXPECT_EQ(Raised([&] {
+                  Api::DelegateUtility::CreateDelegateForMethod(escape, Handler::StaticClass()->GetTypeObject(),
+                                                                nullptr);
+              }).rfind("System.ArgumentException", 0),
+              0u);
+    using Escaper = System::Func<System::String*, System::String*>;
+    auto* made = static_cast<Escaper*>(
+        Api::DelegateUtility::CreateDelegateForMethod(escape, Escaper::StaticClass()->GetTypeObject(), nullptr));
+    EXPECT_EQ(Utf8(made->Invoke(Text("a b"))), "a+b");
+    EXPECT_TRUE(Api::DelegateUtility::GetDelegateMethod(made)->Equals(escape));
+    EXPECT_EQ(
+        Raised([] { Api::DelegateUtility::GetDelegateMethod(nullptr); }).rfind("System.NullReferenceException", 0), 0u);
 }
 
 } // namespace

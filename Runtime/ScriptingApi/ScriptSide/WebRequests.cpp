@@ -332,6 +332,17 @@ void RequestForm::AddTextField(System::String* fieldName, System::String* value,
     types->Add(System::String::NewUtf8(type));
 }
 
+// DelegateUtility -----------------------------------------------------------------------------------------
+
+System::Delegate* DelegateUtility::CreateDelegateForMethod(System::Reflection::MethodInfo* method,
+                                                           System::Type* delegateType, System::Object* target) {
+    return System::Delegate::CreateDelegate(delegateType, target, method);
+}
+
+System::Reflection::MethodInfo* DelegateUtility::GetDelegateMethod(System::Delegate* callback) {
+    return ScriptNullCheck(callback)->get_Method();
+}
+
 // RuleTextAttribute, FloatLimits --------------------------------------------------------------------------
 
 void RuleTextAttribute::Construct(System::Object* rule) {
@@ -393,6 +404,10 @@ void RegisterWebRequestClasses(ScriptImage* engine) {
         .Method<&RequestForm::Construct>(".ctor")
         .Method<static_cast<AddText>(&RequestForm::AddTextField)>("AddTextField")
         .Method<static_cast<AddTextWith>(&RequestForm::AddTextField)>("AddTextField");
+    ScriptClassBuilder<DelegateUtility>(engine, "RododOzavud", "DelegateUtility")
+        .Flags(ScriptClassFlags::kSealed | ScriptClassFlags::kAbstract)
+        .Method<&DelegateUtility::CreateDelegateForMethod>("CreateDelegateForMethod", kStatic)
+        .Method<&DelegateUtility::GetDelegateMethod>("GetDelegateMethod", kStatic);
     ScriptClassBuilder<RuleTextAttribute>(engine, "RododOzavud", "RuleTextAttribute")
         .Flags(ScriptClassFlags::kSealed)
         .Field("m_Text", SCRIPT_FIELD(RuleTextAttribute, m_Text), ScriptFieldFlags::kPrivate)

@@ -2,15 +2,19 @@
 
 // The script side of web requests: the script class WWW over the engine's download (reached through the
 // "RododOzavud.WWW::" internal calls), its header-text parser and text decoding, the form class
-// RequestForm, and the small utility members that live beside them (RuleTextAttribute, FloatLimits).
+// RequestForm, and the small utility members that live beside them (the delegate helpers,
+// RuleTextAttribute, FloatLimits).
 
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Attribute.h"
 #include "Platform/ScriptRuntime/System/Collections/Generic/Dictionary.h"
 #include "Platform/ScriptRuntime/System/Collections/Generic/List.h"
+#include "Platform/ScriptRuntime/System/Delegate.h"
 #include "Platform/ScriptRuntime/System/Object.h"
+#include "Platform/ScriptRuntime/System/Reflection/MethodInfo.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/ScriptRuntime/System/Text/Encoding.h"
+#include "Platform/ScriptRuntime/System/Type.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 
 #include <cstdint>
@@ -125,6 +129,18 @@ public:
     static float FloatMinNormal;
     static float FloatMinDenormal;
     static bool IsFlushToZeroEnabled;
+};
+
+// The delegate helpers the engine UI library's event bindings use.
+class DelegateUtility final : public System::Object {
+    SCRIPT_OBJECT(DelegateUtility, System::Object)
+
+public:
+    // The runtime's delegate creation; a mismatch of type, target or signature raises ArgumentException.
+    static System::Delegate* CreateDelegateForMethod(System::Reflection::MethodInfo* method, System::Type* delegateType,
+                                                     System::Object* target);
+    // The method of the delegate (of its last part); a null delegate raises NullReferenceException.
+    static System::Reflection::MethodInfo* GetDelegateMethod(System::Delegate* callback);
 };
 
 void RegisterWebRequestClasses(ScriptImage* engine);
