@@ -129,6 +129,13 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::Field(std::string_view name, Scr
     return *this;
 }
 
+ScriptClassBuilderBase& ScriptClassBuilderBase::Literal(std::string_view name, int64_t value, ScriptTypeResolver type) {
+    Field(name, ScriptFieldSpec{0, type},
+          ScriptFieldFlags::kPublic | ScriptFieldFlags::kStatic | ScriptFieldFlags::kLiteral);
+    m_LastField->m_LiteralValue = value;
+    return *this;
+}
+
 ScriptClassBuilderBase& ScriptClassBuilderBase::StaticField(std::string_view name, void* address,
                                                             ScriptTypeResolver type, uint16_t flags) {
     Field(name, ScriptFieldSpec{0, type}, static_cast<uint16_t>(flags | ScriptFieldFlags::kStatic));

@@ -210,6 +210,8 @@ public:
                                   uint16_t flags = ScriptFieldFlags::kPublic);
     ScriptClassBuilderBase& StaticField(std::string_view name, void* address, ScriptTypeResolver type,
                                         uint16_t flags = ScriptFieldFlags::kPublic);
+    // A public constant of the class's own type, such as a named enumeration value.
+    ScriptClassBuilderBase& Literal(std::string_view name, int64_t value, ScriptTypeResolver type);
     ScriptClassBuilderBase& RawMethod(std::string_view name, ScriptInvoker invoker,
                                       std::vector<ScriptTypeResolver> parameters, ScriptTypeResolver result,
                                       uint16_t flags, ScriptGenericKind generic = ScriptGenericKind::None);
@@ -283,6 +285,11 @@ public:
             SetBoxedEntry(&ScriptInvokeDetail::InvokeOnBoxed<Fn>);
         }
         return *this;
+    }
+
+    // A named value of an enumeration; its boxes print the name.
+    ScriptClassBuilder& EnumValue(std::string_view name, T value) requires std::is_enum_v<T> {
+        return Chain(Literal(name, static_cast<int64_t>(value), &ScriptTypeOf<T>));
     }
 
     template <class V>

@@ -77,6 +77,9 @@ public:
     const ScriptType* GetType() const { return m_Type.Get(); }
     bool IsStatic() const { return (m_Flags & ScriptFieldFlags::kStatic) != 0; }
     void* GetStaticAddress() const { return m_StaticAddress; }
+    // A constant (kLiteral) field's value, such as an enumeration value's.
+    bool IsLiteral() const { return (m_Flags & ScriptFieldFlags::kLiteral) != 0; }
+    int64_t GetLiteralValue() const { return m_LiteralValue; }
     bool HasAttribute(const ScriptClass* attribute) const { return m_Attributes.Has(attribute); }
 
 private:
@@ -86,6 +89,7 @@ private:
     ScriptClass* m_DeclaringClass = nullptr;
     int32_t m_Offset = 0;
     void* m_StaticAddress = nullptr;
+    int64_t m_LiteralValue = 0;
     ScriptLazyType m_Type;
     ScriptAttributeList m_Attributes;
 };

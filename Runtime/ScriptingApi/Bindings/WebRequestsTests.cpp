@@ -204,12 +204,17 @@ TEST_F(WebRequestsTest, FormBoundaryIsLettersAndDigitsAndTextFieldsNameTheirChar
     EXPECT_EQ(Utf8(form->types->get_Item(1)), "text/plain; charset=\"us-ascii\"");
 }
 
+enum class TestRule : int32_t { Optional, Required };
+
 TEST_F(WebRequestsTest, RuleTextAndFloatLimits) {
     auto* rule = new Api::RuleTextAttribute();
     rule->Construct(Text("Required"));
     EXPECT_EQ(Utf8(rule->ToString()), "Required");
-    rule->Construct(static_cast<System::Object*>(System::Box<int32_t>::New(7)));
-    EXPECT_EQ(Utf8(rule->ToString()), "7");
+    static ScriptClass* rules =
+        ScriptClassBuilder<TestRule>(GameImage(), "Game", "TestRule").EnumValue("Required", TestRule::Required).Get();
+    ASSERT_TRUE(rules->IsEnum());
+    rule->Construct(static_cast<System::Object*>(System::Box<TestRule>::New(TestRule::Required)));
+    EXPECT_EQ(Utf8(rule->ToString()), "Required");
 
     EXPECT_EQ(std::bit_cast<uint32_t>(Api::FloatLimits::FloatMinNormal), 0x00800000u);
     EXPECT_EQ(std::bit_cast<uint32_t>(Api::FloatLimits::FloatMinDenormal), 0x00000001u);
