@@ -16,6 +16,7 @@ namespace System {
 class Object;
 class Type;
 class Exception;
+class Delegate;
 } // namespace System
 
 // Class attribute bits as the metadata declares them.
@@ -50,6 +51,9 @@ class ScriptClass {
 public:
     using Allocator = System::Object* (*)();
     using Boxer = System::Object* (*)(const void* value);
+    // Makes a delegate of this delegate class that calls `method` on `target`; null when the method's
+    // signature does not fit the delegate's.
+    using DelegateBinder = System::Delegate* (*)(const ScriptMethod* method, System::Object* target);
 
     const std::string& GetName() const { return m_Name; }
     const std::string& GetNamespace() const { return m_Namespace; }
@@ -124,6 +128,8 @@ public:
     void RunDefaultConstructor(System::Object* object, System::Exception** exception) const;
     // A boxed copy of a value of this value type; null for other classes.
     System::Object* Box(const void* value) const;
+    // Set for delegate classes with a typed signature; null otherwise.
+    DelegateBinder GetDelegateBinder() const { return m_DelegateBinder; }
 
 private:
     friend class ScriptClassBuilderBase;
@@ -151,6 +157,7 @@ private:
     uint32_t m_InstanceSize = 0;
     Allocator m_Allocator = nullptr;
     Boxer m_Boxer = nullptr;
+    DelegateBinder m_DelegateBinder = nullptr;
 
     ScriptClass* m_ElementClass = nullptr;
     std::unique_ptr<ScriptArrayShape> m_Shape;
