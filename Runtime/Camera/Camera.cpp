@@ -507,7 +507,9 @@ void Camera::GetTargetSize(float& width, float& height) const {
         height = float(texture->GetHeight());
         return;
     }
-    if (m_TargetColorBuffers[0] != nullptr) {
+    // Explicit target buffers; the back buffer's surface (stored when a render activates it) measures as
+    // the display or screen below.
+    if (m_TargetColorBuffers[0] != nullptr && m_TargetColorBuffers[0]->backBuffer == 0) {
         width = float(m_TargetColorBuffers[0]->width);
         height = float(m_TargetColorBuffers[0]->height);
         return;

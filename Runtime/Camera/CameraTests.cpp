@@ -334,6 +334,12 @@ TEST_F(CameraTest, TargetBuffersRefuseMixedSourcesAndTexturesReleaseToTheBackBuf
     EXPECT_FALSE(camera.SetTargetBuffers(1, &textureColor, depth));
     EXPECT_TRUE(log.Has("You're trying to mix color and depth buffers from RenderTexture and from screen."));
 
+    const CameraRenderBuffer textureDepth{texture->GetInstanceID(), texture->GetDepthSurface()};
+    EXPECT_TRUE(camera.SetTargetBuffers(1, &textureColor, textureDepth));
+    EXPECT_EQ(camera.ComputePixelViewport(), Rectf(0, 0, 64, 32)) << "measured on the explicit buffers";
+    EXPECT_EQ(camera.GetTargetBufferOwner(0), texture->GetInstanceID());
+    EXPECT_FALSE(camera.HasTargetTexture());
+
     camera.SetTargetTexture(texture);
     EXPECT_EQ(camera.ComputePixelViewport(), Rectf(0, 0, 64, 32));
     EXPECT_FLOAT_EQ(camera.GetAspect(), 2.0f);

@@ -16,8 +16,9 @@ inline bool BoxOutsidePlane(const AABB& box, const Plane& p) {
     return distance + radius < 0.0f;
 }
 
+typedef int int4 __attribute__((vector_size(16)));
+
 inline float4 Abs4(float4 v) {
-    typedef int int4 __attribute__((vector_size(16)));
     return std::bit_cast<float4>(std::bit_cast<int4>(v) & 0x7FFFFFFF);
 }
 
@@ -68,15 +69,15 @@ int PackPlanesForSimd(const Plane* planes, int count, PackedPlanes4* out) {
 bool BoxInsidePackedPlanes(const AABB& box, const PackedPlanes4* planes, int count) {
     const float4 mx = Splat(box.m_Center.x), my = Splat(box.m_Center.y), mz = Splat(box.m_Center.z);
     const float4 ex = Splat(box.m_Extent.x), ey = Splat(box.m_Extent.y), ez = Splat(box.m_Extent.z);
+    // Lanes outside any plane, gathered over the groups without a branch per group.
+    int4 outside = {0, 0, 0, 0};
     for (int g = 0; g < count / 4; ++g) {
         const float4 a = Load4(planes[g].a), b = Load4(planes[g].b), c = Load4(planes[g].c);
         const float4 distance = a * mx + b * my + c * mz + Load4(planes[g].d);
         const float4 radius = Abs4(a) * ex + Abs4(b) * ey + Abs4(c) * ez;
-        if (AnyNegative(distance + radius)) {
-            return false;
-        }
+        outside |= (distance + radius) < Splat(0.0f);
     }
-    return true;
+    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
 }
 
 bool SphereInsidePackedPlanes(const Sphere& sphere, const PackedPlanes4* planes, int count) {

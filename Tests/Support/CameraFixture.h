@@ -7,6 +7,7 @@
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
@@ -47,6 +48,8 @@ class CameraFixture : public testing::Test {
 protected:
     void SetUp() override {
         EnsureObjectModel();
+        // Gamma space unless a test asks otherwise (an earlier test may have left its answer cached).
+        ResetCachedActiveColorSpaceForTests();
         SizedScreen::width = 1000;
         SizedScreen::height = 500;
         SetScreenManagerFactory([]() -> ScreenManager* { return new SizedScreen(); });
