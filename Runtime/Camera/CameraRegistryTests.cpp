@@ -14,22 +14,23 @@ namespace {
 
 using TestSupport::CameraFixture;
 
+// The cameras in the order the registry renders them: off-screen first, then on-screen.
+std::vector<Camera*> RenderOrder() {
+    const CameraRegistry& registry = GetCameraRegistry();
+    std::vector<Camera*> order;
+    for (const dynamic_array<int32_t>* list : {&registry.GetOffScreenCameras(), &registry.GetOnScreenCameras()}) {
+        for (int32_t id : *list) {
+            order.push_back(dynamic_cast<Camera*>(FindObjectByInstanceID(id)));
+        }
+    }
+    return order;
+}
+
 class CameraRegistryTest : public CameraFixture {
 protected:
     void TearDown() override {
         textures.Clear();
         CameraFixture::TearDown();
-    }
-    // The cameras in the order the registry renders them: off-screen first, then on-screen.
-    std::vector<Camera*> RenderOrder() const {
-        const CameraRegistry& registry = GetCameraRegistry();
-        std::vector<Camera*> order;
-        for (const dynamic_array<int32_t>* list : {&registry.GetOffScreenCameras(), &registry.GetOnScreenCameras()}) {
-            for (int32_t id : *list) {
-                order.push_back(dynamic_cast<Camera*>(FindObjectByInstanceID(id)));
-            }
-        }
-        return order;
     }
     // Solid-colour cameras clear; the clears' colours tell which camera ran.
     Camera& MakeColoredCamera(const char* name, float depth, float red) {
@@ -73,6 +74,7 @@ TEST_F(CameraRegistryTest, CamerasRenderByDepthAndEqualDepthsInAdditionOrder) {
 TEST_F(CameraRegistryTest, ChangesDuringARenderWaitUntilItEnds) {
     Camera& a = MakeColoredCamera("A", 0, 0.1f);
     Camera& b = MakeColoredCamera("B", 1, 0.2f);
+    Camera& c = MakeColoredCamera("C", 2, 0.3f);
     CameraRegistry& registry = GetCameraRegistry();
     GetGraphicsCaps().hasRenderToTexture = true;
     RenderTexture::CreateRenderTextureMap();
@@ -81,27 +83,32 @@ TEST_F(CameraRegistryTest, ChangesDuringARenderWaitUntilItEnds) {
     texture->SetHeight(8);
     Camera& offscreen = MakeColoredCamera("Off", 10, 0.9f);
     offscreen.SetTargetTexture(texture);
-    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&offscreen, &a, &b})) << "a texture camera runs first";
+    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&offscreen, &a, &b, &c})) << "a texture camera runs first";
 
+    // The reflection-probe update runs inside the off-screen operation, as a script callback would: a
+    // depth change and a disabled camera, with the lists as they were until the operation ends.
+    static std::vector<Camera*> gSeenInside;
+    gSeenInside.clear();
     static Camera* gA;
-    static Camera* gB;
+    static Camera* gC;
     gA = &a;
-    gB = &b;
-    // The reflection-probe update runs inside the off-screen operation, as a script callback would.
+    gC = &c;
     LightingServices services{};
     services.updateRealtimeReflectionProbes = [] {
-        gA->SetDepth(3);
-        gB->SetEnabled(false);
+        gA->SetDepth(5);
+        gC->SetEnabled(false);
+        gSeenInside = RenderOrder();
     };
     SetLightingServices(services);
     registry.RenderOffscreenCameras();
     SetLightingServices(LightingServices{});
+    EXPECT_EQ(gSeenInside, (std::vector<Camera*>{&offscreen, &a, &b, &c}));
     EXPECT_FALSE(registry.IsRendering());
-    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&offscreen, &a}));
+    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&offscreen, &b, &a})) << "re-sorted and removed at the end";
     EXPECT_EQ(ClearedReds(), (std::vector<float>{0.9f}));
     EXPECT_EQ(device.clears[0].scissor, (RectInt{0, 0, 8, 8})) << "the texture camera clears its texture";
     offscreen.SetTargetTexture(nullptr);
-    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&a, &offscreen}));
+    EXPECT_EQ(RenderOrder(), (std::vector<Camera*>{&b, &a, &offscreen}));
 }
 
 TEST_F(CameraRegistryTest, OnlyActiveDisplaysRenderAndInvalidCamerasAreSkipped) {
