@@ -215,6 +215,10 @@ struct GraphicsCaps {
     bool hasDepthTextureSampling = false;
     bool noDepthTextureSampling = false; // a restriction against sampling depth surfaces
     bool hasMultisampling = false;
+    // Multiple render targets of different bit depths (HDR with deferred shading); image effects on a
+    // multisampled back buffer (neither back end offers them).
+    bool hasMixedBitDepthRenderTargets = false;
+    bool hasMultisampledBackBufferImageEffects = false;
     bool samplesMultisampledDirectly = false;
     bool renderTexturesNeedNoFlip = false;
     bool filtersHalfFloatRenderTextures = true;

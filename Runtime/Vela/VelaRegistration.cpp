@@ -14,6 +14,7 @@
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Player/BehaviourRenderHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/Coroutine.h"
@@ -347,6 +348,9 @@ const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     InstallObjectBridge();
     InstallScriptComponentHooks();
+    BehaviourRenderHooks render = GetBehaviourRenderHooks();
+    render.callRenderObject = [](Behaviour& behaviour) { static_cast<VelaBehaviour&>(behaviour).CallRenderObject(); };
+    SetBehaviourRenderHooks(render);
     SetScriptExecutionOrderFunction([](Object& component) {
         auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
         VelaScript* script = behaviour != nullptr ? behaviour->GetScriptReference().Dereference() : nullptr;
