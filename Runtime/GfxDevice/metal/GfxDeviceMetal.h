@@ -24,6 +24,15 @@ public:
     void Acquire();
     // Releases the four buffers.
     void Reset();
+    // A draw's block: starts after the previous one; each stage's constant buffer takes a 256-aligned
+    // sub-block. The layout answers false (block left empty) when the block exceeds one buffer.
+    void BeginBlock();
+    void AddStage(int32_t stage, int32_t size);
+    bool FinishBlockLayout();
+    // The CPU address of a stage's sub-block in the current block (null without a buffer).
+    uint8_t* StageAddress(int32_t stage) const;
+    // After a draw: the next block starts as a copy of this one (in a fresh buffer when it would not fit).
+    void CopyForward();
 
     mtl::Buffer* GetBuffer(int32_t slot) const { return m_Buffers[slot].Get(); }
     int32_t GetCurrentSlot() const { return m_CurrentSlot; }
@@ -126,8 +135,25 @@ public:
 
     // --- Programs ---
     void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
+    // Also unbinds the program (and its parameters) from every stage.
+    void DestroyGpuProgram(GpuProgram* program) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // stage: 0 vertex to 4 geometry.
     bool IsShaderActive(int32_t stage) const override;
+    // Binds the programs of a pass: lays out the draw's constant block and writes their values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const ShaderPropertySheet* properties) override;
+    // Writes again what the sheet holds into the current block.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Before the draws: the built-in matrices into the block, the block bound, then copied forward.
+    void BeforeDrawCall() override;
+    // Where a bound stage's constants go (stage 1 vertex, 2 fragment); null when the stage has no constant
+    // buffer or the draw's constants were refused.
+    uint8_t* GetStageConstants(int32_t stage);
+    // The current pass's constants did not fit in a buffer: its draws are refused.
+    bool AreConstantsRefused() const { return m_ConstantsRefused; }
+    GpuProgramMetal* GetBoundProgram(int32_t stage) const { return m_Programs[stage]; }
 
     // --- Buffers and vertex declarations ---
     IndexBuffer* CreateIndexBuffer() override;
@@ -147,11 +173,6 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
-    void BeforeDrawCall() override;
-    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
-                              const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override;
     void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                           int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
@@ -230,6 +251,9 @@ private:
         }
     };
 
+    // Writes the bound programs' values: the whole pass from the sheet, or only what the sheet holds.
+    void ApplyBoundPrograms(const ShaderPropertySheet* properties, bool overridingOnly);
+
     ConstantBufferRing m_ConstantBuffers;
     InterningMap<GfxBlendState, DeviceBlendState> m_BlendStates;
     InterningMap<GfxDepthState, DeviceDepthState> m_DepthStates;
@@ -257,6 +281,7 @@ private:
     // Programs and their parameters by stage (index 1 vertex, 2 fragment).
     GpuProgramMetal* m_Programs[6] = {};
     const GpuProgramParameters* m_ProgramParameters[6] = {};
+    bool m_ConstantsRefused = false;
 
     VertexDeclarationCacheMetal m_VertexDeclarations;
     RectInt m_Viewport, m_Scissor; // as the callers gave them
