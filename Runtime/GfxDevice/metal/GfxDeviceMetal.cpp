@@ -218,6 +218,7 @@ GfxDeviceMetal::~GfxDeviceMetal() {
     m_ConstantBuffers.Reset();
     m_DefaultAttributes.Reset();
     m_DepthStencilStates.clear();
+    m_SamplerStates.clear();
     // The base must not free the context's back-buffer records.
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
@@ -240,17 +241,6 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) {
 
 void GfxDeviceMetal::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
                                  VertexDeclaration*, const ChannelAssigns&) {}
-void GfxDeviceMetal::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
-void GfxDeviceMetal::SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) {}
-void GfxDeviceMetal::UploadTexture2D(uint32_t, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t, int32_t, int32_t) {}
-void GfxDeviceMetal::UploadTextureSubData2D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                            int32_t, int32_t) {}
-void GfxDeviceMetal::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t,
-                                       int32_t) {}
-void GfxDeviceMetal::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t) {}
-void GfxDeviceMetal::DeleteTexture(uint32_t) {}
 bool GfxDeviceMetal::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {
     return true;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalContext.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -168,12 +169,10 @@ public:
     // The device's dynamic vertex buffer arrives with the generic dynamic VBO; until then there is none.
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
 
-    // --- Still to come with the draws, constants, textures, surfaces and readback of this device: these
-    // do nothing (the programs' parameters, texture uploads and surfaces' textures are not made yet) ---
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override;
+    // --- Textures and samplers ---
+    // stage: 0 vertex, 1 fragment; an id already bound at a unit is not sent again.
     void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override;
+    // The mip bias is not used; the settings apply at the next binding.
     void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                           int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
                           int32_t depthCompareMode) override;
@@ -187,6 +186,24 @@ public:
     void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(uint32_t textureID) override;
+    void RegisterNativeTexture(uint32_t textureID, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(uint32_t textureID) override;
+    intptr_t GetNativeTexturePointer(uint32_t textureID) override;
+    void SetTextureName(uint32_t textureID, const char* name) override;
+    // The sampler state of 8 settings bytes, made and labelled "Sampler_flt<f>_wrap<w>" on first request.
+    mtl::SamplerState* MetalGetSamplerState(const uint8_t settings[8]);
+    // Sends the id's texture and sampler to the open pass (stage 1 vertex, 2 fragment); false for an
+    // unknown id.
+    bool MetalBindTexture(int32_t stage, int32_t unit, int32_t samplerUnit, uint32_t textureID);
+    // A new pass lost the bindings: sends the recorded ones again.
+    void ResendBoundTextures();
+    size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
+
+    // --- Still to come with the draws, constants, textures, surfaces and readback of this device: these
+    // do nothing (the programs' parameters, texture uploads and surfaces' textures are not made yet) ---
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
@@ -254,7 +271,13 @@ private:
     // Writes the bound programs' values: the whole pass from the sheet, or only what the sheet holds.
     void ApplyBoundPrograms(const ShaderPropertySheet* properties, bool overridingOnly);
 
+    static constexpr int32_t kBoundTextureUnits = 32;
+    using SamplerKey = std::array<uint8_t, 8>;
+
     ConstantBufferRing m_ConstantBuffers;
+    std::map<SamplerKey, mtl::Ref<mtl::SamplerState>> m_SamplerStates;
+    uint32_t m_BoundTextures[6][kBoundTextureUnits] = {};
+    int32_t m_BoundSamplers[6][kBoundTextureUnits] = {};
     InterningMap<GfxBlendState, DeviceBlendState> m_BlendStates;
     InterningMap<GfxDepthState, DeviceDepthState> m_DepthStates;
     InterningMap<GfxStencilState, DeviceStencilState> m_StencilStates;
