@@ -241,26 +241,3 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) {
 
 void GfxDeviceMetal::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
                                  VertexDeclaration*, const ChannelAssigns&) {}
-bool GfxDeviceMetal::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return true;
-}
-bool GfxDeviceMetal::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return true;
-}
-void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
-    if (surface == nullptr) {
-        return;
-    }
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    AssignRetained(metal->texture, nullptr);
-    AssignRetained(metal->secondTexture, nullptr);
-}
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
-bool GfxDeviceMetal::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) {
-    return false;
-}
-bool GfxDeviceMetal::ReadbackImage(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
-}
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {
-}

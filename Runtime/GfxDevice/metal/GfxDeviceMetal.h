@@ -11,6 +11,8 @@
 #include <memory>
 
 class GpuProgramMetal;
+class ImageBuffer;
+class ImageView;
 
 // The shader constants' ring: one large Metal buffer per frame slot, four slots, taken anew when the GPU
 // may still read a slot's buffer.
@@ -199,21 +201,26 @@ public:
     void ResendBoundTextures();
     size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
 
-    // --- Still to come with the draws, constants, textures, surfaces and readback of this device: these
-    // do nothing (the programs' parameters, texture uploads and surfaces' textures are not made yet) ---
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override;
+    // --- Render surfaces and readback ---
+    // Always true: an unknown format or a texture-less surface gets no texture (passes leave it out).
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // The destination shows the source's resolve texture.
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // False, writing nothing, when the surface has no texture or the region lies outside it.
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
+    // Same formats: a GPU copy; otherwise through half-float RGBA on the CPU.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
 
+    // --- Still to come with the draws of this device: does nothing yet ---
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
     // --- Fixed-function state as the draws send it ---
     // The depth-stencil state of a key, made and labelled "DepthState_#<n>" on first request.
     mtl::DepthStencilState* MetalGetDepthStencilState(const DepthStencilKeyMetal& key);
@@ -247,6 +254,9 @@ protected:
     GpuProgram* CreateApiGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
 
 private:
+    bool ReadbackIntoView(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                          const ImageView& destination, int32_t destX, int32_t destY);
+
     template <class Desc, class State>
     struct InterningMap {
         struct Less {
@@ -322,6 +332,18 @@ private:
 GfxDevice* CreateGfxDeviceMetal();
 // Fills the capabilities record for the shell's Metal device.
 void InitMetalGraphicsCaps(GraphicsCaps& caps);
+
+// --- Render surfaces ---
+mtl::PixelFormat MetalRenderTextureFormatToPixelFormat(int32_t format, bool sRGB);
+// The texture format a readback of that pixel format gives.
+int32_t MetalPixelFormatToTextureFormat(mtl::PixelFormat format);
+// Makes the surface's texture (registered under its id) from a descriptor it answers (null on failure).
+mtl::Ref<mtl::TextureDescriptor> MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, mtl::PixelFormat format);
+// Reads a region (origin bottom-left) of the surface's resolve texture or texture into the image, rows
+// top first, after all work so far completed; the command buffer is gone afterwards. False when there is
+// no texture or the region lies outside it.
+bool MetalReadbackRenderTarget(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                               ImageBuffer& image);
 
 // --- The frame as the shell drives it, and the passes ---
 // Opens the frame with the display's colour and depth records: next frame number, command buffer,
