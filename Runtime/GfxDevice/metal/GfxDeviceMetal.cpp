@@ -219,6 +219,7 @@ GfxDeviceMetal::~GfxDeviceMetal() {
     m_DefaultAttributes.Reset();
     m_DepthStencilStates.clear();
     m_SamplerStates.clear();
+    m_PipelineStates.clear();
     // The base must not free the context's back-buffer records.
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
@@ -238,6 +239,3 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) {
 }
 
 // --- Parts of the device still to come (draws, constants, textures, surfaces, readback) ---
-
-void GfxDeviceMetal::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
-                                 VertexDeclaration*, const ChannelAssigns&) {}

@@ -63,6 +63,23 @@ struct DepthStencilKeyMetal {
     uint8_t hasStencil;
 };
 
+// The key of a render pipeline state: zero-filled first so that padding compares equal.
+struct RenderPipelineKeyMetal {
+    const GpuProgramMetal* vertex;
+    const GpuProgramMetal* fragment;
+    const VertexDeclaration* declaration;
+    const DeviceBlendState* blend;
+    ChannelAssigns channels;
+    uint8_t strides[4];
+    uint64_t colorFormats[kMaxSupportedRenderTargets];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t hasStencil;
+    uint8_t needsDefaultStream;
+};
+
 // The graphics device over Metal (our Metal-shaped layer), renderer 16. Made by CreateGfxDeviceMetal; its
 // process-wide state is the MetalContext. The frame is driven by the shell (MetalBeginFrame,
 // MetalEndFrame); passes open lazily and close when the targets change or the frame is presented.
@@ -217,10 +234,18 @@ public:
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
 
-    // --- Still to come with the draws of this device: does nothing yet ---
+    // --- Draws ---
+    // One Metal draw per range, with the pipeline state of the programs, layout, blend state and targets.
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override;
+    // The cached state of a key (null, also cached, when it failed to build).
+    mtl::RenderPipelineState* MetalGetRenderPipelineState(const RenderPipelineKeyMetal& key);
+    RenderPipelineKeyMetal MakeRenderPipelineKey(const VertexStreamSource* streams, int32_t streamCount,
+                                                 VertexDeclaration* declaration, const ChannelAssigns& channels,
+                                                 bool hasDepth, bool hasStencil) const;
+    size_t GetPipelineStateCount() const { return m_PipelineStates.size(); }
+
     // --- Fixed-function state as the draws send it ---
     // The depth-stencil state of a key, made and labelled "DepthState_#<n>" on first request.
     mtl::DepthStencilState* MetalGetDepthStencilState(const DepthStencilKeyMetal& key);
@@ -293,6 +318,12 @@ private:
     InterningMap<GfxStencilState, DeviceStencilState> m_StencilStates;
     InterningMap<GfxRasterState, DeviceRasterState> m_RasterStates;
     std::map<DepthStencilKeyMetal, mtl::Ref<mtl::DepthStencilState>, KeyLess> m_DepthStencilStates;
+    struct PipelineKeyLess {
+        bool operator()(const RenderPipelineKeyMetal& a, const RenderPipelineKeyMetal& b) const {
+            return std::memcmp(&a, &b, sizeof(RenderPipelineKeyMetal)) < 0;
+        }
+    };
+    std::map<RenderPipelineKeyMetal, mtl::Ref<mtl::RenderPipelineState>, PipelineKeyLess> m_PipelineStates;
     int32_t m_DepthStencilLabelCount = 0;
 
     const DeviceBlendState* m_Blend = nullptr;
