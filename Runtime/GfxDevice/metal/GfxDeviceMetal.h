@@ -376,6 +376,21 @@ mtl::Ref<mtl::TextureDescriptor> MetalCreateSurfaceTexture(RenderSurfaceMetal& s
 bool MetalReadbackRenderTarget(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height,
                                ImageBuffer& image);
 
+// What the shell knows of a surface it wraps around its drawable.
+struct MetalExternalSurfaceDesc {
+    int32_t width = 0, height = 0, volumeDepth = 1, samples = 1;
+    bool backBuffer = false;
+};
+// The surface's texture id, or a new one from the device when it has none; the texture is registered
+// under it.
+uint32_t MetalRegisterExternalTexture(RenderSurfaceBase* surface, mtl::Texture* texture);
+// Fills a record (allocated when null) for the shell's textures; flag 64 makes a texture-less surface.
+// The shell stores its textures into the record afterwards.
+RenderSurfaceBase* MetalSetupExternalSurface(RenderSurfaceBase* surface, bool color, int32_t dimension,
+                                             uint32_t textureID, mtl::PixelFormat format, uint32_t flags,
+                                             const MetalExternalSurfaceDesc& desc);
+RenderSurfaceBase* MetalCreateTexturelessSurface(bool color, const MetalExternalSurfaceDesc& desc);
+
 // --- The frame as the shell drives it, and the passes ---
 // Opens the frame with the display's colour and depth records: next frame number, command buffer,
 // back buffer bound with its clears.

@@ -289,3 +289,75 @@ void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfa
     context.renderPassOpen = false;
     ForgetCachedState();
 }
+
+// --- The shell's surfaces around its drawable ---
+
+namespace {
+
+GfxDeviceMetal* CurrentDevice() {
+    if (!IsGfxDeviceCreated() || GetRealGfxDevice().GetRenderer() != kGfxRendererMetal) {
+        return nullptr;
+    }
+    return static_cast<GfxDeviceMetal*>(&GetRealGfxDevice());
+}
+
+void SetupTextureless(RenderSurfaceMetal& surface, bool color, const MetalExternalSurfaceDesc& desc) {
+    // The plain fields only: the shell's textures stay in the record.
+    std::memset(static_cast<void*>(static_cast<RenderSurfaceBase*>(&surface)), 0, sizeof(RenderSurfaceBase));
+    surface.samples = 1;
+    surface.dim = 2;
+    surface.colorSurface = color ? 1 : 0;
+    surface.width = desc.width;
+    surface.height = desc.height;
+    surface.backBuffer = desc.backBuffer ? 1 : 0;
+    surface.flags = kSurfaceMetalTextureless;
+}
+
+} // namespace
+
+uint32_t MetalRegisterExternalTexture(RenderSurfaceBase* surface, mtl::Texture* texture) {
+    uint32_t id = surface != nullptr ? surface->textureID : 0;
+    if (id == 0) {
+        GfxDeviceMetal* device = CurrentDevice();
+        id = device != nullptr ? device->CreateTextureID() : 0;
+    }
+    if (texture != nullptr && id != 0) {
+        RegisterMetalTexture(id, texture);
+    }
+    return id;
+}
+
+RenderSurfaceBase* MetalSetupExternalSurface(RenderSurfaceBase* base, bool color, int32_t dimension, uint32_t textureID,
+                                             mtl::PixelFormat, uint32_t flags, const MetalExternalSurfaceDesc& desc) {
+    if (base == nullptr) {
+        GfxDeviceMetal* device = CurrentDevice();
+        if (device == nullptr) {
+            return nullptr;
+        }
+        base = device->AllocRenderSurface(color);
+    }
+    auto& surface = *static_cast<RenderSurfaceMetal*>(base);
+    if ((flags & kSurfaceMetalTextureless) != 0) {
+        SetupTextureless(surface, color, desc);
+        return base;
+    }
+    surface.textureID = textureID;
+    surface.flags = flags;
+    surface.dim = dimension;
+    surface.width = desc.width;
+    surface.height = desc.height;
+    surface.volumeDepth = desc.volumeDepth;
+    surface.samples = std::clamp(desc.samples, 1, 4);
+    surface.backBuffer = desc.backBuffer ? 1 : 0;
+    return base;
+}
+
+RenderSurfaceBase* MetalCreateTexturelessSurface(bool color, const MetalExternalSurfaceDesc& desc) {
+    GfxDeviceMetal* device = CurrentDevice();
+    if (device == nullptr) {
+        return nullptr;
+    }
+    RenderSurfaceBase* base = device->AllocRenderSurface(color);
+    SetupTextureless(*static_cast<RenderSurfaceMetal*>(base), color, desc);
+    return base;
+}

@@ -175,3 +175,43 @@ TEST(MetalSurfaces, GrabsCopyOnTheGpuForEqualFormatsAndConvertOtherwise) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MetalSurfaces, TheShellsSurfacesAroundItsDrawable) {
+    MetalDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    mtl::Ref<mtl::Texture> drawable = device.MakeTexture(mtl::kPixelFormatBGRA8Unorm, 32, 16);
+    MetalExternalSurfaceDesc desc;
+    desc.width = 32;
+    desc.height = 16;
+    desc.samples = 8;
+    desc.backBuffer = true;
+    const uint32_t id = MetalRegisterExternalTexture(nullptr, drawable.Get());
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(device->GetNativeTexturePointer(id), reinterpret_cast<intptr_t>(drawable.Get()));
+    RenderSurfaceBase* color =
+        MetalSetupExternalSurface(nullptr, true, 2, id, mtl::kPixelFormatBGRA8Unorm, kSurfaceMetalSRGB, desc);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->textureID, id);
+    EXPECT_EQ(color->samples, 4); // at most four Metal samples
+    EXPECT_EQ(color->width, 32);
+    EXPECT_EQ(color->flags, kSurfaceMetalSRGB);
+    EXPECT_EQ(color->backBuffer, 1);
+    // A surface that has an id keeps it.
+    EXPECT_EQ(MetalRegisterExternalTexture(color, drawable.Get()), id);
+
+    RenderSurfaceBase* depth = MetalCreateTexturelessSurface(false, desc);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->flags, kSurfaceMetalTextureless);
+    EXPECT_EQ(depth->samples, 1);
+    EXPECT_EQ(depth->colorSurface, 0);
+    EXPECT_EQ(depth->height, 16);
+    // Naming a texture-less surface touches nothing.
+    device->SetRenderSurfaceName(depth, "ignored");
+    device->DeleteTexture(id);
+    device->FreeRenderSurface(color);
+    device->FreeRenderSurface(depth);
+}
+
+} // namespace
