@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/MetalFixture.h"
@@ -184,6 +185,32 @@ TEST(MetalConstants, ThePassValuesLandAtTheirOffsetsAndTheSheetOverridesThem) {
     EXPECT_EQ(At<uint16_t>(block, 22), 0x3C00);
     EXPECT_EQ(At<float>(block, 32 + 5 * 4), 7.0f); // not in the sheet: kept
     device.FinishFrame();
+}
+
+TEST(MetalConstants, TheProgramsTexturesAreBoundAfterItsValues) {
+    MetalDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    mtl::Ref<mtl::Texture> texture = device.MakeTexture(mtl::kPixelFormatRGBA8Unorm, 2, 2);
+    RegisterMetalTexture(9201, texture.Get());
+    device.StartFrame();
+    StageProgram fragment(kGpuProgramMetalFS, 16);
+    fragment.parameters.AddVectorParam("_GainR6", 0, GpuProgramParameters::kTypeFloat, 1, fragment.buffer, nullptr);
+    fragment.parameters.AddTextureParam("_MainTexR6", 3, 2, 2, nullptr);
+    ShaderPropertySheet sheet(kMemShader);
+    sheet.SetFloat(FastPropertyName("_GainR6"), 0, 0.25f);
+    sheet.SetTextureID(FastPropertyName("_MainTexR6"), 9201, 2);
+    device.Calls().Clear();
+    Bind(*device, nullptr, &fragment, &sheet);
+    EXPECT_EQ(At<float>(device->GetStageConstants(2), 0), 0.25f);
+    const auto textures = device.Calls().Named("setFragmentTexture");
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].args[0].object, texture.Get());
+    EXPECT_EQ(textures[0].Int(1), 3);
+    const auto samplers = device.Calls().Named("setFragmentSamplerState");
+    ASSERT_EQ(samplers.size(), 1u);
+    EXPECT_EQ(samplers[0].Int(1), 2);
+    device.FinishFrame();
+    UnregisterMetalTexture(9201);
 }
 
 TEST(MetalConstants, BuiltinMatricesAreWrittenBeforeTheDrawAndTheBlockIsCopiedForward) {
