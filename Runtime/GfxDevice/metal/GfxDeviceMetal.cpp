@@ -218,51 +218,12 @@ GfxDeviceMetal::~GfxDeviceMetal() {
     m_ConstantBuffers.Reset();
     m_DefaultAttributes.Reset();
     m_DepthStencilStates.clear();
+    m_SamplerStates.clear();
+    m_PipelineStates.clear();
     // The base must not free the context's back-buffer records.
     m_BackBufferColor = nullptr;
     m_BackBufferDepth = nullptr;
     ReleaseMetalContextResources();
-}
-
-// --- Constant-buffer ring (the frame advances it; the draws' use of it comes with the constants) ---
-
-void ConstantBufferRing::Acquire() {
-    const MetalContext& context = gContext;
-    const int32_t frame = context.frameNumber.load();
-    if (!m_Buffers[m_CurrentSlot] || m_LastUsedFrame[m_CurrentSlot] > context.completedFrameNumber.load()) {
-        // The command buffers that used the old buffer keep it alive.
-        m_Buffers[m_CurrentSlot] = MetalNewBuffer(nullptr, kBufferSize);
-        if (m_Buffers[m_CurrentSlot]) {
-            char label[32];
-            std::snprintf(label, sizeof label, "ConstBuffer_%i", frame);
-            m_Buffers[m_CurrentSlot]->SetLabel(label);
-        }
-    }
-    m_LastUsedFrame[m_CurrentSlot] = frame;
-    m_Contents = m_Buffers[m_CurrentSlot] ? static_cast<uint8_t*>(m_Buffers[m_CurrentSlot]->Contents()) : nullptr;
-    m_Used = 0;
-}
-
-void ConstantBufferRing::NextFrame() {
-    m_CurrentSlot = (m_CurrentSlot + 1) % kSlotCount;
-    Acquire();
-    for (int32_t& offset : m_StageOffsets) {
-        offset = 0;
-    }
-    m_BlockSize = 0;
-}
-
-void ConstantBufferRing::Reset() {
-    for (mtl::Ref<mtl::Buffer>& buffer : m_Buffers) {
-        buffer.Reset();
-    }
-    for (int32_t& frame : m_LastUsedFrame) {
-        frame = 0;
-    }
-    m_Contents = nullptr;
-    m_Used = 0;
-    m_BlockSize = 0;
-    m_CurrentSlot = 0;
 }
 
 // --- Programs ---
@@ -277,81 +238,4 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) {
     }
 }
 
-bool GfxDeviceMetal::IsShaderActive(int32_t stage) const {
-    return stage >= 0 && stage < 6 && m_Programs[stage] != nullptr;
-}
-
-// --- Transforms ---
-
-void GfxDeviceMetal::SetWorldMatrix(const Matrix4x4f& matrix) {
-    m_World = matrix;
-    m_TransformDirty |= 1u;
-}
-
-void GfxDeviceMetal::SetViewMatrix(const Matrix4x4f& matrix) {
-    m_BuiltinParams.matrices[kBuiltinMatrixView] = matrix;
-    MultiplyMatrices4x4(m_BuiltinParams.matrices[kBuiltinMatrixProjection], matrix,
-                        m_BuiltinParams.matrices[kBuiltinMatrixViewProjection]);
-    m_World.SetIdentity();
-    m_TransformDirty |= 3u;
-}
-
-void GfxDeviceMetal::SetProjectionMatrix(const Matrix4x4f& matrix) {
-    m_Projection = matrix;
-    Matrix4x4f device = matrix;
-    CalculateDeviceProjectionMatrix(device, false, m_ProjectionFlipY);
-    m_BuiltinParams.matrices[kBuiltinMatrixProjection] = device;
-    m_TransformDirty |= 4u;
-}
-
-const Matrix4x4f& GfxDeviceMetal::GetWorldViewMatrix() {
-    if ((m_TransformDirty & 3u) != 0) {
-        MultiplyMatrices4x4(m_BuiltinParams.matrices[kBuiltinMatrixView], m_World, m_WorldView);
-        m_TransformDirty &= ~3u;
-    }
-    return m_WorldView;
-}
-
 // --- Parts of the device still to come (draws, constants, textures, surfaces, readback) ---
-
-void GfxDeviceMetal::DrawBuffers(GfxBuffer*, const VertexStreamSource*, int32_t, const DrawBuffersRange*, int32_t,
-                                 VertexDeclaration*, const ChannelAssigns&) {}
-void GfxDeviceMetal::BeforeDrawCall() {}
-void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const[kShaderStageCount],
-                                          const GpuProgramParameters* const[kShaderStageCount],
-                                          const ShaderPropertySheet*) {}
-void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet&) {}
-void GfxDeviceMetal::SetTextures(int32_t, int32_t, const GfxTextureBinding*) {}
-void GfxDeviceMetal::SetTextureParams(int32_t, int32_t, int32_t, int32_t, int32_t, float, bool, bool, int32_t) {}
-void GfxDeviceMetal::UploadTexture2D(uint32_t, int32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t, int32_t, int32_t) {}
-void GfxDeviceMetal::UploadTextureSubData2D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t,
-                                            int32_t, int32_t) {}
-void GfxDeviceMetal::UploadTextureCube(uint32_t, const uint8_t*, size_t, size_t, int32_t, int32_t, int32_t, uint32_t,
-                                       int32_t) {}
-void GfxDeviceMetal::UploadTexture3D(uint32_t, const uint8_t*, size_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t) {}
-void GfxDeviceMetal::DeleteTexture(uint32_t) {}
-bool GfxDeviceMetal::CreateColorSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return true;
-}
-bool GfxDeviceMetal::CreateDepthSurfacePlatform(RenderSurfaceBase*, int32_t) {
-    return true;
-}
-void GfxDeviceMetal::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) {
-    if (surface == nullptr) {
-        return;
-    }
-    auto* metal = static_cast<RenderSurfaceMetal*>(surface);
-    AssignRetained(metal->texture, nullptr);
-    AssignRetained(metal->secondTexture, nullptr);
-}
-void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
-bool GfxDeviceMetal::CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) {
-    return false;
-}
-bool GfxDeviceMetal::ReadbackImage(void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return false;
-}
-void GfxDeviceMetal::GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) {
-}

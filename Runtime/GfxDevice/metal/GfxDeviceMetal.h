@@ -5,11 +5,14 @@
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/MetalContext.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
 
 class GpuProgramMetal;
+class ImageBuffer;
+class ImageView;
 
 // The shader constants' ring: one large Metal buffer per frame slot, four slots, taken anew when the GPU
 // may still read a slot's buffer.
@@ -24,6 +27,15 @@ public:
     void Acquire();
     // Releases the four buffers.
     void Reset();
+    // A draw's block: starts after the previous one; each stage's constant buffer takes a 256-aligned
+    // sub-block. The layout answers false (block left empty) when the block exceeds one buffer.
+    void BeginBlock();
+    void AddStage(int32_t stage, int32_t size);
+    bool FinishBlockLayout();
+    // The CPU address of a stage's sub-block in the current block (null without a buffer).
+    uint8_t* StageAddress(int32_t stage) const;
+    // After a draw: the next block starts as a copy of this one (in a fresh buffer when it would not fit).
+    void CopyForward();
 
     mtl::Buffer* GetBuffer(int32_t slot) const { return m_Buffers[slot].Get(); }
     int32_t GetCurrentSlot() const { return m_CurrentSlot; }
@@ -49,6 +61,23 @@ struct DepthStencilKeyMetal {
     uint8_t projectionFlip;
     uint8_t hasDepth;
     uint8_t hasStencil;
+};
+
+// The key of a render pipeline state: zero-filled first so that padding compares equal.
+struct RenderPipelineKeyMetal {
+    const GpuProgramMetal* vertex;
+    const GpuProgramMetal* fragment;
+    const VertexDeclaration* declaration;
+    const DeviceBlendState* blend;
+    ChannelAssigns channels;
+    uint8_t strides[4];
+    uint64_t colorFormats[kMaxSupportedRenderTargets];
+    uint64_t depthFormat;
+    uint64_t stencilFormat;
+    int32_t sampleCount;
+    uint8_t depthWrite;
+    uint8_t hasStencil;
+    uint8_t needsDefaultStream;
 };
 
 // The graphics device over Metal (our Metal-shaped layer), renderer 16. Made by CreateGfxDeviceMetal; its
@@ -126,8 +155,25 @@ public:
 
     // --- Programs ---
     void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
+    // Also unbinds the program (and its parameters) from every stage.
+    void DestroyGpuProgram(GpuProgram* program) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // stage: 0 vertex to 4 geometry.
     bool IsShaderActive(int32_t stage) const override;
+    // Binds the programs of a pass: lays out the draw's constant block and writes their values.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const ShaderPropertySheet* properties) override;
+    // Writes again what the sheet holds into the current block.
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // Before the draws: the built-in matrices into the block, the block bound, then copied forward.
+    void BeforeDrawCall() override;
+    // Where a bound stage's constants go (stage 1 vertex, 2 fragment); null when the stage has no constant
+    // buffer or the draw's constants were refused.
+    uint8_t* GetStageConstants(int32_t stage);
+    // The current pass's constants did not fit in a buffer: its draws are refused.
+    bool AreConstantsRefused() const { return m_ConstantsRefused; }
+    GpuProgramMetal* GetBoundProgram(int32_t stage) const { return m_Programs[stage]; }
 
     // --- Buffers and vertex declarations ---
     IndexBuffer* CreateIndexBuffer() override;
@@ -142,17 +188,10 @@ public:
     // The device's dynamic vertex buffer arrives with the generic dynamic VBO; until then there is none.
     DynamicVBO* CreateDynamicVBO() override { return nullptr; }
 
-    // --- Still to come with the draws, constants, textures, surfaces and readback of this device: these
-    // do nothing (the programs' parameters, texture uploads and surfaces' textures are not made yet) ---
-    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
-                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
-                     const ChannelAssigns& channels) override;
-    void BeforeDrawCall() override;
-    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
-                              const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
-    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    // --- Textures and samplers ---
+    // stage: 0 vertex, 1 fragment; an id already bound at a unit is not sent again.
     void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override;
+    // The mip bias is not used; the settings apply at the next binding.
     void SetTextureParams(int32_t textureID, int32_t dimension, int32_t filterMode, int32_t wrapMode,
                           int32_t anisoLevel, float mipBias, bool hasMipMap, bool sRGB,
                           int32_t depthCompareMode) override;
@@ -166,15 +205,46 @@ public:
     void UploadTexture3D(uint32_t textureID, const uint8_t* pixels, size_t size, int32_t width, int32_t height,
                          int32_t depth, int32_t format, int32_t mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(uint32_t textureID) override;
+    void RegisterNativeTexture(uint32_t textureID, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(uint32_t textureID) override;
+    intptr_t GetNativeTexturePointer(uint32_t textureID) override;
+    void SetTextureName(uint32_t textureID, const char* name) override;
+    // The sampler state of 8 settings bytes, made and labelled "Sampler_flt<f>_wrap<w>" on first request.
+    mtl::SamplerState* MetalGetSamplerState(const uint8_t settings[8]);
+    // Sends the id's texture and sampler to the open pass (stage 1 vertex, 2 fragment); false for an
+    // unknown id.
+    bool MetalBindTexture(int32_t stage, int32_t unit, int32_t samplerUnit, uint32_t textureID);
+    // A new pass lost the bindings: sends the recorded ones again.
+    void ResendBoundTextures();
+    size_t GetSamplerStateCount() const { return m_SamplerStates.size(); }
+
+    // --- Render surfaces and readback ---
+    // Always true: an unknown format or a texture-less surface gets no texture (passes leave it out).
     bool CreateColorSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthSurfacePlatform(RenderSurfaceBase* surface, int32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    // The destination shows the source's resolve texture.
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    // False, writing nothing, when the surface has no texture or the region lies outside it.
     bool CaptureScreenshot(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* rgba) override;
     bool ReadbackImage(void* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                        int32_t destY) override;
+    // Same formats: a GPU copy; otherwise through half-float RGBA on the CPU.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
                                int32_t height) override;
+
+    // --- Draws ---
+    // One Metal draw per range, with the pipeline state of the programs, layout, blend state and targets.
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override;
+    // The cached state of a key (null, also cached, when it failed to build).
+    mtl::RenderPipelineState* MetalGetRenderPipelineState(const RenderPipelineKeyMetal& key);
+    RenderPipelineKeyMetal MakeRenderPipelineKey(const VertexStreamSource* streams, int32_t streamCount,
+                                                 VertexDeclaration* declaration, const ChannelAssigns& channels,
+                                                 bool hasDepth, bool hasStencil) const;
+    size_t GetPipelineStateCount() const { return m_PipelineStates.size(); }
 
     // --- Fixed-function state as the draws send it ---
     // The depth-stencil state of a key, made and labelled "DepthState_#<n>" on first request.
@@ -209,6 +279,9 @@ protected:
     GpuProgram* CreateApiGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
 
 private:
+    bool ReadbackIntoView(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                          const ImageView& destination, int32_t destX, int32_t destY);
+
     template <class Desc, class State>
     struct InterningMap {
         struct Less {
@@ -230,12 +303,27 @@ private:
         }
     };
 
+    // Writes the bound programs' values: the whole pass from the sheet, or only what the sheet holds.
+    void ApplyBoundPrograms(const ShaderPropertySheet* properties, bool overridingOnly);
+
+    static constexpr int32_t kBoundTextureUnits = 32;
+    using SamplerKey = std::array<uint8_t, 8>;
+
     ConstantBufferRing m_ConstantBuffers;
+    std::map<SamplerKey, mtl::Ref<mtl::SamplerState>> m_SamplerStates;
+    uint32_t m_BoundTextures[6][kBoundTextureUnits] = {};
+    int32_t m_BoundSamplers[6][kBoundTextureUnits] = {};
     InterningMap<GfxBlendState, DeviceBlendState> m_BlendStates;
     InterningMap<GfxDepthState, DeviceDepthState> m_DepthStates;
     InterningMap<GfxStencilState, DeviceStencilState> m_StencilStates;
     InterningMap<GfxRasterState, DeviceRasterState> m_RasterStates;
     std::map<DepthStencilKeyMetal, mtl::Ref<mtl::DepthStencilState>, KeyLess> m_DepthStencilStates;
+    struct PipelineKeyLess {
+        bool operator()(const RenderPipelineKeyMetal& a, const RenderPipelineKeyMetal& b) const {
+            return std::memcmp(&a, &b, sizeof(RenderPipelineKeyMetal)) < 0;
+        }
+    };
+    std::map<RenderPipelineKeyMetal, mtl::Ref<mtl::RenderPipelineState>, PipelineKeyLess> m_PipelineStates;
     int32_t m_DepthStencilLabelCount = 0;
 
     const DeviceBlendState* m_Blend = nullptr;
@@ -257,6 +345,7 @@ private:
     // Programs and their parameters by stage (index 1 vertex, 2 fragment).
     GpuProgramMetal* m_Programs[6] = {};
     const GpuProgramParameters* m_ProgramParameters[6] = {};
+    bool m_ConstantsRefused = false;
 
     VertexDeclarationCacheMetal m_VertexDeclarations;
     RectInt m_Viewport, m_Scissor; // as the callers gave them
@@ -274,6 +363,33 @@ private:
 GfxDevice* CreateGfxDeviceMetal();
 // Fills the capabilities record for the shell's Metal device.
 void InitMetalGraphicsCaps(GraphicsCaps& caps);
+
+// --- Render surfaces ---
+mtl::PixelFormat MetalRenderTextureFormatToPixelFormat(int32_t format, bool sRGB);
+// The texture format a readback of that pixel format gives.
+int32_t MetalPixelFormatToTextureFormat(mtl::PixelFormat format);
+// Makes the surface's texture (registered under its id) from a descriptor it answers (null on failure).
+mtl::Ref<mtl::TextureDescriptor> MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, mtl::PixelFormat format);
+// Reads a region (origin bottom-left) of the surface's resolve texture or texture into the image, rows
+// top first, after all work so far completed; the command buffer is gone afterwards. False when there is
+// no texture or the region lies outside it.
+bool MetalReadbackRenderTarget(RenderSurfaceBase* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                               ImageBuffer& image);
+
+// What the shell knows of a surface it wraps around its drawable.
+struct MetalExternalSurfaceDesc {
+    int32_t width = 0, height = 0, volumeDepth = 1, samples = 1;
+    bool backBuffer = false;
+};
+// The surface's texture id, or a new one from the device when it has none; the texture is registered
+// under it.
+uint32_t MetalRegisterExternalTexture(RenderSurfaceBase* surface, mtl::Texture* texture);
+// Fills a record (allocated when null) for the shell's textures; flag 64 makes a texture-less surface.
+// The shell stores its textures into the record afterwards.
+RenderSurfaceBase* MetalSetupExternalSurface(RenderSurfaceBase* surface, bool color, int32_t dimension,
+                                             uint32_t textureID, mtl::PixelFormat format, uint32_t flags,
+                                             const MetalExternalSurfaceDesc& desc);
+RenderSurfaceBase* MetalCreateTexturelessSurface(bool color, const MetalExternalSurfaceDesc& desc);
 
 // --- The frame as the shell drives it, and the passes ---
 // Opens the frame with the display's colour and depth records: next frame number, command buffer,

@@ -39,6 +39,18 @@ private:
     int32_t m_Stage = 0;
 };
 
+class GpuProgramParameters;
+
+// One value in the program's declared data type (0 float, 1 int32, 2 bool as bytes, 3 half, 4 int16);
+// count elements of a scalar or vector.
+void WriteConstantValue(uint8_t* at, int32_t type, int32_t count, const float* values);
+// A 4 x 4 matrix in the declared data type; 16-bit integer elements go through an unsigned conversion
+// (negative values become 0).
+void WriteConstantMatrix(uint8_t* at, int32_t type, const float* values);
+// Writes the values of a prepared stream into a stage's sub-block (nothing when base is null); the
+// position of the texture section behind them.
+const uint8_t* WriteConstantParameters(uint8_t* base, const GpuProgramParameters& parameters, const uint8_t* stream);
+
 // A program for type 23 or 24 (never null; a failed one is marked not usable).
 GpuProgramMetal* CreateGpuProgramMetal(int32_t programType, const char* source, size_t length);
 // Compiles a source text; an error object (also for warnings) is logged with the source line by line.
