@@ -580,6 +580,7 @@ SeenTransfer gWritten;
 SeenTransfer gRead;
 
 TEST_F(VelaBehaviourTest, TransferCarriesTheScriptAndHandsTheInstanceToTheFieldTransfer) {
+    const ScriptObjectTransferFunctions installed = GetScriptObjectTransferFunctions();
     ScriptObjectTransferFunctions functions{};
     functions.binaryWriter = [](BinaryStreamWriter&, System::Object* instance, ScriptClass* klass,
                                 VelaScriptCache* cache) {
@@ -627,7 +628,7 @@ TEST_F(VelaBehaviourTest, TransferCarriesTheScriptAndHandsTheInstanceToTheFieldT
 
     EXPECT_TRUE(TestSupport::ReadObjectTolerant(copy, stored));
     EXPECT_EQ(gRead.count, 2);
-    SetScriptObjectTransferFunctions({});
+    SetScriptObjectTransferFunctions(installed);
     DestroySingleObject(script);
 }
 

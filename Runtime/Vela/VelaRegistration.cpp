@@ -21,6 +21,7 @@
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
+#include "Runtime/Vela/SerializationCommands.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
@@ -354,6 +355,7 @@ const bool gRegistered = [] {
     });
     InstallRuntimeInitializeScripting();
     InstallPlayableScripting();
+    InstallScriptFieldSerialization();
     ScriptRuntime::SetLogHook([](const char* message) { ReportError(message); });
     return true;
 }();
