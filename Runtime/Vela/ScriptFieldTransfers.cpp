@@ -163,13 +163,29 @@ void ReadReference(const SerializationCommandData& data, CommandExecutionContext
 template <class T>
 void WriteArray(const SerializationCommandData&, CommandExecutionContext& context) {
     BinaryStreamWriter& writer = context.Transfer<BinaryStreamWriter>();
+    if constexpr (IsBulkCopyElement<T>()) {
+        // The script array's elements are the stored bytes already: no native copy needed.
+        const ArraySlot& slot = *context.slot;
+        int32_t count = slot.array != nullptr && slot.length > 0 ? slot.length : 0;
+        writer.GetCachedWriter().Write(count);
+        if (count > 0) {
+            writer.GetCachedWriter().WriteBytes(slot.array->GetElementAddress(0),
+                                                static_cast<uint64_t>(count) * sizeof(T));
+        }
+        if constexpr (kAlignAfter<T>) {
+            writer.Align();
+        }
+        return;
+    }
     ElementVector<T> elements;
     ScriptArrayToVector(elements, *context.slot);
     writer.GetCachedWriter().Write(static_cast<int32_t>(elements.size()));
-    for (T& element : elements) {
-        if constexpr (std::is_same_v<T, EngineString>) {
+    if constexpr (std::is_same_v<T, EngineString>) {
+        for (EngineString& element : elements) {
             WriteStoredString(writer, element);
-        } else {
+        }
+    } else {
+        for (T& element : elements) {
             writer.Transfer(element, "data");
         }
     }
@@ -210,6 +226,25 @@ bool ReadStoredElements(Reader& reader, ElementVector<T>& elements) {
 template <class Reader, class T>
 void ReadArray(const SerializationCommandData& data, CommandExecutionContext& context) {
     Reader& reader = context.Transfer<Reader>();
+    if constexpr (!kIsSwapped<Reader> && IsBulkCopyElement<T>()) {
+        // An array of the stored length takes the bytes in place, as copying through a vector would.
+        ArraySlot& slot = *context.slot;
+        int32_t count = 0;
+        if (!ReadElementCount(reader, count, sizeof(T))) {
+            return;
+        }
+        if (slot.array == nullptr || slot.length != count || slot.array->GetLength() < static_cast<size_t>(count)) {
+            slot.array = System::Array::New(data.elementClass, count);
+            slot.length = count;
+        }
+        if (count > 0) {
+            reader.ReadBytes(slot.array->GetElementAddress(0), static_cast<uint64_t>(count) * sizeof(T));
+        }
+        if constexpr (kAlignAfter<T>) {
+            reader.Align();
+        }
+        return;
+    }
     ElementVector<T> elements;
     if (!ReadStoredElements<Reader, T>(reader, elements)) {
         return; // a refused count leaves the array as it was
@@ -363,6 +398,31 @@ void RemapperCallback(const SerializationCommandData& data, CommandExecutionCont
 }
 void TypeTreeCallback(const SerializationCommandData&, CommandExecutionContext&) {}
 
+// ---- booleans
+
+// Stored booleans are bytes; a script boolean must hold 0 or 1 whatever byte was stored.
+void NormaliseBooleans(const ArraySlot& slot) {
+    if (slot.array != nullptr && slot.length > 0) {
+        auto* values = static_cast<uint8_t*>(slot.array->GetElementAddress(0));
+        for (int32_t i = 0; i < slot.length; ++i) {
+            values[i] = values[i] != 0 ? 1 : 0;
+        }
+    }
+}
+
+template <class Kind>
+void ReadBoolean(const SerializationCommandData& data, CommandExecutionContext& context) {
+    TransferValue<Kind, uint8_t>(data, context);
+    uint8_t& value = FieldAt<uint8_t>(context, data);
+    value = value != 0 ? 1 : 0;
+}
+
+template <SerializationCommandHandler kRead>
+void ReadBooleanArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    kRead(data, context);
+    NormaliseBooleans(*context.slot);
+}
+
 // ---- the tables
 
 #define VESPRIN_SCRIPT_VALUE_RECORDS(X)                                                                                \
@@ -396,6 +456,8 @@ void FillStreamReader(ScriptFieldKindHandlers& handlers) {
     handlers.element[category] = &ReadArray<Reader, T>;
     VESPRIN_SCRIPT_VALUE_RECORDS(VESPRIN_SET)
 #undef VESPRIN_SET
+    handlers.value[kScriptValueBoolean] = &ReadBoolean<Reader>;
+    handlers.element[kScriptValueBoolean] = &ReadBooleanArray<&ReadArray<Reader, uint8_t>>;
     handlers.value[kScriptValueString] = &ReadString<Reader>;
     handlers.element[kScriptValueString] = &ReadArray<Reader, EngineString>;
     handlers.arrayCommand = &ReaderArrayCommand;
@@ -445,6 +507,8 @@ void InstallBuiltinScriptFieldHandlers() {
     typeTree.element[kScriptValueString] = &TypeTreeArray<EngineString>;
     typeTree.arrayCommand = &TypeTreeArrayCommand;
     typeTree.callback = &TypeTreeCallback;
+    tolerant.value[kScriptValueBoolean] = &ReadBoolean<TolerantReader>;
+    tolerant.element[kScriptValueBoolean] = &ReadBooleanArray<&TolerantArray<uint8_t>>;
     tolerant.value[kScriptValueString] = &TolerantString;
     tolerant.element[kScriptValueString] = &TolerantArray<EngineString>;
     tolerant.arrayCommand = &ReaderArrayCommand;

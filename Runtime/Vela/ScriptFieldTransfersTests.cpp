@@ -101,6 +101,12 @@ TEST_F(ScriptFieldTransfersTest, BinaryLayoutsOfValuesArraysAndReferences) {
     auto* bools = New<TwoBools>();
     bools->first = true;
     EXPECT_EQ(Hex(Written(bools)), "0100000000000000");
+    dynamic_array<uint8_t> odd = FromHex("0200000000000000");
+    auto* readBools = New<TwoBools>();
+    ASSERT_TRUE(ReadInto(readBools, odd));
+    uint8_t stored = 0;
+    std::memcpy(&stored, &readBools->first, 1);
+    EXPECT_EQ(stored, 1) << "a stored byte other than 0 and 1 is read as true";
 
     auto* arrays = New<Arrays>();
     arrays->shorts = MakeArray<int16_t>({1, 2, 3});
@@ -433,6 +439,29 @@ TEST_F(ScriptFieldTransfersTest, TolerantReadingMatchesFieldsByNameAndConverts) 
 }
 
 // ---- damaged data
+
+TEST_F(ScriptFieldTransfersTest, ARefusedCountKeepsTheArrayAndTheRestReadsAsDefaults) {
+    auto* source = New<Arrays>();
+    source->ints = MakeArray<int32_t>({1, 2});
+    source->strings = MakeArray<System::String*>({System::String::NewUtf8("x")});
+    dynamic_array<uint8_t> bytes = Written(source);
+    const uint32_t huge = 0x10000000;
+    std::memcpy(bytes.data() + 8, &huge, 4); // the count of "ints"
+
+    auto* copy = New<Arrays>();
+    ArrayOf<int32_t>* kept = MakeArray<int32_t>({7});
+    copy->ints = kept;
+    copy->strings = MakeArray<System::String*>({System::String::NewUtf8("old")});
+    ScriptInstance holder = Instance(copy);
+    EXPECT_FALSE(ReadFromMemory(holder, bytes, 0));
+    EXPECT_EQ(m_Log.Count("is corrupted!"), 1u);
+    EXPECT_EQ(copy->ints, kept);
+    EXPECT_EQ(kept->Data()[0], 7);
+    ASSERT_NE(copy->strings, nullptr);
+    EXPECT_EQ(copy->strings->GetLength(), 0u) << "past the damage every field reads as empty";
+    ASSERT_NE(copy->list, nullptr);
+    EXPECT_EQ(copy->list->get_Count(), 0);
+}
 
 TEST_F(ScriptFieldTransfersTest, DamagedStreamsGiveErrorsAndDefaultsWithinTheirSize) {
     auto* arrays = New<Arrays>();

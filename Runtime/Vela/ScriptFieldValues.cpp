@@ -206,7 +206,6 @@ ArraySlot ScriptArrayAccessor::GetArray() const {
     if (m_List == nullptr) {
         return {};
     }
-    slot.list = m_List;
     slot.array = At<System::Array*>(m_List, m_ItemsOffset);
     slot.length = slot.array != nullptr ? At<int32_t>(m_List, m_SizeOffset) : -1;
     // A size beyond the item array would send the element copies past it.

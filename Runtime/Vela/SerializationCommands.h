@@ -134,8 +134,6 @@ struct CommandCursor {
 struct ArraySlot {
     System::Array* array = nullptr;
     int32_t length = -1;
-    // The list of a list field (null for array fields); the element handlers leave it alone.
-    System::Object* list = nullptr;
 };
 
 struct CommandExecutionContext {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Vela/ScriptFieldValues.h"
+#include "Runtime/Vela/ScriptObjectTransfer.h"
 #include "Tests/Support/ScriptFieldFixture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,16 @@ TEST_F(SerializationCommandsTest, ThreadsRacingForAFirstTableAllGetTheInstalledO
     }
     uint8_t reported = 0;
     EXPECT_EQ(GetSerializationCommands(nullptr, kWrite, reported), nullptr);
+}
+
+TEST_F(SerializationCommandsTest, ScriptComponentsTransferTheirFieldsThroughTheCommandLists) {
+    const ScriptObjectTransferFunctions& installed = GetScriptObjectTransferFunctions();
+    EXPECT_EQ(installed.binaryWriter, &TransferScriptObjectFields<BinaryStreamWriter>);
+    EXPECT_EQ(installed.binaryReader, &TransferScriptObjectFields<BinaryStreamReader>);
+    EXPECT_EQ(installed.swappedReader, &TransferScriptObjectFields<SwappedBinaryStreamReader>);
+    EXPECT_EQ(installed.tolerantReader, &TransferScriptObjectFields<TolerantReader>);
+    EXPECT_EQ(installed.typeTreeBuilder, &TransferScriptObjectFields<TypeTreeBuilder>);
+    EXPECT_EQ(installed.remapper, &TransferScriptObjectFields<ReferenceRemapper>);
 }
 
 TEST_F(SerializationCommandsTest, ATransferWithoutCacheWritesWhatTheCachedPathWrites) {
