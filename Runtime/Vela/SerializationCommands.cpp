@@ -254,7 +254,7 @@ void AddScriptFieldCommand(const ScriptFieldInfo& field, SerializationCommandLis
     }
     if ((field.typeCode == static_cast<int32_t>(ScriptTypeCode::ValueType) ||
          field.typeCode == static_cast<int32_t>(ScriptTypeCode::Class)) &&
-        !field.fieldClass->IsEnum() && IsSerializableNestedClass(field.fieldClass)) {
+        field.fieldClass != nullptr && !field.fieldClass->IsEnum() && IsSerializableNestedClass(field.fieldClass)) {
         AddNestedClassCommand(field, command, list);
     }
 }
