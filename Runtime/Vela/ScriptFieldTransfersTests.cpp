@@ -476,6 +476,7 @@ TEST_F(ScriptFieldTransfersTest, DamagedStreamsGiveErrorsAndDefaultsWithinTheirS
     outer->targets = ArrayOf<Target*>::New(2);
     const dynamic_array<uint8_t> arrayBytes = Written(arrays);
     const dynamic_array<uint8_t> outerBytes = Written(outer);
+    const TypeTree arrayTree = TreeOf(arrays);
 
     std::mt19937 random(1234);
     for (int round = 0; round < 10000; ++round) {
@@ -502,6 +503,8 @@ TEST_F(ScriptFieldTransfersTest, DamagedStreamsGiveErrorsAndDefaultsWithinTheirS
             ScriptInstance holder = Instance(copy);
             if (round % 4 == 0) {
                 ReadFromMemorySwapped(holder, bytes, 0);
+            } else if (round % 4 == 2) {
+                ReadTolerantFromMemory(holder, arrayTree, bytes, 0, "Script");
             } else {
                 ReadFromMemory(holder, bytes, 0);
             }
