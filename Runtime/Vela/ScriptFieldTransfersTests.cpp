@@ -14,7 +14,6 @@
 #include <string>
 
 using namespace ScriptFieldTest;
-using System::ArrayOf;
 using System::Collections::Generic::List;
 
 namespace {
@@ -35,16 +34,6 @@ dynamic_array<uint8_t> FromHex(const std::string& text) {
         bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
     }
     return bytes;
-}
-
-template <class T>
-ArrayOf<T>* MakeArray(std::initializer_list<T> values) {
-    auto* array = ArrayOf<T>::New(static_cast<int64_t>(values.size()));
-    size_t i = 0;
-    for (const T& value : values) {
-        array->Data()[i++] = value;
-    }
-    return array;
 }
 
 std::string Text(System::String* string) {
@@ -151,8 +140,8 @@ TEST_F(ScriptFieldTransfersTest, BinaryLayoutsOfValuesArraysAndReferences) {
 
 TEST_F(ScriptFieldTransfersTest, AMatrixIsStoredRowByRow) {
     auto* arrays = New<Arrays>();
-    arrays->matrices = ArrayOf<Matrix>::New(1);
-    arrays->matrices->Data()[0].m[1 * 4 + 0] = 5.0f; // row 0, column 1
+    arrays->matrices = System::Array::New(ScriptClassOfValue<Matrix>(), 1);
+    At<Matrix>(arrays->matrices, 0).m[1 * 4 + 0] = 5.0f; // row 0, column 1
     dynamic_array<uint8_t> bytes = Written(arrays);
     float e01 = 0;
     std::memcpy(&e01, bytes.data() + 7 * 4 + 4, 4);
@@ -160,7 +149,7 @@ TEST_F(ScriptFieldTransfersTest, AMatrixIsStoredRowByRow) {
 
     auto* copy = New<Arrays>();
     ASSERT_TRUE(ReadInto(copy, bytes));
-    EXPECT_EQ(copy->matrices->Data()[0].m[4], 5.0f);
+    EXPECT_EQ(At<Matrix>(copy->matrices, 0).m[4], 5.0f);
 }
 
 TEST_F(ScriptFieldTransfersTest, WritingThenReadingRestoresEveryField) {
@@ -218,22 +207,22 @@ TEST_F(ScriptFieldTransfersTest, WritingThenReadingRestoresEveryField) {
     EXPECT_EQ(Text(values->s), "");
 
     auto* outer = New<Outer>();
-    outer->inners = ArrayOf<Inner*>::New(2);
-    outer->inners->Data()[1] = New<Inner>();
-    outer->inners->Data()[1]->value = 9;
+    outer->inners = System::Array::New(Inner::StaticClass(), 2);
+    At<Inner*>(outer->inners, 1) = New<Inner>();
+    At<Inner*>(outer->inners, 1)->value = 9;
     outer->pairs = MakeArray<Pair>({{1, 1.5f}, {2, 2.5f}});
     outer->pair = {3, 3.5f};
     dynamic_array<uint8_t> nested = Written(outer);
-    ASSERT_NE(outer->inners->Data()[0], nullptr) << "a null element is replaced before it is written";
+    ASSERT_NE(At<Inner*>(outer->inners, 0), nullptr) << "a null element is replaced before it is written";
     auto* outerCopy = New<Outer>();
     ASSERT_TRUE(ReadInto(outerCopy, nested));
     ASSERT_NE(outerCopy->inner, nullptr);
     EXPECT_EQ(outerCopy->inner->constructed, 1);
     EXPECT_EQ(outerCopy->pair.a, 3);
     ASSERT_EQ(outerCopy->inners->GetLength(), 2u);
-    EXPECT_EQ(outerCopy->inners->Data()[1]->value, 9);
+    EXPECT_EQ(At<Inner*>(outerCopy->inners, 1)->value, 9);
     ASSERT_EQ(outerCopy->pairs->GetLength(), 2u);
-    EXPECT_EQ(outerCopy->pairs->Data()[1].b, 2.5f);
+    EXPECT_EQ(At<Pair>(outerCopy->pairs, 1).b, 2.5f);
 }
 
 // ---- the readers
@@ -241,26 +230,20 @@ TEST_F(ScriptFieldTransfersTest, WritingThenReadingRestoresEveryField) {
 TEST_F(ScriptFieldTransfersTest, ReadersReuseArraysOfTheStoredLengthAndReplaceOthers) {
     auto* source = New<Arrays>();
     source->ints = MakeArray<int32_t>({1, 2, 3});
-    source->list = new List<int32_t>();
-    for (int32_t i = 0; i < 5; ++i) {
-        source->list->Add(i * 10);
-    }
+    source->list = MakeList<int32_t>({0, 10, 20, 30, 40});
     dynamic_array<uint8_t> bytes = Written(source);
 
     auto* copy = New<Arrays>();
-    ArrayOf<int32_t>* same = ArrayOf<int32_t>::New(3);
+    System::Array* same = System::Array::New(ScriptClassOfValue<int32_t>(), 3);
     copy->ints = same;
-    copy->list = new List<int32_t>();
-    for (int32_t i = 0; i < 3; ++i) {
-        copy->list->Add(i);
-    }
+    copy->list = MakeList<int32_t>({0, 1, 2});
     copy->floats = MakeArray<float>({1, 2, 3, 4});
     ASSERT_TRUE(ReadInto(copy, bytes));
     EXPECT_EQ(copy->ints, same);
-    EXPECT_EQ(same->Data()[2], 3);
+    EXPECT_EQ(At<int32_t>(same, 2), 3);
     EXPECT_EQ(copy->list->get_Count(), 5);
-    EXPECT_EQ(copy->list->get_Capacity(), 5) << "a new item array of exactly the stored count";
-    EXPECT_EQ(copy->list->get_Item(4), 40);
+    EXPECT_EQ(ListItems(copy->list)->GetLength(), 5u) << "a new item array of exactly the stored count";
+    EXPECT_EQ(At<int32_t>(ListItems(copy->list), 4), 40);
     ASSERT_NE(copy->floats, nullptr);
     EXPECT_EQ(copy->floats->GetLength(), 0u) << "a stored 0 leaves a new empty array";
 }
@@ -284,13 +267,13 @@ TEST_F(ScriptFieldTransfersTest, TheSwappedReaderReversesWordsButNotColoursAndAl
     ScriptInstance holder = Instance(arrays);
     ASSERT_TRUE(ReadFromMemorySwapped(holder, bytes, 0));
     ASSERT_EQ(arrays->ints->GetLength(), 3u);
-    EXPECT_EQ(arrays->ints->Data()[2], 3);
+    EXPECT_EQ(At<int32_t>(arrays->ints, 2), 3);
     ASSERT_EQ(arrays->bytes->GetLength(), 3u);
-    EXPECT_EQ(arrays->bytes->Data()[2], 0x0c);
-    EXPECT_EQ(Text(arrays->strings->Data()[0]), "hi");
+    EXPECT_EQ(At<uint8_t>(arrays->bytes, 2), 0x0c);
+    EXPECT_EQ(Text(At<System::String*>(arrays->strings, 0)), "hi");
     ASSERT_EQ(arrays->colors->GetLength(), 1u);
-    EXPECT_EQ(arrays->colors->Data()[0].r, 1);
-    EXPECT_EQ(arrays->colors->Data()[0].a, 4);
+    EXPECT_EQ(At<Color32>(arrays->colors, 0).r, 1);
+    EXPECT_EQ(At<Color32>(arrays->colors, 0).a, 4);
     ASSERT_NE(arrays->list, nullptr);
     EXPECT_EQ(arrays->list->get_Count(), 0);
 
@@ -431,8 +414,8 @@ TEST_F(ScriptFieldTransfersTest, TolerantReadingMatchesFieldsByNameAndConverts) 
     ASSERT_TRUE(ReadTolerantFromMemory(arrayHolder, stored.tree, stored.bytes, 0, "Script"));
     ASSERT_NE(arrays->ints, nullptr);
     ASSERT_EQ(arrays->ints->GetLength(), 2u);
-    EXPECT_EQ(arrays->ints->Data()[0], 1);
-    EXPECT_EQ(arrays->ints->Data()[1], -3);
+    EXPECT_EQ(At<int32_t>(arrays->ints, 0), 1);
+    EXPECT_EQ(At<int32_t>(arrays->ints, 1), -3);
     EXPECT_EQ(arrays->floats, nullptr) << "an array field missing from the data stays null";
     ASSERT_NE(arrays->list, nullptr) << "a list field missing from the data is an empty list";
     EXPECT_EQ(arrays->list->get_Count(), 0);
@@ -449,14 +432,14 @@ TEST_F(ScriptFieldTransfersTest, ARefusedCountKeepsTheArrayAndTheRestReadsAsDefa
     std::memcpy(bytes.data() + 8, &huge, 4); // the count of "ints"
 
     auto* copy = New<Arrays>();
-    ArrayOf<int32_t>* kept = MakeArray<int32_t>({7});
+    System::Array* kept = MakeArray<int32_t>({7});
     copy->ints = kept;
     copy->strings = MakeArray<System::String*>({System::String::NewUtf8("old")});
     ScriptInstance holder = Instance(copy);
     EXPECT_FALSE(ReadFromMemory(holder, bytes, 0));
     EXPECT_EQ(m_Log.Count("is corrupted!"), 1u);
     EXPECT_EQ(copy->ints, kept);
-    EXPECT_EQ(kept->Data()[0], 7);
+    EXPECT_EQ(At<int32_t>(kept, 0), 7);
     ASSERT_NE(copy->strings, nullptr);
     EXPECT_EQ(copy->strings->GetLength(), 0u) << "past the damage every field reads as empty";
     ASSERT_NE(copy->list, nullptr);
@@ -467,13 +450,12 @@ TEST_F(ScriptFieldTransfersTest, DamagedStreamsGiveErrorsAndDefaultsWithinTheirS
     auto* arrays = New<Arrays>();
     arrays->shorts = MakeArray<int16_t>({1, 2, 3});
     arrays->strings = MakeArray<System::String*>({System::String::NewUtf8("abc"), nullptr});
-    arrays->points = ArrayOf<Vec3>::New(2);
-    arrays->list = new List<int32_t>();
-    arrays->list->Add(4);
+    arrays->points = System::Array::New(ScriptClassOfValue<Vec3>(), 2);
+    arrays->list = MakeList<int32_t>({4});
     auto* outer = New<Outer>();
-    outer->inners = ArrayOf<Inner*>::New(3);
-    outer->pairs = ArrayOf<Pair>::New(2);
-    outer->targets = ArrayOf<Target*>::New(2);
+    outer->inners = System::Array::New(Inner::StaticClass(), 3);
+    outer->pairs = System::Array::New(ScriptClassOfValue<Pair>(), 2);
+    outer->targets = System::Array::New(Target::StaticClass(), 2);
     const dynamic_array<uint8_t> arrayBytes = Written(arrays);
     const dynamic_array<uint8_t> outerBytes = Written(outer);
     const TypeTree arrayTree = TreeOf(arrays);
@@ -514,7 +496,7 @@ TEST_F(ScriptFieldTransfersTest, DamagedStreamsGiveErrorsAndDefaultsWithinTheirS
                 EXPECT_LE(System::Array::GetLength(array), bound);
             }
             if (copy->list != nullptr) {
-                EXPECT_LE(static_cast<size_t>(copy->list->get_Capacity()), bound);
+                EXPECT_LE(System::Array::GetLength(ListItems(copy->list)), bound);
             }
         } else {
             auto* copy = New<Outer>();

@@ -16,12 +16,49 @@
 #include "Runtime/Vela/VelaScriptCache.h"
 #include "Tests/Support/VelaFixture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+// A field holding a one-dimensional array of Element. The C++ member is a plain System::Array*: the typed
+// views are reinterpretations that the sanitizers refuse to call through.
+#define SCRIPT_ARRAY_FIELD(Class, member, Element)                                                                     \
+    ScriptFieldSpec {                                                                                                  \
+        static_cast<int32_t>(offsetof(Class, member)), &ScriptTypeOf<System::ArrayOf<Element>*>                        \
+    }
+
 namespace ScriptFieldTest {
+
+// Element i of a script array, and a new array of the values.
+template <class T>
+T& At(System::Array* array, size_t index) {
+    return *static_cast<T*>(array->GetElementAddress(index));
+}
+template <class T>
+System::Array* MakeArray(std::initializer_list<T> values) {
+    System::Array* array = System::Array::New(ScriptClassOfValue<T>(), static_cast<int64_t>(values.size()));
+    size_t i = 0;
+    for (const T& value : values) {
+        At<T>(array, i++) = value;
+    }
+    return array;
+}
+// A list's item array and a list holding the values, without the list's own methods (they go through
+// the typed view).
+template <class T>
+System::Array* ListItems(System::Collections::Generic::List<T>* list) {
+    return reinterpret_cast<System::Array*>(list->m_Items);
+}
+template <class T>
+System::Collections::Generic::List<T>* MakeList(std::initializer_list<T> values) {
+    auto* list = new System::Collections::Generic::List<T>();
+    list->m_Items = reinterpret_cast<System::ArrayOf<T>*>(MakeArray<T>(values));
+    list->m_Size = static_cast<int32_t>(values.size());
+    return list;
+}
 
 struct Vec2 {
     float x, y;
@@ -127,16 +164,16 @@ class Arrays : public VelaTest::VelaBehaviourScript {
     SCRIPT_OBJECT(Arrays, VelaTest::VelaBehaviourScript)
 
 public:
-    System::ArrayOf<bool>* bools = nullptr;
-    System::ArrayOf<int16_t>* shorts = nullptr;
-    System::ArrayOf<int32_t>* ints = nullptr;
-    System::ArrayOf<uint8_t>* bytes = nullptr;
-    System::ArrayOf<System::String*>* strings = nullptr;
-    System::ArrayOf<Vec3>* points = nullptr;
-    System::ArrayOf<Matrix>* matrices = nullptr;
-    System::ArrayOf<Color32>* colors = nullptr;
+    System::Array* bools = nullptr;
+    System::Array* shorts = nullptr;
+    System::Array* ints = nullptr;
+    System::Array* bytes = nullptr;
+    System::Array* strings = nullptr;
+    System::Array* points = nullptr;
+    System::Array* matrices = nullptr;
+    System::Array* colors = nullptr;
     System::Collections::Generic::List<int32_t>* list = nullptr;
-    System::ArrayOf<float>* floats = nullptr;
+    System::Array* floats = nullptr;
 };
 
 // Nested serialisable classes and structs.
@@ -160,10 +197,10 @@ class Outer : public VelaTest::VelaBehaviourScript {
 public:
     Inner* inner = nullptr;
     Pair pair{};
-    System::ArrayOf<Inner*>* inners = nullptr;
-    System::ArrayOf<Pair>* pairs = nullptr;
+    System::Array* inners = nullptr;
+    System::Array* pairs = nullptr;
     Target* target = nullptr;
-    System::ArrayOf<Target*>* targets = nullptr;
+    System::Array* targets = nullptr;
 };
 
 // The field filter.
@@ -228,7 +265,7 @@ class CycleA : public System::Object {
 public:
     int32_t value = 0;
     CycleB* next = nullptr;
-    System::ArrayOf<int32_t>* numbers = nullptr;
+    System::Array* numbers = nullptr;
 };
 class CycleB : public System::Object {
     SCRIPT_OBJECT(CycleB, System::Object)
@@ -236,7 +273,7 @@ class CycleB : public System::Object {
 public:
     int32_t value = 0;
     CycleA* next = nullptr;
-    System::ArrayOf<int32_t>* numbers = nullptr;
+    System::Array* numbers = nullptr;
 };
 class Cycle : public VelaTest::VelaBehaviourScript {
     SCRIPT_OBJECT(Cycle, VelaTest::VelaBehaviourScript)
@@ -306,16 +343,16 @@ inline void RegisterScriptFieldClasses() {
             .Field("layers", SCRIPT_FIELD(Masks, layers))
             .Field("color", SCRIPT_FIELD(Masks, color));
         ScriptClassBuilder<Arrays>(game, "Ser", "Arrays")
-            .Field("bools", SCRIPT_FIELD(Arrays, bools))
-            .Field("shorts", SCRIPT_FIELD(Arrays, shorts))
-            .Field("ints", SCRIPT_FIELD(Arrays, ints))
-            .Field("bytes", SCRIPT_FIELD(Arrays, bytes))
-            .Field("strings", SCRIPT_FIELD(Arrays, strings))
-            .Field("points", SCRIPT_FIELD(Arrays, points))
-            .Field("matrices", SCRIPT_FIELD(Arrays, matrices))
-            .Field("colors", SCRIPT_FIELD(Arrays, colors))
+            .Field("bools", SCRIPT_ARRAY_FIELD(Arrays, bools, bool))
+            .Field("shorts", SCRIPT_ARRAY_FIELD(Arrays, shorts, int16_t))
+            .Field("ints", SCRIPT_ARRAY_FIELD(Arrays, ints, int32_t))
+            .Field("bytes", SCRIPT_ARRAY_FIELD(Arrays, bytes, uint8_t))
+            .Field("strings", SCRIPT_ARRAY_FIELD(Arrays, strings, System::String*))
+            .Field("points", SCRIPT_ARRAY_FIELD(Arrays, points, Vec3))
+            .Field("matrices", SCRIPT_ARRAY_FIELD(Arrays, matrices, Matrix))
+            .Field("colors", SCRIPT_ARRAY_FIELD(Arrays, colors, Color32))
             .Field("list", SCRIPT_FIELD(Arrays, list))
-            .Field("floats", SCRIPT_FIELD(Arrays, floats));
+            .Field("floats", SCRIPT_ARRAY_FIELD(Arrays, floats, float));
         ScriptClassBuilder<Inner>(game, "Ser", "Inner")
             .Flags(ScriptClassFlags::kSerializable)
             .Field("value", SCRIPT_FIELD(Inner, value))
@@ -329,10 +366,10 @@ inline void RegisterScriptFieldClasses() {
         ScriptClassBuilder<Outer>(game, "Ser", "Outer")
             .Field("inner", SCRIPT_FIELD(Outer, inner))
             .Field("pair", SCRIPT_FIELD(Outer, pair))
-            .Field("inners", SCRIPT_FIELD(Outer, inners))
-            .Field("pairs", SCRIPT_FIELD(Outer, pairs))
+            .Field("inners", SCRIPT_ARRAY_FIELD(Outer, inners, Inner*))
+            .Field("pairs", SCRIPT_ARRAY_FIELD(Outer, pairs, Pair))
             .Field("target", SCRIPT_FIELD(Outer, target))
-            .Field("targets", SCRIPT_FIELD(Outer, targets));
+            .Field("targets", SCRIPT_ARRAY_FIELD(Outer, targets, Target*));
         ScriptClassBuilder<Selection>(game, "Ser", "Selection")
             .Field("publicField", SCRIPT_FIELD(Selection, publicField))
             .Field("privateField", SCRIPT_FIELD(Selection, privateField), ScriptFieldFlags::kPrivate)
@@ -371,12 +408,12 @@ inline void RegisterScriptFieldClasses() {
             .Flags(ScriptClassFlags::kSerializable)
             .Field("value", SCRIPT_FIELD(CycleA, value))
             .Field("next", SCRIPT_FIELD(CycleA, next))
-            .Field("numbers", SCRIPT_FIELD(CycleA, numbers));
+            .Field("numbers", SCRIPT_ARRAY_FIELD(CycleA, numbers, int32_t));
         ScriptClassBuilder<CycleB>(game, "Ser", "CycleB")
             .Flags(ScriptClassFlags::kSerializable)
             .Field("value", SCRIPT_FIELD(CycleB, value))
             .Field("next", SCRIPT_FIELD(CycleB, next))
-            .Field("numbers", SCRIPT_FIELD(CycleB, numbers));
+            .Field("numbers", SCRIPT_ARRAY_FIELD(CycleB, numbers, int32_t));
         ScriptClassBuilder<Cycle>(game, "Ser", "Cycle").Field("start", SCRIPT_FIELD(Cycle, start));
         return true;
     }();
