@@ -1,8 +1,14 @@
 #include "Runtime/Vela/ScriptFieldValues.h"
 
+#include "Runtime/Managers/DelayedCallManager.h"
+#include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/ConverterRegistry.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Vela/VelaBehaviour.h"
+#include "Runtime/Vela/VelaScript.h"
+#include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/ScriptFieldFixture.h"
 #include "Tests/Support/SerializedObject.h"
 
@@ -223,6 +229,36 @@ TEST_F(ScriptFieldTransfersTest, WritingThenReadingRestoresEveryField) {
     EXPECT_EQ(At<Inner*>(outerCopy->inners, 1)->value, 9);
     ASSERT_EQ(outerCopy->pairs->GetLength(), 2u);
     EXPECT_EQ(At<Pair>(outerCopy->pairs, 1).b, 2.5f);
+}
+
+TEST_F(ScriptFieldTransfersTest, AScriptComponentCarriesItsFieldsThroughItsOwnTransfer) {
+    auto time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
+    auto delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
+    Transform& root = TestSupport::MakeGameObject("G");
+    auto add = [&](ScriptClass* klass, Transform& on) -> VelaBehaviour& {
+        auto* behaviour = static_cast<VelaBehaviour*>(
+            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        on.GetGameObject().AddComponentInternal(behaviour);
+        behaviour->SetScriptClass(klass);
+        behaviour->AfterLoad(kDefaultAwakeFromLoad);
+        return *behaviour;
+    };
+    VelaScript* script = CreateVelaScriptForClass(Values::StaticClass());
+    VelaBehaviour& source = add(Values::StaticClass(), root);
+    auto* values = static_cast<Values*>(source.GetInstance());
+    ASSERT_NE(values, nullptr);
+    values->i32 = 77;
+    values->s = System::String::NewUtf8("abc");
+    VelaBehaviour& copy = add(nullptr, TestSupport::MakeGameObject("H", &root));
+    ASSERT_TRUE(TestSupport::CopyThroughStream(source, copy));
+    auto* copied = static_cast<Values*>(copy.GetInstance());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->i32, 77);
+    EXPECT_EQ(Text(copied->s), "abc");
+    ASSERT_NE(source.GetScriptCache(), nullptr);
+    EXPECT_NE(source.GetScriptCache()->serializationCommands, nullptr) << "the class's table is cached";
+    TestSupport::DestroyGameObjectTree(root);
+    DestroySingleObject(script);
 }
 
 // ---- the readers
