@@ -321,6 +321,26 @@ TEST_F(ScriptFieldTransfersTest, TheSwappedReaderReversesWordsButNotColoursAndAl
     EXPECT_EQ(mask->layers.mask, 0x80000001u);
     EXPECT_EQ(mask->color.r, 1);
     EXPECT_EQ(mask->color.g, 2);
+
+    // Nested classes, structs and arrays of them (references are not read by this kind yet).
+    dynamic_array<uint8_t> nested = FromHex("00000005"
+                                            "00000000" // inner: value, empty name
+                                            "00000003"
+                                            "3fc00000" // pair
+                                            "00000001"
+                                            "00000007"
+                                            "00000000"   // inners: one element
+                                            "00000000"); // pairs
+    auto* outer = New<Outer>();
+    ScriptInstance outerHolder = Instance(outer);
+    ASSERT_TRUE(ReadFromMemorySwapped(outerHolder, nested, 0));
+    ASSERT_NE(outer->inner, nullptr);
+    EXPECT_EQ(outer->inner->value, 5);
+    EXPECT_EQ(outer->pair.a, 3);
+    EXPECT_EQ(outer->pair.b, 1.5f);
+    ASSERT_EQ(System::Array::GetLength(outer->inners), 1u);
+    EXPECT_EQ(At<Inner*>(outer->inners, 0)->value, 7);
+    EXPECT_EQ(At<Inner*>(outer->inners, 0)->constructed, 1);
 }
 
 // ---- type trees
