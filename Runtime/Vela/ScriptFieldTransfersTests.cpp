@@ -235,21 +235,13 @@ TEST_F(ScriptFieldTransfersTest, AScriptComponentCarriesItsFieldsThroughItsOwnTr
     auto time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
     auto delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
     Transform& root = TestSupport::MakeGameObject("G");
-    auto add = [&](ScriptClass* klass, Transform& on) -> VelaBehaviour& {
-        auto* behaviour = static_cast<VelaBehaviour*>(
-            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        on.GetGameObject().AddComponentInternal(behaviour);
-        behaviour->SetScriptClass(klass);
-        behaviour->AfterLoad(kDefaultAwakeFromLoad);
-        return *behaviour;
-    };
     VelaScript* script = CreateVelaScriptForClass(Values::StaticClass());
-    VelaBehaviour& source = add(Values::StaticClass(), root);
+    VelaBehaviour& source = VelaTest::AddScriptComponent(root, Values::StaticClass());
     auto* values = static_cast<Values*>(source.GetInstance());
     ASSERT_NE(values, nullptr);
     values->i32 = 77;
     values->s = System::String::NewUtf8("abc");
-    VelaBehaviour& copy = add(nullptr, TestSupport::MakeGameObject("H", &root));
+    VelaBehaviour& copy = VelaTest::AddScriptComponent(TestSupport::MakeGameObject("H", &root), nullptr);
     ASSERT_TRUE(TestSupport::CopyThroughStream(source, copy));
     auto* copied = static_cast<Values*>(copy.GetInstance());
     ASSERT_NE(copied, nullptr);

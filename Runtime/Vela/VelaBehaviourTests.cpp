@@ -198,15 +198,7 @@ protected:
     }
 
     VelaBehaviour& Add(ScriptClass* klass, bool enabled = true, Transform* on = nullptr) {
-        auto* behaviour = static_cast<VelaBehaviour*>(
-            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        if (!enabled) {
-            behaviour->SetEnabled(false);
-        }
-        (on != nullptr ? on : m_Root)->GetGameObject().AddComponentInternal(behaviour);
-        behaviour->SetScriptClass(klass);
-        behaviour->AfterLoad(kDefaultAwakeFromLoad);
-        return *behaviour;
+        return AddScriptComponent(on != nullptr ? *on : *m_Root, klass, enabled);
     }
     void Frame() {
         m_Delayed->Update(DelayedCallManager::kRunUpdatePass);
