@@ -22,6 +22,15 @@ struct AABB {
 
     // Centre and extents all 0: the empty bounds value.
     static const AABB zero;
+
+    // Stored as "AABB": "m_Center" then "m_Extent", each a "Vector3f" marked as a plain value record.
+    static constexpr bool kBulkCopy = true;
+    static const char* GetTypeString() { return "AABB"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
+        transfer.Transfer(m_Extent, "m_Extent", 0x200000);
+    }
 };
 
 // A box as its two corners.

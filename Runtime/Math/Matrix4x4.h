@@ -19,6 +19,20 @@ public:
     float& operator[](int index) { return m_Data[index]; }
     float operator[](int index) const { return m_Data[index]; }
 
+    // Stored as "Matrix4x4f": sixteen floats row by row ("e01" is row 0, column 1), so the stored order
+    // is not the memory order.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        static constexpr const char* kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                                   "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                transfer.Transfer(Get(row, column), kNames[row * 4 + column]);
+            }
+        }
+    }
+
     Matrix4x4f& SetIdentity();
     // Upper 3x3 from m, no translation, bottom row (0, 0, 0, 1).
     Matrix4x4f& SetFromMatrix3x3(const Matrix3x3f& m);

@@ -94,14 +94,7 @@ protected:
         VelaFixture::TearDown();
     }
 
-    VelaBehaviour& Add(Transform& on, ScriptClass* klass) {
-        auto* behaviour = static_cast<VelaBehaviour*>(
-            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        on.GetGameObject().AddComponentInternal(behaviour);
-        behaviour->SetScriptClass(klass);
-        behaviour->AfterLoad(kDefaultAwakeFromLoad);
-        return *behaviour;
-    }
+    VelaBehaviour& Add(Transform& on, ScriptClass* klass) { return AddScriptComponent(on, klass); }
     Transform& Child(const char* name, Transform& parent, bool active = true) {
         Transform& child = TestSupport::MakeGameObject(name, &parent);
         child.GetGameObject().SetActive(active);

@@ -22,6 +22,7 @@
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
+#include "Runtime/Vela/SerializationCommands.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
@@ -358,6 +359,7 @@ const bool gRegistered = [] {
     });
     InstallRuntimeInitializeScripting();
     InstallPlayableScripting();
+    InstallScriptFieldSerialization();
     ScriptRuntime::SetLogHook([](const char* message) { ReportError(message); });
     return true;
 }();
