@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/ScriptType.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 
 class ScriptImage;
 namespace System {
+class Array;
 class Object;
 class Type;
 class Exception;
@@ -40,9 +42,15 @@ constexpr int32_t kThisClassOnly = 8;
 
 // Shape record of an array class; every array points at the one of its class.
 struct ScriptArrayShape {
+    // Makes an array of the class in zero-filled memory as the engine's typed view of it, so that the
+    // object is of the type the engine uses it as. Set by the first typed view asked for; until then
+    // arrays are made as plain arrays.
+    using Constructor = System::Array* (*)(void* memory, const ScriptArrayShape* shape, size_t length);
+
     ScriptClass* arrayClass = nullptr;
     int32_t rank = 1;
     uint32_t elementSize = 0;
+    mutable std::atomic<Constructor> constructor{nullptr};
 };
 
 // Metadata of one script class, value type, enum, interface or array class. Classes are made by

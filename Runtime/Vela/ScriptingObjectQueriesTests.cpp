@@ -201,10 +201,6 @@ TEST_F(QueryTest, ResultArraysHoldTheWrappersInSearchOrder) {
 }
 
 TEST_F(QueryTest, AResultListKeepsALongerItemArrayAndIsCountedAsChanged) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The list's typed array views are casts the sanitizer refuses; the runtime itself is built without it.
-    GTEST_SKIP();
-#endif
     System::Object* first = Add(*m_Root, QueryScript::StaticClass()).GetInstance();
     System::Object* second = Add(*m_Root, DerivedScript::StaticClass()).GetInstance();
     ComponentQuery query = Query(*m_Root, QueryScript::StaticClass());
