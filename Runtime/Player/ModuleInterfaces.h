@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -152,19 +153,11 @@ struct RaycastSegment {
     Vector3f end;
     float extra[2]; // read by the caster only
 };
-struct MinMaxBox {
-    Vector3f min;
-    Vector3f max;
-};
-struct CenterExtentBox {
-    Vector3f center;
-    Vector3f extent; // half-sizes
-};
 
 // Bounds of every start and end point; an empty batch gives the inverted box (+inf, -inf).
 MinMaxBox SegmentBatchBounds(const RaycastSegment* segments, size_t count);
 // True at the first box that overlaps the segment's box on all three axes (touching counts).
-bool SegmentTouchesAnyBox(const RaycastSegment& segment, const CenterExtentBox* boxes, size_t count);
+bool SegmentTouchesAnyBox(const RaycastSegment& segment, const AABB* boxes, size_t count);
 
 // A mesh's cooked collision meshes, made on demand through the 3D physics interface.
 class MeshCollisionCache {
