@@ -470,6 +470,7 @@ uint64_t VertexData::ApplyStoredChannels(const ChannelInfo* stored, int32_t stor
         // Entries that cannot be laid out are taken as absent.
         if (info.stream >= kMaxVertexStreams || info.format >= kChannelFormatCount || info.dimension > 4) {
             info = ChannelInfo{};
+            m_CurrentChannels &= ~(1u << c);
             m_ReadDamage |= kReadDamageChannels;
             continue;
         }
