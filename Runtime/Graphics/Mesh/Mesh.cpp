@@ -388,54 +388,40 @@ bool Mesh::IndicesInRange(uint32_t limit) const {
     return true;
 }
 
-void Mesh::SetNormals(const Vector3f* normals, uint32_t count) {
+bool Mesh::SetPerVertexChannel(int32_t channel, const char* name, ChannelFormatPair format, const void* values,
+                               uint32_t elementSize, uint32_t count) {
     UnshareMeshData();
-    if (normals != nullptr && count > 0) {
-        if (count != GetVertexCount()) {
-            ReportOutOfBounds("normals");
-            return;
-        }
-        AssignChannel(kShaderChannelNormal, {kChannelFormatFloat, 3}, normals, sizeof(Vector3f), count);
+    const bool assign = values != nullptr && count > 0;
+    if (assign && count != GetVertexCount()) {
+        ReportOutOfBounds(name);
+        return false;
+    }
+    if (assign) {
+        AssignChannel(channel, format, values, elementSize, count);
     } else {
-        RemoveChannel(kShaderChannelNormal);
+        RemoveChannel(channel);
     }
     m_StateFlags |= kMeshVerticesDirty;
     NotifyObjectUsers(kOnDidModifyMesh);
+    return true;
+}
+
+void Mesh::SetNormals(const Vector3f* normals, uint32_t count) {
+    SetPerVertexChannel(kShaderChannelNormal, "normals", {kChannelFormatFloat, 3}, normals, sizeof(Vector3f), count);
 }
 
 void Mesh::SetTangents(const Vector4f* tangents, uint32_t count) {
-    UnshareMeshData();
-    if (tangents != nullptr && count > 0) {
-        if (count != GetVertexCount()) {
-            ReportOutOfBounds("tangents");
-            return;
-        }
-        AssignChannel(kShaderChannelTangent, {kChannelFormatFloat, 4}, tangents, sizeof(Vector4f), count);
-    } else {
-        RemoveChannel(kShaderChannelTangent);
-    }
-    m_StateFlags |= kMeshVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
+    SetPerVertexChannel(kShaderChannelTangent, "tangents", {kChannelFormatFloat, 4}, tangents, sizeof(Vector4f), count);
 }
 
 void Mesh::SetColors32(const ColorRGBA32* colors, uint32_t count) {
-    UnshareMeshData();
-    if (colors != nullptr && count > 0) {
-        if (count != GetVertexCount()) {
-            ReportOutOfBounds("colors");
-            return;
-        }
-        const bool deviceOrder = GetGraphicsCaps().needsDeviceColorOrder;
+    // Colours are kept in the device's order, which leaves their bytes as they are here.
+    const bool deviceOrder = colors != nullptr && count > 0 && GetGraphicsCaps().needsDeviceColorOrder;
+    if (SetPerVertexChannel(kShaderChannelColor, "colors", {kChannelFormatColor, 4}, colors, sizeof(ColorRGBA32),
+                            count)) {
         m_StateFlags =
             uint8_t(deviceOrder ? m_StateFlags | kMeshColorsInDeviceOrder : m_StateFlags & ~kMeshColorsInDeviceOrder);
-        // Converting to device order leaves the bytes as they are here.
-        AssignChannel(kShaderChannelColor, {kChannelFormatColor, 4}, colors, sizeof(ColorRGBA32), count);
-    } else {
-        RemoveChannel(kShaderChannelColor);
-        m_StateFlags &= uint8_t(~kMeshColorsInDeviceOrder);
     }
-    m_StateFlags |= kMeshVerticesDirty;
-    NotifyObjectUsers(kOnDidModifyMesh);
 }
 
 void Mesh::SetUv(int32_t uvSet, const float* values, int32_t dimension, uint32_t count) {
@@ -1206,7 +1192,8 @@ void Mesh::MakeFormatsDeviceCompatible() {
     probe.UpdateLayout(data.GetVertexCount(), data.GetChannelMask(), 0, layout, formats);
     const bool changes = std::memcmp(probe.GetChannels(), data.GetChannels(), sizeof(ChannelInfo) * 8) != 0 ||
                          std::memcmp(probe.GetStreams(), data.GetStreams(), sizeof(StreamInfo) * 4) != 0;
-    if (changes) {
+    // A mesh whose CPU copy was dropped keeps its tables: a new block would be uploaded as zeros.
+    if (changes && data.GetData() != nullptr) {
         UnshareMeshData();
         m_Shared->vertexData.Resize(GetVertexCount(), reformat, 0, layout, formats);
         m_StateFlags |= kMeshVerticesDirty;

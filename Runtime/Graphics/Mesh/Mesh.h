@@ -361,6 +361,10 @@ private:
     void BuildTriangleLists(dynamic_array<uint16_t>& indices);
     void ComputeSubMeshVertexRange(SubMesh& subMesh) const;
     bool IndicesInRange(uint32_t limit) const;
+    // Normals, tangents and colours: the values (one per vertex) or, without any, no channel. False after
+    // the out-of-bounds error.
+    bool SetPerVertexChannel(int32_t channel, const char* name, ChannelFormatPair format, const void* values,
+                             uint32_t elementSize, uint32_t count);
     void AssignChannel(int32_t channel, ChannelFormatPair format, const void* data, uint32_t elementSize,
                        uint32_t count);
     void ExtractChannel(int32_t channel, ChannelFormatPair format, void* out) const;

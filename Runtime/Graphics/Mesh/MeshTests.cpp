@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFixture.h"
+#include "Runtime/Objects/GameObject.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +402,19 @@ TEST_F(MeshUpload, SkinInfluenceBuffersHoldTheReducedForms) {
     EXPECT_EQ(mesh->GetSkinInfluenceBuffer(1), one);
     EXPECT_EQ(one->GetBufferSize(), 8u);
     EXPECT_EQ(mesh->GetSkinInfluenceBuffer(4)->GetBufferSize(), 64u);
+}
+
+TEST_F(MeshEditing, InstancingForAnOwnerMakesOneCopyPerOwner) {
+    Object* owner = ProduceObject(kTransformClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(owner, nullptr);
+    Mesh* shared = MakeMesh(3);
+    shared->SetName("Rock");
+    Mesh* copy = Mesh::InstantiateForOwner(shared, *static_cast<Component*>(owner));
+    ASSERT_NE(copy, shared);
+    EXPECT_STREQ(copy->GetName(), "Rock Instance");
+    EXPECT_EQ(copy->GetOwner(), owner->GetInstanceID());
+    EXPECT_EQ(copy->GetVertexCount(), 3u);
+    EXPECT_EQ(Mesh::InstantiateForOwner(copy, *static_cast<Component*>(owner)), copy);
+    DestroySingleObject(copy);
+    DestroySingleObject(owner);
 }

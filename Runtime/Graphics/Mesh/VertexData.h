@@ -189,6 +189,8 @@ void VertexData::Transfer(TransferFunction& transfer) {
                                                             int32_t(channels.size()), currentChannels);
             if constexpr (std::is_same_v<TransferFunction, TolerantReader>) {
                 if (!transfer.DidReadLastField()) {
+                    // No stored bytes: a block kept from before would not match the new layout.
+                    FreeData();
                     m_DataSize = 0;
                     return;
                 }
