@@ -406,10 +406,18 @@ TEST_F(MeshStoredForm, DamagedPartsAreEmptiedWithTheirError) {
         void (*damage)(StoredMesh&);
         const char* message;
         bool (*emptied)(const Mesh&);
+        size_t messages = 1; // the part's error, and those of the parts that relied on it
     };
     const Case cases[] = {
-        {"channel in stream 5", [](StoredMesh& s) { s.vertexData.channels[0].info.stream = 5; },
-         "vertex channels that cannot be laid out", [](const Mesh& m) { return m.GetChannelMask() == 0; }},
+        {"channel in stream 5",
+         [](StoredMesh& s) {
+             s.vertexData.mask = 0x03;
+             s.vertexData.channels[1].info = {5, 12, kChannelFormatFloat, 3};
+         },
+         "vertex channels that cannot be laid out", [](const Mesh& m) { return m.GetChannelMask() == 0x01; }},
+        {"vertices without channels", [](StoredMesh& s) { s.vertexData.channels[0].info.stream = 5; },
+         "the vertices have no channels",
+         [](const Mesh& m) { return m.GetVertexCount() == 0 && m.GetSubMesh(0).indexCount == 0; }, 3},
         {"data short of its layout", [](StoredMesh& s) { s.vertexData.bytes.resize_uninitialized(20); },
          "shorter than its layout",
          [](const Mesh& m) { return m.GetVertexData().GetDataSize() == 36 && m.GetVertexCount() == 3; }},
@@ -449,7 +457,7 @@ TEST_F(MeshStoredForm, DamagedPartsAreEmptiedWithTheirError) {
         log.Clear();
         ASSERT_TRUE(ReadStored<BinaryStreamReader>(*mesh, stored)) << c.what;
         EXPECT_EQ(log.Count(c.message), 1u) << c.what;
-        EXPECT_EQ(log.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(log.Messages().size(), c.messages) << c.what;
         EXPECT_TRUE(c.emptied(*mesh)) << c.what;
         // The rest loads and the mesh still uploads and draws what it has.
         MeshBuffers buffers;

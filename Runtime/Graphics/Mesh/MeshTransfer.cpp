@@ -7,6 +7,7 @@
 #include "Runtime/Objects/ObjectTransfer.h"
 #include "Runtime/Utilities/StringUtility.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -38,7 +39,21 @@ struct AlignedBytes {
     static const char* GetTypeString() { return "vector"; }
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) {
-        transfer.TransferArray(bytes);
+        if constexpr (std::is_same_v<TransferFunction, BinaryStreamReader> ||
+                      std::is_same_v<TransferFunction, SwappedBinaryStreamReader>) {
+            // Read straight into the array: the general path clears it first.
+            int32_t count = 0;
+            transfer.ReadBasic(count);
+            if (!transfer.GetCachedReader().CheckCount(count, 1)) {
+                count = 0;
+            }
+            bytes.resize_uninitialized(size_t(count));
+            if (count > 0) {
+                transfer.ReadBytes(bytes.data(), uint64_t(count));
+            }
+        } else {
+            transfer.TransferArray(bytes);
+        }
         transfer.Align();
     }
 };
@@ -332,16 +347,24 @@ void Mesh::CheckLoadedData() {
     if (damage & VertexData::kReadDamageShortData) {
         ReportDamage("the vertex data is shorter than its layout; the rest reads as zero");
     }
+    if (shared.vertexData.GetVertexCount() != 0 && shared.vertexData.GetVertexSize() == 0) {
+        // Nothing backs such a count, yet the draw path would size default streams by it.
+        ReportDamage("the vertices have no channels; their count is dropped");
+        VertexData empty;
+        shared.vertexData.Swap(empty);
+    }
     const uint32_t vertexCount = GetVertexCount();
     const size_t indexBytes = shared.indexBuffer.size();
     for (SubMesh& subMesh : shared.subMeshes) {
         bool fits =
             subMesh.firstByte % 2 == 0 && uint64_t(subMesh.firstByte) + 2 * uint64_t(subMesh.indexCount) <= indexBytes;
-        if (fits) {
+        if (fits && subMesh.indexCount != 0) {
             const auto* indices = reinterpret_cast<const uint16_t*>(shared.indexBuffer.data() + subMesh.firstByte);
-            for (uint32_t i = 0; i < subMesh.indexCount && fits; ++i) {
-                fits = indices[i] < vertexCount;
+            uint32_t highest = 0;
+            for (uint32_t i = 0; i < subMesh.indexCount; ++i) {
+                highest = std::max<uint32_t>(highest, indices[i]);
             }
+            fits = highest < vertexCount;
         }
         if (!fits) {
             ReportDamage("a sub-mesh lies outside the index buffer or indexes missing vertices; its indices are "

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -15,6 +16,17 @@ public:
     BitCursor(uint8_t* data, size_t size, uint64_t bit) : m_Data(data), m_Size(size), m_Bit(bit) {}
 
     uint32_t Read(uint32_t bits) {
+        const uint64_t byte = m_Bit >> 3;
+        if (byte + 8 <= m_Size) {
+            // Up to 32 bits from a shift below 8 fit in one 64-bit load.
+            uint64_t word;
+            std::memcpy(&word, m_Data + byte, 8);
+            m_Bit += bits;
+            return uint32_t((word >> (m_Bit - bits - (byte << 3))) & ((uint64_t(1) << bits) - 1));
+        }
+        return ReadBytewise(bits);
+    }
+    uint32_t ReadBytewise(uint32_t bits) {
         uint32_t value = 0;
         for (uint32_t done = 0; done < bits;) {
             const uint64_t byte = m_Bit >> 3;
@@ -147,12 +159,28 @@ void PackedFloatVector::UnpackFloats(float* destination, int32_t itemsPerChunk, 
         chunkCount = itemsPerChunk > 0 ? int32_t(m_NumItems / uint32_t(itemsPerChunk)) : 0;
     }
     const double scale = bits > 0 ? double(m_Range) / double(MaxItemValue(bits)) : double(m_Range);
-    BitCursor cursor(const_cast<uint8_t*>(m_Data.data()), m_Data.size(), uint64_t(std::max(firstItem, 0)) * bits);
+    const double start = double(m_Start);
+    const uint8_t* data = m_Data.data();
+    const size_t size = m_Data.size();
+    const uint64_t mask = MaxItemValue(bits);
+    uint64_t bit = uint64_t(std::max(firstItem, 0)) * bits;
     auto* out = reinterpret_cast<uint8_t*>(destination);
+    BitCursor tail(const_cast<uint8_t*>(data), size, 0);
     for (int32_t k = 0; k < chunkCount; ++k) {
-        for (int32_t j = 0; j < itemsPerChunk; ++j) {
-            const float value = float(scale * double(cursor.Read(bits)) + double(m_Start));
-            std::memcpy(out + ptrdiff_t(k) * chunkStride + 4 * j, &value, 4);
+        uint8_t* chunk = out + ptrdiff_t(k) * chunkStride;
+        for (int32_t j = 0; j < itemsPerChunk; ++j, bit += bits) {
+            const uint64_t byte = bit >> 3;
+            uint32_t item;
+            if (byte + 8 <= size) {
+                uint64_t word;
+                std::memcpy(&word, data + byte, 8);
+                item = uint32_t((word >> (bit & 7)) & mask);
+            } else {
+                tail = BitCursor(const_cast<uint8_t*>(data), size, bit);
+                item = tail.Read(bits);
+            }
+            const float value = float(scale * double(item) + start);
+            std::memcpy(chunk + 4 * j, &value, 4);
         }
     }
 }

@@ -496,5 +496,10 @@ void VertexData::AllocateForRead(uint32_t storedSize, uint64_t layoutSize) {
         }
     }
     m_DataSize = uint32_t(std::max<uint64_t>(storedSize, layoutSize));
-    m_Data = AllocateVertexDataBlock(m_DataSize);
+    // The stored bytes are read over the start of the block: only the rest is cleared.
+    m_Data = static_cast<uint8_t*>(
+        EngineAllocate(size_t(m_DataSize) + kVertexBlockSpare, kMemVertexData, kVertexBlockAlignment, "", __LINE__));
+    if (m_Data != nullptr) {
+        std::memset(m_Data + storedSize, 0, size_t(m_DataSize) + kVertexBlockSpare - storedSize);
+    }
 }
