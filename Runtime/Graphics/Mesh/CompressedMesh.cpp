@@ -129,7 +129,8 @@ void CompressedMesh::Compress(const Mesh& mesh, const MeshCompressionBits& bits)
             uint32_t total = 0;
             for (int32_t l = 0; l <= 2 && l <= last && total <= 30; ++l) {
                 const float scaled = influence.weight[l] * 31.0f;
-                const uint32_t q = scaled > 0.0f ? uint32_t(scaled) : 0;
+                // A weight above 1 (damaged data) counts as 1; NaN and below 0 as 0.
+                const uint32_t q = scaled >= 31.0f ? 31u : scaled > 0.0f ? uint32_t(scaled) : 0u;
                 weights.push_back(q);
                 bones.push_back(uint32_t(influence.boneIndex[l]));
                 total += q;
@@ -254,7 +255,7 @@ void CompressedMesh::Decompress(Mesh& mesh) const {
         StridedChannel<Vector3f> normals =
             mesh.GetStridedChannelBegin<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3);
         for (uint32_t v = 0; normals.pointer != nullptr && v < n; ++v) {
-            normals[v] = UnpackDirection(floats[2 * v], floats[2 * v + 1], signs[v] != 0);
+            normals.Set(v, UnpackDirection(floats[2 * v], floats[2 * v + 1], signs[v] != 0));
         }
     }
     if (!m_Tangents.IsEmpty() && n >= 1) {
@@ -266,7 +267,7 @@ void CompressedMesh::Decompress(Mesh& mesh) const {
             mesh.GetStridedChannelBegin<Vector4f>(kShaderChannelTangent, kChannelFormatFloat, 4);
         for (uint32_t v = 0; tangents.pointer != nullptr && v < n; ++v) {
             const Vector3f xyz = UnpackDirection(floats[2 * v], floats[2 * v + 1], signs[2 * v] != 0);
-            tangents[v] = Vector4f(xyz.x, xyz.y, xyz.z, signs[2 * v + 1] != 0 ? 1.0f : -1.0f);
+            tangents.Set(v, Vector4f(xyz.x, xyz.y, xyz.z, signs[2 * v + 1] != 0 ? 1.0f : -1.0f));
         }
     }
     if (!m_FloatColors.IsEmpty()) {
@@ -277,7 +278,9 @@ void CompressedMesh::Decompress(Mesh& mesh) const {
             for (uint32_t v = 0; v < n; ++v) {
                 uint8_t* c = colors.pointer + size_t(v) * colors.stride;
                 for (int32_t k = 0; k < 4; ++k) {
-                    c[k] = uint8_t(std::clamp(floats[4 * v + k], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    const float f = floats[4 * v + k];
+                    const float clamped = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; // NaN as 0
+                    c[k] = uint8_t(clamped * 255.0f + 0.5f);
                 }
             }
             mesh.ApplyDeviceColorOrder(true);

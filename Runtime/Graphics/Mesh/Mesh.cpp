@@ -793,7 +793,7 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix) {
     if (StridedChannel<Vector3f> p = GetStridedChannelBegin<Vector3f>(kShaderChannelVertex, kChannelFormatFloat, 3);
         p.pointer != nullptr) {
         for (uint32_t v = 0; v < count; ++v) {
-            p[v] = matrix.MultiplyPoint3(p[v]);
+            p.Set(v, matrix.MultiplyPoint3(p[v]));
         }
     }
     auto normalized = [](const Vector3f& v) {
@@ -806,14 +806,14 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix) {
         normalMatrix.InvertTranspose();
         StridedChannel<Vector3f> n = GetStridedChannelBegin<Vector3f>(kShaderChannelNormal, kChannelFormatFloat, 3);
         for (uint32_t v = 0; n.pointer != nullptr && v < count; ++v) {
-            n[v] = normalized(normalMatrix.MultiplyVector3(n[v]));
+            n.Set(v, normalized(normalMatrix.MultiplyVector3(n[v])));
         }
     }
     if (StridedChannel<Vector4f> t = GetStridedChannelBegin<Vector4f>(kShaderChannelTangent, kChannelFormatFloat, 4);
         t.pointer != nullptr) {
         for (uint32_t v = 0; v < count; ++v) {
             const Vector3f turned = normalized(matrix.MultiplyVector3(Vector3f(t[v].x, t[v].y, t[v].z)));
-            t[v] = Vector4f(turned.x, turned.y, turned.z, t[v].w);
+            t.Set(v, Vector4f(turned.x, turned.y, turned.z, t[v].w));
         }
     }
     if (source.m_Shared != m_Shared) {

@@ -15,6 +15,8 @@
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 class Component;
@@ -209,8 +211,19 @@ template <typename T>
 struct StridedChannel {
     T* pointer = nullptr;
     uint32_t stride = 0;
-    T& operator[](uint32_t i) const {
-        return *reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(pointer) + size_t(i) * stride);
+
+    // Elements are copied in and out: a layout with odd-sized channels leaves them unaligned.
+    std::remove_const_t<T> operator[](uint32_t i) const {
+        std::remove_const_t<T> value;
+        std::memcpy(&value, At(i), sizeof(value));
+        return value;
+    }
+    void Set(uint32_t i, const T& value) const { std::memcpy(At(i), &value, sizeof(value)); }
+
+private:
+    auto* At(uint32_t i) const {
+        using Byte = std::conditional_t<std::is_const_v<T>, const uint8_t, uint8_t>;
+        return reinterpret_cast<Byte*>(pointer) + size_t(i) * stride;
     }
 };
 

@@ -29,7 +29,7 @@ constexpr size_t kVertexBlockSpare = 16;
 constexpr size_t kVertexBlockAlignment = 32;
 // The most a read zero-extends a short stored block to its layout; beyond it the vertex data is emptied,
 // since the vertex count of damaged data could otherwise ask for any amount of memory.
-constexpr uint64_t kMaxZeroExtendedLayout = uint64_t(1) << 28;
+constexpr uint64_t kMaxZeroExtension = uint64_t(1) << 20;
 
 uint32_t ElementSize(const ChannelInfo& info) {
     return GetChannelFormatSize(info.format) * info.dimension;
@@ -489,7 +489,7 @@ void VertexData::AllocateForRead(uint32_t storedSize, uint64_t layoutSize) {
     FreeData();
     if (layoutSize > storedSize) {
         m_ReadDamage |= kReadDamageShortData;
-        if (layoutSize > kMaxZeroExtendedLayout) {
+        if (layoutSize - storedSize > kMaxZeroExtension) {
             const uint32_t all = (1u << kShaderChannelCount) - 1;
             UpdateLayout(0, 0, all, DefaultStreamsLayout, DefaultChannelFormats);
             layoutSize = 0;
