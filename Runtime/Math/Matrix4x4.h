@@ -5,6 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Column-major 4x4 matrix acting on column vectors: element (row r, column c) is m_Data[c * 4 + r], the
 // translation is entries 12, 13 and 14, and A * B applies B first.
@@ -22,6 +23,8 @@ public:
     // Stored as "Matrix4x4f": sixteen floats row by row ("e01" is row 0, column 1), so the stored order
     // is not the memory order.
     static const char* GetTypeString() { return "Matrix4x4f"; }
+    // Sixteen floats, whatever their order: the least a stored matrix takes.
+    static constexpr uint64_t kMinStoredSize = 64;
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer) {
         static constexpr const char* kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",

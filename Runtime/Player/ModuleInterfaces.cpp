@@ -146,6 +146,16 @@ void MeshCollisionCache::Release() {
     }
 }
 
+void MeshCollisionCache::Adopt(int32_t kind, void* cooked) {
+    void*& slot = m_Cooked[kind == 0 ? 0 : 1];
+    if (slot != nullptr && slot != cooked) {
+        if (IPhysics* physics = GetPhysicsModule()) {
+            kind == 0 ? physics->ReleaseCookedMesh(slot) : physics->ReleaseCookedMeshSecond(slot);
+        }
+    }
+    slot = cooked;
+}
+
 void MeshCollisionCache::MeshChanged() {
     if (m_Cooked[0] != nullptr || m_Cooked[1] != nullptr) {
         m_Dirty = true;

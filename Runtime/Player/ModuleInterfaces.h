@@ -39,6 +39,11 @@ public:
     virtual void* CookCollisionMesh(Mesh& mesh, int32_t kind) = 0;
     virtual void ReleaseCookedMesh(void* cooked) = 0;
     virtual void ReleaseCookedMeshSecond(void* cooked) = 0;
+    // Wraps baked bytes from a file and asks the physics kit for a convex (true) or triangle mesh; the
+    // handle goes into the mesh's collision data. Null when the kit refuses them.
+    virtual void* CreateCollisionMeshFromCooked(bool /*convex*/, const uint8_t* /*bytes*/, size_t /*length*/) {
+        return nullptr;
+    }
     // The network state of the rigidbody component: position, then rotation (one not of unit length
     // is refused with "Rotation quaternions must be unit length."), velocity, angular velocity.
     virtual void SetRigidbodyState(Component& rigidbody, const RigidbodyState& state) = 0;
@@ -176,6 +181,9 @@ public:
     void Release();
     // A change of the mesh.
     void MeshChanged();
+
+    // Keeps a mesh made from baked bytes (kind 0 triangles, 1 convex), releasing the one it replaces.
+    void Adopt(int32_t kind, void* cooked);
 
     void* GetFirst() const { return m_Cooked[0]; }
     void* GetSecond() const { return m_Cooked[1]; }

@@ -351,6 +351,7 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
     gl.hasMapBufferRange = desktop || es3 || d.Unclamped({"GL_EXT_map_buffer_range", "GL_ARB_map_buffer_range"});
     gl.hasCopyBuffer = desktop || es3 || d.Unclamped({"GL_ARB_copy_buffer"});
     gl.hasHalfVertex = desktop || es3 || d.Unclamped({"GL_OES_vertex_half_float"});
+    caps.hasHalfVertexFormat = gl.hasHalfVertex; // meshes widen half-float channels the device cannot read
     gl.hasIndirectParameters = d.Unclamped({"GL_ARB_indirect_parameters"});
     gl.hasQueryBuffer =
         level == 12 || level == 13 || d.Unclamped({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});

@@ -83,4 +83,6 @@ const bool gRegistered = [] {
 
 } // namespace
 
-VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);
+// Reached from the library's registration file (Runtime/Graphics/Mesh/MeshRegistration.cpp), which the
+// linker is asked for.
+extern "C" const int VesprinTextureRegistration = 0;
