@@ -2,14 +2,8 @@
 // into a plain buffer, in the same run.
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/TextureBenchmarkEngine.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture/ImageLoading.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Objects/ClassRegistry.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StaticInitialize.h"
 #include "Tests/Support/ImageFiles.h"
 
 #include <benchmark/benchmark.h>

@@ -2,16 +2,10 @@
 // against a memcpy of its image bytes, in one run; the medians are printed as a ratio at the end.
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Benchmarks/TextureBenchmarkEngine.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/StaticInitialize.h"
 
 #include <benchmark/benchmark.h>
 

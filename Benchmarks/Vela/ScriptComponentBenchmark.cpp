@@ -94,13 +94,9 @@ World& GetWorld() {
         made->time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
         made->delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
         for (int i = 0; i < kCount; ++i) {
-            GameObject& gameObject = TestSupport::MakeGameObject("g").GetGameObject();
-            auto* script = static_cast<VelaBehaviour*>(
-                ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-            gameObject.AddComponentInternal(script);
-            script->SetScriptClass(UpdateScript::StaticClass());
-            script->AfterLoad(kDefaultAwakeFromLoad);
-            made->scripts.push_back(script);
+            Transform& transform = TestSupport::MakeGameObject("g");
+            GameObject& gameObject = transform.GetGameObject();
+            made->scripts.push_back(&VelaTest::AddScriptComponent(transform, UpdateScript::StaticClass()));
             void* memory = EngineAllocate(sizeof(NativeUpdate), kMemBaseObject, 16, "", __LINE__);
             auto* native = static_cast<NativeUpdate*>(RegisterRuntimeObject(new (memory) NativeUpdate()));
             gameObject.AddComponentInternal(native);

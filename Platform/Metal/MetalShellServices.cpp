@@ -95,6 +95,15 @@ void CpuMetalDisplay::StartFrame() {
     }
 }
 
+void CpuMetalDisplay::Resize(uint32_t width, uint32_t height) {
+    m_Width = width;
+    m_Height = height;
+    for (mtl::Ref<mtl::Texture>& drawable : m_Drawables) {
+        drawable.Reset();
+    }
+    m_Depth.Reset();
+}
+
 void InstallCpuMetalShellServices(uint32_t width, uint32_t height, const char* deviceName) {
     gCpuDisplay = std::make_unique<CpuMetalDisplay>();
     CpuMetalDisplay& display = *gCpuDisplay;

@@ -59,6 +59,9 @@ public:
     int32_t FrameStartCount() const { return m_FrameStarts; }
     int32_t PresentCount() const { return m_Presents; }
     const GfxDeviceStats* LastPresentedStats() const { return m_LastStats; }
+    // A new size (the view was resized): the screen size changes at once, the drawables and the depth
+    // texture at the next frame start.
+    void Resize(uint32_t width, uint32_t height);
 
 private:
     friend void InstallCpuMetalShellServices(uint32_t, uint32_t, const char*);

@@ -51,6 +51,13 @@ TEST_F(CpuServices, TheCpuFormAnswersItsDeviceQueueAndDrawablesOfTheChosenSize) 
     EXPECT_EQ(display->DepthTexture(), depth);
     EXPECT_EQ(display->FrameStartCount(), 2);
 
+    display->Resize(64, 32);
+    DirevGetScreenSize(&width, &height);
+    EXPECT_EQ(width, 64u);
+    StartFrameRenderingAllDisplays();
+    EXPECT_EQ(display->ColorTexture()->Width(), 64u);
+    EXPECT_EQ(display->DepthTexture()->Height(), 32u);
+
     DirevPresentCallback(nullptr);
     EXPECT_EQ(display->PresentCount(), 1);
     EXPECT_EQ(DirevGetMainDisplayColorBuffer(), nullptr);

@@ -94,7 +94,7 @@ ScriptClass* ScriptClass::GetArrayClass(int32_t rank) {
         array->m_Flags = ScriptClassFlags::kPublic | ScriptClassFlags::kSealed | ScriptClassFlags::kSerializable;
         array->m_ElementClass = this;
         array->m_InstanceSize = static_cast<uint32_t>(System::Array::kElementsOffset);
-        array->m_Shape = std::make_unique<ScriptArrayShape>(ScriptArrayShape{array, rank, GetValueSize()});
+        array->m_Shape.reset(new ScriptArrayShape{array, rank, GetValueSize()});
         array->InitTypes(rank == 1 ? ScriptTypeCode::SZArray : ScriptTypeCode::Array);
         m_Image->AddClass(array, std::string());
         made = array;

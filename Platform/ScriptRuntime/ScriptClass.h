@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/ScriptType.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,11 @@
 
 class ScriptImage;
 namespace System {
+class Array;
 class Object;
 class Type;
 class Exception;
+class Delegate;
 } // namespace System
 
 // Class attribute bits as the metadata declares them.
@@ -39,9 +42,15 @@ constexpr int32_t kThisClassOnly = 8;
 
 // Shape record of an array class; every array points at the one of its class.
 struct ScriptArrayShape {
+    // Makes an array of the class in zero-filled memory as the engine's typed view of it, so that the
+    // object is of the type the engine uses it as. Set by the first typed view asked for; until then
+    // arrays are made as plain arrays.
+    using Constructor = System::Array* (*)(void* memory, const ScriptArrayShape* shape, size_t length);
+
     ScriptClass* arrayClass = nullptr;
     int32_t rank = 1;
     uint32_t elementSize = 0;
+    mutable std::atomic<Constructor> constructor{nullptr};
 };
 
 // Metadata of one script class, value type, enum, interface or array class. Classes are made by
@@ -50,6 +59,9 @@ class ScriptClass {
 public:
     using Allocator = System::Object* (*)();
     using Boxer = System::Object* (*)(const void* value);
+    // Makes a delegate of this delegate class that calls `method` on `target`; null when the method's
+    // signature does not fit the delegate's.
+    using DelegateBinder = System::Delegate* (*)(const ScriptMethod* method, System::Object* target);
 
     const std::string& GetName() const { return m_Name; }
     const std::string& GetNamespace() const { return m_Namespace; }
@@ -124,6 +136,8 @@ public:
     void RunDefaultConstructor(System::Object* object, System::Exception** exception) const;
     // A boxed copy of a value of this value type; null for other classes.
     System::Object* Box(const void* value) const;
+    // Set for delegate classes with a typed signature; null otherwise.
+    DelegateBinder GetDelegateBinder() const { return m_DelegateBinder; }
 
 private:
     friend class ScriptClassBuilderBase;
@@ -151,6 +165,7 @@ private:
     uint32_t m_InstanceSize = 0;
     Allocator m_Allocator = nullptr;
     Boxer m_Boxer = nullptr;
+    DelegateBinder m_DelegateBinder = nullptr;
 
     ScriptClass* m_ElementClass = nullptr;
     std::unique_ptr<ScriptArrayShape> m_Shape;

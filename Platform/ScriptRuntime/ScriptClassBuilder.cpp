@@ -129,11 +129,26 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::Field(std::string_view name, Scr
     return *this;
 }
 
+ScriptClassBuilderBase& ScriptClassBuilderBase::Literal(std::string_view name, int64_t value, ScriptTypeResolver type) {
+    Field(name, ScriptFieldSpec{0, type},
+          ScriptFieldFlags::kPublic | ScriptFieldFlags::kStatic | ScriptFieldFlags::kLiteral);
+    m_LastField->m_LiteralValue = value;
+    return *this;
+}
+
 ScriptClassBuilderBase& ScriptClassBuilderBase::StaticField(std::string_view name, void* address,
                                                             ScriptTypeResolver type, uint16_t flags) {
     Field(name, ScriptFieldSpec{0, type}, static_cast<uint16_t>(flags | ScriptFieldFlags::kStatic));
     m_LastField->m_StaticAddress = address;
     return *this;
+}
+
+void ScriptClassBuilderBase::SetDelegateBinder(ScriptClass::DelegateBinder binder) {
+    m_Class->m_DelegateBinder = binder;
+}
+
+void ScriptClassBuilderBase::SetBoxedEntry(ScriptInvoker invoker) {
+    m_LastMethod->m_BoxedInvoker = invoker;
 }
 
 ScriptClassBuilderBase& ScriptClassBuilderBase::RawMethod(std::string_view name, ScriptInvoker invoker,

@@ -9,7 +9,8 @@
 //
 // Object classes take their parent from SCRIPT_OBJECT; value types (structs, arithmetic types) and enums
 // get System.ValueType and System.Enum; polymorphic classes that do not derive from System::Object are
-// interfaces. Methods get an invoker generated from the member or static function.
+// interfaces. Methods get an invoker generated from the member or static function; the instance methods
+// of value types also get the entry that runs them on a boxed value.
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
@@ -55,6 +56,19 @@ struct ScriptFieldSpec {
     ScriptFieldSpec {                                                                                                  \
         static_cast<int32_t>(offsetof(Class, member)), &ScriptTypeOf<decltype(Class::member)>                          \
     }
+
+// The value inside a box of T for script code: null raises NullReferenceException, a box of another
+// class InvalidCastException (an enum unboxes as its underlying type and back).
+template <class T>
+T& ScriptUnbox(System::Object* boxed) {
+    ScriptClass* wanted = ScriptClassOf<T>();
+    ScriptClass* actual = ScriptNullCheck(boxed)->GetClass();
+    auto underlying = [](ScriptClass* klass) { return klass->IsEnum() ? klass->GetEnumBaseType()->GetClass() : klass; };
+    if (actual != wanted && (!actual->IsValueType() || underlying(actual) != underlying(wanted))) {
+        ScriptRaiseInvalidCast(actual, wanted);
+    }
+    return *static_cast<T*>(System::Unbox(boxed));
+}
 
 namespace ScriptInvokeDetail {
 
@@ -164,6 +178,13 @@ System::Object* Invoke(void* target, void** arguments) {
     return InvokeWith<Fn>(target, arguments, std::make_index_sequence<std::tuple_size_v<Arguments>>{});
 }
 
+// The entry of a value type's method on a box: the plain method on the value stored in the box.
+template <auto Fn>
+System::Object* InvokeOnBoxed(void* boxed, void** arguments) {
+    using Owner = typename FunctionTraits<decltype(Fn)>::Owner;
+    return Invoke<Fn>(&ScriptUnbox<Owner>(static_cast<System::Object*>(boxed)), arguments);
+}
+
 template <class Tuple, std::size_t... I>
 std::vector<ScriptTypeResolver> ParameterResolvers(std::index_sequence<I...>) {
     return {&ScriptTypeOf<std::tuple_element_t<I, Tuple>>...};
@@ -189,6 +210,8 @@ public:
                                   uint16_t flags = ScriptFieldFlags::kPublic);
     ScriptClassBuilderBase& StaticField(std::string_view name, void* address, ScriptTypeResolver type,
                                         uint16_t flags = ScriptFieldFlags::kPublic);
+    // A public constant of the class's own type, such as a named enumeration value.
+    ScriptClassBuilderBase& Literal(std::string_view name, int64_t value, ScriptTypeResolver type);
     ScriptClassBuilderBase& RawMethod(std::string_view name, ScriptInvoker invoker,
                                       std::vector<ScriptTypeResolver> parameters, ScriptTypeResolver result,
                                       uint16_t flags, ScriptGenericKind generic = ScriptGenericKind::None);
@@ -200,6 +223,9 @@ protected:
     void SetKind(bool valueType, bool interfaceClass, bool finalizable, uint32_t instanceSize,
                  ScriptClass::Allocator allocator, ScriptClass::Boxer boxer);
     void SetEnumBase(ScriptClass* base);
+    // The entry that takes a box, for the last added method.
+    void SetBoxedEntry(ScriptInvoker invoker);
+    void SetDelegateBinder(ScriptClass::DelegateBinder binder);
 
     ScriptClass* m_Class;
     ScriptField* m_LastField = nullptr;
@@ -220,6 +246,10 @@ public:
             SetKind(false, false, IsFinalizable(), sizeof(T), allocator, nullptr);
             if constexpr (!std::is_void_v<typename T::ScriptBase>) {
                 Parent(T::ScriptBase::StaticClass());
+            }
+            // Typed delegates can be made from a method's metadata.
+            if constexpr (requires { &T::BindMethod; }) {
+                SetDelegateBinder(&T::BindMethod);
             }
             if constexpr (std::is_abstract_v<T>) {
                 Flags(ScriptClassFlags::kAbstract);
@@ -251,7 +281,15 @@ public:
             name, &ScriptInvokeDetail::Invoke<Fn>,
             ScriptInvokeDetail::ParameterResolvers<Arguments>(std::make_index_sequence<std::tuple_size_v<Arguments>>{}),
             &ScriptTypeOf<typename Traits::Result>, flags, generic);
+        if constexpr (kIsValueType && !std::is_void_v<typename Traits::Owner>) {
+            SetBoxedEntry(&ScriptInvokeDetail::InvokeOnBoxed<Fn>);
+        }
         return *this;
+    }
+
+    // A named value of an enumeration; its boxes print the name.
+    ScriptClassBuilder& EnumValue(std::string_view name, T value) requires std::is_enum_v<T> {
+        return Chain(Literal(name, static_cast<int64_t>(value), &ScriptTypeOf<T>));
     }
 
     template <class V>
@@ -282,6 +320,7 @@ public:
     }
 
 private:
+    static constexpr bool kIsValueType = !std::is_base_of_v<System::Object, T> && !std::is_polymorphic_v<T>;
     ScriptClassBuilder& Chain(ScriptClassBuilderBase&) { return *this; }
     static constexpr bool IsFinalizable() {
         if constexpr (std::is_base_of_v<System::Object, T>) {
@@ -290,16 +329,3 @@ private:
         return false;
     }
 };
-
-// The value inside a box of T for script code: null raises NullReferenceException, a box of another
-// class InvalidCastException (an enum unboxes as its underlying type and back).
-template <class T>
-T& ScriptUnbox(System::Object* boxed) {
-    ScriptClass* wanted = ScriptClassOf<T>();
-    ScriptClass* actual = ScriptNullCheck(boxed)->GetClass();
-    auto underlying = [](ScriptClass* klass) { return klass->IsEnum() ? klass->GetEnumBaseType()->GetClass() : klass; };
-    if (actual != wanted && (!actual->IsValueType() || underlying(actual) != underlying(wanted))) {
-        ScriptRaiseInvalidCast(actual, wanted);
-    }
-    return *static_cast<T*>(System::Unbox(boxed));
-}

@@ -75,7 +75,7 @@ class PairDefinition : public System::Object {
     SCRIPT_OBJECT(PairDefinition, System::Object)
 };
 
-enum class Mode : int32_t { Off, On };
+enum class Mode : int32_t { Off, On, Unnamed = -7 };
 
 ScriptImage* Register() {
     static ScriptImage* image = [] {
@@ -108,7 +108,7 @@ ScriptImage* Register() {
             .Method<&Derived::Greet>("Greet");
         ScriptClass* outer = ScriptClassBuilder<Outer>(made, "Game", "Outer").Get();
         ScriptClassBuilder<Inner>(made, "Game", "Inner").DeclaredIn(outer);
-        ScriptClassBuilder<Mode>(made, "Game", "Mode");
+        ScriptClassBuilder<Mode>(made, "Game", "Mode").EnumValue("Off", Mode::Off).EnumValue("On", Mode::On);
         ScriptClassBuilder<PairDefinition>(made, "Game", "Pair`2").GenericDefinition();
         return made;
     }();
@@ -159,6 +159,10 @@ TEST(ScriptClass, IsFoundByNamespaceAndNameWithItsRelations) {
     EXPECT_TRUE(mode->IsEnum());
     EXPECT_TRUE(mode->IsValueType());
     EXPECT_EQ(mode->GetEnumBaseType()->GetCode(), ScriptTypeCode::I4);
+    // A boxed value prints its name, or its number without one.
+    EXPECT_EQ(System::String::ToUtf8(System::Box<Mode>::New(Mode::On)->ToString()), "On");
+    EXPECT_EQ(System::String::ToUtf8(System::Box<Mode>::New(Mode::Unnamed)->ToString()), "-7");
+    EXPECT_TRUE(mode->GetFields()[0]->IsLiteral());
     EXPECT_TRUE(image->FindClass("RododOzavud", "Vector3")->IsValueType());
 
     ScriptClass* enumerator = System::Collections::YieldEnumerator::StaticClass();

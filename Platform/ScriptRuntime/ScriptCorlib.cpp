@@ -13,6 +13,7 @@
 #include "Platform/ScriptRuntime/System/Delegate.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/IDisposable.h"
+#include "Platform/ScriptRuntime/System/Reflection/MethodInfo.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 #include "Platform/ScriptRuntime/System/Type.h"
@@ -111,7 +112,13 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
     ScriptClassBuilder<Array>(corlib, "System", "Array").Flags(ScriptClassFlags::kAbstract);
     ScriptClassBuilder<Type>(corlib, "System", "Type")
         .Method<&Type::get_Name>("get_Name")
-        .Method<&Type::get_FullName>("get_FullName");
+        .Method<&Type::get_FullName>("get_FullName")
+        .Method<&Type::GetMethod>("GetMethod");
+    ScriptClassBuilder<Reflection::MethodInfo>(corlib, "System.Reflection", "MethodInfo")
+        .Flags(ScriptClassFlags::kSealed)
+        .Method<&Reflection::MethodInfo::get_Name>("get_Name")
+        .Method<&Reflection::MethodInfo::get_DeclaringType>("get_DeclaringType")
+        .Method<&Reflection::MethodInfo::get_IsStatic>("get_IsStatic");
     ScriptClassBuilder<Attribute>(corlib, "System", "Attribute").Flags(ScriptClassFlags::kAbstract);
 
     ScriptClassBuilder<Exception>(corlib, "System", "Exception")
@@ -164,7 +171,9 @@ void ScriptRegisterCorlibClasses(ScriptImage* corlib) {
         .Method<&Delegate::get_Target>("get_Target")
         .Method<&Delegate::GetInvocationList>("GetInvocationList")
         .Method<&Delegate::Combine>("Combine")
-        .Method<&Delegate::Remove>("Remove");
+        .Method<&Delegate::Remove>("Remove")
+        .Method<&Delegate::CreateDelegate>("CreateDelegate")
+        .Method<&Delegate::get_Method>("get_Method");
     ScriptClassBuilder<MulticastDelegate>(corlib, "System", "MulticastDelegate");
     GenericDefinitions(corlib);
     ScriptRegisterCorlibCollections(corlib);

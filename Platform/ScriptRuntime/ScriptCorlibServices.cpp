@@ -39,6 +39,7 @@ void ScriptRegisterCorlibServices(ScriptImage* corlib) {
     ScriptClassBuilder<Text::UnicodeEncoding>(corlib, "System.Text", "UnicodeEncoding")
         .Flags(ScriptClassFlags::kSealed);
     ScriptClassBuilder<Text::ASCIIEncoding>(corlib, "System.Text", "ASCIIEncoding").Flags(ScriptClassFlags::kSealed);
+    ScriptClassBuilder<Text::Latin1Encoding>(corlib, "System.Text", "Latin1Encoding").Flags(ScriptClassFlags::kSealed);
 
     ScriptClassBuilder<UnauthorizedAccessException>(corlib, "System", "UnauthorizedAccessException");
     ScriptClassBuilder<IO::IOException>(corlib, "System.IO", "IOException");

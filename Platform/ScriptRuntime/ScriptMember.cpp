@@ -31,13 +31,11 @@ const ScriptType* ScriptMethod::GetParameterType(int32_t index) const {
     return m_Parameters[static_cast<size_t>(index)].Get();
 }
 
-System::Object* ScriptMethod::Invoke(void* target, void** arguments, System::Exception** exception) const {
-    auto call = [&] {
-        if (IsInstance() && target == nullptr) {
-            ScriptRaiseNullReference();
-        }
-        return m_Invoker(target, arguments);
-    };
+namespace {
+
+// Runs `call`, handing a script exception back through `exception` when it is given.
+template <class Call>
+System::Object* CatchInto(System::Exception** exception, Call call) {
     if (exception == nullptr) {
         return call();
     }
@@ -51,4 +49,23 @@ System::Object* ScriptMethod::Invoke(void* target, void** arguments, System::Exc
         *exception = ScriptExceptionFromName(ScriptImage::GetCorlib(), "System", "Exception", error.what());
     }
     return nullptr;
+}
+
+} // namespace
+
+System::Object* ScriptMethod::Invoke(void* target, void** arguments, System::Exception** exception) const {
+    return CatchInto(exception, [&] {
+        if (IsInstance() && target == nullptr) {
+            ScriptRaiseNullReference();
+        }
+        return m_Invoker(target, arguments);
+    });
+}
+
+System::Object* ScriptMethod::InvokeOnBoxed(System::Object* boxed, void** arguments,
+                                            System::Exception** exception) const {
+    if (m_BoxedInvoker == nullptr) {
+        return Invoke(boxed, arguments, exception);
+    }
+    return CatchInto(exception, [&] { return m_BoxedInvoker(boxed, arguments); });
 }

@@ -77,6 +77,9 @@ public:
     const ScriptType* GetType() const { return m_Type.Get(); }
     bool IsStatic() const { return (m_Flags & ScriptFieldFlags::kStatic) != 0; }
     void* GetStaticAddress() const { return m_StaticAddress; }
+    // A constant (kLiteral) field's value, such as an enumeration value's.
+    bool IsLiteral() const { return (m_Flags & ScriptFieldFlags::kLiteral) != 0; }
+    int64_t GetLiteralValue() const { return m_LiteralValue; }
     bool HasAttribute(const ScriptClass* attribute) const { return m_Attributes.Has(attribute); }
 
 private:
@@ -86,6 +89,7 @@ private:
     ScriptClass* m_DeclaringClass = nullptr;
     int32_t m_Offset = 0;
     void* m_StaticAddress = nullptr;
+    int64_t m_LiteralValue = 0;
     ScriptLazyType m_Type;
     ScriptAttributeList m_Attributes;
 };
@@ -115,6 +119,11 @@ public:
     // result; when `exception` is null it propagates to the caller instead. Returns the result boxed for
     // value types, null for methods returning nothing.
     System::Object* Invoke(void* target, void** arguments, System::Exception** exception) const;
+    // The entry on a value held in a box: a value type's instance method runs on the value stored in
+    // `boxed` (changes stay in the box); a null box raises NullReferenceException, a box of another class
+    // InvalidCastException. Any other method is called with `boxed` as its target. Exceptions as Invoke.
+    System::Object* InvokeOnBoxed(System::Object* boxed, void** arguments, System::Exception** exception) const;
+    bool HasBoxedEntry() const { return m_BoxedInvoker != nullptr; }
 
 private:
     friend class ScriptClassBuilderBase;
@@ -125,5 +134,7 @@ private:
     std::vector<ScriptLazyType> m_Parameters;
     ScriptLazyType m_ReturnType;
     ScriptInvoker m_Invoker = nullptr;
+    // Set for the instance methods of value types: takes the box as its target.
+    ScriptInvoker m_BoxedInvoker = nullptr;
     ScriptAttributeList m_Attributes;
 };

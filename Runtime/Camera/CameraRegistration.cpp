@@ -1,16 +1,91 @@
-// What the camera layer installs at start-up: its built classes.
+// What the camera layer installs at start-up: its built classes (the graphics settings, whose class
+// hooks make and free the camera registry, and the camera), the frame's camera loop, the warm-up of the
+// preloaded collections, the render textures' messages to the cameras, the splash's full-screen pixel
+// matrix, and the render-object list of script behaviours.
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Drawing/SplashScreen.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/BehaviourRenderHooks.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
 
 constexpr BuiltClass kClasses[] = {
-    BuiltClassOf<GraphicsSettings>(),
+    BuiltClassOf<GraphicsSettings>(&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass),
+    BuiltClassOf<Camera>(&Camera::InitializeClass),
 };
+
+void InstallFrameHooks() {
+    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
+    graphics.renderOffscreenCameras = [] {
+        if (CameraRegistry* registry = GetCameraRegistryPtr()) {
+            registry->RenderOffscreenCameras();
+        }
+    };
+    graphics.renderCameras = [](int32_t display) {
+        if (CameraRegistry* registry = GetCameraRegistryPtr()) {
+            registry->RenderCameras(display);
+        }
+    };
+    graphics.warmUpPreloadedShaders = [] {
+        if (GraphicsSettings* settings = GetGraphicsSettings()) {
+            settings->WarmUpPreloadedShaders();
+        }
+    };
+    SetPlayerGraphicsHooks(graphics);
+}
+
+void InstallRenderTextureHooks() {
+    RenderTextureHooks hooks = GetRenderTextureHooks();
+    hooks.forgetRenderSurface = [](RenderSurfaceBase* surface, RenderTexture* texture) {
+        if (CameraRegistry* registry = GetCameraRegistryPtr()) {
+            registry->OnRenderSurfaceDestroyed(surface, texture);
+        }
+    };
+    hooks.forgetRenderTexture = [](RenderTexture* texture) {
+        if (CameraRegistry* registry = GetCameraRegistryPtr()) {
+            registry->OnRenderTextureReleased(texture);
+        }
+    };
+    hooks.currentCameraPixelViewport = [](RectInt& viewport) {
+        CameraRegistry* registry = GetCameraRegistryPtr();
+        Camera* camera = registry != nullptr ? registry->GetCurrentCamera() : nullptr;
+        if (camera == nullptr) {
+            return false;
+        }
+        viewport = camera->GetRoundedPixelRect();
+        return true;
+    };
+    SetRenderTextureHooks(hooks);
+}
+
+void InstallDrawingHooks() {
+    GUIDrawingHooks hooks = GetGUIDrawingHooks();
+    hooks.loadFullScreenPixelMatrix = [] { SetupFullScreenPixelMatrix(GetGfxDevice()); };
+    SetGUIDrawingHooks(hooks);
+}
+
+void InstallBehaviourHooks() {
+    BehaviourRenderHooks hooks = GetBehaviourRenderHooks();
+    hooks.joinRenderObjectList = [](BehaviourListNode& node) {
+        if (CameraRegistry* registry = GetCameraRegistryPtr()) {
+            registry->LinkRenderObjectBehaviour(node);
+        }
+    };
+    SetBehaviourRenderHooks(hooks);
+}
 
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
+    InstallFrameHooks();
+    InstallRenderTextureHooks();
+    InstallDrawingHooks();
+    InstallBehaviourHooks();
     return true;
 }();
 

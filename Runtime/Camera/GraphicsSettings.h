@@ -3,6 +3,7 @@
 #include "Runtime/Managers/GameManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/PPtr.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ struct BuiltinShaderSettings {
     static const char* GetTypeString() { return "BuiltinShaderSettings"; }
     template <class K>
     void Transfer(K& transfer);
+
+    // Makes the render path's cached material (slot) use this shader: created on first use (hide flags
+    // 61), re-targeted when the shader changed. A shader whose active sub-shader has fewer than
+    // requiredPasses passes is reported and the slot left as it is; no shader leaves it too.
+    void PrepareMaterial(PPtr<Direv::Material>& slot, int32_t requiredPasses) const;
 };
 
 struct PlatformShaderSettings {
@@ -54,6 +60,11 @@ public:
 
     // Kinds other than 0, 1 and 2 answer the deferred shading record.
     BuiltinShaderSettings& GetBuiltinShaderSettings(int32_t kind);
+    // Warms up, in list order, every preloaded collection that resolves.
+    void WarmUpPreloadedShaders();
+    // Class hooks: the camera registry lives from class initialisation to clean-up.
+    static void InitializeClass();
+    static void CleanupClass();
 
     BuiltinShaderSettings m_Deferred;
     BuiltinShaderSettings m_DeferredReflections;

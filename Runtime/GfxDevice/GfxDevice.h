@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -340,6 +341,8 @@ public:
     uint32_t CreateGeometryJobFence() { return m_JobFences.Create(); }
 
     BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParams; }
+    // Left, right, bottom, top, near and far planes of the current view, for culling immediate geometry.
+    Plane* GetFrustumPlanes() { return m_FrustumPlanes; }
     const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
     GfxDeviceStats& GetFrameStats() { return m_Stats; }
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
@@ -380,6 +383,7 @@ protected:
     GeometryJobEntry& GeometryJobEntryFor(uint32_t fence);
 
     BuiltinShaderParamValues m_BuiltinParams;
+    Plane m_FrustumPlanes[6] = {};
     GfxDeviceStats m_Stats;
     GfxDeviceStats m_SavedStats;
     bool m_InsideFrame = false;

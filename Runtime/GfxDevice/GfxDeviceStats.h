@@ -8,14 +8,26 @@ public:
     struct DrawStats {
         int32_t calls = 0, objects = 0, primitives = 0, vertices = 0;
     };
+    // Uploads into device buffers of one kind: their count and bytes.
+    struct BufferUploadStats {
+        int32_t uploads = 0;
+        int64_t bytes = 0;
+        void Add(int64_t byteCount) {
+            uploads += 1;
+            bytes += byteCount;
+        }
+    };
     struct FrameStats {
         int32_t renderTargetChanges = 0;
+        BufferUploadStats vertexBufferUploads;
+        BufferUploadStats indexBufferUploads;
         DrawStats draws;
         DrawStats batches; // calls counts batches
         int32_t appliedPasses = 0;
         int32_t shadowCasters = 0;
         int32_t usedTextureCount = 0;
         uint64_t batchingTicks = 0; // time spent in dynamic batching, machine ticks
+        uint64_t clearTicks = 0;    // time spent in cameras' clears, machine ticks
     };
 
     GfxDeviceStats() { ResetFrameStats(); }

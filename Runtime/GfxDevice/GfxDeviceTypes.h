@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -164,9 +165,17 @@ public:
     // The buffer that geometry jobs fill on frames that use the second set; null for none.
     GfxBuffer* secondInstance = nullptr;
 
+    // Holders of the buffer (records of a mesh's device copy share buffers between copies); starts at one
+    // for its creator. The last holder deletes it.
+    void AddHolder() { m_Holders.fetch_add(1, std::memory_order_relaxed); }
+    // True when the caller was the last holder.
+    bool DropHolder() { return m_Holders.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+    int32_t GetHolderCount() const { return m_Holders.load(std::memory_order_acquire); }
+
 private:
     int32_t m_Kind;
     size_t m_Size = 0;
+    std::atomic<int32_t> m_Holders{1};
 };
 
 class IndexBuffer : public GfxBuffer {

@@ -2,10 +2,14 @@
 
 #include "Platform/Shell/DeviceServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 namespace {
 GraphicsCaps gCaps;
+// The record's strings are of the engine's heap: runtime clean-up gives them back while the heap is still
+// there, and a next start-up detects afresh.
+StaticInitCallbackRegistrar gCapsCleanup(nullptr, [](void*) { gCaps = GraphicsCaps(); });
 
 int32_t CurrentRenderer() {
     return IsGfxDeviceCreated() ? GetRealGfxDevice().GetRenderer() : kGfxRendererNull;

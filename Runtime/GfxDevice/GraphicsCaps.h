@@ -144,6 +144,10 @@ struct GraphicsCaps {
     int32_t shaderLevel = 20; // times ten
     float videoMemoryMB = 16.0f;
     uint32_t alwaysAvailableChannels = 4; // vertex channels the device supplies defaults for
+    // Vertex channels in half floats and in signed bytes can be read; colours want the device's byte order.
+    bool hasHalfVertexFormat = true;
+    bool hasByteVertexFormat = true;
+    bool needsDeviceColorOrder = false;
     int32_t maxAnisotropy = 1;
     bool hasAnisotropicFiltering = false;
     int32_t maxTextureImageUnits = 8;
@@ -215,6 +219,10 @@ struct GraphicsCaps {
     bool hasDepthTextureSampling = false;
     bool noDepthTextureSampling = false; // a restriction against sampling depth surfaces
     bool hasMultisampling = false;
+    // Multiple render targets of different bit depths (HDR with deferred shading); image effects on a
+    // multisampled back buffer (neither back end offers them).
+    bool hasMixedBitDepthRenderTargets = false;
+    bool hasMultisampledBackBufferImageEffects = false;
     bool samplesMultisampledDirectly = false;
     bool renderTexturesNeedNoFlip = false;
     bool filtersHalfFloatRenderTextures = true;

@@ -271,3 +271,9 @@ float GetShadowDistance() {
     QualitySettings* settings = GetQualitySettings();
     return settings != nullptr ? settings->GetCurrent().shadowDistance : 0.0f;
 }
+
+const QualitySetting& GetCurrentQualitySetting() {
+    static const QualitySetting kDefaults;
+    QualitySettings* settings = GetQualitySettings();
+    return settings != nullptr && !settings->GetLevels().empty() ? settings->GetCurrent() : kDefaults;
+}

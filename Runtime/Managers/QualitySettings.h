@@ -110,3 +110,5 @@ private:
 QualitySettings* GetQualitySettings();
 // Shadow distance of the current level.
 float GetShadowDistance();
+// The current level, or a default level without the manager or with no levels.
+const QualitySetting& GetCurrentQualitySetting();

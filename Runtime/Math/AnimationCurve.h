@@ -125,6 +125,12 @@ public:
     void SetPreInfinity(int32_t wrapMode);
     void SetPostInfinity(int32_t wrapMode);
     int32_t GetPreInfinityInternal() const { return m_PreInfinity; }
+    // The infinity modes as stored (no WrapMode conversion), for records that keep them so.
+    void SetInfinityInternal(int32_t pre, int32_t post) {
+        m_PreInfinity = pre;
+        m_PostInfinity = post;
+        InvalidateCaches();
+    }
     int32_t GetPostInfinityInternal() const { return m_PostInfinity; }
 
     RotationOrder GetRotationOrder() const { return m_RotationOrder; }

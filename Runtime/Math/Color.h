@@ -3,6 +3,29 @@
 #include <cstdint>
 #include <cstring>
 
+// Four floats r, g, b, a.
+struct ColorRGBAf {
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+
+    constexpr ColorRGBAf() = default;
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
+    friend constexpr bool operator==(const ColorRGBAf&, const ColorRGBAf&) = default;
+
+    // Stored as "ColorRGBA": r, g, b, a floats, its memory bytes.
+    static constexpr bool kBulkCopy = true;
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(r, "r");
+        transfer.Transfer(g, "g");
+        transfer.Transfer(b, "b");
+        transfer.Transfer(a, "a");
+    }
+};
+
 // A 32-bit colour, bytes r, g, b, a in memory order; as a word r is bits 0-7 and a bits 24-31.
 struct ColorRGBA32 {
     uint8_t r;

@@ -1,5 +1,8 @@
 #include "Runtime/Math/FloatToHalfConverter.h"
 
+#include <atomic>
+#include <mutex>
+
 void FloatToHalfConverter::Init() {
     for (int i = 0; i < 256; ++i) {
         const int e = i - 127;
@@ -34,9 +37,51 @@ const FloatToHalfConverter& GetFloatToHalfConverter() {
     return converter;
 }
 
+namespace {
+
+HalfFloatTables gTables;
+std::atomic<bool> gTablesReady{false};
+
+float ComputeHalfToFloat(uint16_t half);
+
+} // namespace
+
+void InitializeHalfFloatTables() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (uint32_t h = 0; h < 65536; ++h) {
+            const float f = ComputeHalfToFloat(static_cast<uint16_t>(h));
+            std::memcpy(&gTables.halfToFloat[h], &f, sizeof(f));
+        }
+        for (uint32_t i = 0; i < 512; ++i) {
+            const uint32_t exponent = i & 0xFF;
+            const uint32_t sign = (i & 0x100) << 7;
+            gTables.exponentBase[i] =
+                static_cast<uint16_t>(exponent >= 113 && exponent <= 141 ? sign | ((exponent - 112) << 10) : 0);
+        }
+        gTables.ready = true;
+        gTablesReady.store(true, std::memory_order_release);
+    });
+}
+
+bool AreHalfFloatTablesReady() {
+    return gTablesReady.load(std::memory_order_acquire);
+}
+
+const HalfFloatTables& GetHalfFloatTables() {
+    InitializeHalfFloatTables();
+    return gTables;
+}
+
 uint16_t FloatToHalfRounding(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t biased = (bits >> 23) & 0xFF;
+    if (biased >= 113 && biased <= 141 && AreHalfFloatTablesReady()) {
+        // Normal halves: sign and exponent from the table, the mantissa rounded half up in magnitude; a
+        // carry out of the mantissa raises the exponent (to infinity from the top exponent).
+        return static_cast<uint16_t>(gTables.exponentBase[bits >> 23] + (((bits & 0x007FFFFF) + 0x1000) >> 13));
+    }
     const uint32_t sign = (bits >> 16) & 0x8000;
     const uint32_t magnitude = bits & 0x7FFFFFFF;
     if (magnitude > 0x7F800000) {
@@ -60,6 +105,17 @@ uint16_t FloatToHalfRounding(float value) {
 }
 
 float HalfToFloat(uint16_t half) {
+    if (AreHalfFloatTablesReady()) {
+        float result;
+        std::memcpy(&result, &gTables.halfToFloat[half], sizeof(result));
+        return result;
+    }
+    return ComputeHalfToFloat(half);
+}
+
+namespace {
+
+float ComputeHalfToFloat(uint16_t half) {
     const uint32_t sign = static_cast<uint32_t>(half & 0x8000) << 16;
     uint32_t exponent = (half >> 10) & 0x1F;
     uint32_t mantissa = half & 0x3FF;
@@ -82,3 +138,5 @@ float HalfToFloat(uint16_t half) {
     std::memcpy(&result, &bits, sizeof(result));
     return result;
 }
+
+} // namespace

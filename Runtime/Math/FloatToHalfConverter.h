@@ -38,3 +38,16 @@ inline uint16_t FloatToHalf(float f) {
 uint16_t FloatToHalfRounding(float value);
 // Exact.
 float HalfToFloat(uint16_t half);
+
+// The conversion tables: every half's float bits, and per float sign and exponent (512 entries) the
+// half's sign and exponent bits for the 29 exponents 113..141 that give normal halves. Built once at
+// start-up; until the flag says they are ready the converters compute without them.
+struct HalfFloatTables {
+    uint32_t halfToFloat[65536];
+    uint16_t exponentBase[512];
+    bool ready = false;
+};
+// Builds them (nothing when built); any thread.
+void InitializeHalfFloatTables();
+bool AreHalfFloatTablesReady();
+const HalfFloatTables& GetHalfFloatTables();

@@ -93,3 +93,30 @@ TEST(FloatToHalfRounding, RoundsHalfAwayFromZeroAndKeepsTheSignOfZero) {
 }
 
 } // namespace
+
+TEST(HalfFloatTables, FastPathsGiveTheComputedResults) {
+    // Every 97th float bit pattern of the normal-half exponents, both signs, against the plain rounding:
+    // sign, then the mantissa rounded half up in magnitude with its carry into the exponent.
+    auto reference = [](uint32_t bits) {
+        const uint32_t magnitude = bits & 0x7FFFFFFF;
+        return static_cast<uint16_t>(((bits >> 16) & 0x8000) | ((magnitude - 0x38000000 + 0x1000) >> 13));
+    };
+    InitializeHalfFloatTables();
+    ASSERT_TRUE(AreHalfFloatTablesReady());
+    EXPECT_TRUE(GetHalfFloatTables().ready);
+    for (uint32_t bits = 113u << 23; bits < 142u << 23; bits += 97) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            float value;
+            const uint32_t signedBits = bits | sign;
+            std::memcpy(&value, &signedBits, sizeof(value));
+            ASSERT_EQ(FloatToHalfRounding(value), reference(signedBits)) << std::hex << signedBits;
+        }
+    }
+    EXPECT_EQ(FloatToHalfRounding(-1.0e-30f), 0x8000) << "signed zero below the subnormals";
+    EXPECT_EQ(FloatToHalfRounding(32767.99f), 0x7800) << "the top fast exponent carries into the next";
+    EXPECT_EQ(GetHalfFloatTables().exponentBase[0x100 | 127], 0x8000 | (15 << 10));
+    EXPECT_EQ(GetHalfFloatTables().exponentBase[112], 0) << "outside the fast path";
+    float one;
+    std::memcpy(&one, &GetHalfFloatTables().halfToFloat[0x3C00], sizeof(one));
+    EXPECT_EQ(one, 1.0f);
+}

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // Column-major 4x4 matrix acting on column vectors: element (row r, column c) is m_Data[c * 4 + r], the
 // translation is entries 12, 13 and 14, and A * B applies B first.
@@ -18,6 +19,22 @@ public:
     float Get(int row, int column) const { return m_Data[column * 4 + row]; }
     float& operator[](int index) { return m_Data[index]; }
     float operator[](int index) const { return m_Data[index]; }
+
+    // Stored as "Matrix4x4f": sixteen floats row by row ("e01" is row 0, column 1), so the stored order
+    // is not the memory order.
+    static const char* GetTypeString() { return "Matrix4x4f"; }
+    // Sixteen floats, whatever their order: the least a stored matrix takes.
+    static constexpr uint64_t kMinStoredSize = 64;
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        static constexpr const char* kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
+                                                   "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                transfer.Transfer(Get(row, column), kNames[row * 4 + column]);
+            }
+        }
+    }
 
     Matrix4x4f& SetIdentity();
     // Upper 3x3 from m, no translation, bottom row (0, 0, 0, 1).

@@ -13,4 +13,15 @@ struct Vector4f {
     const float& operator[](int i) const { return (&x)[i]; }
 
     friend constexpr bool operator==(const Vector4f&, const Vector4f&) = default;
+
+    // Stored as "Vector4f": four floats, its memory bytes.
+    static constexpr bool kBulkCopy = true;
+    static const char* GetTypeString() { return "Vector4f"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer) {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(w, "w");
+    }
 };

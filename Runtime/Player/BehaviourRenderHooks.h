@@ -25,6 +25,8 @@ struct ImageFilter {
 struct BehaviourRenderHooks {
     // The node joins the camera registry's render-object list; its owner unlinks it when it leaves.
     void (*joinRenderObjectList)(BehaviourListNode& node);
+    // The script side's "OnRenderObject" of a listed behaviour (the scripting glue installs it).
+    void (*callRenderObject)(Behaviour& behaviour);
     void (*addImageFilter)(Component& camera, const ImageFilter& filter);
     // Matches behaviour and callback only.
     void (*removeImageFilter)(Component& camera, const ImageFilter& filter);

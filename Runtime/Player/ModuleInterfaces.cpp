@@ -1,8 +1,6 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 IPhysics* gPhysics = nullptr;
@@ -95,26 +93,22 @@ int32_t FilterPauseRequest(int32_t requested) {
 }
 
 MinMaxBox SegmentBatchBounds(const RaycastSegment* segments, size_t count) {
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    MinMaxBox box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    MinMaxBox box = MinMaxBox::Inverted();
     for (size_t i = 0; i < count; ++i) {
-        for (const Vector3f& point : {segments[i].start, segments[i].end}) {
-            for (int axis = 0; axis < 3; ++axis) {
-                box.min[axis] = std::min(box.min[axis], point[axis]);
-                box.max[axis] = std::max(box.max[axis], point[axis]);
-            }
-        }
+        box.Encapsulate(segments[i].start);
+        box.Encapsulate(segments[i].end);
     }
     return box;
 }
 
-bool SegmentTouchesAnyBox(const RaycastSegment& segment, const CenterExtentBox* boxes, size_t count) {
+bool SegmentTouchesAnyBox(const RaycastSegment& segment, const AABB* boxes, size_t count) {
     Vector3f half = (segment.end - segment.start) * 0.5f;
     Vector3f center = segment.start + half;
     for (size_t i = 0; i < count; ++i) {
         bool overlaps = true;
         for (int axis = 0; axis < 3 && overlaps; ++axis) {
-            overlaps = std::fabs(center[axis] - boxes[i].center[axis]) <= std::fabs(half[axis]) + boxes[i].extent[axis];
+            overlaps =
+                std::fabs(center[axis] - boxes[i].m_Center[axis]) <= std::fabs(half[axis]) + boxes[i].m_Extent[axis];
         }
         if (overlaps) {
             return true;
@@ -150,6 +144,16 @@ void MeshCollisionCache::Release() {
         }
         m_Cooked[1] = nullptr;
     }
+}
+
+void MeshCollisionCache::Adopt(int32_t kind, void* cooked) {
+    void*& slot = m_Cooked[kind == 0 ? 0 : 1];
+    if (slot != nullptr && slot != cooked) {
+        if (IPhysics* physics = GetPhysicsModule()) {
+            kind == 0 ? physics->ReleaseCookedMesh(slot) : physics->ReleaseCookedMeshSecond(slot);
+        }
+    }
+    slot = cooked;
 }
 
 void MeshCollisionCache::MeshChanged() {

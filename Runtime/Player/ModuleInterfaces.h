@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -38,6 +39,11 @@ public:
     virtual void* CookCollisionMesh(Mesh& mesh, int32_t kind) = 0;
     virtual void ReleaseCookedMesh(void* cooked) = 0;
     virtual void ReleaseCookedMeshSecond(void* cooked) = 0;
+    // Wraps baked bytes from a file and asks the physics kit for a convex (true) or triangle mesh; the
+    // handle goes into the mesh's collision data. Null when the kit refuses them.
+    virtual void* CreateCollisionMeshFromCooked(bool /*convex*/, const uint8_t* /*bytes*/, size_t /*length*/) {
+        return nullptr;
+    }
     // The network state of the rigidbody component: position, then rotation (one not of unit length
     // is refused with "Rotation quaternions must be unit length."), velocity, angular velocity.
     virtual void SetRigidbodyState(Component& rigidbody, const RigidbodyState& state) = 0;
@@ -152,19 +158,11 @@ struct RaycastSegment {
     Vector3f end;
     float extra[2]; // read by the caster only
 };
-struct MinMaxBox {
-    Vector3f min;
-    Vector3f max;
-};
-struct CenterExtentBox {
-    Vector3f center;
-    Vector3f extent; // half-sizes
-};
 
 // Bounds of every start and end point; an empty batch gives the inverted box (+inf, -inf).
 MinMaxBox SegmentBatchBounds(const RaycastSegment* segments, size_t count);
 // True at the first box that overlaps the segment's box on all three axes (touching counts).
-bool SegmentTouchesAnyBox(const RaycastSegment& segment, const CenterExtentBox* boxes, size_t count);
+bool SegmentTouchesAnyBox(const RaycastSegment& segment, const AABB* boxes, size_t count);
 
 // A mesh's cooked collision meshes, made on demand through the 3D physics interface.
 class MeshCollisionCache {
@@ -183,6 +181,9 @@ public:
     void Release();
     // A change of the mesh.
     void MeshChanged();
+
+    // Keeps a mesh made from baked bytes (kind 0 triangles, 1 convex), releasing the one it replaces.
+    void Adopt(int32_t kind, void* cooked);
 
     void* GetFirst() const { return m_Cooked[0]; }
     void* GetSecond() const { return m_Cooked[1]; }

@@ -21,7 +21,7 @@ TEST(ModuleInterfaces, SlotsAreEmptyUntilAModuleFillsThemAndOptionalHooksStayEmp
 TEST(ModuleInterfaces, SegmentBoxesTouchAtTheirFacesAndAnEmptyBatchIsInverted) {
     RaycastSegment segment{{0, 0, 0}, {2, 0, 0}, {0, 0}};
     struct Case {
-        CenterExtentBox box;
+        AABB box;
         bool touches;
     };
     const Case cases[] = {
@@ -31,7 +31,7 @@ TEST(ModuleInterfaces, SegmentBoxesTouchAtTheirFacesAndAnEmptyBatchIsInverted) {
         {{{1, 0, -3}, {1, 1, 2.5f}}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SegmentTouchesAnyBox(segment, &c.box, 1), c.touches) << c.box.center.x;
+        EXPECT_EQ(SegmentTouchesAnyBox(segment, &c.box, 1), c.touches) << c.box.m_Center.x;
     }
     EXPECT_FALSE(SegmentTouchesAnyBox(segment, &cases[0].box, 0));
     // A reversed segment has the same box.
@@ -39,12 +39,12 @@ TEST(ModuleInterfaces, SegmentBoxesTouchAtTheirFacesAndAnEmptyBatchIsInverted) {
     EXPECT_TRUE(SegmentTouchesAnyBox(reversed, &cases[0].box, 1));
 
     MinMaxBox empty = SegmentBatchBounds(nullptr, 0);
-    EXPECT_TRUE(std::isinf(empty.min.x) && empty.min.x > 0);
-    EXPECT_TRUE(std::isinf(empty.max.z) && empty.max.z < 0);
+    EXPECT_TRUE(std::isinf(empty.m_Min.x) && empty.m_Min.x > 0);
+    EXPECT_TRUE(std::isinf(empty.m_Max.z) && empty.m_Max.z < 0);
     RaycastSegment batch[] = {segment, {{-1, 5, 2}, {0, -3, 2}, {0, 0}}};
     MinMaxBox bounds = SegmentBatchBounds(batch, 2);
-    EXPECT_EQ(bounds.min, (Vector3f{-1, -3, 0}));
-    EXPECT_EQ(bounds.max, (Vector3f{2, 5, 2}));
+    EXPECT_EQ(bounds.m_Min, (Vector3f{-1, -3, 0}));
+    EXPECT_EQ(bounds.m_Max, (Vector3f{2, 5, 2}));
 }
 
 class RecordingPhysics : public IPhysics {

@@ -38,6 +38,9 @@ struct PlatformShellHooks {
     void (*releasePlatformInput)();
     void (*notifyFrameRateChange)(int32_t rate);
     int32_t (*displayCount)();
+    // Whether a display is active, and its rendering size (false when it does not exist).
+    bool (*isDisplayActive)(int32_t display);
+    bool (*displayRenderingSize)(int32_t display, int32_t& width, int32_t& height);
 };
 void SetPlatformShellHooks(const PlatformShellHooks& hooks);
 const PlatformShellHooks& GetPlatformShellHooks();

@@ -81,6 +81,13 @@ public:
     bool CheckCount(int64_t count, uint64_t minElementSize);
 
     bool HasError() const { return m_Error; }
+    // After a flagged error: moves the cursor to the end of the locked block, so that every further read
+    // takes the checked path and yields zeros (a damaged count cannot be trusted to skip by).
+    void Exhaust() {
+        if (m_Error) {
+            m_Current = m_End;
+        }
+    }
     uint64_t LowerBound() const { return m_LowerBound; }
     uint64_t UpperBound() const { return m_UpperBound; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }

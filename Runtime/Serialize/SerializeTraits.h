@@ -15,11 +15,24 @@
 // and may declare `static constexpr bool kBulkCopy = true` when its stored bytes are its memory bytes
 // (basic members only, no padding, no alignment calls), which lets the stream reader copy arrays of it
 // in one run.
+// The least bytes one stored element takes, which bounds a stored count against the bytes left: a
+// structure's own `kMinStoredSize`, else its memory size when its stored bytes are its memory bytes.
+template <typename T>
+constexpr uint64_t StructureMinStoredSize() {
+    if constexpr (requires { T::kMinStoredSize; }) {
+        return T::kMinStoredSize;
+    } else if constexpr (requires { requires T::kBulkCopy; }) {
+        return sizeof(T);
+    } else {
+        return 0;
+    }
+}
+
 template <typename T, typename Enable = void>
 struct SerializeTraits {
     static constexpr bool kIsBasic = false;
     static constexpr bool kAcceptAnyStoredType = true;
-    static constexpr uint64_t kMinStoredSize = 0;
+    static constexpr uint64_t kMinStoredSize = StructureMinStoredSize<T>();
     static const char* GetTypeString() { return T::GetTypeString(); }
     template <class TransferFunction>
     static void Transfer(T& data, TransferFunction& transfer) {

@@ -167,4 +167,13 @@ const char* GetInstanceMatrixName(int32_t index) {
     return NameAt(kInstanceMatrixStart, kInstanceMatrixCount, index);
 }
 
+int32_t FindInTable(int32_t start, int32_t count, const char* name) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::strcmp(kTable[start + i], name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 } // namespace BuiltinShaderParamNames

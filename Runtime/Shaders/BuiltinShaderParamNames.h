@@ -34,6 +34,10 @@ int32_t FindMatrix(const char* name);
 int32_t FindTexture(const char* name);
 int32_t FindInstanceMatrix(const char* name);
 
+// Slot of a name within one kind's part of the table (start and count of that kind), aliases not
+// included; -1 when absent. Needs no Build.
+int32_t FindInTable(int32_t start, int32_t count, const char* name);
+
 // Name of a slot; null out of range.
 const char* GetVectorName(int32_t index);
 const char* GetMatrixName(int32_t index);

@@ -92,12 +92,17 @@ protected:
     // Inline: the call object should cost little beyond the runtime's own call.
     System::Object* InvokeWith(void** arguments, System::Exception** out) {
         *out = nullptr;
-        void* target = object;
-        // Methods of value types get the address of the value inside the box.
-        if (object != nullptr && method->GetDeclaringClass()->IsValueType()) {
-            target = System::Unbox(object);
+        System::Object* result = nullptr;
+        if (method->HasBoxedEntry()) {
+            result = method->InvokeOnBoxed(object, arguments, out);
+        } else {
+            void* target = object;
+            // Methods of value types get the address of the value inside the box.
+            if (object != nullptr && method->GetDeclaringClass()->IsValueType()) {
+                target = System::Unbox(object);
+            }
+            result = method->Invoke(target, arguments, out);
         }
-        System::Object* result = method->Invoke(target, arguments, out);
         return *out == nullptr ? result : Raised(*out);
     }
 

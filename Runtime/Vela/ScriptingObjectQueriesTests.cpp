@@ -94,14 +94,7 @@ protected:
         VelaFixture::TearDown();
     }
 
-    VelaBehaviour& Add(Transform& on, ScriptClass* klass) {
-        auto* behaviour = static_cast<VelaBehaviour*>(
-            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        on.GetGameObject().AddComponentInternal(behaviour);
-        behaviour->SetScriptClass(klass);
-        behaviour->AfterLoad(kDefaultAwakeFromLoad);
-        return *behaviour;
-    }
+    VelaBehaviour& Add(Transform& on, ScriptClass* klass) { return AddScriptComponent(on, klass); }
     Transform& Child(const char* name, Transform& parent, bool active = true) {
         Transform& child = TestSupport::MakeGameObject(name, &parent);
         child.GetGameObject().SetActive(active);
@@ -208,10 +201,6 @@ TEST_F(QueryTest, ResultArraysHoldTheWrappersInSearchOrder) {
 }
 
 TEST_F(QueryTest, AResultListKeepsALongerItemArrayAndIsCountedAsChanged) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The list's typed array views are casts the sanitizer refuses; the runtime itself is built without it.
-    GTEST_SKIP();
-#endif
     System::Object* first = Add(*m_Root, QueryScript::StaticClass()).GetInstance();
     System::Object* second = Add(*m_Root, DerivedScript::StaticClass()).GetInstance();
     ComponentQuery query = Query(*m_Root, QueryScript::StaticClass());

@@ -198,15 +198,7 @@ protected:
     }
 
     VelaBehaviour& Add(ScriptClass* klass, bool enabled = true, Transform* on = nullptr) {
-        auto* behaviour = static_cast<VelaBehaviour*>(
-            ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        if (!enabled) {
-            behaviour->SetEnabled(false);
-        }
-        (on != nullptr ? on : m_Root)->GetGameObject().AddComponentInternal(behaviour);
-        behaviour->SetScriptClass(klass);
-        behaviour->AfterLoad(kDefaultAwakeFromLoad);
-        return *behaviour;
+        return AddScriptComponent(on != nullptr ? *on : *m_Root, klass, enabled);
     }
     void Frame() {
         m_Delayed->Update(DelayedCallManager::kRunUpdatePass);
@@ -580,6 +572,7 @@ SeenTransfer gWritten;
 SeenTransfer gRead;
 
 TEST_F(VelaBehaviourTest, TransferCarriesTheScriptAndHandsTheInstanceToTheFieldTransfer) {
+    const ScriptObjectTransferFunctions installed = GetScriptObjectTransferFunctions();
     ScriptObjectTransferFunctions functions{};
     functions.binaryWriter = [](BinaryStreamWriter&, System::Object* instance, ScriptClass* klass,
                                 VelaScriptCache* cache) {
@@ -627,7 +620,7 @@ TEST_F(VelaBehaviourTest, TransferCarriesTheScriptAndHandsTheInstanceToTheFieldT
 
     EXPECT_TRUE(TestSupport::ReadObjectTolerant(copy, stored));
     EXPECT_EQ(gRead.count, 2);
-    SetScriptObjectTransferFunctions({});
+    SetScriptObjectTransferFunctions(installed);
     DestroySingleObject(script);
 }
 

@@ -14,6 +14,7 @@
 #include "Runtime/Objects/ScriptComponentHooks.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/Player/BehaviourRenderHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/Coroutine.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
+#include "Runtime/Vela/SerializationCommands.h"
 #include "Runtime/Vela/VelaBehaviour.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Runtime/Vela/VelaScriptCache.h"
@@ -347,6 +349,9 @@ const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
     InstallObjectBridge();
     InstallScriptComponentHooks();
+    BehaviourRenderHooks render = GetBehaviourRenderHooks();
+    render.callRenderObject = [](Behaviour& behaviour) { static_cast<VelaBehaviour&>(behaviour).CallRenderObject(); };
+    SetBehaviourRenderHooks(render);
     SetScriptExecutionOrderFunction([](Object& component) {
         auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
         VelaScript* script = behaviour != nullptr ? behaviour->GetScriptReference().Dereference() : nullptr;
@@ -354,6 +359,7 @@ const bool gRegistered = [] {
     });
     InstallRuntimeInitializeScripting();
     InstallPlayableScripting();
+    InstallScriptFieldSerialization();
     ScriptRuntime::SetLogHook([](const char* message) { ReportError(message); });
     return true;
 }();

@@ -193,6 +193,28 @@ public:
     CreateGpuProgramOutput output;
 };
 
+// Starts a frame that draws with the program straight into clip space: a 64x64 viewport cleared to the
+// colour, no depth test, no culling, identity matrices.
+inline void BeginClipSpaceDraw(GfxDeviceGLES& device, const GLSLTestProgram& made, const float (&clear)[4]) {
+    device.BeginFrame();
+    device.SetViewport({0, 0, 64, 64});
+    device.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+    GfxDepthState always;
+    always.depthFunc = 8;
+    always.depthWrite = 0;
+    device.SetDepthState(device.CreateDepthState(always));
+    GfxRasterState noCull;
+    noCull.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(noCull));
+    Matrix4x4f identity;
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    GpuProgram* programs[kShaderStageCount] = {made.program};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
+    device.SetShadersThreadable(programs, parameters, nullptr);
+}
+
 // A prepared value stream in the form PrepareValues writes: the program's values, one empty list per
 // constant buffer, no textures, no buffers.
 class ValueStream {

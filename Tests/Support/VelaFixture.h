@@ -13,8 +13,10 @@
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingManager.h"
+#include "Runtime/Vela/VelaBehaviour.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 
@@ -116,6 +118,19 @@ inline void RegisterEngineClasses() {
         return true;
     }();
     (void)registered;
+}
+
+// A new script component of the class (null: none yet) on the game object, awake.
+inline VelaBehaviour& AddScriptComponent(Transform& on, ScriptClass* klass, bool enabled = true) {
+    auto* behaviour =
+        static_cast<VelaBehaviour*>(ProduceObject(VelaBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (!enabled) {
+        behaviour->SetEnabled(false);
+    }
+    on.GetGameObject().AddComponentInternal(behaviour);
+    behaviour->SetScriptClass(klass);
+    behaviour->AfterLoad(kDefaultAwakeFromLoad);
+    return *behaviour;
 }
 
 struct RecordedEntry {

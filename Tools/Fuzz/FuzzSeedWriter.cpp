@@ -5,6 +5,7 @@
 //
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
 #include "Runtime/Graphics/Image/ImageDecoder.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -469,6 +470,46 @@ void WriteTextureStreamSeeds() {
     DestroySingleObject(volume);
 }
 
+// ---- stored meshes (flags byte as the target reads it, then the object's bytes)
+
+void WriteMeshStreamSeeds() {
+    StartTextureFuzzWorld();
+    auto* mesh = static_cast<Mesh*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->SetName("seed");
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    const Vector3f normals[4] = {{0, 0, 1}, {0, 0, 1}, {0, 0.6f, 0.8f}, {0, 0, -1}};
+    const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const ColorRGBA32 colors[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {9, 9, 9, 9}};
+    const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}},
+                                   {{0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2, 3}},
+                                   {{0, 0, 0, 0}, {1, 0, 0, 0}}};
+    mesh->SetVertices(positions, 4);
+    mesh->SetNormals(normals, 4);
+    mesh->SetUv(0, uv, 4);
+    mesh->SetColors32(colors, 4);
+    mesh->SetSubMeshCount(2);
+    const uint32_t triangles[6] = {0, 1, 2, 2, 1, 3};
+    mesh->SetTriangles(triangles, 6, 0);
+    const uint16_t strip[4] = {0, 1, 2, 3};
+    mesh->SetIndices(strip, 4, 1, kPrimitiveTriangleStrip, kMeshIndices16Bit);
+    Matrix4x4f poses[4];
+    mesh->SetBindPoses(poses, 4);
+    mesh->SetBoneWeights(skin, 4);
+    BlendShapeVertex moved{Vector3f(0, 0, 1), Vector3f(0, 0, 0), Vector3f(0, 0, 0), 2};
+    mesh->GetBlendShapesForWriting().vertices.push_back(moved);
+    mesh->GetBlendShapesForWriting().shapes.push_back(MeshBlendShape{0, 1, false, false});
+    mesh->GetBlendShapesForWriting().channels.push_back(MeshBlendShapeChannel{EngineString("lift"), 7, 0, 1});
+    mesh->GetBlendShapesForWriting().fullWeights.push_back(100.0f);
+    Save("MeshStream", "skinned-two-submeshes.bin", TextureSeed(0, *mesh, false));
+    Save("MeshStream", "skinned-two-submeshes-swapped.bin", TextureSeed(1, *mesh, true));
+    Save("MeshStream", "skinned-two-submeshes-tolerant.bin", TextureSeed(2 | (2 << 3), *mesh, false));
+    mesh->SetMeshCompression(2);
+    Save("MeshStream", "compressed-level-2.bin", TextureSeed(0 | 4, *mesh, false));
+    Save("MeshStream", "compressed-level-2-tolerant.bin", TextureSeed(2 | (1 << 3), *mesh, false));
+    DestroySingleObject(mesh);
+}
+
 // ---- memory-file programs (operation codes and operands as the target reads them)
 
 class Program {
@@ -594,7 +635,7 @@ int main(int argc, char** argv) {
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
     for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks",
-                               "TextureStream", "ImageLoad"}) {
+                               "TextureStream", "ImageLoad", "MeshStream"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -604,5 +645,6 @@ int main(int argc, char** argv) {
     WriteTextureBlockSeeds();
     WriteTextureStreamSeeds();
     WriteImageLoadSeeds();
+    WriteMeshStreamSeeds();
     return g_Failed ? 1 : 0;
 }

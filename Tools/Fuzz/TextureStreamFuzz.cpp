@@ -37,25 +37,7 @@ const TypeTree& StoredTree(int32_t classID) {
 }
 
 void Read(Object& object, int32_t reader, dynamic_array<uint8_t>& bytes) {
-    MemoryCacheReader cacher(bytes);
-    if (reader == 0) {
-        BinaryStreamReader binary(0, kMemTexture);
-        binary.GetCachedReader().Begin(&cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(binary);
-        binary.GetCachedReader().Finish();
-    } else if (reader == 1) {
-        SwappedBinaryStreamReader swapped(TransferFlags::SwapByteOrder, kMemTexture);
-        swapped.GetCachedReader().Begin(&cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(swapped);
-        swapped.GetCachedReader().Finish();
-    } else {
-        TolerantReader tolerant;
-        const uint32_t flags = reader == 3 ? uint32_t(TransferFlags::SwapByteOrder) : 0u;
-        tolerant.Begin(StoredTree(object.GetClassID()).Root(), 0, bytes.size(), flags, kMemTexture)
-            .Begin(&cacher, 0, bytes.size());
-        object.VirtualRedirectTransfer(tolerant);
-        tolerant.GetCachedReader().Finish();
-    }
+    ReadStoredObject(object, reader, bytes, StoredTree(object.GetClassID()), kMemTexture);
 }
 
 void Exercise2D(Texture2D& texture) {

@@ -245,8 +245,9 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
-    // No RuntimeCleanup here: the driver and the capabilities record free what they took from the engine's
-    // heap only at process exit, and blocks freed after the memory manager has gone would be lost.
+    // No RuntimeCleanup here: the software GL driver (its LLVM code generator) takes blocks through the
+    // engine's operator new and frees them only at process exit, and blocks freed after the memory manager
+    // has gone would be lost.
 }
 
 TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheDrawnPictures) {

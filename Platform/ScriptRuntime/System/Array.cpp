@@ -25,6 +25,9 @@ Array* Array::New(ScriptClass* elementClass, int64_t length) {
     plain = plain || elementClass->IsEnum() || elementType->GetCode() == ScriptTypeCode::IntPtr ||
             elementType->GetCode() == ScriptTypeCode::UIntPtr;
     void* memory = plain ? ScriptAllocateAtomic(bytes) : Object::operator new(bytes);
+    if (ScriptArrayShape::Constructor construct = shape->constructor.load(std::memory_order_acquire)) {
+        return construct(memory, shape, static_cast<size_t>(length));
+    }
     return ::new (memory) Array(shape, static_cast<size_t>(length));
 }
 

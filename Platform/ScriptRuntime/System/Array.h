@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 
 namespace System {
@@ -47,17 +48,28 @@ private:
     uintptr_t m_Length;
 };
 
-// A typed view of a one-dimensional array for script code; indexing is bounds-checked.
+// A typed view of a one-dimensional array for script code; indexing is bounds-checked. The first view
+// asked for of an array class makes the arrays of that class from then on as objects of the view's own
+// type, so that the view is no cast to a type the object is not.
 template <class T>
 class ArrayOf final : public Array {
 public:
     static ScriptClass* StaticClass() {
         ScriptClass* element = ElementClass();
-        return element ? element->GetArrayClass(1) : nullptr;
+        ScriptClass* array = element ? element->GetArrayClass(1) : nullptr;
+        if (array != nullptr) {
+            const ScriptArrayShape* shape = array->GetShape();
+            ScriptArrayShape::Constructor none = nullptr;
+            if (shape->constructor.load(std::memory_order_acquire) == nullptr) {
+                shape->constructor.compare_exchange_strong(none, &Construct, std::memory_order_acq_rel);
+            }
+        }
+        return array;
     }
-    // The runtime makes plain arrays; this class is only a typed view of one, so the pointer is reinterpreted
-    // rather than down-cast (a checked down-cast refuses it).
-    static ArrayOf* New(int64_t length) { return reinterpret_cast<ArrayOf*>(Array::New(ElementClass(), length)); }
+    static ArrayOf* New(int64_t length) {
+        StaticClass();
+        return static_cast<ArrayOf*>(Array::New(ElementClass(), length));
+    }
 
     T& operator[](int64_t index) {
         if (index < 0 || static_cast<uint64_t>(index) >= GetLength()) {
@@ -70,7 +82,10 @@ public:
     T* end() { return Data() + GetLength(); }
 
 private:
-    ArrayOf() = delete;
+    ArrayOf(const ScriptArrayShape* bounds, size_t length) : Array(bounds, length) {}
+    static Array* Construct(void* memory, const ScriptArrayShape* shape, size_t length) {
+        return ::new (memory) ArrayOf(shape, length);
+    }
     static ScriptClass* ElementClass() { return ScriptClassOfValue<T>(); }
 };
 

@@ -2,6 +2,8 @@
 
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/Reflection/MethodInfo.h"
+#include "Platform/ScriptRuntime/System/Type.h"
 
 #include <cstdint>
 
@@ -24,6 +26,53 @@ void* ScriptAllocateClosure(size_t size) {
 void ScriptRaiseNullDelegateTarget() {
     ScriptRaiseFormatted(ScriptImage::GetCorlib(), "System", "ArgumentException",
                          "Delegate to an instance method cannot have null 'this'.");
+}
+
+bool Delegate::TypeFits(const ScriptType* from, const ScriptType* to) {
+    if (from == nullptr || to == nullptr) {
+        return false;
+    }
+    if (from == to) {
+        return true;
+    }
+    // A reference of a derived class passes where its base is wanted.
+    return !from->IsByRef() && !to->IsByRef() && from->IsReference() && to->IsReference() &&
+           from->GetClass() != nullptr && to->GetClass() != nullptr && from->GetClass()->IsSubclassOf(to->GetClass());
+}
+
+Delegate* Delegate::CreateDelegate(Type* type, Object* target, Reflection::MethodInfo* method) {
+    if (type == nullptr) {
+        ScriptRaise(ScriptArgumentNullException("type"));
+    }
+    if (method == nullptr) {
+        ScriptRaise(ScriptArgumentNullException("method"));
+    }
+    ScriptClass* klass = type->GetScriptClass();
+    ScriptClass::DelegateBinder binder = klass ? klass->GetDelegateBinder() : nullptr;
+    if (binder == nullptr) {
+        ScriptThrow<ArgumentException>("Type must derive from Delegate.", "type");
+    }
+    const ScriptMethod* info = method->GetScriptMethod();
+    if (info->IsInstance()) {
+        if (target == nullptr) {
+            ScriptRaiseNullDelegateTarget();
+        }
+        if (!target->GetClass()->IsSubclassOf(info->GetDeclaringClass())) {
+            ScriptThrow<ArgumentException>("method arguments are incompatible", "target");
+        }
+    } else if (target != nullptr) {
+        ScriptThrow<ArgumentException>("method arguments are incompatible", "target");
+    }
+    Delegate* made = binder(info, target);
+    if (made == nullptr) {
+        ScriptThrow<ArgumentException>("method arguments are incompatible", "method");
+    }
+    return made;
+}
+
+Reflection::MethodInfo* Delegate::get_Method() {
+    const Delegate* last = m_Parts != nullptr ? m_Parts->Data()[m_Parts->GetLength() - 1] : this;
+    return Reflection::MethodInfo::For(last->m_Method);
 }
 
 ArrayOf<Delegate*>* Delegate::GetInvocationList() {

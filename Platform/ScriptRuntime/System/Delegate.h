@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Object.h"
@@ -11,6 +12,11 @@
 #include <utility>
 
 namespace System {
+
+class Type;
+namespace Reflection {
+class MethodInfo;
+}
 
 // A callable reference: a member function bound to its target object, a static function, or a lambda
 // whose captures live on the collector's heap. Delegates are immutable; combining makes a new delegate
@@ -32,20 +38,31 @@ public:
     // `source` without the last run of parts equal to `value`'s parts; null once nothing is left.
     static Delegate* Remove(Delegate* source, Delegate* value);
 
+    // A delegate of class `type` calling `method` on `target` (null for a static method). Raises
+    // ArgumentNullException for a null type or method, and ArgumentException when the type is no typed
+    // delegate class, the target does not fit the method, or the signatures differ.
+    static Delegate* CreateDelegate(Type* type, Object* target, Reflection::MethodInfo* method);
+    // The method the (last) part was made from; null for a part made from C++ code.
+    Reflection::MethodInfo* get_Method();
+
 protected:
     using ErasedThunk = void (*)();
     Delegate() = default;
     // A new delegate of this one's class, with no part set.
     virtual Delegate* NewEmpty() const = 0;
     bool SamePart(const Delegate* other) const {
-        return m_Thunk == other->m_Thunk && m_Target == other->m_Target && m_Closure == other->m_Closure;
+        return m_Thunk == other->m_Thunk && m_Target == other->m_Target && m_Closure == other->m_Closure &&
+               m_Method == other->m_Method;
     }
+    // The parameter or result type `from` can be passed where `to` is wanted.
+    static bool TypeFits(const ScriptType* from, const ScriptType* to);
     static Delegate* FromParts(Delegate* prototype, Delegate** parts, size_t count);
 
-    Object* m_Target = nullptr;            // may be null
-    void* m_Closure = nullptr;             // captures of a lambda, in scanned memory; may be null
-    ErasedThunk m_Thunk = nullptr;         // the typed entry that calls the part
-    ArrayOf<Delegate*>* m_Parts = nullptr; // null for a single part, else two or more single parts
+    Object* m_Target = nullptr;             // may be null
+    void* m_Closure = nullptr;              // captures of a lambda, in scanned memory; may be null
+    ErasedThunk m_Thunk = nullptr;          // the typed entry that calls the part
+    ArrayOf<Delegate*>* m_Parts = nullptr;  // null for a single part, else two or more single parts
+    const ScriptMethod* m_Method = nullptr; // the metadata a part was made from; null for C++ parts
 };
 
 class MulticastDelegate : public Delegate {
@@ -100,6 +117,19 @@ public:
         return made;
     }
 
+    // A delegate calling `method` on `target` through the method's invoker; null when the method's
+    // parameters and result do not fit R(A...). The target is not checked here (see CreateDelegate).
+    static Delegate* BindMethod(const ScriptMethod* method, Object* target) {
+        if (!MethodFits(method)) {
+            return nullptr;
+        }
+        Self* made = new Self();
+        made->m_Target = target;
+        made->m_Method = method;
+        made->m_Thunk = reinterpret_cast<ErasedThunk>(&CallMethod);
+        return made;
+    }
+
     // Calls every part in order; the result is the last part's.
     R Invoke(A... arguments) {
         if (m_Parts == nullptr) {
@@ -139,6 +169,41 @@ private:
     template <class F>
     static R CallClosure(Delegate* self, A... arguments) {
         return (*static_cast<F*>(static_cast<TypedDelegate*>(self)->m_Closure))(arguments...);
+    }
+
+    static bool MethodFits(const ScriptMethod* method) {
+        if (method == nullptr || method->GetParameterCount() != static_cast<int32_t>(sizeof...(A))) {
+            return false;
+        }
+        int32_t index = 0;
+        const bool parameters = (TypeFits(ScriptTypeOf<A>(), method->GetParameterType(index++)) && ...);
+        if constexpr (std::is_void_v<R>) {
+            return parameters && method->GetReturnType() != nullptr &&
+                   method->GetReturnType()->GetCode() == ScriptTypeCode::Void;
+        } else {
+            return parameters && TypeFits(method->GetReturnType(), ScriptTypeOf<R>());
+        }
+    }
+    // The invoker's argument slot: the reference itself, else the address of the value.
+    template <class T>
+    static void* SlotOf(T& argument) {
+        if constexpr (ScriptReference<T>) {
+            return const_cast<void*>(static_cast<const void*>(ScriptInvokeDetail::ResultToObject(argument)));
+        } else {
+            return const_cast<void*>(static_cast<const void*>(&argument));
+        }
+    }
+    static R CallMethod(Delegate* self, A... arguments) {
+        auto* typed = static_cast<TypedDelegate*>(self);
+        void* slots[sizeof...(A) + 1] = {SlotOf(arguments)..., nullptr};
+        System::Object* result = typed->m_Method->InvokeOnBoxed(typed->m_Target, slots, nullptr);
+        if constexpr (std::is_void_v<R>) {
+            (void)result;
+        } else if constexpr (ScriptReference<R>) {
+            return ScriptInvokeDetail::ArgumentFrom<R>(result);
+        } else {
+            return result != nullptr ? *static_cast<R*>(Unbox(result)) : R{};
+        }
     }
 };
 

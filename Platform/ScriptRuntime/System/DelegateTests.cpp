@@ -5,7 +5,9 @@
 #include "Platform/ScriptRuntime/System/Action.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Func.h"
+#include "Platform/ScriptRuntime/System/Reflection/MethodInfo.h"
 #include "Platform/ScriptRuntime/System/String.h"
+#include "Platform/ScriptRuntime/System/Type.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,120 @@ TEST(Delegate, LambdaCapturesSurviveCollections) {
     }
     action->Invoke();
     EXPECT_TRUE(ran);
+}
+
+} // namespace
+
+namespace {
+
+// Methods reached through their metadata, as the engine UI library's event bindings reach them.
+class Listener : public System::Object {
+    SCRIPT_OBJECT(Listener, System::Object)
+
+public:
+    int32_t Twice(int32_t value) { return value * 2 + bias; }
+    int32_t Thrice(int32_t value) { return value * 3; }
+    System::String* Echo(System::Object* value) { return value ? value->ToString() : nullptr; }
+    static int32_t Negate(int32_t value) { return -value; }
+    void Fail(int32_t) { ScriptThrow<System::InvalidOperationException>("listener failed"); }
+
+    int32_t bias = 0;
+};
+
+ScriptClass* RegisterListener() {
+    static ScriptClass* klass = ScriptClassBuilder<Listener>(ScriptImage::Load("Assembly-Test"), "Game", "Listener")
+                                    .Method<&Listener::Twice>("Twice")
+                                    .Method<&Listener::Thrice>("Thrice")
+                                    .Method<&Listener::Echo>("Echo")
+                                    .Method<&Listener::Negate>("Negate")
+                                    .Method<&Listener::Fail>("Fail")
+                                    .Get();
+    return klass;
+}
+
+System::Reflection::MethodInfo* MethodOf(const char* name) {
+    return RegisterListener()->GetTypeObject()->GetMethod(System::String::NewUtf8(name));
+}
+
+template <class D>
+System::Type* TypeOfDelegate() {
+    return D::StaticClass()->GetTypeObject();
+}
+
+std::string RaisedClass(void (*call)()) {
+    try {
+        call();
+    } catch (const ScriptException& error) {
+        return error.GetException()->GetClass()->GetFullName();
+    }
+    return "nothing";
+}
+
+TEST(DelegateFromMethod, CallsTheMethodOnItsTargetAndKnowsItsMethod) {
+    auto* listener = new Listener();
+    listener->bias = 1;
+    using Handler = Func<int32_t, int32_t>;
+    auto* twice =
+        static_cast<Handler*>(System::Delegate::CreateDelegate(TypeOfDelegate<Handler>(), listener, MethodOf("Twice")));
+    EXPECT_EQ(twice->Invoke(20), 41);
+    EXPECT_TRUE(twice->get_Method()->Equals(MethodOf("Twice")));
+    EXPECT_EQ(System::String::ToUtf8(twice->get_Method()->get_Name()), "Twice");
+
+    auto* negate =
+        static_cast<Handler*>(System::Delegate::CreateDelegate(TypeOfDelegate<Handler>(), nullptr, MethodOf("Negate")));
+    EXPECT_EQ(negate->Invoke(5), -5);
+    EXPECT_TRUE(negate->get_Method()->get_IsStatic());
+
+    // Parts made from different methods of one target are different parts.
+    auto* thrice = System::Delegate::CreateDelegate(TypeOfDelegate<Handler>(), listener, MethodOf("Thrice"));
+    EXPECT_FALSE(twice->Equals(thrice));
+    EXPECT_TRUE(
+        twice->Equals(System::Delegate::CreateDelegate(TypeOfDelegate<Handler>(), listener, MethodOf("Twice"))));
+    EXPECT_EQ(Handler::Bind<&Listener::Twice>(listener)->get_Method(), nullptr);
+
+    // A reference argument and result pass as the references they are.
+    using Printer = Func<System::Object*, System::String*>;
+    auto* echo =
+        static_cast<Printer*>(System::Delegate::CreateDelegate(TypeOfDelegate<Printer>(), listener, MethodOf("Echo")));
+    EXPECT_EQ(System::String::ToUtf8(echo->Invoke(System::String::NewUtf8("hi"))), "hi");
+
+    // The method's exception reaches the caller.
+    auto* fail = static_cast<Action<int32_t>*>(
+        System::Delegate::CreateDelegate(TypeOfDelegate<Action<int32_t>>(), listener, MethodOf("Fail")));
+    EXPECT_THROW(fail->Invoke(1), ScriptException);
+}
+
+TEST(DelegateFromMethod, AMismatchOfTypeTargetOrSignatureRaises) {
+    RegisterListener();
+    EXPECT_EQ(RaisedClass([] {
+                  System::Delegate::CreateDelegate(TypeOfDelegate<Action<int32_t>>(), new Listener(),
+                                                   MethodOf("Twice"));
+              }),
+              "System.ArgumentException");
+    EXPECT_EQ(RaisedClass([] {
+                  System::Delegate::CreateDelegate(TypeOfDelegate<Func<System::String*, int32_t>>(), new Listener(),
+                                                   MethodOf("Twice"));
+              }),
+              "System.ArgumentException");
+    EXPECT_EQ(RaisedClass([] {
+                  System::Delegate::CreateDelegate(TypeOfDelegate<Func<int32_t, int32_t>>(), nullptr,
+                                                   MethodOf("Twice"));
+              }),
+              "System.ArgumentException");
+    EXPECT_EQ(RaisedClass([] {
+                  System::Delegate::CreateDelegate(TypeOfDelegate<Func<int32_t, int32_t>>(),
+                                                   System::String::NewUtf8("x"), MethodOf("Twice"));
+              }),
+              "System.ArgumentException");
+    EXPECT_EQ(RaisedClass([] {
+                  System::Delegate::CreateDelegate(System::String::StaticClass()->GetTypeObject(), nullptr,
+                                                   MethodOf("Negate"));
+              }),
+              "System.ArgumentException");
+    EXPECT_EQ(RaisedClass(
+                  [] { System::Delegate::CreateDelegate(TypeOfDelegate<Func<int32_t, int32_t>>(), nullptr, nullptr); }),
+              "System.ArgumentNullException");
+    EXPECT_EQ(MethodOf("Missing"), nullptr);
 }
 
 } // namespace

@@ -550,9 +550,62 @@ std::u16string ScriptFormatObject(Object* value, std::u16string_view format) {
     return text ? std::u16string(text->View()) : std::u16string();
 }
 
+namespace {
+
+// The name of a boxed enumeration value, else its number.
+String* EnumToString(ScriptClass* klass, const void* data) {
+    int64_t value = 0;
+    const ScriptTypeCode code = klass->GetEnumBaseType()->GetCode();
+    const bool isSigned = code == ScriptTypeCode::I1 || code == ScriptTypeCode::I2 || code == ScriptTypeCode::I4 ||
+                          code == ScriptTypeCode::I8;
+    // Each branch widens on its own: a conditional of int32_t and uint32_t would be unsigned.
+    auto read = [&]<class S, class U>() -> int64_t {
+        return isSigned ? static_cast<int64_t>(*static_cast<const S*>(data))
+                        : static_cast<int64_t>(*static_cast<const U*>(data));
+    };
+    switch (klass->GetInstanceSize()) {
+        case 1:
+            value = read.template operator()<int8_t, uint8_t>();
+            break;
+        case 2:
+            value = read.template operator()<int16_t, uint16_t>();
+            break;
+        case 4:
+            value = read.template operator()<int32_t, uint32_t>();
+            break;
+        default:
+            value = *static_cast<const int64_t*>(data);
+            break;
+    }
+    for (ScriptField* field : klass->GetFields()) {
+        if (field->IsLiteral() && field->GetLiteralValue() == value) {
+            return String::NewUtf8(field->GetName());
+        }
+    }
+    return String::NewUtf8(isSigned || klass->GetInstanceSize() < 8 ? std::to_string(value)
+                                                                    : std::to_string(static_cast<uint64_t>(value)));
+}
+
+} // namespace
+
 String* ScriptBoxToString(Object* box) {
     std::u16string out;
-    return FormatKnown(box, {}, out) ? String::New(out) : box->Object::ToString();
+    if (FormatKnown(box, {}, out)) {
+        return String::New(out);
+    }
+    ScriptClass* enumClass = box->GetClass();
+    if (enumClass != nullptr && enumClass->IsEnum()) {
+        return EnumToString(enumClass, Unbox(box));
+    }
+    // A registered value type with a ToString of its own prints through it, as a script call on the box would.
+    constexpr int32_t kOwn =
+        ScriptMethodFilter::kInstanceOnly | ScriptMethodFilter::kNoParameters | ScriptMethodFilter::kThisClassOnly;
+    ScriptClass* klass = box->GetClass();
+    ScriptMethod* own = klass ? klass->FindMethod("ToString", 0, kOwn) : nullptr;
+    if (own != nullptr && own->HasBoxedEntry()) {
+        return static_cast<String*>(own->InvokeOnBoxed(box, nullptr, nullptr));
+    }
+    return box->Object::ToString();
 }
 
 int64_t ScriptParseInteger(const String* text, int64_t minimum, int64_t maximum, const char* typeName) {

@@ -143,7 +143,9 @@ class Enum : public ValueType {
 // Memory of `size` bytes that the collector does not scan (no script references inside), zero-filled.
 void* ScriptAllocateAtomic(std::size_t size);
 
-// The text of a boxed number, boolean, character, date, time span or GUID; the class name otherwise.
+// The text of a boxed number, boolean, character, date, time span or GUID; the name of an enumeration
+// value (its number when it has none); else that of the value type's own registered ToString; the class
+// name otherwise.
 String* ScriptBoxToString(Object* box);
 // FNV-1a over the bytes of a value, for hashes of plain values.
 inline int32_t ScriptHashBytes(const void* value, std::size_t size) {

@@ -1,6 +1,8 @@
 #include "Platform/ScriptRuntime/System/Type.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/Reflection/MethodInfo.h"
 #include "Platform/ScriptRuntime/System/String.h"
 
 namespace System {
@@ -17,6 +19,13 @@ String* Type::get_Name() {
 
 String* Type::get_FullName() {
     return String::NewUtf8(m_Class->GetFullName());
+}
+
+Reflection::MethodInfo* Type::GetMethod(String* name) {
+    if (name == nullptr) {
+        ScriptRaise(ScriptArgumentNullException("name"));
+    }
+    return Reflection::MethodInfo::For(m_Class->FindMethod(name->ToUtf8(), -1));
 }
 
 } // namespace System

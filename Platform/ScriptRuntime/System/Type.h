@@ -4,6 +4,10 @@
 
 namespace System {
 
+namespace Reflection {
+class MethodInfo;
+}
+
 // The script-side description of a class; one per class (ScriptClass::GetTypeObject).
 class Type final : public Object {
     SCRIPT_OBJECT(Type, Object)
@@ -13,6 +17,9 @@ public:
     String* get_Name();
     String* get_FullName();
     String* ToString() override { return get_FullName(); }
+    // The nearest method named `name` (any parameter count, the first declared of overloads); null when
+    // there is none.
+    Reflection::MethodInfo* GetMethod(String* name);
 
     static Type* ForClass(ScriptClass* klass);
 

@@ -109,6 +109,9 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
         }
     }
     caps.glLevel = level;
+    // The start-up GPU check compares the context's version with what the level needs.
+    caps.driverVersionMajor = gl.majorVersion;
+    caps.driverVersionMinor = gl.minorVersion;
     const bool es2 = level == kGlLevelES2;
     const bool es3 = level >= kGlLevelES3 && level <= kGlLevelES31AEP;
     const bool es31 = level == kGlLevelES31 || level == kGlLevelES31AEP;
@@ -351,6 +354,7 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
     gl.hasMapBufferRange = desktop || es3 || d.Unclamped({"GL_EXT_map_buffer_range", "GL_ARB_map_buffer_range"});
     gl.hasCopyBuffer = desktop || es3 || d.Unclamped({"GL_ARB_copy_buffer"});
     gl.hasHalfVertex = desktop || es3 || d.Unclamped({"GL_OES_vertex_half_float"});
+    caps.hasHalfVertexFormat = gl.hasHalfVertex; // meshes widen half-float channels the device cannot read
     gl.hasIndirectParameters = d.Unclamped({"GL_ARB_indirect_parameters"});
     gl.hasQueryBuffer =
         level == 12 || level == 13 || d.Unclamped({"GL_ARB_query_buffer_object", "GL_AMD_query_buffer_object"});

@@ -207,83 +207,37 @@ void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle handle, const void* p
     const GLint location = uniform.location;
     const GLsizei count = uniform.arraySize;
     const auto* f = static_cast<const GLfloat*>(data);
-    const auto* i = static_cast<const GLint*>(data);
-    const auto* u = static_cast<const GLuint*>(data);
+    using E = GLEntryPointsGLES;
     if (uniform.rows <= 1) {
-        switch (uniform.baseType * 8 + uniform.columns) {
-            case kComputeUniformFloat * 8 + 1:
-                m_Api.glProgramUniform1fv(program, location, count, f);
-                break;
-            case kComputeUniformFloat * 8 + 2:
-                m_Api.glProgramUniform2fv(program, location, count, f);
-                break;
-            case kComputeUniformFloat * 8 + 3:
-                m_Api.glProgramUniform3fv(program, location, count, f);
-                break;
-            case kComputeUniformFloat * 8 + 4:
-                m_Api.glProgramUniform4fv(program, location, count, f);
-                break;
-            case kComputeUniformInt * 8 + 1:
-                m_Api.glProgramUniform1iv(program, location, count, i);
-                break;
-            case kComputeUniformInt * 8 + 2:
-                m_Api.glProgramUniform2iv(program, location, count, i);
-                break;
-            case kComputeUniformInt * 8 + 3:
-                m_Api.glProgramUniform3iv(program, location, count, i);
-                break;
-            case kComputeUniformInt * 8 + 4:
-                m_Api.glProgramUniform4iv(program, location, count, i);
-                break;
-            case kComputeUniformUInt * 8 + 1:
-                m_Api.glProgramUniform1uiv(program, location, count, u);
-                break;
-            case kComputeUniformUInt * 8 + 2:
-                m_Api.glProgramUniform2uiv(program, location, count, u);
-                break;
-            case kComputeUniformUInt * 8 + 3:
-                m_Api.glProgramUniform3uiv(program, location, count, u);
-                break;
-            case kComputeUniformUInt * 8 + 4:
-                m_Api.glProgramUniform4uiv(program, location, count, u);
-                break;
-            default:
-                break;
+        // Scalars and vectors: the entry of the base type and the number of components.
+        static constexpr decltype(&E::glProgramUniform1fv) kFloats[4] = {
+            &E::glProgramUniform1fv, &E::glProgramUniform2fv, &E::glProgramUniform3fv, &E::glProgramUniform4fv};
+        static constexpr decltype(&E::glProgramUniform1iv) kInts[4] = {
+            &E::glProgramUniform1iv, &E::glProgramUniform2iv, &E::glProgramUniform3iv, &E::glProgramUniform4iv};
+        static constexpr decltype(&E::glProgramUniform1uiv) kUInts[4] = {
+            &E::glProgramUniform1uiv, &E::glProgramUniform2uiv, &E::glProgramUniform3uiv, &E::glProgramUniform4uiv};
+        if (uniform.columns < 1 || uniform.columns > 4) {
+            return;
+        }
+        const size_t n = static_cast<size_t>(uniform.columns - 1);
+        if (uniform.baseType == kComputeUniformFloat) {
+            (m_Api.*kFloats[n])(program, location, count, f);
+        } else if (uniform.baseType == kComputeUniformInt) {
+            (m_Api.*kInts[n])(program, location, count, static_cast<const GLint*>(data));
+        } else if (uniform.baseType == kComputeUniformUInt) {
+            (m_Api.*kUInts[n])(program, location, count, static_cast<const GLuint*>(data));
         }
         return;
     }
-    // Matrices: columns x rows.
-    switch (uniform.columns * 8 + uniform.rows) {
-        case 2 * 8 + 2:
-            m_Api.glProgramUniformMatrix2fv(program, location, count, GL_FALSE, f);
-            break;
-        case 3 * 8 + 3:
-            m_Api.glProgramUniformMatrix3fv(program, location, count, GL_FALSE, f);
-            break;
-        case 4 * 8 + 4:
-            m_Api.glProgramUniformMatrix4fv(program, location, count, GL_FALSE, f);
-            break;
-        case 2 * 8 + 3:
-            m_Api.glProgramUniformMatrix2x3fv(program, location, count, GL_FALSE, f);
-            break;
-        case 3 * 8 + 2:
-            m_Api.glProgramUniformMatrix3x2fv(program, location, count, GL_FALSE, f);
-            break;
-        case 2 * 8 + 4:
-            m_Api.glProgramUniformMatrix2x4fv(program, location, count, GL_FALSE, f);
-            break;
-        case 4 * 8 + 2:
-            m_Api.glProgramUniformMatrix4x2fv(program, location, count, GL_FALSE, f);
-            break;
-        case 3 * 8 + 4:
-            m_Api.glProgramUniformMatrix3x4fv(program, location, count, GL_FALSE, f);
-            break;
-        case 4 * 8 + 3:
-            m_Api.glProgramUniformMatrix4x3fv(program, location, count, GL_FALSE, f);
-            break;
-        default:
-            break;
+    // Matrices: columns x rows, from 2 to 4 each.
+    static constexpr decltype(&E::glProgramUniformMatrix2fv) kMatrices[3][3] = {
+        {&E::glProgramUniformMatrix2fv, &E::glProgramUniformMatrix2x3fv, &E::glProgramUniformMatrix2x4fv},
+        {&E::glProgramUniformMatrix3x2fv, &E::glProgramUniformMatrix3fv, &E::glProgramUniformMatrix3x4fv},
+        {&E::glProgramUniformMatrix4x2fv, &E::glProgramUniformMatrix4x3fv, &E::glProgramUniformMatrix4fv}};
+    if (uniform.columns < 2 || uniform.columns > 4 || uniform.rows > 4) {
+        return;
     }
+    (m_Api.*kMatrices[uniform.columns - 2][uniform.rows - 2])(program, location, count, GL_FALSE, f);
 }
 
 // --- Constant buffers ---

@@ -212,6 +212,57 @@ TEST(GfxDeviceComputeGLES, UniformsTakeTheExpectedElementCount) {
     device.DestroyComputeProgram(program);
 }
 
+TEST(GfxDeviceComputeGLES, EachUniformShapeReachesItsEntry) {
+    ComputeDevice compute;
+    if (!compute.Ready()) {
+        GTEST_SKIP() << "no compute on this context";
+    }
+    GfxDeviceGLES& device = *compute.device;
+    const char* text = "#version 310 es\n"
+                       "layout(local_size_x = 1) in;\n"
+                       "uniform highp float f1;\n"
+                       "uniform highp ivec3 i3;\n"
+                       "uniform highp uvec2 u2;\n"
+                       "uniform highp mat3 m33;\n"
+                       "uniform highp mat2x3 m23;\n"
+                       "uniform highp mat3x2 m32;\n"
+                       "uniform highp mat4x3 m43;\n"
+                       "layout(std430, binding = 0) buffer Out { vec4 value; };\n"
+                       "void main() { value = vec4(f1) + vec4(vec3(i3), 0.0) + vec4(vec2(u2), 0.0, 0.0) +\n"
+                       "    vec4(m33[2] + m23[1] + m43[3], 0.0) + vec4(m32[2], 0.0, 0.0); }\n";
+    ComputeProgramHandle program = compute.Program(text);
+    ASSERT_NE(program, nullptr);
+    const uint32_t name = *static_cast<uint32_t*>(program);
+    struct Case {
+        const char* name;
+        int32_t baseType, rows, columns;
+    };
+    // A wrong entry (say 3x2 for 2x3) is refused by the GL and leaves the uniform at zero.
+    const Case cases[] = {{"f1", kComputeUniformFloat, 1, 1},  {"i3", kComputeUniformInt, 1, 3},
+                          {"u2", kComputeUniformUInt, 1, 2},   {"m33", kComputeUniformFloat, 3, 3},
+                          {"m23", kComputeUniformFloat, 3, 2}, {"m32", kComputeUniformFloat, 2, 3},
+                          {"m43", kComputeUniformFloat, 3, 4}};
+    for (const Case& c : cases) {
+        const ComputeUniformGLES uniform{device.GetApi().glGetUniformLocation(name, c.name), c.baseType, c.rows,
+                                         c.columns, 1};
+        ASSERT_GE(uniform.location, 0) << c.name;
+        const int32_t n = c.rows * c.columns;
+        std::vector<int32_t> ints(static_cast<size_t>(n));
+        std::vector<float> floats(static_cast<size_t>(n));
+        for (int32_t k = 0; k < n; ++k) {
+            ints[static_cast<size_t>(k)] = k + 1;
+            floats[static_cast<size_t>(k)] = static_cast<float>(k + 1);
+        }
+        const void* data = c.baseType == kComputeUniformFloat ? static_cast<const void*>(floats.data()) : ints.data();
+        device.SetComputeUniform(program, &uniform, static_cast<size_t>(n) * 4, data);
+        std::vector<float> read(16, 0.0f);
+        device.GetApi().glGetUniformfv(name, uniform.location, read.data());
+        read.resize(static_cast<size_t>(n));
+        EXPECT_EQ(read, floats) << c.name;
+    }
+    device.DestroyComputeProgram(program);
+}
+
 TEST(GfxDeviceComputeGLES, AProgramThatFailsToLinkGivesNoHandle) {
     ComputeDevice compute;
     if (!compute.Ready()) {

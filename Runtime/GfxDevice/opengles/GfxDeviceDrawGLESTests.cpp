@@ -103,22 +103,8 @@ TEST(GfxDeviceDrawGLES, ATriangleIsDrawnIntoTheBackBuffer) {
     ASSERT_TRUE(device.IsCreated());
     GLSLTestProgram made(TestSupport::kVertexColorProgram);
     ASSERT_TRUE(made.program->IsSupported());
-    device->BeginFrame();
-    device->SetViewport({0, 0, 64, 64});
     const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device->Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
-    GfxDepthState always;
-    always.depthFunc = 8;
-    always.depthWrite = 0;
-    device->SetDepthState(device->CreateDepthState(always));
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device->SetRasterState(device->CreateRasterState(noCull));
-    Matrix4x4f identity;
-    device->SetProjectionMatrix(identity);
-    device->SetViewMatrix(identity);
-    device->SetWorldMatrix(identity);
-    Bind(*device, made);
+    TestSupport::BeginClipSpaceDraw(*device, made, blue);
 
     // The lower left half of the target.
     const ColorVertex triangle[3] = {

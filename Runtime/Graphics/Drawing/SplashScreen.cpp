@@ -51,6 +51,10 @@ void SetGUIDrawingHooks(const GUIDrawingHooks& hooks) {
     gHooks = hooks;
 }
 
+const GUIDrawingHooks& GetGUIDrawingHooks() {
+    return gHooks;
+}
+
 float SplashAlpha(float t) {
     const float c = std::clamp((t - kSplashFadeStart) / kSplashFadeLength, 0.0f, 1.0f);
     return 1.0f - (3.0f * c * c - 2.0f * c * c * c);

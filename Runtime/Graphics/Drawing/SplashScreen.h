@@ -15,6 +15,7 @@ struct GUIDrawingHooks {
     void (*loadFullScreenPixelMatrix)();
 };
 void SetGUIDrawingHooks(const GUIDrawingHooks& hooks);
+const GUIDrawingHooks& GetGUIDrawingHooks();
 
 // Seconds the splash shows, when its fade begins and how long it lasts.
 constexpr float kSplashDuration = 4.5f;

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Image/ImageBlitter.h"
 
+#include "Runtime/Graphics/Image/ImageRows.h"
 #include "Runtime/Graphics/Image/ImageView.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Math/FloatToHalfConverter.h"
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-using RowFunction = void (*)(uint8_t* out, const uint8_t* in, int32_t count);
 
 // ---- Integer formats: unpacking to and packing from the ARGB32 hub (bytes A, R, G, B).
 
@@ -26,32 +25,6 @@ int32_t IntegerFormatIndex(int32_t format) {
         }
     }
     return -1;
-}
-
-template <int32_t kBytes>
-inline uint32_t LoadPixel(const uint8_t* p) {
-    if constexpr (kBytes == 1) {
-        return p[0];
-    } else if constexpr (kBytes == 2) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-    } else if constexpr (kBytes == 3) {
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-    } else {
-        uint32_t w;
-        std::memcpy(&w, p, 4);
-        return w;
-    }
-}
-
-template <int32_t kBytes>
-inline void StorePixel(uint8_t* p, uint32_t w) {
-    if constexpr (kBytes == 4) {
-        std::memcpy(p, &w, 4);
-    } else {
-        for (int32_t i = 0; i < kBytes; ++i) {
-            p[i] = uint8_t(w >> (8 * i));
-        }
-    }
 }
 
 // Widening by bit replication (4 bits: v x 17, 5: v << 3 | v >> 2, 6: v << 2 | v >> 4).
@@ -126,6 +99,28 @@ void ConvertRow<kTexFormatRGB24, kTexFormatARGB32>(uint8_t* out, const uint8_t* 
             0xFF | uint32_t(in[3 * i]) << 8 | uint32_t(in[3 * i + 1]) << 16 | uint32_t(in[3 * i + 2]) << 24;
         std::memcpy(out + 4 * i, &w, 4);
     }
+}
+
+// Moves of whole bytes between the 32-bit layouts: one rotation or one byte reversal per pixel.
+template <>
+void ConvertRow<kTexFormatRGBA32, kTexFormatARGB32>(uint8_t* out, const uint8_t* in, int32_t count) {
+    RotateRowLeft8(out, in, count);
+}
+template <>
+void ConvertRow<kTexFormatBGRA32, kTexFormatABGR32>(uint8_t* out, const uint8_t* in, int32_t count) {
+    RotateRowLeft8(out, in, count);
+}
+template <>
+void ConvertRow<kTexFormatARGB32, kTexFormatBGRA32>(uint8_t* out, const uint8_t* in, int32_t count) {
+    ReverseRowBytes(out, in, count);
+}
+template <>
+void ConvertRow<kTexFormatBGRA32, kTexFormatARGB32>(uint8_t* out, const uint8_t* in, int32_t count) {
+    ReverseRowBytes(out, in, count);
+}
+template <>
+void ConvertRow<kTexFormatRGBA32, kTexFormatABGR32>(uint8_t* out, const uint8_t* in, int32_t count) {
+    ReverseRowBytes(out, in, count);
 }
 
 template <int32_t kSource>
@@ -234,8 +229,6 @@ bool IsHalfOrFloat(int32_t format) {
 // other side is an integer format).
 class RowConverter {
 public:
-    ~RowConverter() { ENGINE_FREE(kMemTempAlloc, m_Buffer); }
-
     bool Init(int32_t source, int32_t destination) {
         m_Source = source;
         m_Destination = destination;
@@ -250,17 +243,16 @@ public:
         m_DestinationBytes = GetBytesPerPixel(destination);
         if (!m_SourceFloat && !m_DestinationFloat) {
             if (source == kTexFormatARGB32 || destination == kTexFormatARGB32) {
-                m_Direct = source == kTexFormatARGB32 ? kFromHubRows[d] : kToHubRows[s];
+                m_Integer.SetDirect(source == kTexFormatARGB32 ? kFromHubRows[d] : kToHubRows[s]);
                 return true;
             }
             for (const DirectPair& pair : kDirectPairs) {
                 if (pair.source == source && pair.destination == destination) {
-                    m_Direct = pair.row;
+                    m_Integer.SetDirect(pair.row);
                     return true;
                 }
             }
-            m_First = kToHubRows[s];
-            m_Second = kFromHubRows[d];
+            m_Integer.SetTwoStage(kToHubRows[s], kFromHubRows[d], 4);
             return true;
         }
         if (!m_SourceFloat) {
@@ -273,14 +265,8 @@ public:
     }
 
     void Convert(uint8_t* out, const uint8_t* in, int32_t count) {
-        if (m_Direct != nullptr) {
-            m_Direct(out, in, count);
-            return;
-        }
-        if (!m_SourceFloat && !m_DestinationFloat) {
-            uint8_t* hub = Hub(count);
-            m_First(hub, in, count);
-            m_Second(out, hub, count);
+        if (m_Integer.IsSet()) {
+            m_Integer.Run(out, in, count);
             return;
         }
         const FormatChannelLayout& sourceLayout = GetFormatChannelLayout(m_Source);
@@ -322,14 +308,7 @@ public:
     }
 
 private:
-    uint8_t* Hub(int32_t count) {
-        if (m_Capacity < count) {
-            ENGINE_FREE(kMemTempAlloc, m_Buffer);
-            m_Buffer = static_cast<uint8_t*>(ENGINE_MALLOC(kMemTempAlloc, static_cast<size_t>(count + 1) * 4));
-            m_Capacity = count;
-        }
-        return m_Buffer;
-    }
+    uint8_t* Hub(int32_t count) { return m_Integer.TemporaryRow(count); }
 
     int32_t m_Source = 0;
     int32_t m_Destination = 0;
@@ -337,11 +316,10 @@ private:
     int32_t m_DestinationBytes = 0;
     bool m_SourceFloat = false;
     bool m_DestinationFloat = false;
-    RowFunction m_Direct = nullptr;
+    // Integer pairs: one converter or two through the ARGB32 hub; its row also serves the float paths.
+    RowDriver m_Integer;
     RowFunction m_First = nullptr;
     RowFunction m_Second = nullptr;
-    uint8_t* m_Buffer = nullptr;
-    int32_t m_Capacity = 0;
 };
 
 void ConvertImage(const ImageView& source, const ImageView& destination) {
@@ -353,125 +331,6 @@ void ConvertImage(const ImageView& source, const ImageView& destination) {
     const int32_t height = std::min(source.GetHeight(), destination.GetHeight());
     for (int32_t y = 0; y < height; ++y) {
         converter.Convert(destination.GetRowPtr(y), source.GetRowPtr(y), width);
-    }
-}
-
-// ---- Scalers. One job is one destination row.
-
-struct ScaleJob {
-    uint8_t* out;
-    const uint8_t* row0;
-    const uint8_t* row1;
-    int32_t count;
-    uint32_t x;
-    uint32_t step;
-    uint32_t fraction; // low 16 bits of the y position
-    int32_t sourceWidth;
-};
-using ScaleFunction = void (*)(const ScaleJob& job);
-
-template <int32_t kBytes>
-void PointScaleRow(const ScaleJob& job) {
-    uint32_t x = job.x;
-    for (int32_t i = 0; i < job.count; ++i, x += job.step) {
-        std::memcpy(job.out + i * kBytes, job.row0 + (x >> 16) * kBytes, kBytes);
-    }
-}
-
-// Byte channels: each byte interpolated with 8-bit weights; four-byte pixels two channels at a time.
-template <int32_t kBytes>
-void BilinearScaleBytes(const ScaleJob& job) {
-    const uint32_t wy = (job.fraction >> 8) & 0xFF;
-    uint32_t x = job.x;
-    const int32_t last = job.sourceWidth - 1;
-    for (int32_t i = 0; i < job.count; ++i, x += job.step) {
-        const int32_t x0 = static_cast<int32_t>(x >> 16);
-        const int32_t x1 = std::min(x0 + 1, last);
-        const uint32_t wx = (x >> 8) & 0xFF;
-        if constexpr (kBytes == 4) {
-            auto lerp = [](uint32_t a, uint32_t b, uint32_t w) {
-                const uint32_t lo = (((a & 0x00FF00FF) * (256 - w) + (b & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
-                const uint32_t hi =
-                    ((((a >> 8) & 0x00FF00FF) * (256 - w) + ((b >> 8) & 0x00FF00FF) * w) >> 8) & 0x00FF00FF;
-                return lo | hi << 8;
-            };
-            const uint32_t top = lerp(LoadPixel<4>(job.row0 + x0 * 4), LoadPixel<4>(job.row0 + x1 * 4), wx);
-            const uint32_t bottom = lerp(LoadPixel<4>(job.row1 + x0 * 4), LoadPixel<4>(job.row1 + x1 * 4), wx);
-            StorePixel<4>(job.out + i * 4, lerp(top, bottom, wy));
-        } else {
-            for (int32_t c = 0; c < kBytes; ++c) {
-                const uint32_t top = (job.row0[x0 * kBytes + c] * (256 - wx) + job.row0[x1 * kBytes + c] * wx) >> 8;
-                const uint32_t bottom = (job.row1[x0 * kBytes + c] * (256 - wx) + job.row1[x1 * kBytes + c] * wx) >> 8;
-                job.out[i * kBytes + c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy) >> 8);
-            }
-        }
-    }
-}
-
-// 16-bit pixels whose fields are interpolated with weights of kWeightBits bits.
-template <int32_t kFormat, int32_t kWeightBits>
-void BilinearScalePacked16(const ScaleJob& job) {
-    constexpr FormatChannelLayout L = ChannelLayoutOf(kFormat);
-    constexpr uint32_t W = 1u << kWeightBits;
-    const uint32_t wy = (job.fraction >> (16 - kWeightBits)) & (W - 1);
-    const FormatChannel channels[4] = {L.alpha, L.red, L.green, L.blue};
-    uint32_t x = job.x;
-    const int32_t last = job.sourceWidth - 1;
-    for (int32_t i = 0; i < job.count; ++i, x += job.step) {
-        const int32_t x0 = static_cast<int32_t>(x >> 16);
-        const int32_t x1 = std::min(x0 + 1, last);
-        const uint32_t wx = (x >> (16 - kWeightBits)) & (W - 1);
-        const uint32_t a0 = LoadPixel<2>(job.row0 + x0 * 2), b0 = LoadPixel<2>(job.row0 + x1 * 2);
-        const uint32_t a1 = LoadPixel<2>(job.row1 + x0 * 2), b1 = LoadPixel<2>(job.row1 + x1 * 2);
-        uint32_t word = 0;
-        for (const FormatChannel& c : channels) {
-            if (c.bits == 0) {
-                continue;
-            }
-            auto field = [&](uint32_t p) { return (p & c.mask) >> c.shift; };
-            const uint32_t top = (field(a0) * (W - wx) + field(b0) * wx) >> kWeightBits;
-            const uint32_t bottom = (field(a1) * (W - wx) + field(b1) * wx) >> kWeightBits;
-            word |= ((top * (W - wy) + bottom * wy) >> kWeightBits) << c.shift;
-        }
-        StorePixel<2>(job.out + i * 2, word);
-    }
-}
-
-ScaleFunction PointScaler(int32_t bytesPerPixel) {
-    switch (bytesPerPixel) {
-        case 1:
-            return &PointScaleRow<1>;
-        case 2:
-            return &PointScaleRow<2>;
-        case 3:
-            return &PointScaleRow<3>;
-        case 4:
-            return &PointScaleRow<4>;
-        default:
-            return nullptr;
-    }
-}
-
-ScaleFunction BilinearScaler(int32_t format) {
-    switch (format) {
-        case kTexFormatAlpha8:
-            return &BilinearScaleBytes<1>;
-        case kTexFormatRGB565:
-            return &BilinearScalePacked16<kTexFormatRGB565, 5>;
-        case kTexFormatARGB4444:
-            return &BilinearScalePacked16<kTexFormatARGB4444, 4>;
-        case kTexFormatRGBA4444:
-            return &BilinearScalePacked16<kTexFormatRGBA4444, 4>;
-        case kTexFormatRGB24:
-        case kTexFormatBGR24:
-            return &BilinearScaleBytes<3>;
-        case kTexFormatARGB32:
-        case kTexFormatABGR32:
-        case kTexFormatBGRA32:
-        case kTexFormatRGBA32:
-            return &BilinearScaleBytes<4>;
-        default:
-            return nullptr;
     }
 }
 

@@ -6,18 +6,6 @@
 
 class ImageView;
 
-// Four floats r, g, b, a.
-struct ColorRGBAf {
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    float a = 0.0f;
-
-    constexpr ColorRGBAf() = default;
-    constexpr ColorRGBAf(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
-    friend constexpr bool operator==(const ColorRGBAf&, const ColorRGBAf&) = default;
-};
-
 // Wrap modes of the coordinate mapping: clamp, any other value repeats.
 enum : int32_t {
     kImageWrapRepeat = 0,

@@ -38,15 +38,15 @@ bool IsOpenGLFamily(int32_t renderer) {
     return renderer == 8 || renderer == 11 || renderer == 17;
 }
 
-void ForgetSurface(RenderSurfaceBase* surface) {
+void ForgetSurface(RenderSurfaceBase* surface, RenderTexture* texture) {
     if (surface != nullptr && gHooks.forgetRenderSurface != nullptr) {
-        gHooks.forgetRenderSurface(surface);
+        gHooks.forgetRenderSurface(surface, texture);
     }
 }
 
-void DestroySurface(RenderSurfaceBase*& surface) {
+void DestroySurface(RenderSurfaceBase*& surface, RenderTexture* texture) {
     if (surface != nullptr) {
-        ForgetSurface(surface);
+        ForgetSurface(surface, texture);
         GetGfxDevice().DestroyRenderSurface(surface);
         surface = nullptr;
     }
@@ -417,7 +417,7 @@ bool RenderTexture::Create() {
         return true;
     }
     DestroySurfaces();
-    DestroySurface(m_ResolveSurface);
+    DestroySurface(m_ResolveSurface, this);
     const int32_t id = GetInstanceID();
     auto fail = [id](const char* message) {
         ReportError(message, id);
@@ -526,9 +526,9 @@ bool RenderTexture::Create() {
     if (m_ColorSurface == nullptr || m_DepthSurface == nullptr) {
         ReportError("RenderTexture.Create failed", id);
         DestroySurfaces();
-        DestroySurface(m_ColorSurface);
-        DestroySurface(m_ResolveSurface);
-        DestroySurface(m_DepthSurface);
+        DestroySurface(m_ColorSurface, this);
+        DestroySurface(m_ResolveSurface, this);
+        DestroySurface(m_DepthSurface, this);
         m_DepthSampleable = false;
         return false;
     }
@@ -570,9 +570,9 @@ void RenderTexture::DestroySurfaces() {
     map.erase(m_DepthSurface);
     GetGfxDevice().AddRenderTextureBytes(-m_AccountedBytes);
     m_AccountedBytes = 0;
-    DestroySurface(m_ColorSurface);
-    DestroySurface(m_ResolveSurface);
-    DestroySurface(m_DepthSurface);
+    DestroySurface(m_ColorSurface, this);
+    DestroySurface(m_ResolveSurface, this);
+    DestroySurface(m_DepthSurface, this);
 }
 
 void RenderTexture::ReleaseAll() {

@@ -149,8 +149,9 @@ private:
 // What the camera registry and the screen do for render textures; each member may be null (no camera,
 // no screen).
 struct RenderTextureHooks {
-    // Drops the cameras' references to a surface that is going away (warning when one was a target).
-    void (*forgetRenderSurface)(RenderSurfaceBase* surface);
+    // Drops the cameras' references to a surface of texture that is going away (reported when one was a
+    // target).
+    void (*forgetRenderSurface)(RenderSurfaceBase* surface, RenderTexture* texture);
     // Lets the camera registry forget a render texture that is being destroyed.
     void (*forgetRenderTexture)(RenderTexture* texture);
     // The current camera's pixel viewport when there is a current camera that asks for it.

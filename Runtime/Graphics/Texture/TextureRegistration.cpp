@@ -1,5 +1,5 @@
 // What the texture layer installs at start-up: its classes, the quality settings' texture controls and
-// the device's reload of every texture.
+// the device's reload of every texture, and the half-float tables of the pixel converters.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Managers/QualitySettings.h"
+#include "Runtime/Math/FloatToHalfConverter.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -21,6 +22,8 @@ constexpr BuiltClass kClasses[] = {
 };
 
 const bool gRegistered = [] {
+    // The pixel converters read half floats through the tables from here on.
+    InitializeHalfFloatTables();
     AddBuiltClasses(kClasses);
     QualitySettingsTargets targets = GetQualitySettingsTargets();
     targets.setAnisotropicFiltering = [](int32_t mode) { Texture::SetAnisotropicFilteringMode(mode, false); };
@@ -80,4 +83,6 @@ const bool gRegistered = [] {
 
 } // namespace
 
-VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);
+// Reached from the library's registration file (Runtime/Graphics/Mesh/MeshRegistration.cpp), which the
+// linker is asked for.
+extern "C" const int VesprinTextureRegistration = 0;

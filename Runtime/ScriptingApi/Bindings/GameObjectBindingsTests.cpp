@@ -168,10 +168,6 @@ TEST_F(GameObjectApiTest, SearchesDownAndUpFollowTheActiveFlags) {
 }
 
 TEST_F(GameObjectApiTest, AListWithRoomIsFilledInPlace) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The list's typed array views are casts the sanitizer refuses; the runtime itself is built without it.
-    GTEST_SKIP();
-#endif
     GameObject& native = Make("List");
     Receiver* first = AddReceiver(native);
     Receiver* second = AddReceiver(native);

@@ -58,10 +58,6 @@ TEST_F(RecordsTest, RectOffsetWithoutRecordRaises) {
 }
 
 TEST_F(RecordsTest, CurveKeepsTheFiniteKeysSorted) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The typed array views are casts the sanitizer refuses; the runtime itself is built without it.
-    GTEST_SKIP();
-#endif
     auto* keys = System::ArrayOf<Api::Keyframe>::New(4);
     const float times[] = {2.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
     for (int i = 0; i < 4; ++i) {

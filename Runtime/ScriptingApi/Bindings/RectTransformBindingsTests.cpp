@@ -87,10 +87,6 @@ TEST_F(RectTransformApiTest, ParentSizeAndAnchoredSize) {
 }
 
 TEST_F(RectTransformApiTest, CornersNeedFourSlots) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The typed array views are casts the sanitizer refuses; the runtime itself is built without it.
-    GTEST_SKIP();
-#endif
     Api::RectTransform* rect = MakeRect("Corners");
     rect->set_sizeDelta({20.0f, 10.0f});
     auto* short3 = System::ArrayOf<Api::Vector3>::New(3);

@@ -1,10 +1,14 @@
 #include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
 
+#include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
+
 #include "Runtime/Utilities/RandomState.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -184,6 +188,117 @@ TEST_F(SmallTypesTest, KeyframeKeepsNoTangentMode) {
     const float* floats = reinterpret_cast<const float*>(&key);
     EXPECT_EQ(floats[0], 5.0f);
     EXPECT_EQ(floats[1], 6.0f);
+}
+
+// The registered member of an engine value type, called through its entry on a boxed value.
+System::Object* CallRegisteredOnBox(const char* className, const char* method, System::Object* boxed,
+                                    void** arguments = nullptr, int32_t count = 0) {
+    ScriptClass* klass = ScriptImage::Load("RododOzavud")->FindClass("RododOzavud", className);
+    ScriptMethod* found = klass->FindMethod(method, count, ScriptMethodFilter::kInstanceOnly);
+    EXPECT_TRUE(found != nullptr && found->HasBoxedEntry()) << className << "." << method;
+    return found->InvokeOnBoxed(boxed, arguments, nullptr);
+}
+
+TEST_F(SmallTypesTest, InstanceMembersRunOnTheValueInsideABox) {
+    // In place: the box holds the changed value afterwards.
+    auto* vector = System::Box<Api::Vector3>::New({3.0f, 0.0f, 4.0f});
+    CallRegisteredOnBox("Vector3", "Normalize", vector);
+    EXPECT_EQ(vector->Value().x, 0.6f);
+    EXPECT_EQ(vector->Value().z, 0.8f);
+
+    float x = 7.0f;
+    void* setX[] = {&x};
+    auto* rect = System::Box<Api::Rect>::New({1.0f, 2.0f, 3.0f, 4.0f});
+    CallRegisteredOnBox("Rect", "set_x", rect, setX, 1);
+    EXPECT_EQ(rect->Value().x, 7.0f);
+    auto* yMax = CallRegisteredOnBox("Rect", "get_yMax", rect);
+    EXPECT_EQ(static_cast<System::Box<float>*>(yMax)->Value(), 6.0f);
+
+    auto* limit = System::Box<Api::HumanLimit>::New({});
+    bool on = true;
+    void* setOn[] = {&on};
+    CallRegisteredOnBox("HumanLimit", "set_useDefaultValues", limit, setOn, 1);
+    EXPECT_EQ(limit->Value().m_UseDefaultValues, 1);
+
+    EXPECT_EQ(Utf8(static_cast<System::String*>(
+                  CallRegisteredOnBox("Color32", "ToString", System::Box<Api::Color32>::New({1, 2, 3, 4})))),
+              "RGBA(1, 2, 3, 4)");
+
+    EXPECT_EQ(Raised([] { CallRegisteredOnBox("Vector3", "Normalize", nullptr); }),
+              "System.NullReferenceException: Exception of type 'System.NullReferenceException' was thrown.");
+    EXPECT_EQ(Raised([] {
+                  CallRegisteredOnBox("Vector3", "Normalize", System::Box<Api::Vector2>::New({}));
+              }).rfind("System.InvalidCastException", 0),
+              0u);
+}
+
+TEST_F(SmallTypesTest, BoxedValuesPrintThroughTheirOwnToString) {
+    EXPECT_EQ(Utf8(System::Box<Api::Vector3>::New({1.0f, 2.0f, 3.0f})->ToString()), "(1.0, 2.0, 3.0)");
+    Api::Bounds box;
+    box.Construct({1.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    EXPECT_EQ(Utf8(box.ToString()), "Center: (1.0, 0.0, 0.0), Extents: (1.0, 1.0, 1.0)");
+    // A value type without a ToString of its own still prints its class name.
+    EXPECT_EQ(Utf8(System::Box<Api::UILineInfo>::New({})->ToString()), "RododOzavud.UILineInfo");
+}
+
+TEST_F(SmallTypesTest, HostDataCrossesAsUtf8CopiesFreedAfterTheCall) {
+    auto* host = new Api::HostData();
+    host->set_useNat(true);
+    host->m_GameType = Text("r\u00e9ce");
+    host->m_ConnectedPlayers = 3;
+    host->m_PlayerLimit = 8;
+    host->m_IP = System::ArrayOf<System::String*>::New(3);
+    (*host->m_IP)[0] = Text("10.0.0.1");
+    (*host->m_IP)[2] = Text("10.0.0.3"); // the null entry in between must not end the list
+    host->m_Port = 25000;
+    host->m_GUID = Text("1234");
+
+    const size_t before = GetMemoryManager().GetTotalAllocatedMemory();
+    {
+        Api::ScopedNativeCopy<Api::HostDataNative> copy(static_cast<const Api::HostData*>(host));
+        const Api::HostDataNative& native = copy.Get();
+        EXPECT_EQ(native.useNat, 1);
+        EXPECT_STREQ(native.gameType, "r\u00e9ce");
+        EXPECT_EQ(native.gameName, nullptr);
+        EXPECT_EQ(native.playerLimit, 8);
+        ASSERT_NE(native.ip, nullptr);
+        EXPECT_STREQ(native.ip[0], "10.0.0.1");
+        EXPECT_STREQ(native.ip[1], "");
+        EXPECT_STREQ(native.ip[2], "10.0.0.3");
+        EXPECT_EQ(native.ip[3], nullptr);
+        EXPECT_EQ(native.port, 25000);
+
+        Api::HostData* back = Api::MarshalFromNative(native);
+        EXPECT_TRUE(back->get_useNat());
+        EXPECT_FALSE(back->get_passwordProtected());
+        EXPECT_EQ(Utf8(back->get_gameType()), "r\u00e9ce");
+        EXPECT_EQ(back->get_comment(), nullptr);
+        ASSERT_EQ(System::Array::GetLength(back->get_ip()), 3u);
+        EXPECT_EQ(Utf8((*back->get_ip())[2]), "10.0.0.3");
+        EXPECT_EQ(Utf8(back->get_guid()), "1234");
+    }
+    EXPECT_EQ(GetMemoryManager().GetTotalAllocatedMemory(), before);
+
+    Api::HostDataNative empty;
+    Api::MarshalToNative(static_cast<const Api::HostData*>(nullptr), empty);
+    EXPECT_EQ(empty.ip, nullptr);
+    Api::CleanupNative(empty);
+}
+
+TEST_F(SmallTypesTest, HumanBoneCopiesItsNamesAndItsLimitMemberwise) {
+    Api::HumanBone bone;
+    bone.set_boneName(Text("mixamorig:Hips"));
+    bone.limit.set_min({-10.0f, -20.0f, -30.0f});
+    bone.limit.set_axisLength(0.25f);
+    bone.limit.set_useDefaultValues(true);
+    Api::ScopedNativeCopy<Api::HumanBoneNative> copy(bone);
+    EXPECT_STREQ(copy.Get().boneName, "mixamorig:Hips");
+    EXPECT_EQ(copy.Get().humanName, nullptr);
+    EXPECT_EQ(std::memcmp(&copy.Get().limit, &bone.limit, sizeof(Api::HumanLimit)), 0);
+    const Api::HumanBone back = Api::MarshalFromNative(copy.Get());
+    EXPECT_EQ(Utf8(back.get_boneName()), "mixamorig:Hips");
+    EXPECT_EQ(back.limit.get_min().y, -20.0f);
+    EXPECT_EQ(back.limit.m_UseDefaultValues, 1);
 }
 
 } // namespace

@@ -15,9 +15,8 @@ System::String* MessageFormat() {
 System::ArrayOf<System::Object*>* MessageArguments(System::Object* message) {
     System::String* text =
         message != nullptr ? message->ToString() : System::String::NewUtf8(DebugLogger::kNullMessageText);
-    auto* arguments =
-        static_cast<System::ArrayOf<System::Object*>*>(System::Array::New(System::Object::StaticClass(), 1));
-    *static_cast<System::Object**>(arguments->GetElementAddress(0)) = text;
+    auto* arguments = System::ArrayOf<System::Object*>::New(1);
+    (*arguments)[0] = text;
     return arguments;
 }
 

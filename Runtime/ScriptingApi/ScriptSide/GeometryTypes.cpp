@@ -83,14 +83,14 @@ bool Bounds::Equals(System::Object* other) const {
            m_Extents.Equals(System::Box<Vector3>::New(that->m_Extents));
 }
 
-// A boxed vector would print its class name (the runtime's boxes know no script-side ToString), so the
-// vectors go in as their own texts.
 System::String* Bounds::ToString() const {
-    return FormatBoxed("Center: {0}, Extents: {1}", {m_Center.ToString(), m_Extents.ToString()});
+    return FormatBoxed("Center: {0}, Extents: {1}",
+                       {System::Box<Vector3>::New(m_Center), System::Box<Vector3>::New(m_Extents)});
 }
 
 System::String* Ray::ToString() const {
-    return FormatBoxed("Origin: {0}, Dir: {1}", {m_Origin.ToString(), m_Direction.ToString()});
+    return FormatBoxed("Origin: {0}, Dir: {1}",
+                       {System::Box<Vector3>::New(m_Origin), System::Box<Vector3>::New(m_Direction)});
 }
 
 bool Plane::Raycast(Ray ray, float& enter) const {

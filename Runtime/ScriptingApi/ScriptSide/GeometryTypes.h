@@ -4,6 +4,7 @@
 // plain records computed here; the hash text, the layer lookup and the random draws go to the engine.
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 
 #include <cstdint>
@@ -161,10 +162,11 @@ struct DrivenRectTracker {
     void Clear() {}
 };
 
-// A value method run on the value stored in a box (the value follows the object's header).
+// A value method run on the value stored in a box (the value follows the object's header), for C++
+// callers; script calls reach the same through the boxed entry every registered value method has.
 template <auto Method, class T, class... A>
 decltype(auto) CallOnBoxed(System::Object* boxed, A&&... arguments) {
-    return (static_cast<T*>(System::Unbox(ScriptNullCheck(boxed)))->*Method)(std::forward<A>(arguments)...);
+    return (ScriptUnbox<T>(boxed).*Method)(std::forward<A>(arguments)...);
 }
 
 struct Color32;

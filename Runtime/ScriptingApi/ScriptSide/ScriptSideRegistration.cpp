@@ -8,10 +8,12 @@
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace RododOzavud {
@@ -218,6 +220,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterMathTypeClasses(engine);
         RododOzavud::RegisterGeometryTypeClasses(engine);
         RododOzavud::RegisterNativeRecordClasses(engine);
+        RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
         ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
@@ -260,6 +263,7 @@ void RegisterScriptSideEngineClasses() {
             .Method<&RododOzavud::SetupCoroutine::InvokeMember>("InvokeMember");
         RododOzavud::RegisterGameObjectClasses(engine);
         RododOzavud::RegisterLoggingClasses(engine);
+        RododOzavud::RegisterWebRequestClasses(engine);
         return true;
     }();
     (void)registered;

@@ -1,10 +1,8 @@
 // What the materials layer installs at start-up: the material and variant-collection classes, the
-// warm-up of the preloaded collections, the materials' path through the unused-asset collection and the
-// forgetting of the default materials at shutdown.
-#include "Runtime/Camera/GraphicsSettings.h"
+// materials' path through the unused-asset collection and the forgetting of the default materials at
+// shutdown.
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Objects/UnusedAssetCollection.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
 #include "Runtime/Utilities/StaticInitialize.h"
@@ -21,13 +19,6 @@ const bool gRegistered = [] {
     SetUnusedAssetFastPath(Direv::Material::kClassID, [](Object& object, bool, GenericSlowGarbageCollector& collector) {
         static_cast<Direv::Material&>(object).ReportReferencedObjects(collector);
     });
-    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
-    graphics.warmUpPreloadedShaders = [] {
-        if (GraphicsSettings* settings = GetGraphicsSettings()) {
-            WarmUpPreloadedShaders(*settings);
-        }
-    };
-    SetPlayerGraphicsHooks(graphics);
     return true;
 }();
 

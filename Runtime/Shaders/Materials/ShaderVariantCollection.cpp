@@ -1,6 +1,5 @@
 #include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
 
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -237,9 +236,9 @@ void ShaderVariantCollection::WarmUpEntries(DynamicVBOChunk& chunk) {
     }
 }
 
-void WarmUpPreloadedShaders(GraphicsSettings& settings) {
-    for (const ShaderVariantCollectionReference& reference : settings.m_PreloadedShaders) {
-        if (ShaderVariantCollection* collection = PPtr<ShaderVariantCollection>(reference.GetInstanceID())) {
+void WarmUpShaderVariantCollections(const int32_t* instanceIDs, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (ShaderVariantCollection* collection = PPtr<ShaderVariantCollection>(instanceIDs[i])) {
             collection->WarmUp();
         }
     }

@@ -4,12 +4,12 @@
 #include "Runtime/Objects/NamedObject.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 class Shader;
-class GraphicsSettings;
 
 // A list of shaders with the variants (pass type and keyword set) a project wants ready before they are
 // first drawn; warming it up draws an invisible triangle once with each variant. Main thread.
@@ -52,5 +52,6 @@ private:
     bool m_WarmedUp = false;
 };
 
-// Warms up, in list order, every collection the graphics settings preload; missing entries are skipped.
-void WarmUpPreloadedShaders(GraphicsSettings& settings);
+// Warms up, in order, each collection of the identifiers (the graphics settings' preloaded ones); missing
+// entries are skipped.
+void WarmUpShaderVariantCollections(const int32_t* instanceIDs, size_t count);

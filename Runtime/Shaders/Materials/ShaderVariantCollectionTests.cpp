@@ -1,6 +1,5 @@
 #include "Runtime/Shaders/Materials/ShaderVariantCollection.h"
 
-#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Tests/Support/ProgramRecordingGfxDevice.h"
 #include "Tests/Support/SerializedObject.h"
@@ -293,10 +292,8 @@ TEST_F(ShaderVariantCollectionTest, PreloadedCollectionsAreWarmedUpInListOrder) 
     ObjectHandle<Shader> shader = MakeCompiledShader("Pre", {{100, {{"pre", "Always"}}}});
     ObjectHandle<ShaderVariantCollection> collection = TestSupport::MakeObject<ShaderVariantCollection>();
     Add(*collection, *shader, {{Keywords(""), kLightModeAlways}});
-    ObjectHandle<GraphicsSettings> settings = TestSupport::MakeObject<GraphicsSettings>();
-    settings->m_PreloadedShaders.push_back(ShaderVariantCollectionReference(-987654)); // missing: skipped
-    settings->m_PreloadedShaders.push_back(ShaderVariantCollectionReference(collection->GetInstanceID()));
-    WarmUpPreloadedShaders(*settings);
+    const int32_t ids[] = {-987654, collection->GetInstanceID()}; // the missing one is skipped
+    WarmUpShaderVariantCollections(ids, 2);
     EXPECT_TRUE(collection->IsWarmedUp());
     EXPECT_EQ(1u, device.Vbo().draws.size());
 }

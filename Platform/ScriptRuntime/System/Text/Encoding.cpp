@@ -83,6 +83,10 @@ Encoding* Encoding::GetEncoding(String* name) {
     if (NameIs(view, "us-ascii") || NameIs(view, "ascii")) {
         return get_ASCII();
     }
+    if (NameIs(view, "iso-8859-1") || NameIs(view, "latin1")) {
+        static Encoding* latin1 = new Latin1Encoding();
+        return latin1;
+    }
     std::string message = "'" + name->ToUtf8() + "' is not a supported encoding name.";
     ScriptThrow<ArgumentException>(message.c_str(), "name");
 }
@@ -194,7 +198,10 @@ String* ASCIIEncoding::get_WebName() {
     return String::NewUtf8("us-ascii");
 }
 
-std::string ASCIIEncoding::Encode(std::u16string_view text) {
+namespace {
+
+// One byte per character: the units below `limit` as they are, every other character as '?'.
+std::string EncodeSingleBytes(std::u16string_view text, char16_t limit) {
     std::string bytes;
     bytes.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -203,19 +210,41 @@ std::string ASCIIEncoding::Encode(std::u16string_view text) {
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             ++i;
         }
-        bytes.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+        bytes.push_back(unit < limit ? static_cast<char>(unit) : '?');
     }
     return bytes;
 }
 
-std::u16string ASCIIEncoding::Decode(std::string_view bytes) {
+std::u16string DecodeSingleBytes(std::string_view bytes, char16_t limit) {
     std::u16string text;
     text.reserve(bytes.size());
     for (char byte : bytes) {
         auto value = static_cast<unsigned char>(byte);
-        text.push_back(value < 0x80 ? static_cast<char16_t>(value) : u'?');
+        text.push_back(value < limit ? static_cast<char16_t>(value) : u'?');
     }
     return text;
+}
+
+} // namespace
+
+std::string ASCIIEncoding::Encode(std::u16string_view text) {
+    return EncodeSingleBytes(text, 0x80);
+}
+
+std::u16string ASCIIEncoding::Decode(std::string_view bytes) {
+    return DecodeSingleBytes(bytes, 0x80);
+}
+
+String* Latin1Encoding::get_WebName() {
+    return String::NewUtf8("iso-8859-1");
+}
+
+std::string Latin1Encoding::Encode(std::u16string_view text) {
+    return EncodeSingleBytes(text, 0x100);
+}
+
+std::u16string Latin1Encoding::Decode(std::string_view bytes) {
+    return DecodeSingleBytes(bytes, 0x100);
 }
 
 } // namespace System::Text

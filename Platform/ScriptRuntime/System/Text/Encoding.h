@@ -22,7 +22,7 @@ public:
     static Encoding* get_BigEndianUnicode();
     static Encoding* get_ASCII();
     // By name, ignoring case: "utf-8", "utf8", "utf-16", "unicode", "utf-16le", "utf-16be",
-    // "unicodeFFFE", "us-ascii", "ascii". Another name raises ArgumentException.
+    // "unicodeFFFE", "us-ascii", "ascii", "iso-8859-1", "latin1". Another name raises ArgumentException.
     static Encoding* GetEncoding(String* name);
 
     virtual String* get_WebName() = 0;
@@ -83,6 +83,18 @@ class ASCIIEncoding final : public Encoding {
 
 public:
     ASCIIEncoding() = default;
+
+    String* get_WebName() override;
+    std::string Encode(std::u16string_view text) override;
+    std::u16string Decode(std::string_view bytes) override;
+};
+
+// ISO 8859-1: each byte is the character of that code.
+class Latin1Encoding final : public Encoding {
+    SCRIPT_OBJECT(Latin1Encoding, Encoding)
+
+public:
+    Latin1Encoding() = default;
 
     String* get_WebName() override;
     std::string Encode(std::u16string_view text) override;

@@ -1,0 +1,42 @@
+#include "Runtime/Camera/LightingServices.h"
+
+namespace {
+
+const LightmapSettingsData& NoLightmaps() {
+    static const LightmapSettingsData settings;
+    return settings;
+}
+
+constexpr LightingServices kWithoutLighting = {
+    &NoLightmaps,
+    [] { return false; },
+    [] {},
+    []() -> Direv::Material* { return nullptr; },
+    [] { return Vector4f(0.0f, 0.0f, 0.0f, 0.0f); },
+    [] { return false; },
+};
+
+LightingServices gServices = kWithoutLighting;
+
+template <class F>
+void Keep(F& member, F fallback) {
+    if (member == nullptr) {
+        member = fallback;
+    }
+}
+
+} // namespace
+
+const LightingServices& GetLightingServices() {
+    return gServices;
+}
+
+void SetLightingServices(const LightingServices& services) {
+    gServices = services;
+    Keep(gServices.getLightmapSettings, kWithoutLighting.getLightmapSettings);
+    Keep(gServices.shadowsPossible, kWithoutLighting.shadowsPossible);
+    Keep(gServices.updateRealtimeReflectionProbes, kWithoutLighting.updateRealtimeReflectionProbes);
+    Keep(gServices.getSkyboxMaterial, kWithoutLighting.getSkyboxMaterial);
+    Keep(gServices.getAmbientColor, kWithoutLighting.getAmbientColor);
+    Keep(gServices.fogEnabled, kWithoutLighting.fogEnabled);
+}

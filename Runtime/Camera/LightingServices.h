@@ -1,0 +1,62 @@
+#pragma once
+
+// What cameras, culling and the render loops ask of the lighting system. The lighting system fills the
+// record when it starts; until then every answer is that of a scene without lighting: no lights, no
+// shadows, lightmaps off, no probes, no ambient, fog off, no sky box and no global illumination.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+namespace Direv {
+class Material;
+}
+
+// The shadow maps a camera keeps between lights of one frame; empty without a lighting system.
+class ShadowMapCache {
+public:
+    bool IsEmpty() const { return true; }
+};
+
+// A baked lightmap and its directional companion, as device textures.
+struct LightmapTexturePair {
+    BuiltinTextureSlot lightmap;
+    BuiltinTextureSlot directional;
+};
+
+// A real-time lightmap, its directionality and its normals.
+struct DynamicLightmapTriple {
+    BuiltinTextureSlot lightmap;
+    BuiltinTextureSlot directionality;
+    BuiltinTextureSlot normal;
+};
+
+// The scene's lightmaps: directional mode (0 off, 1 combined, 2 separate), the baked mode (2 turns
+// directional lightmaps off), the lists and the pair and triple used past their ends.
+struct LightmapSettingsData {
+    int32_t directionalMode = 0;
+    int32_t bakedMode = 0;
+    dynamic_array<LightmapTexturePair> pairs;
+    dynamic_array<DynamicLightmapTriple> dynamics;
+    LightmapTexturePair defaultPair;
+    DynamicLightmapTriple defaultTriple;
+    // The decode values of the first lightmap.
+    Vector4f firstLightmapDecode{1.0f, 1.0f, 0.0f, 0.0f};
+};
+
+struct LightingServices {
+    const LightmapSettingsData& (*getLightmapSettings)();
+    bool (*shadowsPossible)();
+    // Updates the real-time reflection probes after the off-screen cameras.
+    void (*updateRealtimeReflectionProbes)();
+    Direv::Material* (*getSkyboxMaterial)();
+    Vector4f (*getAmbientColor)();
+    bool (*fogEnabled)();
+};
+
+// The record with every member set (the answers of a scene without lighting where not installed).
+const LightingServices& GetLightingServices();
+// Members left null keep the answers of a scene without lighting.
+void SetLightingServices(const LightingServices& services);
