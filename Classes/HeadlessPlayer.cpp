@@ -18,10 +18,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// "-frames N": how many frames a headless run lasts; -1 when malformed.
-long FramesToRun(int argc, char** argv) {
+long HeadlessFramesToRun(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-frames") == 0) {
             char* end = nullptr;
@@ -31,6 +28,8 @@ long FramesToRun(int argc, char** argv) {
     }
     return 0;
 }
+
+namespace {
 
 bool QuitRequested() {
     auto* input = static_cast<InputManager*>(GetManagerFromTable(kInputManager));
@@ -89,8 +88,7 @@ int StartAndRun(long frames, char (&summary)[1024]) {
         return 1;
     }
     ResetAndLoadFirstScene();
-    std::string scene = FirstSceneState();
-    bool mounted = GetFileSystem() != nullptr && GetFileSystem()->GetPlayerDataArchive() != nullptr;
+    std::string state = HeadlessStartState();
     NotifyApplicationFocus(true);
 
     long run = 0;
@@ -101,17 +99,22 @@ int StartAndRun(long frames, char (&summary)[1024]) {
             break;
         }
     }
-    std::snprintf(summary, sizeof(summary), "vesprin: headless, %s, %s, %ld of %ld frames run\n",
-                  mounted ? "data.direv3d mounted" : "no data.direv3d", scene.c_str(), run, frames);
+    std::snprintf(summary, sizeof(summary), "vesprin: headless, %s, %ld of %ld frames run\n", state.c_str(), run,
+                  frames);
     return 0;
 }
 
 } // namespace
 
+std::string HeadlessStartState() {
+    bool mounted = GetFileSystem() != nullptr && GetFileSystem()->GetPlayerDataArchive() != nullptr;
+    return std::string(mounted ? "data.direv3d mounted" : "no data.direv3d") + ", " + FirstSceneState();
+}
+
 int RunHeadlessPlayer(int argc, char** argv) {
     RuntimeInitialize();
     SetupCommandLine(argc, argv);
-    long frames = FramesToRun(argc, argv);
+    long frames = HeadlessFramesToRun(argc, argv);
     if (frames < 0) {
         std::fprintf(stderr, "vesprin: -frames wants a whole number of frames\n");
         ResetPlatformFolders();

@@ -128,6 +128,19 @@ protected:
         return run;
     }
 
+    // The output after the entry's and the launch's own lines, which come first in this order; the
+    // whole output when they are not there.
+    static std::string AfterLaunchLines(const std::string& output) {
+        const std::string registered = "\nvesprin: native modules registered (constant data at 0x";
+        const std::string launched = ")\n-> applicationDidFinishLaunching()\n";
+        size_t end = output.find(launched);
+        if (output.compare(0, registered.size(), registered) != 0 || end == std::string::npos) {
+            ADD_FAILURE() << "no launch lines in: " << output;
+            return output;
+        }
+        return output.substr(end + launched.size());
+    }
+
     TestSupport::TempFolder m_Folder{"vesprin-player"};
     std::filesystem::path m_Player;
     std::string m_Archive;
@@ -142,14 +155,14 @@ TEST_F(PlayerRunTest, AMissingOrUnmountableArchiveStopsThePlayerWithOneLineOfWhy
     }
     // The player goes on without the archive and finds no player data.
     std::string failed = "Failed to install Player data archive: " + m_Archive +
-                         "!\nNo GlobalGameManagers file was found, quitting player!\nengine intialization failed\n";
+                         "!\nNo GlobalGameManagers file was found, quitting player!\n   engine intialization failed\n";
     struct Case {
         const char* what;
         std::string bytes; // unused for the FIFO and the missing archive
         std::string output;
     };
     const Case cases[] = {
-        {"missing", "", "No GlobalGameManagers file was found, quitting player!\nengine intialization failed\n"},
+        {"missing", "", "No GlobalGameManagers file was found, quitting player!\n   engine intialization failed\n"},
         {"empty", "", failed},
         {"random", noise, "Unable to read header from archive file: " + m_Archive + "\n" + failed},
         {"truncated", good.substr(0, good.size() / 2),
@@ -166,7 +179,7 @@ TEST_F(PlayerRunTest, AMissingOrUnmountableArchiveStopsThePlayerWithOneLineOfWhy
         PlayerRun run = RunPlayer();
         ASSERT_TRUE(run.exited) << c.what << ": still running after " << kRunLimit.count() << " s";
         EXPECT_NE(run.status, 0) << c.what;
-        EXPECT_EQ(run.output, c.output) << c.what;
+        EXPECT_EQ(AfterLaunchLines(run.output), c.output) << c.what;
     }
 }
 
@@ -176,10 +189,11 @@ TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, 0);
     // Between them the first scene's load reports its unload time, which varies.
-    std::string first = "Initialize engine version: 5.3.5z8\n";
+    std::string first = "-> applicationDidBecomeActive()\nInitialize engine version: 5.3.5z8\n";
     std::string last = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 4 game objects, 1 "
                        "of 1 frames run\n";
-    EXPECT_EQ(run.output.substr(0, first.size()), first) << run.output;
+    std::string output = AfterLaunchLines(run.output);
+    EXPECT_EQ(output.substr(0, first.size()), first) << run.output;
     ASSERT_GE(run.output.size(), last.size());
     EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
 }

@@ -1,7 +1,7 @@
 // The game's player. Without a window system it runs headless ("-batchmode"), stopping after
 // "-frames N" frames.
-#include "Classes/HeadlessPlayer.h"
+#include "Classes/DirevMain.h"
 
 int main(int argc, char** argv) {
-    return RunHeadlessPlayer(argc, argv);
+    return DirevMain(argc, argv);
 }

@@ -112,6 +112,9 @@ TEST(GLApiGLES, CapabilitiesOfMesa) {
     EXPECT_TRUE(caps.gles.isPowerVR);
     EXPECT_TRUE(caps.gles.isPowerVROrMali);
     EXPECT_EQ(caps.gles.esMajorVersion, 3);
+    // The context's version is what the start-up GPU check reads: an ES 3 context passes it.
+    EXPECT_EQ(caps.driverVersionMajor, 3);
+    EXPECT_TRUE(CheckGpuRequirements(caps, kGfxRendererOpenGLES3x).empty());
     // The fourth word keeps the rest of the text ("Mesa 22.3.6").
     EXPECT_EQ(std::string(caps.driverVersionText.c_str()).rfind("Mesa ", 0), 0u) << caps.driverVersionText.c_str();
     // Probing: float render targets work on llvmpipe.

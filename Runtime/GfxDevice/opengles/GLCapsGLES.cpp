@@ -109,6 +109,9 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
         }
     }
     caps.glLevel = level;
+    // The start-up GPU check compares the context's version with what the level needs.
+    caps.driverVersionMajor = gl.majorVersion;
+    caps.driverVersionMinor = gl.minorVersion;
     const bool es2 = level == kGlLevelES2;
     const bool es3 = level >= kGlLevelES3 && level <= kGlLevelES31AEP;
     const bool es31 = level == kGlLevelES31 || level == kGlLevelES31AEP;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The application's information dictionary: the object in "Info.json" of the application contents
+// folder, read on first use. Absent, it is empty; a damaged file is reported once on standard error
+// ("Info.json is damaged: <parser message> at offset <n>") and read as empty. Main thread.
+bool InfoHasKey(const char* key);
+// The text under `key`; `fallback` when it is missing or not a text.
+std::string InfoString(const char* key, const std::string& fallback = std::string());
+// The boolean under `key`; `fallback` when it is missing or not a boolean.
+bool InfoBool(const char* key, bool fallback);
+// The texts of the array under `key`; empty when it is missing or not an array (other items skipped).
+std::vector<std::string> InfoStringArray(const char* key);
+
+// Replaces the dictionary by this JSON text (tests); null reads "Info.json" again on next use.
+void SetInfoDictionaryText(const char* json);

@@ -1,0 +1,143 @@
+#include "Platform/Shell/ShellApplication.h"
+
+#include "Platform/Shell/NotificationCenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event) {
+    const char* notification = nullptr;
+    switch (event) {
+        case ShellApplicationEvent::kDidBecomeActive:
+            delegate.ApplicationDidBecomeActive();
+            notification = kUIApplicationDidBecomeActiveNotification;
+            break;
+        case ShellApplicationEvent::kWillResignActive:
+            delegate.ApplicationWillResignActive();
+            notification = kUIApplicationWillResignActiveNotification;
+            break;
+        case ShellApplicationEvent::kDidEnterBackground:
+            delegate.ApplicationDidEnterBackground();
+            notification = kUIApplicationDidEnterBackgroundNotification;
+            break;
+        case ShellApplicationEvent::kWillEnterForeground:
+            delegate.ApplicationWillEnterForeground();
+            notification = kUIApplicationWillEnterForegroundNotification;
+            break;
+        case ShellApplicationEvent::kDidReceiveMemoryWarning:
+            delegate.ApplicationDidReceiveMemoryWarning();
+            notification = kUIApplicationDidReceiveMemoryWarningNotification;
+            break;
+        case ShellApplicationEvent::kWillTerminate:
+            delegate.ApplicationWillTerminate();
+            notification = kUIApplicationWillTerminateNotification;
+            break;
+    }
+    GetDefaultNotificationCenter().Post(notification, &delegate);
+}
+
+ShellWindowApplication::~ShellWindowApplication() {
+    Close();
+}
+
+bool ShellWindowApplication::Open(const char* title, int width, int height) {
+    if (m_Window != nullptr) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        return false;
+    }
+    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    m_Window = window;
+    m_Terminated = false;
+    return true;
+}
+
+void ShellWindowApplication::Close() {
+    if (m_Window == nullptr) {
+        return;
+    }
+    SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+    m_Window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDelegate& delegate) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(sdlEvent);
+    if (m_Terminated) {
+        return;
+    }
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!m_Active) {
+                        m_Active = true;
+                        DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidBecomeActive);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (m_Active) {
+                        m_Active = false;
+                        DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillResignActive);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidEnterBackground);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillEnterForeground);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_LOWMEMORY:
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidReceiveMemoryWarning);
+            break;
+        case SDL_QUIT:
+            m_Terminated = true;
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillTerminate);
+            break;
+        default:
+            break;
+    }
+}
+
+void ShellWindowApplication::PumpEvents(ShellApplicationDelegate& delegate) {
+    SDL_Event event;
+    while (!m_Terminated && SDL_PollEvent(&event) != 0) {
+        Dispatch(&event, delegate);
+    }
+}
+
+long ShellWindowApplication::Run(ShellApplicationDelegate& delegate, ShellRunLoop& loop, long maxFrames,
+                                 bool (*stop)(void*), void* stopContext) {
+    long frames = 0;
+    while (!m_Terminated && !(stop != nullptr && stop(stopContext))) {
+        ShellDisplayLink* link = delegate.ApplicationDisplayLink();
+        // Sleeps until the next tick is due or an event arrives; work on the run loop is not waited for.
+        double wait = loop.HasPendingWork() ? 0.0 : link != nullptr ? link->SecondsUntilDue(loop.Now()) : 0.01;
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, std::max(0, static_cast<int>(wait * 1000.0))) != 0) {
+            Dispatch(&event, delegate);
+        }
+        PumpEvents(delegate);
+        if (m_Terminated || (stop != nullptr && stop(stopContext))) {
+            break;
+        }
+        loop.RunOnce();
+        link = delegate.ApplicationDisplayLink();
+        if (link != nullptr && link->Poll(loop.Now()) && ++frames == maxFrames) {
+            m_Terminated = true;
+            DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillTerminate);
+        }
+    }
+    return frames;
+}

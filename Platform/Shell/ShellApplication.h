@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Platform/Shell/ShellRunLoop.h"
+
+// What the application object tells its delegate about the application's state.
+class ShellApplicationDelegate {
+public:
+    virtual ~ShellApplicationDelegate() = default;
+    virtual void ApplicationDidBecomeActive() = 0;
+    virtual void ApplicationWillResignActive() = 0;
+    virtual void ApplicationDidEnterBackground() = 0;
+    virtual void ApplicationWillEnterForeground() = 0;
+    virtual void ApplicationDidReceiveMemoryWarning() = 0;
+    virtual void ApplicationWillTerminate() = 0;
+    // The display link the application drives; null until the delegate made one.
+    virtual ShellDisplayLink* ApplicationDisplayLink() = 0;
+};
+
+enum class ShellApplicationEvent {
+    kDidBecomeActive,
+    kWillResignActive,
+    kDidEnterBackground,
+    kWillEnterForeground,
+    kDidReceiveMemoryWarning,
+    kWillTerminate,
+};
+// Tells the delegate, then posts the application's notification of the event on the default centre
+// (the delegate as object).
+void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event);
+
+// The window form of the application object: one SDL window and its events. Focus gained and lost
+// are become-active and resign-active (each only when the state changes), minimising is
+// enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
+// notice the memory warning. Main thread only.
+class ShellWindowApplication {
+public:
+    ShellWindowApplication() = default;
+    ~ShellWindowApplication();
+    ShellWindowApplication(const ShellWindowApplication&) = delete;
+    ShellWindowApplication& operator=(const ShellWindowApplication&) = delete;
+
+    // Starts SDL's video and opens the window. False when there is no display: the caller runs headless.
+    bool Open(const char* title, int width, int height);
+    void Close();
+    bool IsOpen() const { return m_Window != nullptr; }
+
+    // The launch has made the application active (the platform's first become-active follows the launch).
+    void MarkActive() { m_Active = true; }
+    bool IsActive() const { return m_Active; }
+    bool HasTerminated() const { return m_Terminated; }
+
+    // Translates one SDL event (an SDL_Event) into the delegate's calls.
+    void Dispatch(const void* event, ShellApplicationDelegate& delegate);
+    // Handles the events already waiting, once, without waiting for more.
+    void PumpEvents(ShellApplicationDelegate& delegate);
+    // Runs the application: events, the run loop's work and the display link at 60 Hz times its
+    // interval, until it terminates, `stop` answers true, or `maxFrames` frames ran (then it terminates;
+    // 0 runs without a limit). Answers the frames run.
+    long Run(ShellApplicationDelegate& delegate, ShellRunLoop& loop, long maxFrames, bool (*stop)(void*),
+             void* stopContext);
+
+private:
+    void* m_Window = nullptr;
+    bool m_Active = false;
+    bool m_Terminated = false;
+};
