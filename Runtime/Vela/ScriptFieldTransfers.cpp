@@ -360,6 +360,72 @@ void ReadNestedClassArray(const SerializationCommandData& data, CommandExecution
     }
 }
 
+// ---- the remapper
+
+// Pushes a field's meta flags for the visit of the field and its contents, when it has any.
+class ScopedRemapMetaFlags {
+public:
+    ScopedRemapMetaFlags(ReferenceRemapper& remapper, uint32_t metaFlags)
+        : m_Remapper(metaFlags != 0 ? &remapper : nullptr) {
+        if (m_Remapper != nullptr) {
+            m_Remapper->PushMetaFlag(metaFlags);
+        }
+    }
+    ~ScopedRemapMetaFlags() {
+        if (m_Remapper != nullptr) {
+            m_Remapper->PopMetaFlag();
+        }
+    }
+    ScopedRemapMetaFlags(const ScopedRemapMetaFlags&) = delete;
+    ScopedRemapMetaFlags& operator=(const ScopedRemapMetaFlags&) = delete;
+
+private:
+    ReferenceRemapper* m_Remapper;
+};
+
+// The field is stored in every case: without write-back it gets the object of the same identifier.
+void RemapScriptObjectReference(const SerializationCommandData& data, CommandExecutionContext& context) {
+    ReferenceRemapper& remapper = context.Transfer<ReferenceRemapper>();
+    System::Object*& field = FieldAt<System::Object*>(context, data);
+    int32_t instanceID = ScriptingObjectGetInstanceID(field);
+    RemapReference(remapper, instanceID, data.metaFlags);
+    field = ScriptObjectForInstanceID(instanceID, data.fieldClass, remapper.GetFlags());
+}
+
+// The length does not change, so the slot's array is reused for the remapped elements.
+void RemapReferenceArrayElements(const SerializationCommandData& data, CommandExecutionContext& context) {
+    ReferenceRemapper& remapper = context.Transfer<ReferenceRemapper>();
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    ScriptArrayToInstanceIDs(instanceIDs, *context.slot);
+    RemapReferenceArray(remapper, instanceIDs, data.metaFlags);
+    InstanceIDsToScriptArray(instanceIDs, *context.slot, data.elementClass, remapper.GetFlags());
+}
+
+// A null array or list field is visited as empty and stays null.
+void RemapperArrayCommand(const SerializationCommandData& data, CommandExecutionContext& context) {
+    bool isNull = context.holderAddress == nullptr || FieldAt<System::Object*>(context, data) == nullptr;
+    RunArrayCommand(data, context, !isNull && context.Transfer<ReferenceRemapper>().IsWriteBack(), true);
+}
+
+void RemapNestedClass(const SerializationCommandData& data, CommandExecutionContext& context) {
+    FieldHolder holder = ResolveNestedFieldHolder(data, context);
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    ScopedRemapMetaFlags scope(context.Transfer<ReferenceRemapper>(), data.metaFlags);
+    RunNestedCommands(first, data, context, holder);
+}
+
+// Class elements that are null get a new default object stored into the array; struct elements are
+// visited in place.
+void VisitNestedClassArrayForRemap(const SerializationCommandData& data, CommandExecutionContext& context) {
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    ScopedRemapMetaFlags scope(context.Transfer<ReferenceRemapper>(), data.metaFlags);
+    NestedScriptArrayIterator elements(*context.slot, data.elementClass);
+    FieldHolder holder;
+    while (elements.Next(holder)) {
+        RunNestedCommands(first, data, context, holder);
+    }
+}
+
 // ---- serialisation callbacks
 
 void InvokeCallback(const SerializationCommandData& data, const CommandExecutionContext& context) {
@@ -468,6 +534,18 @@ void FillStreamReader(ScriptFieldKindHandlers& handlers) {
 
 } // namespace
 
+void RemapReference(ReferenceRemapper& remapper, int32_t& instanceID, uint32_t metaFlags) {
+    ScopedRemapMetaFlags scope(remapper, metaFlags);
+    remapper.TransferPPtr(instanceID);
+}
+
+void RemapReferenceArray(ReferenceRemapper& remapper, dynamic_array<int32_t>& instanceIDs, uint32_t metaFlags) {
+    ScopedRemapMetaFlags scope(remapper, metaFlags);
+    for (int32_t& instanceID : instanceIDs) {
+        remapper.TransferPPtr(instanceID);
+    }
+}
+
 void InstallBinaryScriptFieldHandlers() {
     ScriptFieldKindHandlers& writer = GetScriptFieldKindHandlers(kSerializeBinaryWrite);
 #define VESPRIN_SET(category, T)                                                                                       \
@@ -519,5 +597,10 @@ void InstallBuiltinScriptFieldHandlers() {
     for (int32_t category = 0; category < kScriptValueAnimationCurve; ++category) {
         remapper.value[category] = &NoValueToVisit;
     }
+    remapper.value[kScriptValueObjectReference] = &RemapScriptObjectReference;
+    remapper.element[kScriptValueObjectReference] = &RemapReferenceArrayElements;
+    remapper.arrayCommand = &RemapperArrayCommand;
+    remapper.nestedClass = &RemapNestedClass;
+    remapper.nestedClassArray = &VisitNestedClassArrayForRemap;
     remapper.callback = &RemapperCallback;
 }

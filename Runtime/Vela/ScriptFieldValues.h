@@ -159,6 +159,14 @@ private:
 // null otherwise.
 System::Object* ScriptObjectForInstanceID(int32_t instanceID, ScriptClass* expected, uint32_t transferFlags);
 
+// ---- the remapper
+
+// Hands the identifier to the remap function under the field's meta flags (pushed when not 0); with
+// write-back the answer replaces it.
+void RemapReference(ReferenceRemapper& remapper, int32_t& instanceID, uint32_t metaFlags);
+// The same for every identifier, under one push of the meta flags.
+void RemapReferenceArray(ReferenceRemapper& remapper, dynamic_array<int32_t>& instanceIDs, uint32_t metaFlags);
+
 // ---- the built-in kinds
 
 // Fills the handler tables of the six engine kinds (binary, swapped, tolerant, type tree, remapper).

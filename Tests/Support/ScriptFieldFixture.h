@@ -257,6 +257,24 @@ public:
     void OnAfterDeserialize() override { ++after; }
 };
 
+// References inside nested classes, arrays of them and lists.
+class Link : public System::Object {
+    SCRIPT_OBJECT(Link, System::Object)
+
+public:
+    int32_t value = 0;
+    Target* target = nullptr;
+};
+class Links : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(Links, VelaTest::VelaBehaviourScript)
+
+public:
+    Link* link = nullptr;
+    System::Array* links = nullptr;
+    System::Collections::Generic::List<Target*>* targetList = nullptr;
+    Inner* inner = nullptr; // no references: not visited
+};
+
 // A composition cycle: CycleA holds a CycleB, which holds a CycleA.
 class CycleB;
 class CycleA : public System::Object {
@@ -403,6 +421,15 @@ inline void RegisterScriptFieldClasses() {
             .Field("nested", SCRIPT_FIELD(Receiver, nested))
             .Method<&Receiver::OnBeforeSerialize>("OnBeforeSerialize")
             .Method<&Receiver::OnAfterDeserialize>("OnAfterDeserialize");
+        ScriptClassBuilder<Link>(game, "Ser", "Link")
+            .Flags(ScriptClassFlags::kSerializable)
+            .Field("value", SCRIPT_FIELD(Link, value))
+            .Field("target", SCRIPT_FIELD(Link, target));
+        ScriptClassBuilder<Links>(game, "Ser", "Links")
+            .Field("link", SCRIPT_FIELD(Links, link))
+            .Field("links", SCRIPT_ARRAY_FIELD(Links, links, Link*))
+            .Field("targetList", SCRIPT_FIELD(Links, targetList))
+            .Field("inner", SCRIPT_FIELD(Links, inner));
         // Field types resolve on first use, so each class may name the other.
         ScriptClassBuilder<CycleA>(game, "Ser", "CycleA")
             .Flags(ScriptClassFlags::kSerializable)
