@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/GLTextureSettings.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -75,6 +76,20 @@ protected:
     template <typename T>
     T* Make() {
         return m_Textures.Make<T>();
+    }
+    // Capabilities that let render textures of every format, mip-mapped and cube ones too, be made up to
+    // 4096 pixels, and the surface map they enter.
+    static void EnableRenderTextures() {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTargetSize = 4096;
+        caps.npotRT = 2;
+        caps.hasMipMappedRenderTextures = true;
+        caps.hasCubeRenderTextures = true;
+        for (bool& supported : caps.renderTextureFormatSupported) {
+            supported = true;
+        }
+        RenderTexture::CreateRenderTextureMap();
     }
     // Destroys one of the fixture's textures before the end of the test.
     void Destroy(Object* object) { m_Textures.Destroy(object); }

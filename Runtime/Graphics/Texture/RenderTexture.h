@@ -64,6 +64,11 @@ public:
         m_PoolFlag4 = flag4;
     }
     void SetFlipProjection(bool flip) { m_FlipProjection = flip; }
+    // Kept for the device's random-access writes and for surfaces made at first use (the temporary pool).
+    void SetRandomWrite(bool value) { m_RandomWrite = value; }
+    bool GetRandomWrite() const { return m_RandomWrite; }
+    void SetCreatedOnDemand(bool value) { m_CreatedOnDemand = value; }
+    bool GetCreatedOnDemand() const { return m_CreatedOnDemand; }
     // Texel size Y negative when flipped, unless the device needs no flipping.
     void SetTexelFlip(bool flipped);
 
@@ -135,6 +140,8 @@ private:
     bool m_PoolFlag2 = false;
     bool m_PoolFlag4 = false;
     bool m_FlipProjection = true;
+    bool m_RandomWrite = false;
+    bool m_CreatedOnDemand = false;
     uint32_t m_SecondaryTexID = 0;
     RenderSurfaceBase* m_ColorSurface = nullptr;
     RenderSurfaceBase* m_ResolveSurface = nullptr;

@@ -56,16 +56,7 @@ class RenderTextureTest : public TextureFixture {
 protected:
     void SetUp() override {
         TextureFixture::SetUp();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.maxRenderTargetSize = 4096;
-        caps.npotRT = 2;
-        caps.hasMipMappedRenderTextures = true;
-        caps.hasCubeRenderTextures = true;
-        for (bool& supported : caps.renderTextureFormatSupported) {
-            supported = true;
-        }
-        RenderTexture::CreateRenderTextureMap();
+        EnableRenderTextures();
     }
     RenderTexture* MakeRT(int32_t width, int32_t height) {
         RenderTexture* texture = Make<RenderTexture>();

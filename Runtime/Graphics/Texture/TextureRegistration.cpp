@@ -1,17 +1,21 @@
 // What the texture layer installs at start-up: its classes, the quality settings' texture controls and
-// the device's reload of every texture, and the half-float tables of the pixel converters.
+// the device's reload of every texture, the half-float tables of the pixel converters, and the temporary
+// render-texture pool's steps of start-up, frame, scene loading and shutdown.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
+#include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Graphics/Texture/Texture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/Texture3D.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Math/FloatToHalfConverter.h"
 #include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/EngineCleanup.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/SceneManager/LoadingHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -78,6 +82,30 @@ const bool gRegistered = [] {
         height = manager != nullptr ? manager->GetHeight() : 0;
     };
     SetRenderTextureHooks(renderTextures);
+
+    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
+    graphics.createTemporaryTexturePool = &CreateTemporaryTexturePool;
+    graphics.ageTemporaryTextures = [](int32_t frames) {
+        if (TemporaryTexturePool* pool = GetTemporaryTexturePool()) {
+            pool->AgeOut(frames);
+        }
+    };
+    SetPlayerGraphicsHooks(graphics);
+    EngineCleanupHooks cleanup = GetEngineCleanupHooks();
+    cleanup.destroyTemporaryTexturePool = &DestroyTemporaryTexturePool;
+    SetEngineCleanupHooks(cleanup);
+    LoadingHooks loading = GetLoadingHooks();
+    loading.releaseUnusedTemporaryTextures = [](int32_t unusedFrames) {
+        if (TemporaryTexturePool* pool = GetTemporaryTexturePool()) {
+            pool->AgeOut(unusedFrames);
+        }
+    };
+    loading.deleteAllTemporaryTextures = [] {
+        if (TemporaryTexturePool* pool = GetTemporaryTexturePool()) {
+            pool->ReleaseAll();
+        }
+    };
+    SetLoadingHooks(loading);
     return true;
 }();
 
