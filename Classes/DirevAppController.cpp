@@ -262,6 +262,9 @@ void DirevAppController::DidReceiveMemoryWarning() {
 
 void DirevAppController::WillTerminate() {
     std::printf("-> applicationWillTerminate()\n");
+    // Blocks of the engine's heap go back before the heap shuts down; nothing ticks or shows after this.
+    m_DisplayLink.reset();
+    m_Window.reset();
     DirevShutdownPlayer();
     Step(g_Steps.stopMotionSensors);
 }

@@ -100,7 +100,9 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         return 0;
     }
     loop.RunOnce(); // the deferred engine start
-    std::string state = HeadlessStartState();
+    // Kept outside the engine's heap: the summary is printed after the player has shut down.
+    char state[512];
+    std::snprintf(state, sizeof state, "%s", HeadlessStartState().c_str());
     long run = 0;
     while (!quit && run < frames && controller->DisplayLink() != nullptr) {
         controller->DisplayLink()->Tick();
@@ -112,6 +114,6 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         DeliverApplicationEvent(*controller, ShellApplicationEvent::kWillTerminate);
     }
     SetAppController(nullptr);
-    std::printf("vesprin: headless, %s, %ld of %ld frames run\n", state.c_str(), run, frames);
+    std::printf("vesprin: headless, %s, %ld of %ld frames run\n", state, run, frames);
     return 0;
 }

@@ -105,7 +105,8 @@ TEST_F(AssetCatalogTest, SeekAndReadAtTheEnds) {
     EXPECT_TRUE(file.ReadAt(25, 1, &byte, &read));
     EXPECT_EQ(read, 0u);
     EXPECT_EQ(byte, 'x');
-    EXPECT_TRUE(file.ReadAt(8, 5, &byte, nullptr));
+    char tail[5] = {};
+    EXPECT_TRUE(file.ReadAt(8, 5, tail, nullptr));
     EXPECT_EQ(file.GetPosition(), 10u);
     EXPECT_TRUE(file.Close());
 
