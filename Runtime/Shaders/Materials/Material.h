@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Objects/ClassIDs.h"
@@ -25,24 +26,13 @@ struct ShaderPassContext;
 struct ChannelAssigns;
 
 // A saved colour (vectors are saved as colours too), stored as "ColorRGBA" of four floats.
-struct SavedColor {
-    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
-
+struct SavedColor : ColorRGBAf {
+    using ColorRGBAf::ColorRGBAf;
     SavedColor() = default;
-    SavedColor(float inR, float inG, float inB, float inA) : r(inR), g(inG), b(inB), a(inA) {}
-    explicit SavedColor(const Vector4f& v) : r(v.x), g(v.y), b(v.z), a(v.w) {}
+    explicit SavedColor(const Vector4f& v) : ColorRGBAf(v.x, v.y, v.z, v.w) {}
     Vector4f ToVector() const { return Vector4f(r, g, b, a); }
     float& operator[](int32_t i) { return (&r)[i]; }
     friend bool operator==(const SavedColor&, const SavedColor&) = default;
-
-    static const char* GetTypeString() { return "ColorRGBA"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer) {
-        transfer.Transfer(r, "r");
-        transfer.Transfer(g, "g");
-        transfer.Transfer(b, "b");
-        transfer.Transfer(a, "a");
-    }
 };
 
 // A saved texture property: the texture and its scale and offset.
