@@ -6,6 +6,7 @@
 #include "Runtime/Serialize/FieldRenameRegistry.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -185,12 +186,15 @@ int32_t MeshRenderer::AppendRenderNode(RenderNodeQueue& queue, int32_t value0, i
     if (mesh == nullptr) {
         return -1;
     }
-    if ((mesh->GetStateFlags() & (kMeshVerticesDirty | kMeshIndicesDirty)) != 0) {
-        mesh->UploadToDevice();
+    Mesh* additional = m_AdditionalVertexStreams.Dereference();
+    // The node shares the meshes' device copies, so edited meshes are uploaded first.
+    for (Mesh* used : {mesh, additional}) {
+        if (used != nullptr && (used->GetStateFlags() & (kMeshVerticesDirty | kMeshIndicesDirty)) != 0) {
+            used->UploadToDevice();
+        }
     }
     const int32_t index = FillRenderNode(queue, value0, value1, shaderTag);
     const uint32_t dataOffset = queue.ReserveData(sizeof(MeshRenderNodeData));
-    Mesh* additional = m_AdditionalVertexStreams.Dereference();
 
     RenderNode& node = queue.GetRenderNode(index);
     node.rendererType = kRendererMesh;

@@ -27,6 +27,26 @@ struct EventLog {
     }
 };
 
+// The recording device that also records geometry-less draws and can stand for another renderer id.
+class RendererTestDevice : public TestSupport::RecordingGfxDevice {
+public:
+    struct NullDraw {
+        int32_t topology, vertexCount, instanceCount;
+        ComputeBufferID argumentsBuffer;
+        uint32_t argumentsOffset;
+    };
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override {
+        nullDraws.push_back({topology, vertexCount, instanceCount, 0, 0});
+    }
+    void DrawNullGeometryIndirect(int32_t topology, ComputeBufferID argumentsBuffer,
+                                  uint32_t argumentsOffset) override {
+        nullDraws.push_back({topology, 0, 0, argumentsBuffer, argumentsOffset});
+    }
+    void UseRenderer(int32_t renderer) { SetRenderer(renderer); }
+
+    std::vector<NullDraw> nullDraws;
+};
+
 class RendererFixture : public TestSupport::ShaderRuntimeTest {
 protected:
     void SetUp() override {
@@ -37,6 +57,8 @@ protected:
         m_Tags = TestSupport::MakeManagerInSlot<TagManager>(kTagManager);
         // Empty slots draw with the default material; made here, it is destroyed with the test's assets.
         m_Assets.push_back(Direv::Material::GetDefaultMaterial());
+        // Statically batched renderers without a root draw from the shared identity transform.
+        m_Objects.push_back(Renderer::GetIdentityTransform());
     }
     void TearDown() override {
         for (Transform* transform : m_Objects) {
@@ -100,7 +122,7 @@ protected:
     }
     void Forget(Object* object) { std::erase(m_Assets, object); }
 
-    TestSupport::RecordingGfxDevice device;
+    RendererTestDevice device;
     TestSupport::LogCapture log;
     TestSupport::ObjectHandle<TagManager> m_Tags;
 
