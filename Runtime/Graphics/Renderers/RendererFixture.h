@@ -7,6 +7,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Managers/TagManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace RendererTesting {
@@ -43,8 +45,23 @@ public:
         nullDraws.push_back({topology, 0, 0, argumentsBuffer, argumentsOffset});
     }
     void UseRenderer(int32_t renderer) { SetRenderer(renderer); }
+    // Property sheets handed over for the next draw and the draws, in order: "sheet <first value>" and
+    // "draw <index count>".
+    void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override {
+        order.push_back("sheet " + std::to_string(properties.GetPropertyCount() > 0 ? properties.GetFloatAt(0) : 0.0f));
+        RecordingGfxDevice::SetShaderPropertiesCopied(properties);
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
+                     const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
+                     const ChannelAssigns& channels) override {
+        for (int32_t r = 0; r < rangeCount; ++r) {
+            order.push_back("draw " + std::to_string(ranges[r].indexCount));
+        }
+        RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
+    }
 
     std::vector<NullDraw> nullDraws;
+    std::vector<std::string> order;
 };
 
 class RendererFixture : public TestSupport::ShaderRuntimeTest {
