@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 
 #include "Runtime/GameObjects/GameObjectUtility.h"
+#include "Runtime/Graphics/Renderers/RendererAnimationBinding.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/TagManager.h"
@@ -93,9 +94,11 @@ void Renderer::InitializeClass() {
     RegisterMessageHandler(kClassID, kOnLayersChanged, &HandleLayersChanged, MessageIdentifier::kNoParameter);
     SceneCullingRegistry::SetHandleMovedCallback(&HandleSceneHandleMoved);
     Lists();
+    RendererAnimationBinding::Register();
 }
 
 void Renderer::CleanupClass() {
+    RendererAnimationBinding::Unregister();
     SceneCullingRegistry::SetHandleMovedCallback(nullptr);
     gIdentityTransform = 0;
 }
