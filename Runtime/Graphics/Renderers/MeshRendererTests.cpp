@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Renderers/RendererBounds.h"
 #include "Runtime/Graphics/Renderers/RendererFixture.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,40 @@ TEST_F(MeshRendererTest, NodeCallbackDrawsItsSubMeshWithTheNodeMatrix) {
     EXPECT_EQ(device.draws[0].indices, (std::vector<uint16_t>{6, 7, 8})) << "index 7 of three is the last";
     EXPECT_EQ(device.GetWorldMatrix().GetPosition(), Vector3f(0, 5, 0));
     queue.Release();
+}
+
+// --- Bounds from a game object ---
+
+void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(box.m_Center[i], center[i], 1e-5f) << i;
+        EXPECT_NEAR(box.m_Extent[i], extent[i], 1e-5f) << i;
+    }
+}
+
+TEST_F(MeshRendererTest, GameObjectBoundsComeFromItsFirstRenderer) {
+    AABB box(Vector3f(1, 2, 3), Vector3f(1, 1, 1));
+    EXPECT_FALSE(GetRendererWorldBounds(MakeObject("bare").GetGameObject(), box));
+    EXPECT_EQ(box, AABB::zero);
+    MeshRenderer& empty = MakeMeshRenderer(true, "no mesh");
+    box = AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1));
+    EXPECT_FALSE(GetRendererBoundsInLocalSpace(empty.GetGameObject(), box));
+    EXPECT_EQ(box, AABB::zero);
+
+    MeshRenderer& renderer = MakeMeshRenderer();
+    renderer.SetMesh(MakeMesh(1)->GetInstanceID());
+    Transform& transform = *renderer.GetGameObject().GetTransformComponent();
+    transform.SetLocalPosition(Vector3f(0, 5, 0));
+    transform.SetLocalScale(Vector3f(2, 2, 2));
+    ASSERT_TRUE(GetRendererWorldBounds(renderer.GetGameObject(), box));
+    ExpectBox(box, Vector3f(1, 6, 0), Vector3f(1, 1, 0));
+    ASSERT_TRUE(GetRendererBoundsInLocalSpace(renderer.GetGameObject(), box));
+    ExpectBox(box, Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0));
+
+    // A statically batched renderer's bounds are in its batch root's space (here the identity).
+    renderer.SetSubsetIndex(0, 0);
+    ASSERT_TRUE(GetRendererBoundsInLocalSpace(renderer.GetGameObject(), box));
+    ExpectBox(box, Vector3f(0.25f, -2.25f, 0), Vector3f(0.25f, 0.25f, 0));
 }
 
 // --- Immediate draws ---

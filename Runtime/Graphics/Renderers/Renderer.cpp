@@ -281,6 +281,8 @@ void Renderer::SetSubsetIndex(int32_t slot, int32_t subset) {
         for (size_t i = 0; i < m_SubsetIndices.size(); ++i) {
             m_SubsetIndices[i] = uint32_t(i);
         }
+        // The renderer now draws from the batch root's space.
+        m_TransformDirty = 1;
     }
     if (slot >= 0 && size_t(slot) < m_SubsetIndices.size()) {
         m_SubsetIndices[size_t(slot)] = uint32_t(subset);
@@ -296,6 +298,10 @@ int32_t Renderer::GetSubsetIndex(int32_t slot) const {
 }
 
 void Renderer::ClearSubsetIndices() {
+    // Back to the game object's own transform.
+    if (!m_SubsetIndices.empty()) {
+        m_TransformDirty = 1;
+    }
     m_SubsetIndices.clear();
     m_SubsetIndices.shrink_to_fit();
     MarkBoundsDirty();
