@@ -45,12 +45,10 @@ void RenderNodeQueue::Release() {
         }
         node.materialCount = 0;
     }
+    // The storage stays for the next frame's nodes.
     m_Nodes.clear();
-    m_Nodes.shrink_to_fit();
     m_Batch.clear();
-    m_Batch.shrink_to_fit();
     m_Data.clear();
-    m_Data.shrink_to_fit();
 }
 
 // --- BaseRenderer ---
