@@ -73,6 +73,10 @@ void SceneCullingRegistry::SetHandleMovedCallback(HandleMovedFunction function) 
     gHandleMoved = function;
 }
 
+SceneCullingRegistry::HandleMovedFunction SceneCullingRegistry::GetHandleMovedCallback() {
+    return gHandleMoved;
+}
+
 SceneHandle SceneCullingRegistry::AddRenderer(BaseRenderer& renderer) {
     if (m_CallbackLock > 0) {
         return kInvalidSceneHandle;

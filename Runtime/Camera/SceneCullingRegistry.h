@@ -107,6 +107,7 @@ public:
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
 
     static void SetHandleMovedCallback(HandleMovedFunction function);
+    static HandleMovedFunction GetHandleMovedCallback();
 
 private:
     void RemoveNow(SceneHandle handle);

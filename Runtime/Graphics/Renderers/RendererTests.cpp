@@ -250,6 +250,7 @@ class SceneCullingRegistryTest : public testing::Test {
 protected:
     void SetUp() override {
         TestSupport::EnsureObjectModel();
+        m_RenderersCallback = SceneCullingRegistry::GetHandleMovedCallback();
         SceneCullingRegistry::SetHandleMovedCallback([](BaseRenderer& renderer, SceneHandle handle) {
             static_cast<CountingRenderer&>(renderer).handle = handle;
         });
@@ -257,8 +258,10 @@ protected:
             renderer.handle = registry.AddRenderer(renderer);
         }
     }
-    void TearDown() override { SceneCullingRegistry::SetHandleMovedCallback(nullptr); }
+    // The renderer class's callback is put back for the tests that follow.
+    void TearDown() override { SceneCullingRegistry::SetHandleMovedCallback(m_RenderersCallback); }
 
+    SceneCullingRegistry::HandleMovedFunction m_RenderersCallback = nullptr;
     CountingRenderer renderers[5];
     SceneCullingRegistry registry;
     TestSupport::LogCapture log;
