@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Objects/Object.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 DisplayManager* g_Manager = nullptr;
 DisplayScreenshotHooks g_ScreenshotHooks = {};
-ScreenBlitTexture g_BlitTexture;
 // The main display's view until the game view takes its place; the frame's context scope.
 std::unique_ptr<DirevRenderingView> g_MainView;
 std::unique_ptr<ContextSwitchScope> g_FrameContext;
@@ -302,14 +302,11 @@ void DisplayManager::Destroy() {
     g_FrameContext.reset();
     delete g_Manager;
     g_Manager = nullptr;
-    if (g_BlitTexture.textureID != 0) {
-        if (DirevSelectedRenderingAPI() == apiMetal) {
-            UnregisterMetalTexture(g_BlitTexture.textureID);
-        } else {
-            TextureIdMap::Remove(g_BlitTexture.textureID);
-        }
+    // The blit texture's native texture is the surface's: its mapping goes with the surfaces.
+    ScreenManager* screen = GetScreenManagerOrNull();
+    if (screen != nullptr && screen->HasLowerResBlitTexture() && IsGfxDeviceCreated()) {
+        GetGfxDevice().UnregisterNativeTexture(screen->GetLowerResBlitTexture()->GetTextureID());
     }
-    g_BlitTexture = ScreenBlitTexture();
     ReleaseDisplayBlitGLES();
     g_MainView.reset();
 }
@@ -402,44 +399,36 @@ void DetachCamerasFromSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dept
     }
 }
 
-ScreenBlitTexture& GetScreenBlitTexture() {
-    if (g_BlitTexture.textureID == 0 && IsGfxDeviceCreated()) {
-        g_BlitTexture.textureID = GetRealGfxDevice().CreateTextureID();
-    }
-    return g_BlitTexture;
-}
-
-void SetBlitSourceTexture(ScreenBlitTexture& blit, int32_t api, void* nativeTexture, int32_t width, int32_t height) {
-    blit.width = width;
-    blit.height = height;
-    blit.texelSizeX = 1.0f / static_cast<float>(width);
-    blit.texelSizeY = (api == apiMetal ? -1.0f : 1.0f) / static_cast<float>(height);
+void SetBlitSourceTexture(LowerResBlitTexture* blit, int32_t api, void* nativeTexture, int32_t width, int32_t height) {
+    blit->SetSize(width, height);
+    blit->SetTexelSize(1.0f / static_cast<float>(width), (api == apiMetal ? -1.0f : 1.0f) / static_cast<float>(height));
     if (api == apiMetal) {
-        RegisterBlitSourceMTL(blit.textureID, static_cast<mtl::Texture*>(nativeTexture));
+        RegisterBlitSourceMTL(blit->GetTextureID(), static_cast<mtl::Texture*>(nativeTexture));
     } else {
-        TextureIdMap::Update(blit.textureID, *static_cast<const NativeTextureRecord*>(nativeTexture));
+        TextureIdMap::Update(blit->GetTextureID(), *static_cast<const NativeTextureRecord*>(nativeTexture));
     }
 }
 
 void BlitToSystemBuffers(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth) {
-    if (!Rendering() || source == nullptr || color == nullptr) {
+    ScreenManager* screen = GetScreenManagerOrNull();
+    if (!Rendering() || screen == nullptr || source == nullptr || color == nullptr) {
         return;
     }
-    ScreenBlitTexture& blit = GetScreenBlitTexture();
+    LowerResBlitTexture* blit = screen->GetLowerResBlitTexture();
     const int32_t api = DirevSelectedRenderingAPI();
     if (api == apiMetal) {
         const auto* metal = static_cast<const RenderSurfaceMetal*>(source);
         mtl::Texture* texture = metal->secondTexture != nullptr ? metal->secondTexture : metal->texture;
         SetBlitSourceTexture(blit, api, texture, source->width, source->height);
-        BlitToSystemBuffersMTL(blit.textureID, color, depth);
+        BlitToSystemBuffersMTL(blit->GetTextureID(), color, depth);
         return;
     }
-    const NativeTextureRecord* found = TextureIdMap::Query(blit.textureID);
+    const NativeTextureRecord* found = TextureIdMap::Query(blit->GetTextureID());
     NativeTextureRecord record = found != nullptr ? *found : NativeTextureRecord{0, 2};
     const NativeTextureRecord* sourceRecord = TextureIdMap::Query(source->textureID);
     record.name = sourceRecord != nullptr ? sourceRecord->name : 0;
     SetBlitSourceTexture(blit, api, &record, source->width, source->height);
-    BlitToSystemBuffersGLES(blit.textureID, color, depth);
+    BlitToSystemBuffersGLES(blit->GetTextureID(), color, depth);
 }
 
 void BindDisplayBuffersForCapture(RenderSurfaceBase* color, RenderSurfaceBase* depth) {
@@ -485,6 +474,23 @@ void RecreateMainDisplaySurface() {
     const RenderingSurfaceParams params = {
         0, -1, -1, 0, settings != nullptr && settings->disableDepthAndStencilBuffers ? 1 : 0, 0};
     DisplayManager::Instance().MainDisplay()->RecreateSurface(params);
+    if (EAGLContext* context = GetMainDisplayContextGLES()) {
+        MakeCurrentContextEAGL(context);
+    }
+}
+
+EAGLContext* GetMainDisplayContextGLES() {
+    DisplayManager* manager = DisplayManager::InstanceIfCreated();
+    DisplayConnection* main = manager != nullptr ? manager->MainDisplay() : nullptr;
+    DirevDisplaySurfaceBase* surface = main != nullptr ? main->Surface() : nullptr;
+    if (surface == nullptr || surface->api == apiMetal) {
+        return nullptr;
+    }
+    return static_cast<DirevDisplaySurfaceGLES*>(surface)->context.get();
+}
+
+EAGLContext* GetRenderingContextGLES() {
+    return GetMainDisplayContextGLES();
 }
 
 namespace {

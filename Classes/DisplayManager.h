@@ -111,6 +111,9 @@ private:
 // StartFrameRendering once InstallDisplayServices has run.
 // nativeScale when the screen answers it (NaN gives 1), else scale.
 float ScreenScale(const ShellScreen* screen);
+// Both give the main display's OpenGL ES context (null before its surface or on Metal).
+EAGLContext* GetMainDisplayContextGLES();
+EAGLContext* GetRenderingContextGLES();
 // The frame bracket: before the player loop with the main display's engine handles, and after the
 // displays' frame end.
 void BeginDisplayFrame(RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -130,20 +133,16 @@ struct DisplayScreenshotHooks {
 };
 void SetDisplayScreenshotHooks(const DisplayScreenshotHooks& hooks);
 
-// The texture the final blit draws (the screen manager's blit texture, made on first use).
-struct ScreenBlitTexture {
-    uint32_t textureID = 0;
-    float texelSizeX = 0.0f, texelSizeY = 0.0f;
-    int32_t width = 0, height = 0;
-};
-ScreenBlitTexture& GetScreenBlitTexture();
-// nativeTexture: an mtl::Texture* on Metal, a NativeTextureRecord* on OpenGL ES.
-void SetBlitSourceTexture(ScreenBlitTexture& blit, int32_t api, void* nativeTexture, int32_t width, int32_t height);
+// The final blit's source as the screen manager's blit texture: size, texel size (negative y on Metal)
+// and the native texture under its id (an mtl::Texture* on Metal, a NativeTextureRecord* on OpenGL ES).
+class LowerResBlitTexture;
+void SetBlitSourceTexture(LowerResBlitTexture* blit, int32_t api, void* nativeTexture, int32_t width, int32_t height);
 
 // Installs the display steps into the shell's step hooks, the Metal shell services and the OpenGL ES
 // device's present service. Called by the entry point before the launch.
 void InstallDisplayServices();
-// The main display's surface built with the launch's parameters (until the game view does it).
+// The main display's surface built with the launch's parameters (until the game view does it); on
+// OpenGL ES its context is current afterwards.
 void RecreateMainDisplaySurface();
 // Gives the displays' surfaces, views and the final blit's objects back, before the device goes.
 void ShutdownDisplays();

@@ -119,6 +119,19 @@ RenderSurfaceBase* PlaceholderDepth(RenderSurfaceBase* existing, const GfxDevice
     return Device().WrapGLSurface(existing, false, 0, 0, 0, desc);
 }
 
+// Before the surface's GL objects or handles go, the device's back buffer leaves them for framebuffer
+// 0, so that the device rebuilds no framebuffer over deleted objects; the next frame names the new ones.
+void DetachDeviceBackBuffer(const DirevDisplaySurfaceGLES* surface) {
+    FramebufferStateGLES& framebuffers = Device().GetFramebufferState();
+    const uint32_t current = framebuffers.GetDefaultFramebuffer();
+    if (current == 0 || (current != surface->systemFramebuffer && current != surface->targetFramebuffer &&
+                         current != surface->msaaFramebuffer)) {
+        return;
+    }
+    framebuffers.InitBackBuffer(0, nullptr, nullptr);
+    framebuffers.SetRenderTargetKind(0, false);
+}
+
 void ForgetHandle(RenderSurfaceBase*& handle) {
     if (handle != nullptr) {
         Device().ForgetWrappedSurface(handle);
@@ -210,6 +223,7 @@ ContextSwitchScope::~ContextSwitchScope() {
 
 void DestroySystemRenderingSurfaceGLES(DirevDisplaySurfaceGLES* surface) {
     ContextSwitchScope scope(surface);
+    DetachDeviceBackBuffer(surface);
     GLES_CHK(Api().glBindRenderbuffer(GL_RENDERBUFFER, 0));
     BindFramebuffer(kDrawFramebuffer, 0);
     if (surface->systemColorRenderbuffer != 0) {
@@ -245,6 +259,7 @@ void CreateSystemRenderingSurfaceGLES(DirevDisplaySurfaceGLES* surface) {
 
 void DestroyRenderingSurfaceGLES(DirevDisplaySurfaceGLES* surface) {
     ContextSwitchScope scope(surface);
+    DetachDeviceBackBuffer(surface);
     if (surface->targetColorTexture != 0 && surface->cvTextureCacheTexture == nullptr) {
         GLES_CHK(Api().glDeleteTextures(1, &surface->targetColorTexture));
     }
@@ -306,6 +321,7 @@ void CreateRenderingSurfaceGLES(DirevDisplaySurfaceGLES* surface) {
 
 void DestroySharedDepthbufferGLES(DirevDisplaySurfaceGLES* surface) {
     ContextSwitchScope scope(surface);
+    DetachDeviceBackBuffer(surface);
     DeleteRenderbuffer(surface->depthRenderbuffer);
 }
 
@@ -334,6 +350,7 @@ void CreateSharedDepthbufferGLES(DirevDisplaySurfaceGLES* surface) {
 
 void DestroyDirevRenderBuffersGLES(DirevDisplaySurfaceGLES* surface) {
     ContextSwitchScope scope(surface);
+    DetachDeviceBackBuffer(surface);
     ForgetHandle(surface->engineColorBuffer);
     ForgetHandle(surface->systemColorBuffer);
     ForgetHandle(surface->engineDepthBuffer);

@@ -99,6 +99,8 @@ bool EAGLContext::RenderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
     }
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     DrawableStorage()[renderbuffer] = layer;
+    // The layer's EGL surface is made (or remade at a new size) with the storage, not at the first present.
+    layer->Surface();
     return true;
 }
 

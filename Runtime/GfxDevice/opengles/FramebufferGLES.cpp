@@ -592,7 +592,7 @@ void FramebufferStateGLES::ReleaseSurface(RenderSurfaceGLES* surface, ContextMan
     if (contexts != nullptr) {
         contexts->NotifySurfaceReleased(surface);
     }
-    ForgetSurface(surface);
+    ForgetSurface(surface, true);
     if (surface->textureID != 0 && m_Device != nullptr) {
         m_Device->DeleteTexture(surface->textureID);
     }
@@ -600,7 +600,7 @@ void FramebufferStateGLES::ReleaseSurface(RenderSurfaceGLES* surface, ContextMan
     m_Api.DeleteRenderbuffer(surface->stencilRenderbuffer);
 }
 
-void FramebufferStateGLES::ForgetSurface(RenderSurfaceGLES* surface) {
+void FramebufferStateGLES::ForgetSurface(RenderSurfaceGLES* surface, bool reportActive) {
     if (m_Device != nullptr) {
         m_Device->ForgetQueuedMips(surface);
     }
@@ -615,7 +615,7 @@ void FramebufferStateGLES::ForgetSurface(RenderSurfaceGLES* surface) {
     const bool pendingUses = SetupUses(m_Pending.setup, surface);
     m_Pending.valid = !pendingUses;
     m_Current.valid = !SetupUses(m_Current.setup, surface);
-    if (pendingUses) {
+    if (pendingUses && reportActive) {
         ReportError("RenderTexture warning: Destroying active render texture. Switching to main context.");
     }
     ReapplyAfterRelease();

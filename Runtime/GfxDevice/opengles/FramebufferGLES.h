@@ -72,8 +72,9 @@ public:
     void InvalidateBackBufferDepth();
     void InvalidateAttachments(uint32_t colorMask, bool depth);
     void ReleaseSurface(RenderSurfaceGLES* surface, ContextManagerGLES* contexts);
-    // Forgets the surface (its framebuffers, its place in the targets) without deleting its GL objects.
-    void ForgetSurface(RenderSurfaceGLES* surface);
+    // Forgets the surface (its framebuffers, its place in the targets) without deleting its GL objects;
+    // reportActive: warn when it was the pending target (the shell's own surfaces are rebuilt while so).
+    void ForgetSurface(RenderSurfaceGLES* surface, bool reportActive);
     void QueueSurfaceRelease(RenderSurfaceGLES* surface);
     void ProcessDeferredReleases();
     void MarkBindingDirty();

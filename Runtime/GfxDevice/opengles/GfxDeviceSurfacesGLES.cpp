@@ -147,7 +147,7 @@ RenderSurfaceBase* GfxDeviceGLES::WrapGLSurface(RenderSurfaceBase* existing, boo
     RenderSurfaceBase* surface = existing != nullptr ? existing : AllocRenderSurface(color);
     RenderSurfaceGLES* gles = AsGL(surface);
     if (existing != nullptr) {
-        GetFramebufferState().ForgetSurface(gles);
+        GetFramebufferState().ForgetSurface(gles, false);
     }
     if (texture != 0) {
         if (gles->textureID == 0) {
@@ -181,7 +181,7 @@ void GfxDeviceGLES::ForgetWrappedSurface(RenderSurfaceBase* surface) {
     if (surface == nullptr) {
         return;
     }
-    GetFramebufferState().ForgetSurface(AsGL(surface));
+    GetFramebufferState().ForgetSurface(AsGL(surface), false);
     if (surface->textureID != 0) {
         TextureIdMap::Remove(surface->textureID);
     }
