@@ -235,6 +235,32 @@ VertexBuffer* GfxDevice::GetDefaultVertexStream(int32_t kind, uint32_t vertexCou
     return buffer;
 }
 
+int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t count, int32_t capacity,
+                                   uint32_t vertexCount, uint32_t needed, uint32_t available) {
+    const uint32_t missing = needed & ~available & GetGraphicsCaps().alwaysAvailableChannels;
+    bool added[2] = {false, false};
+    for (int32_t i = 0; i < kShaderChannelCount && (1u << i) <= missing; ++i) {
+        if (((missing >> i) & 1) == 0) {
+            continue;
+        }
+        // Normals and tangents share one default stream, the other channels the second.
+        const int32_t kind = i == kShaderChannelNormal || i == kShaderChannelTangent ? 1 : 0;
+        if (added[kind]) {
+            continue;
+        }
+        added[kind] = true;
+        VESPRIN_ASSERT(count < capacity, "at most %d vertex streams", int(capacity));
+        if (count >= capacity) {
+            break;
+        }
+        uint32_t stride = 8;
+        streams[count].buffer = device.GetDefaultVertexStream(kind, vertexCount, &stride);
+        streams[count].stride = stride;
+        ++count;
+    }
+    return count;
+}
+
 void GfxDevice::DestroyImmediateResources() {
     if (m_Immediate != nullptr) {
         DeleteUnderLabel(m_Immediate, kMemGfxDevice);
