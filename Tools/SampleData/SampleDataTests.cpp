@@ -1,6 +1,8 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Drawing/ScreenDrawing.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,7 +186,7 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     RuntimeCleanup();
 }
 
-TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
+TEST_F(SampleDataTest, TheBuiltinShadersCompileAndDrawOnTheOpenGLESDevice) {
     ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
     ASSERT_EQ(built.status, 0) << built.output;
     RuntimeInitialize();
@@ -241,7 +244,30 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
         EXPECT_EQ(std::vector<uint8_t>(inside, inside + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
         EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{0, 0, 0, 255}));
         device->DeleteBuffer(vertices);
+
+        // A viewport inset by one pixel, which the device's clear does not honour: the clear shader's quad,
+        // streamed through the device's dynamic vertex buffer, changes only the viewport's pixels.
+        ASSERT_FALSE(GetGraphicsCaps().clearIsLimitedToViewport);
+        device->SetViewport({0, 0, 64, 64});
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device->SetViewport({1, 1, 62, 62});
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        ClearRenderTarget(kGfxClearColor, green, 1.0f, 0);
+        auto pixel = [&](int32_t x, int32_t y) {
+            uint8_t rgba[4] = {};
+            device.Api().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return std::vector<uint8_t>(rgba, rgba + 4);
+        };
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{62, 62}, std::pair{32, 20}}) {
+            EXPECT_EQ(pixel(x, y), (std::vector<uint8_t>{0, 255, 0, 255})) << x << ", " << y;
+        }
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 63}, std::pair{0, 32}, std::pair{32, 63}}) {
+            EXPECT_EQ(pixel(x, y), (std::vector<uint8_t>{0, 0, 0, 255})) << x << ", " << y;
+        }
         device->EndFrame();
+        // Their buffers go back to the engine's heap, which the clean-up shuts down.
+        device->DestroyImmediateResources();
+        device->ReleaseDynamicVBO();
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
