@@ -1,6 +1,8 @@
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Sprites/SpriteFixture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/PPtrTransfer.h"
+#include "Runtime/Utilities/EngineString.h"
 #include "Tests/Support/SerializedObject.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,67 @@ protected:
 };
 
 constexpr float kEps = 1e-5f;
+
+// The stored form of version 1, whose vertices carried their texture coordinates.
+struct StoredVertexV1 {
+    Vector3f pos{0, 0, 0};
+    Vector2f uv{0, 0};
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    template <class T>
+    void Transfer(T& transfer) {
+        transfer.SetVersion(1);
+        transfer.Transfer(pos, "pos");
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+struct StoredRenderDataV1 {
+    PPtr<Texture2D> texture, alphaTexture;
+    dynamic_array<StoredVertexV1> vertices{kMemTempAlloc};
+    dynamic_array<uint16_t> indices{kMemTempAlloc};
+    Rectf textureRect;
+    Vector2f textureRectOffset{0, 0};
+    uint32_t settingsRaw = 0;
+    Vector4f uvTransform{0, 0, 0, 0};
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    template <class T>
+    void Transfer(T& transfer) {
+        transfer.Transfer(texture, "texture");
+        transfer.Transfer(alphaTexture, "alphaTexture");
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(indices, "indices");
+        transfer.Align();
+        transfer.Transfer(textureRect, "textureRect");
+        transfer.Transfer(textureRectOffset, "textureRectOffset");
+        transfer.Transfer(settingsRaw, "settingsRaw");
+        transfer.Transfer(uvTransform, "uvTransform");
+    }
+};
+
+struct StoredSpriteV1 {
+    EngineString name{"old"};
+    Rectf rect;
+    Vector2f offset{0, 0};
+    Vector4f border{0, 0, 0, 0};
+    float pixelsToUnits = 100.0f;
+    uint32_t extrude = 0;
+    bool isPolygon = false;
+    StoredRenderDataV1 renderData;
+    static const char* GetTypeString() { return "Sprite"; }
+    template <class T>
+    void Transfer(T& transfer) {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(rect, "m_Rect");
+        transfer.Transfer(offset, "m_Offset");
+        transfer.Transfer(border, "m_Border");
+        transfer.Transfer(pixelsToUnits, "m_PixelsToUnits");
+        transfer.Transfer(extrude, "m_Extrude");
+        transfer.Transfer(isPolygon, "m_IsPolygon");
+        transfer.Align();
+        transfer.Transfer(renderData, "m_RD");
+        transfer.Align();
+    }
+};
 
 } // namespace
 
@@ -243,4 +306,34 @@ TEST_F(SpriteAsset, DamagedStoredDataIsRefusedAtLoad) {
     sound->AfterLoad(kDefaultAwakeFromLoad);
     EXPECT_FALSE(log.Has("Sprite"));
     EXPECT_EQ(Indices(*sound).size(), 6u);
+}
+
+TEST_F(SpriteAsset, VersionOneVerticesWithTheirCoordinatesLoad) {
+    Texture2D* texture = MakeTexture(64, 64, Opaque);
+    StoredSpriteV1 old;
+    old.rect = Rectf(0, 0, 64, 64);
+    old.renderData.texture = PPtr<Texture2D>(texture);
+    old.renderData.textureRect = old.rect;
+    old.renderData.uvTransform = Vector4f(100, 32, 100, 32);
+    const StoredVertexV1 corners[3] = {
+        {{-0.32f, 0.32f, 0}, {7, 7}}, {{0.32f, 0.32f, 0}, {8, 8}}, {{-0.32f, -0.32f, 0}, {9, 9}}};
+    old.renderData.vertices.assign(corners, corners + 3);
+    const uint16_t triangle[3] = {0, 1, 2};
+    old.renderData.indices.assign(triangle, triangle + 3);
+    TestSupport::StoredData stored = TestSupport::StoreStructure(old, "Sprite");
+
+    Sprite* sprite = MakeSprite();
+    ASSERT_TRUE(TestSupport::ReadObjectTolerant(*sprite, stored));
+    EXPECT_STREQ(sprite->GetName(), "old");
+    EXPECT_EQ(sprite->GetRect(), Rectf(0, 0, 64, 64));
+    ASSERT_EQ(Vertices(*sprite).size(), 3u);
+    EXPECT_EQ(Vertices(*sprite)[1].pos, Vector3f(0.32f, 0.32f, 0));
+    EXPECT_EQ(Vertices(*sprite)[2].pos, Vector3f(-0.32f, -0.32f, 0));
+    EXPECT_EQ(Vertices(*sprite)[1].uv, Vector2f(8, 8));
+    EXPECT_EQ(Indices(*sprite).size(), 3u);
+    // The stored coordinates are replaced by regenerated ones after load.
+    sprite->AfterLoad(kDefaultAwakeFromLoad);
+    EXPECT_NEAR(Vertices(*sprite)[1].uv.x, 1.0f, kEps);
+    EXPECT_NEAR(Vertices(*sprite)[1].uv.y, 1.0f, kEps);
+    EXPECT_NEAR(Vertices(*sprite)[2].uv.x, 0.0f, kEps);
 }
