@@ -440,6 +440,11 @@ public:
                               const ShaderPropertySheet* properties) override;
 };
 
+// Appends to streams[count..capacity) the device's default streams for the needed channels that neither
+// the available ones nor anything but the device's defaults provide; answers the new stream count.
+int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t count, int32_t capacity,
+                                   uint32_t vertexCount, uint32_t needed, uint32_t available);
+
 // The optional stereo-rendering module's notifications; null while the module is absent.
 struct StereoModuleInterface {
     void (*notify1)(intptr_t value);

@@ -38,6 +38,10 @@ void SetTextureReloadHooks(const TextureReloadHooks& hooks) {
     gReloadHooks = hooks;
 }
 
+const TextureReloadHooks& GetTextureReloadHooks() {
+    return gReloadHooks;
+}
+
 Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {
     m_TexID = GetRealGfxDeviceForTextures().CreateTextureID();
 }
