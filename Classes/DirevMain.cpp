@@ -34,6 +34,7 @@ void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
 

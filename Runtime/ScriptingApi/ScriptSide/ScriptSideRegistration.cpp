@@ -222,9 +222,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterNativeRecordClasses(engine);
         RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
-        ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
-        ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
-        ScriptClassBuilder<RododOzavud::ScriptableObject>(engine, "RododOzavud", "ScriptableObject");
+        RododOzavud::RegisterBehaviourClasses(engine);
         ScriptClassBuilder<RododOzavud::StateMachineBehaviour>(engine, "RododOzavud", "StateMachineBehaviour")
             .Flags(ScriptClassFlags::kAbstract);
 
