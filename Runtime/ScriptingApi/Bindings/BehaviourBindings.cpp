@@ -181,3 +181,9 @@ UnhandledScriptErrorReport GetUnhandledScriptErrorReport() {
     Mutex::AutoLock lock(slots.mutex);
     return slots.report;
 }
+
+void ResetUnhandledScriptErrorReport() {
+    ReportSlots& slots = Slots();
+    Mutex::AutoLock lock(slots.mutex);
+    slots.report = UnhandledScriptErrorReport();
+}

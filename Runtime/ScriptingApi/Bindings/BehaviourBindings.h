@@ -52,3 +52,5 @@ struct UnhandledScriptErrorReport {
     std::string stackTrace;
 };
 UnhandledScriptErrorReport GetUnhandledScriptErrorReport();
+// Empties the report, for a runtime started again in the same process (and for tests).
+void ResetUnhandledScriptErrorReport();

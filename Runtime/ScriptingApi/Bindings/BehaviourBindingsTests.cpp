@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,21 +281,33 @@ TEST_F(BehaviourApiTest, OnlyOneCoroutineMayWaitForAnother) {
 
 TEST_F(BehaviourApiTest, TheHandleOfAFinishedCoroutineFreesItsRecordOnceWhenCollected) {
     Ticker* ticker = AddTicker(Make("F"));
-    ScriptGCHandle weak = 0;
+    // Several handles: the collector scans conservatively, and a stale word may keep any one of them.
+    constexpr int kHandles = 8;
+    ScriptGCHandle weak[kHandles] = {};
     [&] {
-        Api::Coroutine* handle = ticker->StartCoroutine(Ticker::Frames(1));
-        ASSERT_NE(handle, nullptr);
-        weak = ScriptGCHandleNewWeak(handle);
+        for (ScriptGCHandle& each : weak) {
+            Api::Coroutine* handle = ticker->StartCoroutine(Ticker::Frames(1));
+            ASSERT_NE(handle, nullptr);
+            each = ScriptGCHandleNewWeak(handle);
+        }
     }();
     Frames(2);
-    EXPECT_EQ(Count("frames done"), 1u);
+    EXPECT_EQ(Count("frames done"), static_cast<size_t>(kHandles));
     TestSupport::LogCapture log;
-    ASSERT_TRUE(ScriptRuntimeTestSupport::CollectUntil([&] { return ScriptGCHandleGetTarget(weak) == nullptr; }));
-    ScriptGCHandleFree(weak);
+    ASSERT_TRUE(ScriptRuntimeTestSupport::CollectUntil([&] {
+        return std::any_of(std::begin(weak), std::end(weak),
+                           [](ScriptGCHandle each) { return ScriptGCHandleGetTarget(each) == nullptr; });
+    }));
+    for (ScriptGCHandle each : weak) {
+        ScriptGCHandleFree(each);
+    }
     // The finaliser ran on its own thread: the release waits for the main thread.
     ReleaseQueuedCoroutines();
     ReleaseQueuedCoroutines();
-    EXPECT_EQ(log.Messages().size(), 0u);
+    // Other tests' objects may report their own finaliser errors meanwhile; none concerns a coroutine.
+    for (const TestSupport::LogCapture::Message& message : log.Messages()) {
+        EXPECT_EQ(message.text.find("oroutine"), std::string::npos) << message.text;
+    }
 
     // On the main thread the release is done at once, and a second one finds nothing to release.
     Api::Coroutine* running = ticker->StartCoroutine(Ticker::Frames(5));
@@ -302,7 +316,7 @@ TEST_F(BehaviourApiTest, TheHandleOfAFinishedCoroutineFreesItsRecordOnceWhenColl
     SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(running);
     SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(nullptr);
     Frames(6);
-    EXPECT_EQ(Count("frames done"), 2u);
+    EXPECT_EQ(Count("frames done"), static_cast<size_t>(kHandles) + 1);
 }
 
 TEST_F(BehaviourApiTest, ScriptAssetsMadeWithNewAreWarnedAboutAndStillWoken) {
@@ -348,7 +362,10 @@ TEST_F(BehaviourApiTest, AnUnhandledScriptErrorOnTheMainThreadIsKeptAndEndsThePr
     SetPlatformShellHooks(hooks);
     gStops = 0;
 
-    std::thread other([] { BehaviourBindings::NativeUnhandledExceptionHandler(Text("T"), Text("M"), Text("S")); });
+    ResetUnhandledScriptErrorReport();
+    // The texts are made here: a thread unknown to the collector must not allocate.
+    System::String* texts[] = {Text("T"), Text("M"), Text("S")};
+    std::thread other([&texts] { BehaviourBindings::NativeUnhandledExceptionHandler(texts[0], texts[1], texts[2]); });
     other.join();
     EXPECT_EQ(gStops, 0) << "other threads do nothing";
     EXPECT_FALSE(GetUnhandledScriptErrorReport().raised);

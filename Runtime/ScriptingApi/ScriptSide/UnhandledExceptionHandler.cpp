@@ -10,8 +10,12 @@
 namespace RododOzavud {
 
 void UnhandledExceptionHandler::RegisterUECatcher() {
-    System::AppDomain::get_CurrentDomain()->add_UnhandledException(
-        System::UnhandledExceptionEventHandler::Bind<&UnhandledExceptionHandler::HandleUnhandledException>());
+    // Once per domain, however often the engine starts its scripts.
+    System::AppDomain* domain = System::AppDomain::get_CurrentDomain();
+    auto* handler =
+        System::UnhandledExceptionEventHandler::Bind<&UnhandledExceptionHandler::HandleUnhandledException>();
+    domain->remove_UnhandledException(handler);
+    domain->add_UnhandledException(handler);
 }
 
 void UnhandledExceptionHandler::HandleUnhandledException(System::Object*, System::UnhandledExceptionEventArgs* args) {
