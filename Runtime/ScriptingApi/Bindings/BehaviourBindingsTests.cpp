@@ -192,7 +192,8 @@ TEST_F(BehaviourApiTest, StartingCoroutinesReportsOrRaisesForWhatCannotRun) {
     GameObject& holder = Make("L");
     auto* layer = static_cast<StandInLayer*>(ProduceObject(kGUILayerClassID, 0, kMemBaseObject, kCreateObjectDefault));
     holder.AddComponentInternal(layer);
-    auto* wrapper = static_cast<Api::VelaBehaviour*>(Api::Behaviour::StaticClass()->NewObject());
+    // A script-side VelaBehaviour bound to that native behaviour: the call checks the native object.
+    auto* wrapper = static_cast<Api::VelaBehaviour*>(Api::VelaBehaviour::StaticClass()->NewObject());
     BindScriptingWrapper(wrapper, *layer);
     EXPECT_EQ(Raised([&] { wrapper->StartCoroutine(Ticker::Frames(1)); }),
               "System.ArgumentException: Coroutines can only be started from a VelaBehaviour");
