@@ -36,6 +36,7 @@ void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
 
