@@ -453,7 +453,16 @@ uint32_t substanceLinkerHandleLink(SubstanceLinkerHandle* handle, const void** d
             graphs.insert(graph);
         }
     }
-    if (kept.empty()) {
+    // Without any copy the link keeps every graph (its inputs only): what a link made to read the
+    // inputs' identifiers needs.
+    if (handle->copies.empty()) {
+        for (size_t g = 0; g < handle->graphs.size(); ++g) {
+            graphs.insert(g);
+        }
+    } else if (kept.empty()) {
+        return kSubstanceErrorState;
+    }
+    if (graphs.empty()) {
         return kSubstanceErrorState;
     }
     std::string text;
