@@ -202,18 +202,23 @@ bool SubstanceSystem::TryLock() {
 
 void SubstanceSystem::Lock() {
     while (!TryLock()) {
-        m_LockWaiters.store(1);
-        // Released between the attempt and the flag: try once more before sleeping; a signal left over
-        // from such a race only makes the next wait loop once.
+        // Counted before the second attempt: an unlock after it sees the waiter and signals. A signal left
+        // over from a release in between only makes a later wait loop once more.
+        m_LockWaiters.fetch_add(1);
         if (TryLock()) {
+            m_LockWaiters.fetch_sub(1);
             return;
         }
         m_WaiterSemaphore.WaitForSignal();
+        m_LockWaiters.fetch_sub(1);
     }
 }
 
 void SubstanceSystem::Unlock() {
     m_Lock.store(0);
+    if (m_LockWaiters.load() > 0) {
+        m_WaiterSemaphore.Signal();
+    }
 }
 
 void SubstanceSystem::DropCommand(SubstanceCommand& command) {
@@ -334,10 +339,6 @@ void SubstanceSystem::Update(bool skipAnimation) {
     if (TryLock()) {
         ExecuteCommands(m_Messages);
         Unlock();
-        int32_t waiting = 1;
-        if (m_LockWaiters.compare_exchange_strong(waiting, 0)) {
-            m_WaiterSemaphore.Signal();
-        }
     }
     int32_t idle = 0;
     if (!m_Queue.empty() && m_WorkerBusy.compare_exchange_strong(idle, 1)) {
