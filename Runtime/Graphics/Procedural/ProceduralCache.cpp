@@ -223,18 +223,14 @@ bool ReadAll(ProceduralMaterialState& state, std::set<uint32_t>& cachedSet,
     return all;
 }
 
-bool WriteTexture(const ProceduralMaterialState&, std::string& path, const std::string& folder,
-                  const ProceduralOutputDesc& output, const SubstanceGeneratedOutput& generated) {
-    path = folder + "/" + FileName(output);
-    if (PathIsFile(path) && (output.state == kProceduralTextureBaked || output.state == kProceduralTextureGenerated)) {
-        return true;
-    }
+uint8_t* EncodeFile(const SubstanceGeneratedOutput& generated, int32_t textureFormat, size_t& size) {
+    size = 0;
     if (generated.pixels == nullptr || generated.width == 0 || generated.height == 0) {
-        return false;
+        return nullptr;
     }
     const int32_t mipCount =
         generated.mipCount == 0 ? CalculateMipCount(generated.width, generated.height, 1) : generated.mipCount;
-    const int32_t uncompressed = ComputeMipChainSize(generated.width, generated.height, output.textureFormat, mipCount);
+    const int32_t uncompressed = ComputeMipChainSize(generated.width, generated.height, textureFormat, mipCount);
     ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemTempAlloc);
     const size_t bound =
         compressor != nullptr ? compressor->GetMaxCompressedSize(static_cast<size_t>(uncompressed)) : 0;
@@ -244,23 +240,16 @@ bool WriteTexture(const ProceduralMaterialState&, std::string& path, const std::
         DestroyCompressor(compressor, kMemTempAlloc);
         ReportLogMessageFormatted(kLogModeError, "Could not allocate %d bytes for cache data compression",
                                   static_cast<int32_t>(bound));
-        return false;
+        return nullptr;
     }
     size_t compressed = bound;
     const bool packed = uncompressed > 0 && compressor->Compress(generated.pixels, static_cast<size_t>(uncompressed),
                                                                  file + kHeaderSize, compressed, 1);
     DestroyCompressor(compressor, kMemTempAlloc);
-    auto done = [&](bool result) {
-        EngineFree(file, kMemTempAlloc);
-        return result;
-    };
-    if (!packed) {
+    if (!packed || compressed == 0) {
         ReportError("LZ4 compression failure during cache data compression");
-        return done(false);
-    }
-    BundleCacheStore* store = Store();
-    if (store != nullptr && !store->MakeRoom(compressed + kHeaderSize)) {
-        return done(false);
+        EngineFree(file, kMemTempAlloc);
+        return nullptr;
     }
     WriteU32(file, kMagic);
     file[4] = static_cast<uint8_t>(generated.width);
@@ -273,8 +262,31 @@ bool WriteTexture(const ProceduralMaterialState&, std::string& path, const std::
     file[11] = 0;
     WriteU32(file + 12, static_cast<uint32_t>(compressed));
     WriteU32(file + 16, static_cast<uint32_t>(uncompressed));
+    size = compressed + kHeaderSize;
+    return file;
+}
+
+bool WriteTexture(const ProceduralMaterialState&, std::string& path, const std::string& folder,
+                  const ProceduralOutputDesc& output, const SubstanceGeneratedOutput& generated) {
+    path = folder + "/" + FileName(output);
+    if (PathIsFile(path) && (output.state == kProceduralTextureBaked || output.state == kProceduralTextureGenerated)) {
+        return true;
+    }
+    size_t size = 0;
+    uint8_t* file = EncodeFile(generated, output.textureFormat, size);
+    if (file == nullptr) {
+        return false;
+    }
+    auto done = [&](bool result) {
+        EngineFree(file, kMemTempAlloc);
+        return result;
+    };
+    BundleCacheStore* store = Store();
+    if (store != nullptr && !store->MakeRoom(size)) {
+        return done(false);
+    }
     // Replaced whole: a kill leaves the old file or the new one, never a damaged one in its place.
-    if (compressed == 0 || !ReplaceFileContents(path.c_str(), file, compressed + kHeaderSize)) {
+    if (!ReplaceFileContents(path.c_str(), file, size)) {
         ReportError("Error while writing compressed cache data");
         return done(false);
     }

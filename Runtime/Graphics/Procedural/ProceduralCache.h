@@ -57,6 +57,9 @@ bool ReadTexture(const ProceduralMaterialState& state, std::string& path,
 // Reads every output into `results` (replacing what it held); true only when every one was read.
 bool ReadAll(ProceduralMaterialState& state, std::set<uint32_t>& cachedSet,
              std::map<int32_t, SubstanceGeneratedOutput>& results);
+// A whole file for a generated output whose pixels are in `textureFormat`: a new kMemTempAlloc block of
+// `size` bytes, or null (reported) when the output is empty or cannot be compressed.
+uint8_t* EncodeFile(const SubstanceGeneratedOutput& generated, int32_t textureFormat, size_t& size);
 bool WriteTexture(const ProceduralMaterialState& state, std::string& path, const std::string& folder,
                   const ProceduralOutputDesc& output, const SubstanceGeneratedOutput& generated);
 void WriteAll(ProceduralMaterialState& state, const std::map<int32_t, SubstanceGeneratedOutput>& results,
