@@ -35,16 +35,19 @@ struct Fixture {
         folder = mkdtemp(pattern);
         const int32_t levels = CalculateMipCount(kSide, kSide, 1);
         pixels.resize(size_t(ComputeMipChainSize(kSide, kSide, kTexFormatRGBA32, levels)));
-        // Gradients in steps of four texels with a checker of 32, as a generated material's texture has;
-        // the levels below the first repeat the pattern at their size.
+        // A generated material's kind of texture: a noisy red over a green gradient, a checker of 32 in
+        // blue and an opaque alpha; the levels below the first repeat the pattern at their size.
         size_t at = 0;
+        uint32_t noise = 1;
         for (int32_t level = 0; level < levels; ++level) {
             const int32_t side = std::max(1, kSide >> level);
             for (int32_t y = 0; y < side; ++y) {
                 for (int32_t x = 0; x < side; ++x) {
-                    for (int32_t c = 0; c < 4; ++c) {
-                        pixels[at++] = uint8_t((x / 4) * 2 + (y / 4) * 3 + c * 50 + (((x / 32) ^ (y / 32)) & 1) * 17);
-                    }
+                    noise = noise * 1103515245u + 12345u;
+                    pixels[at++] = uint8_t(x / 8 + y / 16 + ((noise >> 27) & 7));
+                    pixels[at++] = uint8_t((x + y) / 8);
+                    pixels[at++] = uint8_t((((x / 32) ^ (y / 32)) & 1) * 200);
+                    pixels[at++] = 255;
                 }
             }
         }
@@ -100,8 +103,8 @@ void BM_Lz4DecompressAlone(benchmark::State& state) {
     for (auto _ : state) {
         size_t in = fixture.file.size() - ProceduralCache::kHeaderSize;
         size_t produced = out.size();
-        benchmark::DoNotOptimize(decompressor->Decompress(fixture.file.data() + ProceduralCache::kHeaderSize, in,
-                                                          out.data(), produced));
+        benchmark::DoNotOptimize(
+            decompressor->Decompress(fixture.file.data() + ProceduralCache::kHeaderSize, in, out.data(), produced));
         benchmark::ClobberMemory();
     }
     DestroyDecompressor(decompressor, kMemTempAlloc);

@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(header.compressedSize == compressed);
     FUZZ_CHECK(header.uncompressedSize <= 255 * compressed + 16);
     const int32_t levels = header.mipCount == 0 ? CalculateMipCount(header.width, header.height, 1) : header.mipCount;
-    FUZZ_CHECK(header.uncompressedSize == static_cast<uint64_t>(ComputeMipChainSize(
-                                              header.width, header.height,
-                                              MapSubstanceOutputFormat(header.format), levels)));
+    FUZZ_CHECK(header.uncompressedSize ==
+               static_cast<uint64_t>(
+                   ComputeMipChainSize(header.width, header.height, MapSubstanceOutputFormat(header.format), levels)));
 
     SubstanceGeneratedOutput output;
     const bool read = ProceduralCache::DecompressFile(data, header, output);

@@ -10,6 +10,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/AtomicFileWriter.h"
 #include "Runtime/VirtualFileSystem/Compression.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 
 #include <algorithm>
@@ -96,7 +97,11 @@ bool IsValidFile(const FileHeader& header, uint64_t fileLength) {
     if (header.width == 0 || header.height == 0 || header.width > kMaxSide || header.height > kMaxSide) {
         return false;
     }
-    const int32_t mipCount = header.mipCount == 0 ? CalculateMipCount(header.width, header.height, 1) : header.mipCount;
+    const int32_t chain = CalculateMipCount(header.width, header.height, 1);
+    if (header.mipCount > chain) {
+        return false;
+    }
+    const int32_t mipCount = header.mipCount == 0 ? chain : header.mipCount;
     const int32_t format = MapSubstanceOutputFormat(header.format);
     return uncompressed == static_cast<uint64_t>(ComputeMipChainSize(header.width, header.height, format, mipCount));
 }
@@ -146,13 +151,16 @@ bool ReadTexture(const ProceduralMaterialState&, std::string& path,
                  std::map<int32_t, SubstanceGeneratedOutput>& results, const std::string& folder,
                  const ProceduralOutputDesc& output, bool headerOnly) {
     path = folder + "/" + FileName(output);
-    if (!PathIsFile(path)) {
+    // One open for the header and the block: the file is read once, whole.
+    FileAccessor file;
+    if (!file.Open(path.c_str(), kFileRead)) {
         return false;
     }
-    const uint64_t length = GetPathLength(path);
+    const uint64_t length = file.GetLength();
     uint8_t headerBytes[kHeaderSize];
+    uint64_t got = 0;
     FileHeader header;
-    if (length < kHeaderSize || !ReadFileRange(path, headerBytes, 0, kHeaderSize) ||
+    if (length < kHeaderSize || !file.ReadAt(0, kHeaderSize, headerBytes, &got) || got != kHeaderSize ||
         !ParseHeader(headerBytes, kHeaderSize, header)) {
         return false;
     }
@@ -163,9 +171,10 @@ bool ReadTexture(const ProceduralMaterialState&, std::string& path,
     auto* bytes = static_cast<uint8_t*>(EngineAllocateWithOptions(
         static_cast<size_t>(length), 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));
     SubstanceGeneratedOutput generated;
-    const bool read =
-        bytes != nullptr && ReadFileRange(path, bytes, 0, length) && DecompressFile(bytes, header, generated);
+    const bool read = bytes != nullptr && file.ReadAt(0, length, bytes, &got) && got == length &&
+                      DecompressFile(bytes, header, generated);
     EngineFree(bytes, kMemTempAlloc);
+    file.Close();
     auto existing = results.find(output.textureID);
     if (existing != results.end()) {
         FreeSubstanceOutputPixels(existing->second);
@@ -225,11 +234,11 @@ bool ReadAll(ProceduralMaterialState& state, std::set<uint32_t>& cachedSet,
 
 uint8_t* EncodeFile(const SubstanceGeneratedOutput& generated, int32_t textureFormat, size_t& size) {
     size = 0;
-    if (generated.pixels == nullptr || generated.width == 0 || generated.height == 0) {
+    const int32_t chain = CalculateMipCount(generated.width, generated.height, 1);
+    if (generated.pixels == nullptr || generated.width == 0 || generated.height == 0 || generated.mipCount > chain) {
         return nullptr;
     }
-    const int32_t mipCount =
-        generated.mipCount == 0 ? CalculateMipCount(generated.width, generated.height, 1) : generated.mipCount;
+    const int32_t mipCount = generated.mipCount == 0 ? chain : generated.mipCount;
     const int32_t uncompressed = ComputeMipChainSize(generated.width, generated.height, textureFormat, mipCount);
     ICompressor* compressor = CreateCompressor(kCompressionLz4, kMemTempAlloc);
     const size_t bound =

@@ -135,6 +135,7 @@ TEST_F(ProceduralCacheTest, AHeaderIsValidOnlyWhenItDescribesItsFileExactly) {
         {"magic", [](ProceduralCache::FileHeader& h) { h.magic ^= 1; }},
         {"U of another size", [](ProceduralCache::FileHeader& h) { h.uncompressedSize += 4; }},
         {"U of the full chain", [](ProceduralCache::FileHeader& h) { h.mipCount = 0; }},
+        {"more levels than the chain has", [](ProceduralCache::FileHeader& h) { h.mipCount = 46; }},
         {"no compressed bytes", [](ProceduralCache::FileHeader& h) { h.compressedSize = 0; }},
         {"beyond LZ4's reach", [](ProceduralCache::FileHeader& h) { h.compressedSize = 1; }},
         {"no width", [](ProceduralCache::FileHeader& h) { h.width = 0; }},
