@@ -208,7 +208,7 @@ void Camera::CleanupBeforeDestroy() {
     }
     m_IsRendering = false;
     m_IsCulling = false;
-    m_IntermediateRenderers.Truncate(0);
+    m_IntermediateRenderers.ClearFrom(0);
     Behaviour::CleanupBeforeDestroy();
 }
 
