@@ -224,8 +224,8 @@ size_t GetGameCenterQueueLength() {
 namespace {
 
 Texture2D* NewRuntimeTexture() {
+    // Made with no instance identifier, the factory registers it with a run-time one.
     auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
-    RegisterRuntimeObject(texture);
     texture->Reset();
     texture->AfterLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return texture;

@@ -15,6 +15,20 @@ using Platform = GameCenterPlatform;
 
 std::vector<std::string> gHeard; // the script callbacks' answers, in order
 
+// The script class of engine textures, as the texture API will register it; its size constructor makes
+// no engine texture here.
+class ScriptTexture2D final : public RododOzavud::Object {
+    SCRIPT_OBJECT(ScriptTexture2D, RododOzavud::Object)
+
+public:
+    void Construct(int32_t width, int32_t height) {
+        constructedWidth = width;
+        constructedHeight = height;
+    }
+    int32_t constructedWidth = 0;
+    int32_t constructedHeight = 0;
+};
+
 class GameCenterTest : public ScriptingApiTest::ScriptingApiFixture {
 protected:
     void SetUp() override {
@@ -62,14 +76,20 @@ protected:
         FindAllInstanceIDsOfClass(Texture2D::kClassID, ids, false);
         return std::vector<int32_t>(ids.begin(), ids.end());
     }
+    void RegisterScripts() override {
+        static const bool registered = [] {
+            ScriptClassBuilder<ScriptTexture2D>(ScriptImage::Load("RododOzavud"), "RododOzavud", "Texture2D")
+                .Method<&ScriptTexture2D::Construct>(".ctor");
+            return true;
+        }();
+        (void)registered;
+    }
     std::unique_ptr<GameKit::GameKitTestCenter> m_Center;
     std::unique_ptr<TestSupport::RecordingGfxDevice> m_Device;
     std::vector<int32_t> m_TexturesBefore;
 };
 
-// Off until run-time textures get script objects here (no script class for Texture2D is registered yet,
-// so the service hands null images) and the textures made on the centre's thread are cleaned up.
-TEST_F(GameCenterTest, DISABLED_WithoutFrameworkEveryCallTakesTheNotAvailablePath) {
+TEST_F(GameCenterTest, WithoutFrameworkEveryCallTakesTheNotAvailablePath) {
     Platform::Authenticate(nullptr, Heard("signin"));
     EXPECT_EQ(gHeard, std::vector<std::string>{"signin=0"});
     EXPECT_EQ(GameCenterBindings::Internal_Authenticated(), kScriptFalse);
@@ -86,7 +106,7 @@ TEST_F(GameCenterTest, DISABLED_WithoutFrameworkEveryCallTakesTheNotAvailablePat
     EXPECT_EQ(GetGameCenterQueueLength(), 0u);
 }
 
-TEST_F(GameCenterTest, DISABLED_SignInWhenAuthenticatedAnswersAtOnceAndLaterHandlerStoresThePhoto) {
+TEST_F(GameCenterTest, SignInWhenAuthenticatedAnswersAtOnceAndLaterHandlerStoresThePhoto) {
     GameKit::GameKitTestCenter& center = Center();
     {
         std::lock_guard<std::mutex> lock(center.Lock());
@@ -121,7 +141,7 @@ TEST_F(GameCenterTest, DISABLED_SignInWhenAuthenticatedAnswersAtOnceAndLaterHand
     SetGameCenterShellHooks({});
 }
 
-TEST_F(GameCenterTest, DISABLED_FriendsListFinishesAfterItsLastPhotoInArrivalOrder) {
+TEST_F(GameCenterTest, FriendsListFinishesAfterItsLastPhotoInArrivalOrder) {
     GameKit::GameKitTestCenter& center = Center();
     {
         std::lock_guard<std::mutex> lock(center.Lock());
@@ -150,7 +170,7 @@ TEST_F(GameCenterTest, DISABLED_FriendsListFinishesAfterItsLastPhotoInArrivalOrd
     EXPECT_EQ(Platform::localUser->friends, Platform::friends);
 }
 
-TEST_F(GameCenterTest, DISABLED_ProgressReportsNeverLowerTheCachedProgress) {
+TEST_F(GameCenterTest, ProgressReportsNeverLowerTheCachedProgress) {
     GameKit::GameKitTestCenter& center = Center();
     {
         std::lock_guard<std::mutex> lock(center.Lock());
@@ -196,7 +216,7 @@ TEST_F(GameCenterTest, ScoreRecordsKeepAllSixtyFourBits) {
     EXPECT_EQ(minusOne.ToScore()->value, -1);
 }
 
-TEST_F(GameCenterTest, DISABLED_LeaderboardsAskTheirRangesAndDisposeOnce) {
+TEST_F(GameCenterTest, LeaderboardsAskTheirRangesAndDisposeOnce) {
     GameKit::GameKitTestCenter& center = Center();
     {
         std::lock_guard<std::mutex> lock(center.Lock());
@@ -225,6 +245,156 @@ TEST_F(GameCenterTest, DISABLED_LeaderboardsAskTheirRangesAndDisposeOnce) {
     EXPECT_FALSE(load->Loading());
     load->Dispose();
     EXPECT_EQ(load->m_InternalLeaderboard, nullptr);
+}
+
+TEST_F(GameCenterTest, QueueDeliversOneEntryPerFrameInOrderAndSurvivesScriptErrors) {
+    Platform::progressCallback = Heard("progress");
+    Platform::scoreCallback =
+        Platform::BoolCallback::New([](bool) { ScriptThrow<System::InvalidOperationException>("boom"); });
+    Platform::resetCallback = Heard("reset");
+    QueueGameCenterCallback("ProgressCallbackWrapper", 1);
+    QueueGameCenterCallback("ScoreCallbackWrapper", 1);
+    QueueGameCenterCallback("TriggerResetAchievementCallback", 0);
+    DrainGameCenterCallbacks();
+    EXPECT_EQ(gHeard, std::vector<std::string>{"progress=1"});
+    {
+        TestSupport::LogCapture capture;
+        DrainGameCenterCallbacks();
+        EXPECT_TRUE(capture.Has("boom"));
+    }
+    EXPECT_EQ(GetGameCenterQueueLength(), 1u);
+    DrainGameCenterCallbacks();
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"progress=1", "reset=0"}));
+}
+
+TEST_F(GameCenterTest, SignInAnswersRefreshTheLocalUserEvenBeforeAnythingReadIt) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+        center.setup.playerID = "G:7";
+    }
+    ASSERT_EQ(Platform::localUser, nullptr);
+    Platform::authenticateCallback = Heard("signin");
+    Platform::AuthenticateCallbackWrapper(1);
+    EXPECT_EQ(gHeard, std::vector<std::string>{"signin=1"});
+    ASSERT_NE(Platform::localUser, nullptr);
+    EXPECT_EQ(System::String::ToUtf8(Platform::localUser->id), "G:7");
+    // A further answer finds the callback cleared and only refreshes the user.
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.playerID = "G:8";
+    }
+    Platform::AuthenticateCallbackWrapper(1);
+    EXPECT_EQ(gHeard.size(), 1u);
+    EXPECT_EQ(System::String::ToUtf8(Platform::localUser->id), "G:8");
+}
+
+TEST_F(GameCenterTest, FriendArraysAreKeptUntilReplacedElementByElement) {
+    Platform::friendsCallback = Heard("friends");
+    Platform::ClearFriends(2);
+    GcUserProfileData first{System::String::NewUtf8("Ann"), System::String::NewUtf8("1"), 1, nullptr};
+    GcUserProfileData second{System::String::NewUtf8("Bob"), System::String::NewUtf8("2"), 0, nullptr};
+    Platform::SetFriends(first, 0);
+    Platform::SetFriends(second, 1);
+    UserProfile* old = Platform::friends->Data()[1];
+    Platform::ClearFriends(2);
+    EXPECT_EQ(Platform::friends->Data()[1], old);
+    Platform::SetFriends(first, 1);
+    EXPECT_EQ(System::String::ToUtf8(Platform::friends->Data()[1]->userName), "Ann");
+    EXPECT_TRUE(Platform::friends->Data()[0]->isFriend);
+    {
+        TestSupport::LogCapture capture;
+        Platform::SetFriends(first, 2); // outside: logged, nothing changed
+    }
+    Platform::TriggerFriendsCallbackWrapper(0);
+    EXPECT_EQ(gHeard, std::vector<std::string>{"friends=0"});
+    EXPECT_EQ(Platform::localUser->friends, Platform::friends);
+}
+
+TEST_F(GameCenterTest, EmptyListsFinishWithoutPhotosAndTwoListsFinishOnTheirOwnPhotos) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+        center.setup.holdPhotos = true;
+        for (const char* id : {"a", "b", "c"}) {
+            center.setup.players[id] =
+                GameKit::TestPlayer{std::make_shared<GameKit::GKPlayer>(GameKit::GKPlayer{id, id, false}), {}};
+        }
+        center.setup.friendIDs = {"a"};
+    }
+    Platform::get_localUser();
+    // An empty users list queues its trigger and clears nothing.
+    Platform::users = System::ArrayOf<UserProfile*>::New(1);
+    System::ArrayOf<UserProfile*>* kept = Platform::users;
+    Platform::LoadUsers(
+        System::ArrayOf<System::String*>::New(0),
+        Platform::UsersCallback::New([](System::ArrayOf<UserProfile*>*) { gHeard.push_back("users"); }));
+    EXPECT_EQ(Platform::users, kept);
+    DrainAll();
+    EXPECT_EQ(gHeard, std::vector<std::string>{"users"});
+
+    // A friends list of one and a users list of two load at once.
+    Platform::LoadFriends(nullptr, Heard("friends"));
+    auto* ids = System::ArrayOf<System::String*>::New(2);
+    ids->Data()[0] = System::String::NewUtf8("b");
+    ids->Data()[1] = System::String::NewUtf8("a");
+    Platform::LoadUsers(ids, Platform::UsersCallback::New([](System::ArrayOf<UserProfile*>* list) {
+                            gHeard.push_back("users:" + std::to_string(System::Array::GetLength(list)));
+                        }));
+    center.WaitIdle();
+    center.WaitIdle();
+    ASSERT_EQ(center.HeldPhotos().size(), 3u);
+    EXPECT_TRUE(Platform::users->Data()[1]->isFriend);
+    EXPECT_FALSE(Platform::users->Data()[0]->isFriend);
+    center.ReleasePhoto("b");
+    center.WaitIdle();
+    EXPECT_EQ(GetGameCenterQueueLength(), 0u);
+    center.ReleasePhoto("a"); // the friends list's only photo (asked first)
+    center.WaitIdle();
+    DrainAll();
+    EXPECT_EQ(gHeard.back(), "friends=1");
+    center.ReleasePhoto("a");
+    center.WaitIdle();
+    DrainAll();
+    EXPECT_EQ(gHeard.back(), "users:2");
+}
+
+TEST_F(GameCenterTest, DescriptionsFinishAfterTheirLastImageEvenWhenImagesFail) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+    }
+    Platform::get_localUser();
+    int32_t lengths[2] = {-1, -1};
+    static int32_t* sLengths = lengths;
+    static int sCall = 0;
+    sCall = 0;
+    auto* callback = Platform::DescriptionsCallback::New([](System::ArrayOf<AchievementDescription*>* list) {
+        sLengths[sCall++] = static_cast<int32_t>(System::Array::GetLength(list));
+    });
+    Platform::LoadAchievementDescriptions(callback);
+    center.WaitIdle();
+    DrainAll();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        for (const char* id : {"x", "y"}) {
+            auto description = std::make_shared<GameKit::GKAchievementDescription>();
+            description->identifier = id;
+            description->title = std::string("T") + id;
+            description->maximumPoints = 5;
+            center.setup.descriptions.push_back(description);
+        }
+    }
+    Platform::LoadAchievementDescriptions(callback);
+    center.WaitIdle();
+    DrainAll();
+    EXPECT_EQ(lengths[0], 0);
+    EXPECT_EQ(lengths[1], 2);
+    EXPECT_EQ(System::String::ToUtf8(Platform::descriptionCache->Data()[1]->title), "Ty");
+    EXPECT_EQ(Platform::descriptionCache->Data()[1]->image, nullptr);
 }
 
 } // namespace
