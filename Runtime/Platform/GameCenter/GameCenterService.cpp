@@ -6,7 +6,6 @@
 #include "Runtime/Graphics/Texture/ImageLoading.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/Object.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
@@ -283,12 +282,6 @@ void SetPlayerFocus(bool focus) {
     } else {
         NotifyApplicationFocus(focus);
     }
-}
-
-void InstallGameCenterFrameHook() {
-    PlatformShellHooks hooks = GetPlatformShellHooks();
-    hooks.deliverQueuedPlatformScriptCall = &DrainGameCenterCallbacks;
-    SetPlatformShellHooks(hooks);
 }
 
 void ResetGameCenterServiceForTests() {

@@ -92,8 +92,5 @@ void SetGameCenterShellHooks(const GameCenterShellHooks& hooks);
 GameKit::GameKitViewHost* DirevGetRootViewController();
 void SetPlayerFocus(bool focus);
 
-// Installs DrainGameCenterCallbacks as the player loop's queued platform script call.
-void InstallGameCenterFrameHook();
-
 // Forgets the loader's attempt, the state, the queue and every cache (for tests only).
 void ResetGameCenterServiceForTests();
