@@ -36,7 +36,7 @@ void GameKitTestCenter::Post(std::function<void()> work) {
 void GameKitTestCenter::Run() {
     std::unique_lock<std::mutex> lock(m_QueueMutex);
     for (;;) {
-        m_QueueChanged.wait(lock, [this] { return m_Stopping || !m_Queue.empty(); });
+        m_QueueChanged.wait(lock, [this] { return m_Stopping || (!m_Paused && !m_Queue.empty()); });
         if (m_Queue.empty()) {
             return;
         }
@@ -49,6 +49,19 @@ void GameKitTestCenter::Run() {
         m_Running = false;
         m_QueueChanged.notify_all();
     }
+}
+
+void GameKitTestCenter::PauseWorker() {
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    m_Paused = true;
+}
+
+void GameKitTestCenter::ResumeWorker() {
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Paused = false;
+    }
+    m_QueueChanged.notify_all();
 }
 
 void GameKitTestCenter::WaitIdle() {

@@ -98,6 +98,9 @@ public:
     void ReleasePhoto(const std::string& playerID);
     // Waits until the worker has run everything posted so far.
     void WaitIdle();
+    // While paused the worker runs nothing; what is posted waits.
+    void PauseWorker();
+    void ResumeWorker();
 
     // --- GameKitFramework.
     bool HasClass(const char* name) const override;
@@ -134,6 +137,7 @@ private:
     std::deque<std::function<void()>> m_Queue;
     bool m_Running = false; // an item is being run
     bool m_Stopping = false;
+    bool m_Paused = false;
     std::thread m_Worker;
 };
 

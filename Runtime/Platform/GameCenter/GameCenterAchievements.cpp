@@ -65,13 +65,15 @@ void CallOwner(GcLeaderboard* owner, const char* method, ScriptingArguments& arg
 
 } // namespace
 
-// The native half of one script GcLeaderboard's score load.
-struct GcLeaderboardNative {
+// The native half of one script GcLeaderboard's score load. A lookup completion may still arrive after
+// Dispose: it shares the leaderboard slot and finds it closed.
+struct GcLeaderboardSlot {
+    std::mutex mutex;
+    bool open = true;
     GameKit::GKLeaderboardRef leaderboard;
-    // The script owner, kept alive by the script side's list of leaderboards; held weakly here.
-    ScriptGCHandle owner = 0;
-    // Cleared by Dispose, so a late lookup completion does nothing.
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+};
+struct GcLeaderboardNative {
+    std::shared_ptr<GcLeaderboardSlot> slot = std::make_shared<GcLeaderboardSlot>();
 };
 
 class AchievementWrapper;
@@ -182,7 +184,7 @@ public:
 
 void AchievementWrapper::loadAchievementDescriptions() {
     GameKit::GameKitFramework* kit = GetGameKit();
-    if (kit == nullptr) {
+    if (!GetGKAchievementDescriptionClass()) {
         return;
     }
     kit->LoadAchievementDescriptions(
@@ -237,7 +239,7 @@ void AchievementWrapper::loadAchievementDescriptions() {
 
 void AchievementWrapper::loadAchievements() {
     GameKit::GameKitFramework* kit = GetGameKit();
-    if (kit == nullptr) {
+    if (!GetGKAchievementClass()) {
         return;
     }
     kit->LoadAchievements([](std::optional<std::vector<GameKit::GKAchievementRef>> list, GameKit::GKErrorRef error) {
@@ -287,7 +289,7 @@ void AchievementWrapper::reportProgress(double progress, const std::string& iden
         return;
     }
     GameKit::GameKitFramework* kit = GetGameKit();
-    if (kit == nullptr) {
+    if (!GetGKAchievementClass()) {
         return;
     }
     kit->LoadAchievements(
@@ -436,7 +438,7 @@ void Internal_ReportProgress(System::String* id, double progress) {
 
 void Internal_ResetAllAchievements() {
     GetGameCenterState();
-    if (GameKit::GameKitFramework* kit = GetGameKit()) {
+    if (GameKit::GameKitFramework* kit = GetGameKit(); GetGKAchievementClass()) {
         kit->ResetAchievements([](GameKit::GKErrorRef error) {
             if (error == nullptr) {
                 // A reset progress starts again from nothing: the cache forgets what it held.
@@ -457,7 +459,7 @@ void Internal_ShowDefaultAchievementBanner(ScriptBool value) {
 void Internal_ReportScore(int64_t score, System::String* category) {
     GetGameCenterState();
     GameKit::GameKitFramework* kit = GetGameKit();
-    if (kit == nullptr) {
+    if (!GetGKScoreClass()) {
         return;
     }
     auto made = std::make_shared<GameKit::GKScore>();
@@ -470,7 +472,7 @@ void Internal_ReportScore(int64_t score, System::String* category) {
 
 void Internal_LoadScores(System::String* category) {
     GetGameCenterState();
-    if (GetGameKit() == nullptr) {
+    if (!GetGKLeaderboardClass()) {
         return;
     }
     auto leaderboard = std::make_shared<GameKit::GKLeaderboard>();
@@ -518,31 +520,31 @@ void Internal_ShowSpecificLeaderboardUI(System::String* leaderboardID, int32_t t
 void GcLeaderboard_Internal_LoadScores(GcLeaderboard* self, System::String* category, int32_t from, int32_t count,
                                        int32_t playerScope, int32_t timeScope) {
     GcLeaderboardNative* record = NewNativeRecord(ScriptNullCheck(self));
-    if (GetGameKit() == nullptr) {
+    if (!GetGKLeaderboardClass()) {
         return;
     }
-    record->leaderboard = std::make_shared<GameKit::GKLeaderboard>();
-    Configure(*record->leaderboard, GameCenterArgument(category), timeScope, playerScope, from, count);
-    LoadScores(record->leaderboard, ScriptGCHandleNewWeak(self));
+    auto leaderboard = std::make_shared<GameKit::GKLeaderboard>();
+    Configure(*leaderboard, GameCenterArgument(category), timeScope, playerScope, from, count);
+    {
+        std::lock_guard<std::mutex> lock(record->slot->mutex);
+        record->slot->leaderboard = leaderboard;
+    }
+    LoadScores(leaderboard, ScriptGCHandleNewWeak(self));
 }
 
 void GcLeaderboard_Internal_LoadScoresWithUsers(GcLeaderboard* self, System::String* category, int32_t timeScope,
                                                 Texts* userIDs) {
     GcLeaderboardNative* record = NewNativeRecord(ScriptNullCheck(self));
     GameKit::GameKitFramework* kit = GetGameKit();
-    if (kit == nullptr) {
+    if (!GetGKPlayerClass() || !GetGKLeaderboardClass()) {
         return;
     }
     std::vector<std::string> ids = GameCenterIdentifiers(userIDs);
     const std::string identifier = GameCenterArgument(category);
     ScriptGCHandle owner = ScriptGCHandleNewWeak(self);
-    std::shared_ptr<std::atomic<bool>> alive = record->alive;
+    std::shared_ptr<GcLeaderboardSlot> slot = record->slot;
     kit->LoadPlayersForIdentifiers(
-        ids, [record, alive, owner, identifier, timeScope](GameKit::GKPlayerList players, GameKit::GKErrorRef error) {
-            if (!alive->load()) {
-                ScriptGCHandleFree(owner);
-                return;
-            }
+        ids, [slot, owner, identifier, timeScope](GameKit::GKPlayerList players, GameKit::GKErrorRef error) {
             auto leaderboard = std::make_shared<GameKit::GKLeaderboard>();
             if (error != nullptr) {
                 Log("Failed to init leaderboard with player ids " + Describe(error) + "\n");
@@ -553,14 +555,25 @@ void GcLeaderboard_Internal_LoadScoresWithUsers(GcLeaderboard* self, System::Str
                 }
             }
             Configure(*leaderboard, identifier, timeScope, 0, 1, 10);
-            record->leaderboard = leaderboard;
+            {
+                std::lock_guard<std::mutex> lock(slot->mutex);
+                if (!slot->open) {
+                    ScriptGCHandleFree(owner);
+                    return;
+                }
+                slot->leaderboard = leaderboard;
+            }
             LoadScores(leaderboard, owner);
         });
 }
 
 ScriptBool GcLeaderboard_Loading(GcLeaderboard* self) {
     auto* record = static_cast<GcLeaderboardNative*>(ScriptNullCheck(self)->m_InternalLeaderboard);
-    return ToScriptBool(record != nullptr && record->leaderboard != nullptr && record->leaderboard->isLoading);
+    if (record == nullptr) {
+        return kScriptFalse;
+    }
+    std::lock_guard<std::mutex> lock(record->slot->mutex);
+    return ToScriptBool(record->slot->leaderboard != nullptr && record->slot->leaderboard->isLoading);
 }
 
 void GcLeaderboard_Dispose(GcLeaderboard* self) {
@@ -568,7 +581,11 @@ void GcLeaderboard_Dispose(GcLeaderboard* self) {
     if (record == nullptr) {
         return;
     }
-    record->alive->store(false);
+    {
+        std::lock_guard<std::mutex> lock(record->slot->mutex);
+        record->slot->open = false;
+        record->slot->leaderboard.reset();
+    }
     self->m_InternalLeaderboard = nullptr;
     delete record;
 }

@@ -158,9 +158,17 @@ TEST_F(GameCenterTest, FriendsListFinishesAfterItsLastPhotoInArrivalOrder) {
     ASSERT_EQ(center.HeldPhotos().size(), 3u);
     ASSERT_EQ(Platform::friends->GetLength(), 3u);
     EXPECT_EQ(System::String::ToUtf8(Platform::friends->Data()[1]->id), "b");
+    System::Object* blank[3];
+    for (int i = 0; i < 3; ++i) {
+        blank[i] = Platform::friends->Data()[i]->image;
+    }
     center.ReleasePhoto("c");
+    center.WaitIdle();
+    EXPECT_NE(Platform::friends->Data()[2]->image, blank[2]);
+    EXPECT_EQ(Platform::friends->Data()[0]->image, blank[0]);
     center.ReleasePhoto("a");
     center.WaitIdle();
+    EXPECT_NE(Platform::friends->Data()[0]->image, blank[0]);
     EXPECT_EQ(GetGameCenterQueueLength(), 0u);
     center.ReleasePhoto("b");
     center.WaitIdle();
@@ -395,6 +403,82 @@ TEST_F(GameCenterTest, DescriptionsFinishAfterTheirLastImageEvenWhenImagesFail) 
     EXPECT_EQ(lengths[1], 2);
     EXPECT_EQ(System::String::ToUtf8(Platform::descriptionCache->Data()[1]->title), "Ty");
     EXPECT_EQ(Platform::descriptionCache->Data()[1]->image, nullptr);
+}
+
+TEST_F(GameCenterTest, EmptyAndFailedFriendsLoadsFinishWithoutPhotos) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+    }
+    Platform::friends = System::ArrayOf<UserProfile*>::New(2);
+    Platform::LoadFriends(nullptr, Heard("friends"));
+    center.WaitIdle();
+    EXPECT_EQ(System::Array::GetLength(Platform::friends), 0u);
+    EXPECT_EQ(center.record.photoRequests, 0);
+    DrainAll();
+    EXPECT_EQ(gHeard, std::vector<std::string>{"friends=1"});
+
+    // A failed load keeps the array and answers false.
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.friendsError = std::make_shared<GameKit::GKError>(GameKit::GKError{"offline"});
+    }
+    System::ArrayOf<UserProfile*>* kept = Platform::friends;
+    Platform::LoadFriends(nullptr, Heard("friends"));
+    center.WaitIdle();
+    DrainAll();
+    EXPECT_EQ(gHeard.back(), "friends=0");
+    EXPECT_EQ(Platform::friends, kept);
+}
+
+TEST_F(GameCenterTest, ViewsPresentOnTheRootAndGiveFocusBackWhenFinished) {
+    GameKit::GameKitTestCenter& center = Center();
+    static GameKit::RecordingViewHost* sHost = nullptr;
+    static std::vector<bool>* sFocus = nullptr;
+    GameKit::RecordingViewHost host;
+    std::vector<bool> focus;
+    sHost = &host;
+    sFocus = &focus;
+    SetGameCenterShellHooks(
+        {[]() -> GameKit::GameKitViewHost* { return sHost; }, [](bool value) { sFocus->push_back(value); }});
+    Platform::ShowAchievementsUI();
+    Platform::ShowLeaderboardUI(System::String::NewUtf8("board"), 1);
+    ASSERT_EQ(host.presented.size(), 2u);
+    EXPECT_EQ(host.presented[0]->viewState, 1);
+    EXPECT_EQ(host.presented[1]->viewState, 0);
+    EXPECT_TRUE(host.presentedAnimated);
+    EXPECT_EQ(focus, (std::vector<bool>{false, false}));
+    host.presented[0]->gameCenterDelegate->gameCenterViewControllerDidFinish(host.presented[0]);
+    ASSERT_EQ(host.dismissed.size(), 1u);
+    EXPECT_EQ(host.dismissed[0], host.presented[0]);
+    EXPECT_EQ(focus.back(), true);
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.missingViewControllerClass = true;
+    }
+    ResetGameCenterServiceForTests(); // the next load sees the class missing
+    Platform::ShowAchievementsUI();
+    EXPECT_EQ(host.presented.size(), 2u);
+    SetGameCenterShellHooks({});
+}
+
+TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsPlayerLookupLoadsNothing) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+    }
+    auto* board = new GcLeaderboard(Platform::CreateLeaderboard());
+    auto* ids = System::ArrayOf<System::String*>::New(1);
+    ids->Data()[0] = System::String::NewUtf8("a");
+    center.PauseWorker(); // the lookup answers after the dispose
+    board->Internal_LoadScoresWithUsers(System::String::NewUtf8("b"), 2, ids);
+    board->Dispose();
+    center.ResumeWorker();
+    center.WaitIdle();
+    EXPECT_TRUE(center.record.leaderboards.empty());
+    EXPECT_FALSE(board->Loading());
 }
 
 } // namespace
