@@ -10,6 +10,8 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,108 @@ TEST_F(ScriptValueObjectsTest, CurvesAndGradientsGoThroughTheirOwnTransfersInEve
     EXPECT_EQ(kept->offset, nullptr);
     EXPECT_EQ(kept->style, nullptr);
     EXPECT_EQ(kept->curves, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged stored data of classes with references, value objects and nested-class arrays: a stored tree
+// or bytes changed at random, read tolerantly and byte-swapped. Every read ends with errors and defaults,
+// and nothing it makes is larger than the bytes could describe.
+TEST_F(ScriptValueObjectsTest, DamagedTreesAndBytesGiveErrorsAndDefaultsWithinTheirSize) {
+    auto* values = New<ValueObjects>();
+    values->offset = NewConstructed<OffsetScript>();
+    values->curve = NewConstructed<CurveScript>();
+    values->curve->Record().AddKey(AnimationCurve::Keyframe(1.0f, 2.0f));
+    values->style = NewStyle(SampleStyle());
+    values->offsets = MakeArray<OffsetScript*>({values->offset, nullptr});
+    values->curves = MakeArray<CurveScript*>({values->curve});
+    values->styles = MakeArray<StyleScript*>({nullptr, values->style});
+    auto* shapes = New<Shapes>();
+    shapes->items = MakeList<Entry*>({New<Entry>(), New<Entry>(), New<Entry>()});
+    shapes->transforms = MakeArray<TransformScript*>({nullptr, nullptr});
+    auto* outer = New<Outer>();
+    outer->inners = MakeArray<Inner*>({New<Inner>(), New<Inner>()});
+    At<Inner*>(outer->inners, 0)->name = System::String::NewUtf8("name");
+    outer->pairs = System::Array::New(ScriptClassOfValue<Pair>(), 2);
+    outer->targets = MakeArray<Target*>({nullptr});
+    struct Sample {
+        TypeTree tree;
+        dynamic_array<uint8_t> bytes;
+    };
+    const Sample samples[] = {
+        {TreeOf(values), Written(values)}, {TreeOf(shapes), Written(shapes)}, {TreeOf(outer), Written(outer)}};
+    auto within = [](System::Array* array, size_t bound) { return System::Array::GetLength(array) <= bound; };
+
+    std::mt19937 random(4321);
+    for (int round = 0; round < 10000; ++round) {
+        const Sample& sample = samples[round % 3];
+        TypeTree tree = sample.tree;
+        dynamic_array<uint8_t> bytes = sample.bytes;
+        switch (random() % 5) {
+            case 0: // a damaged count, length or identifier
+                if (bytes.size() >= 4) {
+                    size_t at = (random() % (bytes.size() / 4)) * 4;
+                    uint32_t value = random() % 2 == 0 ? static_cast<uint32_t>(random()) : 0x7FFFFFF0u + random() % 32;
+                    std::memcpy(bytes.data() + at, &value, 4);
+                }
+                break;
+            case 1: // truncated
+                bytes.resize_uninitialized(random() % (bytes.size() + 1));
+                break;
+            case 2: // any byte
+                bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+                break;
+            default: { // a stored node's size, array mark or alignment marks
+                TypeTreeNode& node = tree.NodeAt(1 + random() % (tree.NodeCount() - 1));
+                switch (random() % 3) {
+                    case 0:
+                        node.byteSize = static_cast<int32_t>(random() % 64) - 2;
+                        break;
+                    case 1:
+                        node.isArray ^= 1;
+                        break;
+                    default:
+                        node.metaFlags ^= random() % 2 == 0 ? MetaFlags::AlignAfter : MetaFlags::ChildAligned;
+                        break;
+                }
+                break;
+            }
+        }
+        bool swapped = (round / 3) % 2 == 0;
+        size_t bound = bytes.size();
+        auto read = [&](auto* copy) {
+            if (swapped) {
+                ReadSwappedInto(copy, bytes);
+            } else {
+                ReadTolerantInto(copy, tree, bytes, (round & 4) != 0 ? uint32_t(TransferFlags::SwapByteOrder) : 0u);
+            }
+        };
+        if (round % 3 == 0) {
+            auto* copy = New<ValueObjects>();
+            read(copy);
+            EXPECT_TRUE(within(copy->offsets, bound) && within(copy->curves, bound) && within(copy->styles, bound));
+            if (copy->curve != nullptr) {
+                EXPECT_LE(static_cast<size_t>(copy->curve->Record().GetKeyCount()), bound);
+            }
+        } else if (round % 3 == 1) {
+            auto* copy = New<Shapes>();
+            read(copy);
+            EXPECT_TRUE(within(copy->transforms, bound));
+            if (copy->items != nullptr) {
+                EXPECT_TRUE(within(ListItems(copy->items), bound));
+                EXPECT_LE(static_cast<size_t>(copy->items->m_Size), System::Array::GetLength(ListItems(copy->items)));
+            }
+        } else {
+            auto* copy = New<Outer>();
+            read(copy);
+            EXPECT_TRUE(within(copy->inners, bound) && within(copy->pairs, bound) && within(copy->targets, bound));
+        }
+        if (HasFailure()) {
+            FAIL() << "round " << round;
+        }
+    }
 }
 
 } // namespace
