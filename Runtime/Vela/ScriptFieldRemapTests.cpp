@@ -127,6 +127,26 @@ TEST_F(ScriptFieldRemapTest, EveryReferenceIsVisitedUnderItsFieldsFlagsAndRewrit
     EXPECT_EQ(empty->inner, nullptr) << "a nested class without references is not visited";
 }
 
+// A wrapper replaced by a new instance of its component keeps its identifier but no longer stands for
+// the object: even an unchanged identifier gives the object's current script object.
+TEST_F(ScriptFieldRemapTest, AReplacedWrapperGivesWayToTheObjectsCurrentScriptObject) {
+    VelaBehaviour& behaviour = AddTargetComponent(Empty::StaticClass());
+    auto* replaced = static_cast<Target*>(behaviour.GetInstance());
+    behaviour.RebindScript(Empty::StaticClass(), nullptr);
+    auto* current = static_cast<Target*>(behaviour.GetInstance());
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current, replaced);
+    for (bool writeBack : {false, true}) {
+        auto* link = New<Link>();
+        link->target = replaced;
+        MappingFunctor functor;
+        Remap(link, functor, writeBack);
+        ASSERT_EQ(functor.visits.size(), 1u);
+        EXPECT_EQ(functor.visits[0].first, behaviour.GetInstanceID());
+        EXPECT_EQ(link->target, current) << "write-back " << writeBack;
+    }
+}
+
 TEST_F(ScriptFieldRemapTest, AfterDeserializeRunsOnlyWhenTheRemapperWritesBack) {
     auto* receiver = New<Receiver>();
     MappingFunctor functor;

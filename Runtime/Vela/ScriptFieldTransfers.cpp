@@ -501,11 +501,18 @@ void TypeTreeNestedClassArray(const SerializationCommandData& data, CommandExecu
 // ---- the remapper
 
 // The field is stored in every case: without write-back it gets the object of the same identifier.
+// A wrapper still bound to its object (unregistering and rebinding clear the native pointer) is
+// already the script object of its identifier, so an unchanged identifier keeps it without a lookup.
 void RemapScriptObjectReference(const SerializationCommandData& data, CommandExecutionContext& context) {
     ReferenceRemapper& remapper = context.Transfer<ReferenceRemapper>();
     System::Object*& field = FieldAt<System::Object*>(context, data);
-    int32_t instanceID = ScriptingObjectGetInstanceID(field);
+    const int32_t original = ScriptingObjectGetInstanceID(field);
+    int32_t instanceID = original;
     RemapReference(remapper, instanceID, data.metaFlags);
+    if (instanceID != 0 && instanceID == original && ScriptingWrapperCachedPtr(field) != nullptr &&
+        (data.fieldClass == nullptr || field->GetClass()->IsSubclassOf(data.fieldClass))) {
+        return;
+    }
     field = ScriptObjectForInstanceID(instanceID, data.fieldClass, remapper.GetFlags());
 }
 
