@@ -659,6 +659,8 @@ void WriteProceduralCacheSeeds() {
     Bytes longer = encoded(4, 4, 0, 1, 24);
     longer.push_back(0);
     Save("ProceduralCache", "one-byte-too-many.cache", longer);
+}
+
 // ---- script fields
 
 template <class T>
