@@ -19,6 +19,7 @@
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Tests/Support/ImageFiles.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/ScriptFieldFuzzWorld.h"
 #include "Tools/Fuzz/TextureFuzzWorld.h"
 
 #include <cstdio>
@@ -660,6 +661,76 @@ void WriteProceduralCacheSeeds() {
     Save("ProceduralCache", "one-byte-too-many.cache", longer);
 }
 
+// ---- script fields
+
+template <class T>
+System::Array* ScriptArray(std::initializer_list<T> values) {
+    System::Array* array = System::Array::New(ScriptClassOfValue<T>(), static_cast<int64_t>(values.size()));
+    size_t i = 0;
+    for (const T& value : values) {
+        *static_cast<T*>(array->GetElementAddress(i++)) = value;
+    }
+    return array;
+}
+
+template <class T>
+T* Constructed() {
+    return static_cast<T*>(NewConstructedScriptObject(T::StaticClass()));
+}
+
+void WriteScriptFieldSeeds() {
+    using namespace ScriptFieldFuzz;
+    StartScriptFieldFuzzWorld();
+    Root* root = NewRoot();
+    root->offset = Constructed<OffsetObject>();
+    *static_cast<RectOffset*>(root->offset->m_Ptr) = {1, 2, 3, 4};
+    root->curve = Constructed<CurveObject>();
+    static_cast<AnimationCurve*>(root->curve->m_Ptr)->AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+    static_cast<AnimationCurve*>(root->curve->m_Ptr)->AddKey(AnimationCurve::Keyframe(1.0f, 2.0f));
+    root->gradient = Constructed<GradientObject>();
+    root->style = Constructed<StyleObject>();
+    static_cast<GUIStyle*>(root->style->m_Ptr)->m_Name = "button";
+    root->offsets = ScriptArray<OffsetObject*>({root->offset, nullptr});
+    root->curves = ScriptArray<CurveObject*>({root->curve});
+    root->gradients = ScriptArray<GradientObject*>({nullptr, root->gradient});
+    root->styles = ScriptArray<StyleObject*>({root->style, nullptr});
+    root->targets = ScriptArray<EngineObject*>({nullptr, nullptr, nullptr});
+    auto* entry = Constructed<Entry>();
+    entry->value = 7;
+    entry->name = System::String::NewUtf8("entry");
+    entry->leaves = ScriptArray<Leaf*>({Constructed<Leaf>(), nullptr});
+    root->entry = entry;
+    root->entries = ScriptArray<Entry*>({entry, nullptr, Constructed<Entry>()});
+    root->pairs = ScriptArray<Pair>({{1, 2.0f}, {3, 4.0f}});
+    root->text = System::String::NewUtf8("text");
+
+    RootInstance instance{root};
+    TypeTree tree;
+    BuildTypeTree(instance, tree, "Root", 0);
+    dynamic_array<uint8_t> stream(kMemDefault);
+    if (!WriteToMemory(instance, stream, 0)) {
+        Fail("the stream writer failed on the script field seed");
+    }
+    dynamic_array<uint8_t> blob(kMemDefault);
+    tree.WriteBlob(blob);
+    dynamic_array<uint8_t> bigEndian = stream;
+    size_t position = 0;
+    SwapStored(tree.Root(), bigEndian.data(), position);
+    auto seed = [](uint8_t flags, std::initializer_list<const dynamic_array<uint8_t>*> parts) {
+        Bytes bytes{flags};
+        for (const dynamic_array<uint8_t>* part : parts) {
+            bytes.insert(bytes.end(), part->begin(), part->end());
+        }
+        return bytes;
+    };
+    Save("ScriptFieldStream", "tolerant-stored-tree.bin", seed(0, {&blob, &stream}));
+    Save("ScriptFieldStream", "tolerant-stored-tree-big-endian.bin", seed(4, {&blob, &bigEndian}));
+    Save("ScriptFieldStream", "tolerant-class-tree.bin", seed(1, {&stream}));
+    Save("ScriptFieldStream", "swapped.bin", seed(2, {&bigEndian}));
+    Save("ScriptFieldStream", "plain.bin", seed(3, {&stream}));
+    ReleaseRecords();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n");
@@ -668,7 +739,7 @@ int main(int argc, char** argv) {
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
     for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks",
-                               "TextureStream", "ImageLoad", "MeshStream", "ProceduralCache"}) {
+                               "TextureStream", "ImageLoad", "MeshStream", "ProceduralCache", "ScriptFieldStream"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -680,5 +751,6 @@ int main(int argc, char** argv) {
     WriteImageLoadSeeds();
     WriteMeshStreamSeeds();
     WriteProceduralCacheSeeds();
+    WriteScriptFieldSeeds();
     return g_Failed ? 1 : 0;
 }
