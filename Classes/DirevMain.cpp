@@ -9,6 +9,7 @@
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Runtime/Platform/GameCenter/GameCenterService.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -35,6 +36,7 @@ const char kConstantData[] = "vesprin";
 void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
+    hooks.deliverQueuedPlatformScriptCall = &DrainGameCenterCallbacks;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
     hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);

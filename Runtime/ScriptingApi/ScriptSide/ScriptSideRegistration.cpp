@@ -8,6 +8,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineCalledClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/GameCenterPlatform.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
@@ -267,6 +268,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterWebRequestClasses(engine);
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
+        RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         // Last: the events' fields name the attribute and interface classes registered above.
         RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;
