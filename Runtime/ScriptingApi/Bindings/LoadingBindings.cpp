@@ -158,6 +158,9 @@ T* NewOperationObject(::AsyncOperation* operation) {
     return static_cast<T*>(NewOperationObjectOfClass(klass != nullptr ? klass : T::StaticClass(), operation));
 }
 template RododOzavud::AsyncOperation* NewOperationObject(::AsyncOperation*);
+template RododOzavud::ResourceRequest* NewOperationObject(::AsyncOperation*);
+template RododOzavud::AssetBundleCreateRequest* NewOperationObject(::AsyncOperation*);
+template RododOzavud::AssetBundleRequest* NewOperationObject(::AsyncOperation*);
 
 // Resources ------------------------------------------------------------------------------------------------
 
