@@ -10,6 +10,7 @@
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/SceneManager/LoadOperation.h"
+#include "Runtime/SceneManager/LoadingHooks.h"
 #include "Runtime/SceneManager/ResourceManager.h"
 #include "Runtime/ScriptingApi/Bindings/BindingsUtility.h"
 #include "Runtime/Threads/Thread.h"
@@ -128,6 +129,13 @@ void RefuseStreamedSceneBundle(AssetBundle& bundle) {
     }
 }
 
+// Waits until the procedural textures have no builds pending, when that system exists.
+void FinishProceduralBuilds() {
+    if (GetLoadingHooks().proceduralFinishPending != nullptr) {
+        GetLoadingHooks().proceduralFinishPending();
+    }
+}
+
 // Finalisers run on the runtime's finaliser thread; operations are released on the main thread.
 void ReleaseOperation(void* operation) {
     static_cast<::AsyncOperation*>(operation)->Release();
@@ -174,6 +182,7 @@ RododOzavud::Object* Load(System::String* path, System::Type* type) {
             result = MatchingWrapper(LoadEntry(*manager, it->second.GetInstanceID()), type);
         }
     }
+    FinishProceduralBuilds();
     return static_cast<RododOzavud::Object*>(result);
 }
 
@@ -201,6 +210,7 @@ System::Array* LoadAll(System::String* path, System::Type* type) {
             }
         }
     }
+    FinishProceduralBuilds();
     return WrapperArray(found);
 }
 
