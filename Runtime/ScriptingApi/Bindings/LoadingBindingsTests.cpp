@@ -8,6 +8,7 @@
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/SceneManager/LoadOperation.h"
 #include "Runtime/SceneManager/PreloadManager.h"
 #include "Runtime/SceneManager/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -272,6 +273,23 @@ TEST_F(SceneBindingsTest, NamesMatchTheFileOrThePathBelowTheTopFolder) {
     }
     Api::SceneManagement::SceneManager::LoadScene(Text("level1"));
     EXPECT_EQ(Newest()->GetName(), EngineString("level1"));
+}
+
+// A single load also queues the unload of unused assets; only mode 1 is additive.
+TEST_F(SceneBindingsTest, EveryModeButOneLoadsSingle) {
+    auto queuedUnloads = [] {
+        int count = 0;
+        dynamic_array<PreloadManagerOperation*> queued = GetPreloadManager().GetQueuedOperations();
+        queued.push_back(GetPreloadManager().CurrentOperation());
+        for (PreloadManagerOperation* operation : queued) {
+            count += dynamic_cast<UnloadUnusedAssetsOperation*>(operation) != nullptr ? 1 : 0;
+        }
+        return count;
+    };
+    Load("Level1", Api::SceneManagement::Additive);
+    EXPECT_EQ(queuedUnloads(), 0);
+    Load("Level1", static_cast<Api::SceneManagement::LoadSceneMode>(2));
+    EXPECT_EQ(queuedUnloads(), 1);
 }
 
 TEST_F(SceneBindingsTest, UnknownSceneIsReportedAndGivesNull) {
