@@ -91,7 +91,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
-    virtual void SetDeviceValue2(uintptr_t value) { m_DeviceValue2 = value; }
+    // Bits callers OR into every stencil reference they pass to SetStencilState.
+    virtual void SetStencilRefBits(int32_t bits) { m_StencilRefBits = bits; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool enable) = 0;
@@ -239,9 +240,11 @@ public:
     virtual bool HandleInvalidState() { return true; }
     virtual void ReservedHookA() {}
     virtual void FinishRendering() = 0;
-    virtual bool ReservedQueryC() const { return false; }
-    virtual bool ReservedQueryD() const { return false; }
-    virtual void ReservedHookB() {}
+    // CPU fences of a threaded device: a point in its command stream the caller can wait for. A device
+    // without a command stream answers 0 and never waits.
+    virtual uint32_t PushCpuFence() { return 0; }
+    virtual uint32_t PeekNextCpuFence() { return 0; }
+    virtual void WaitForCpuFence(uint32_t /*fence*/) {}
     virtual void ReleaseThreadOwnership() {}
     virtual void AcquireThreadOwnership() {}
     virtual void DrawImmediateShape(int32_t shape, float x, float y, float z, float size);
@@ -329,6 +332,7 @@ public:
 
     // Non-virtual services of the base.
     int32_t GetRenderer() const { return m_Renderer; }
+    int32_t GetDeviceValue() const { return m_DeviceValue; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     DynamicVBO& GetDynamicVBO();
     void ReleaseDynamicVBO();
@@ -356,6 +360,7 @@ public:
     int32_t GetGrabCount() const { return m_GrabCount; }
     void IncrementGrabCount() { ++m_GrabCount; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
     float GetGlobalDepthBiasFactor() const { return m_GlobalDepthBiasFactor; }
     float GetGlobalDepthBiasUnits() const { return m_GlobalDepthBiasUnits; }
@@ -390,7 +395,7 @@ protected:
     VertexBuffer* m_DefaultVertexStreams[2] = {};
     float m_GlobalDepthBiasFactor = 0.0f;
     float m_GlobalDepthBiasUnits = 0.0f;
-    uintptr_t m_DeviceValue2 = 0;
+    int32_t m_StencilRefBits = 0;
     bool m_ProjectionFlipY = false;
     int64_t m_RenderTextureBytes = 0;
     int32_t m_GrabCount = 0;

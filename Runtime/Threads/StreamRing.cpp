@@ -277,3 +277,24 @@ void StreamRing::ReadStreamed(void* destination, uint32_t size, uint32_t alignme
         done += count;
     }
 }
+
+void StreamRing::DiscardPublished() {
+    const uint32_t seen = m_ReaderPublished.value.load(std::memory_order_relaxed);
+    for (;;) {
+        for (int32_t spin = 0; spin < m_SpinCount; ++spin) {
+            const uint32_t published = m_WriterPublished.value.load(std::memory_order_acquire);
+            if (published != seen) {
+                PublishReadTotal(published);
+                return;
+            }
+            CpuYield();
+        }
+        m_ReaderWaiting.store(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (m_WriterPublished.value.load(std::memory_order_acquire) != seen) {
+            WakeReader();
+        }
+        WakeWriter();
+        m_ReaderSemaphore.WaitForSignal();
+    }
+}

@@ -60,6 +60,9 @@ public:
     void WakeWriter();
     // Marks the position a blocking reader may release: everything read so far is finished with.
     void MarkReadFinished() { m_ReadFinished = m_ReadWrapTotal + m_ReadPosition; }
+    // Gives back everything the writer has published, waiting (and blocking) until there is something; for
+    // a reader that can no longer parse the stream.
+    void DiscardPublished();
     // Reads a streamed block into destination (null: skips it). The size word and markers are not checked.
     void ReadStreamed(void* destination, uint32_t size, uint32_t alignment, uint32_t chunkSize);
 
