@@ -127,6 +127,13 @@ public:
     std::thread::id lastThread;
 };
 
+// The 32-bit word at a byte offset of a ring.
+inline uint32_t RingWordAt(const StreamRing& ring, uint32_t offset) {
+    uint32_t word;
+    std::memcpy(&word, ring.Data() + offset, 4);
+    return word;
+}
+
 // A threaded client over a ThreadRecordingDevice made by the worker (renderer slot 30), installed as
 // the current device; or, with MakeStreamOnly, a client without worker whose main ring the test reads.
 class ThreadedDeviceTest : public ShaderTablesTest {

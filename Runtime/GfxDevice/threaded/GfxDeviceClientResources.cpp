@@ -984,14 +984,8 @@ void GfxDeviceClient::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVert
     if (WritesThreadedOnly() && (m_OwnershipDepth == 0 || m_CaptureDepth > 0)) {
         CommandWriter writer = Writer();
         writer.Id(kGfxCmd_DynamicBatchMesh);
-        struct {
-            Matrix4x4f matrix;
-            BatchVertexSource source;
-            uint32_t firstVertex, vertexCount;
-            const uint16_t* indices;
-            uint32_t indexCount;
-            int32_t transformFlags;
-        } payload{matrix, source, firstVertex, vertexCount, indices, indexCount, transformFlags};
+        const ThreadedStream::DynamicBatchMeshPayload payload{matrix,  source,     firstVertex,   vertexCount,
+                                                              indices, indexCount, transformFlags};
         writer.RecordOf(payload, true);
         writer.Submit();
     } else if (m_RealDevice != nullptr) {

@@ -16,12 +16,6 @@ using TestSupport::LogCapture;
 using TestSupport::ThreadedDeviceTest;
 using GfxDeviceClientTest = ThreadedDeviceTest;
 
-uint32_t WordAt(const StreamRing& ring, uint32_t offset) {
-    uint32_t word;
-    std::memcpy(&word, ring.Data() + offset, 4);
-    return word;
-}
-
 Matrix4x4f Translation(float x) {
     Matrix4x4f m;
     m.SetIdentity();
@@ -94,13 +88,13 @@ TEST_F(GfxDeviceClientTest, FrameCommandsCarryWhatTheyShould) {
     // presentation record the payload is 8 bytes, with one 44.
     client.PresentFrame();
     EXPECT_EQ(ring.GetWritePosition() - at, 12u);
-    EXPECT_EQ(WordAt(ring, at), uint32_t(kGfxCmd_PresentFrame));
-    EXPECT_EQ(WordAt(ring, at + 4) & 0xFFu, 1u);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, at), uint32_t(kGfxCmd_PresentFrame));
+    EXPECT_EQ(TestSupport::RingWordAt(ring, at + 4) & 0xFFu, 1u);
     at = ring.GetWritePosition();
     client.PresentFrameToSurface(client.GetBackBufferColorSurface());
     EXPECT_EQ(ring.GetWritePosition() - at, 48u);
-    EXPECT_EQ(WordAt(ring, at + 4) & 0xFFu, 0u);
-    EXPECT_EQ((WordAt(ring, at + 4) >> 8) & 0xFFu, 1u);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, at + 4) & 0xFFu, 0u);
+    EXPECT_EQ((TestSupport::RingWordAt(ring, at + 4) >> 8) & 0xFFu, 1u);
 
     // A texture binding command with no bindings is its 8-byte pair.
     at = ring.GetWritePosition();

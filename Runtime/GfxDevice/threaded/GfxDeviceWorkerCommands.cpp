@@ -393,15 +393,7 @@ void GfxDeviceWorker::Execute(int32_t id, CommandReader& reader) {
             reader.Release();
             break;
         case kGfxCmd_DynamicBatchMesh: {
-            struct Payload {
-                Matrix4x4f matrix;
-                BatchVertexSource source;
-                uint32_t firstVertex, vertexCount;
-                const uint16_t* indices;
-                uint32_t indexCount;
-                int32_t transformFlags;
-            };
-            const Payload& p = InPlace<Payload>(reader, true);
+            const auto& p = InPlace<ThreadedStream::DynamicBatchMeshPayload>(reader, true);
             device.DynamicBatchMesh(p.matrix, p.source, p.firstVertex, p.vertexCount, p.indices, p.indexCount,
                                     p.transformFlags);
             reader.Release();

@@ -21,12 +21,6 @@ struct ChunkPayload {
     DynamicVBOChunk chunk;
 };
 
-uint32_t WordAt(const StreamRing& ring, uint32_t offset) {
-    uint32_t word;
-    std::memcpy(&word, ring.Data() + offset, 4);
-    return word;
-}
-
 } // namespace
 
 TEST_F(ThreadedDynamicVBOTest, AChunkTravelsWithItsVerticesAndIndicesStreamed) {
@@ -45,14 +39,14 @@ TEST_F(ThreadedDynamicVBOTest, AChunkTravelsWithItsVerticesAndIndicesStreamed) {
 
     const uint32_t at = ring.GetWritePosition();
     vbo.ReleaseChunk(chunk, 3, 3);
-    EXPECT_EQ(WordAt(ring, at), uint32_t(kGfxCmd_DynamicVBOChunk));
+    EXPECT_EQ(TestSupport::RingWordAt(ring, at), uint32_t(kGfxCmd_DynamicVBOChunk));
     const uint32_t vertexBlock = ((at + 4 + 7) & ~7u) + uint32_t(sizeof(ChunkPayload));
-    EXPECT_EQ(WordAt(ring, vertexBlock), 36u);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock), 36u);
     EXPECT_EQ(std::memcmp(ring.Data() + vertexBlock + 4, vertices.data(), 36), 0);
-    EXPECT_EQ(WordAt(ring, vertexBlock + 40), StreamRing::kStreamedChunkMarker);
-    EXPECT_EQ(WordAt(ring, vertexBlock + 44), 6u);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock + 40), StreamRing::kStreamedChunkMarker);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock + 44), 6u);
     EXPECT_EQ(std::memcmp(ring.Data() + vertexBlock + 48, indices, 6), 0);
-    EXPECT_EQ(WordAt(ring, vertexBlock + 56), StreamRing::kStreamedChunkMarker);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock + 56), StreamRing::kStreamedChunkMarker);
 
     vbo.DrawChunk(chunk, ChannelAssigns(), 1, nullptr, nullptr, 0);
     Sync();

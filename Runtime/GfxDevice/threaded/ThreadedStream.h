@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/DeviceCommands.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Threads/StreamRing.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -32,6 +34,16 @@ inline BlockEncoding ChooseBlockEncoding(size_t size, bool byReference, uint32_t
     }
     return !listStream && size > halfCapacity ? BlockEncoding::kStreamed : BlockEncoding::kInline;
 }
+
+// The fixed record of one batched mesh (10040): what both sides reserve for it.
+struct DynamicBatchMeshPayload {
+    Matrix4x4f matrix;
+    BatchVertexSource source;
+    uint32_t firstVertex, vertexCount;
+    const uint16_t* indices;
+    uint32_t indexCount;
+    int32_t transformFlags;
+};
 
 } // namespace ThreadedStream
 

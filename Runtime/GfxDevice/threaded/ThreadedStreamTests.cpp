@@ -23,12 +23,6 @@ std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
     return bytes;
 }
 
-uint32_t WordAt(const StreamRing& ring, uint32_t offset) {
-    uint32_t word;
-    std::memcpy(&word, ring.Data() + offset, 4);
-    return word;
-}
-
 Matrix4x4f Numbered(float base) {
     Matrix4x4f m;
     for (int i = 0; i < 16; ++i) {
@@ -61,7 +55,7 @@ TEST_F(ThreadedStreamTest, AReservationThatDoesNotFitBeforeTheEndStartsAgainAtZe
 
     const Matrix4x4f wrapped = Numbered(100), after = Numbered(200);
     client.SetWorldMatrix(wrapped);
-    EXPECT_EQ(WordAt(ring, kRingSize - 8), uint32_t(kGfxCmd_SetWorldMatrix));
+    EXPECT_EQ(TestSupport::RingWordAt(ring, kRingSize - 8), uint32_t(kGfxCmd_SetWorldMatrix));
     EXPECT_EQ(ring.GetWritePosition(), 64u);
     EXPECT_EQ(std::memcmp(ring.Data(), &wrapped, 64), 0);
     client.SetWorldMatrix(after);
@@ -107,9 +101,9 @@ TEST_F(ThreadedStreamTest, BlocksUpToHalfTheRingGoInlineAndLargerOnesAreStreamed
         if (size == kRingSize / 2) {
             EXPECT_EQ(std::memcmp(ring.Data() + at, bytes.data(), size), 0);
         } else {
-            EXPECT_EQ(WordAt(ring, at), size);
+            EXPECT_EQ(TestSupport::RingWordAt(ring, at), size);
             EXPECT_EQ(std::memcmp(ring.Data() + at + 4, bytes.data(), 4096), 0);
-            EXPECT_EQ(WordAt(ring, at + 4 + 4096), StreamRing::kStreamedChunkMarker);
+            EXPECT_EQ(TestSupport::RingWordAt(ring, at + 4 + 4096), StreamRing::kStreamedChunkMarker);
             EXPECT_EQ(std::memcmp(ring.Data() + at + 4104, bytes.data() + 4096, 4096), 0);
         }
         {
@@ -128,7 +122,7 @@ TEST_F(ThreadedStreamTest, AnEmptyStreamedBlockIsItsSizeWordOnly) {
     writer.Streamed(nullptr, 0);
     writer.U32(77);
     EXPECT_EQ(ring.BytesHeld(), 8u);
-    EXPECT_EQ(WordAt(ring, 0), 0u);
+    EXPECT_EQ(TestSupport::RingWordAt(ring, 0), 0u);
 
     dynamic_array<uint8_t> scratch(kMemTempAlloc);
     CommandReader reader(ring, true, scratch);
