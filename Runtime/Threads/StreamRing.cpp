@@ -68,6 +68,7 @@ void StreamRing::Reset() {
     m_ReaderPublished.value.store(0, std::memory_order_seq_cst);
     m_WriterWaiting.store(0);
     m_ReaderWaiting.store(0);
+    m_WriterWantsRead.store(0);
 }
 
 void StreamRing::InitReadOnlyView(const void* data, uint32_t size) {
@@ -124,8 +125,11 @@ void* StreamRing::ReserveWrite(uint32_t size, uint32_t alignment) {
 
 void StreamRing::WaitForSpace(uint32_t end) {
     uint32_t free = FreeForWriter();
+    // A writer that found the ring full waits for a sixteenth of it more than it needs, so the two sides
+    // do not trade one command at a time.
+    const uint32_t wanted = std::min(m_Capacity, end + m_Capacity / 16);
     while (free < end) {
-        for (int32_t spin = 0; spin < m_SpinCount && free < end; ++spin) {
+        for (int32_t spin = 0; spin < m_SpinCount && free < wanted; ++spin) {
             CpuYield();
             free = FreeForWriter();
         }
@@ -137,6 +141,7 @@ void StreamRing::WaitForSpace(uint32_t end) {
         if (m_WriterBlocking != nullptr) {
             m_WriterBlocking(*this, m_CallbackData);
         }
+        m_WriterWantsRead.store(m_WriteWrapTotal + wanted - m_Capacity, std::memory_order_seq_cst);
         m_WriterWaiting.store(1, std::memory_order_seq_cst);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (FreeForWriter() >= end) {
@@ -247,11 +252,21 @@ void StreamRing::PublishReadTotal(uint32_t total) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_ReaderPublished.value.store(total, std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    WakeWriter();
+    // A blocked writer is woken once the room it asked for is there.
+    if (m_WriterWaiting.load(std::memory_order_seq_cst) != 0 &&
+        static_cast<int32_t>(total - m_WriterWantsRead.load(std::memory_order_seq_cst)) >= 0) {
+        WakeWriter();
+    }
 }
 
 void StreamRing::ReleaseRead() {
     m_ReadFinished = m_ReadWrapTotal + m_ReadPosition;
+    // Cross-thread, the read total is handed over in steps of a sixty-fourth of the ring, or at once when
+    // the writer waits; a reader about to block hands over what it finished first.
+    if (m_Mode == kModeCrossThread && m_WriterWaiting.load(std::memory_order_seq_cst) == 0 &&
+        m_ReadFinished - m_ReaderPublished.value.load(std::memory_order_relaxed) < m_Capacity / 64) {
+        return;
+    }
     PublishReadTotal(m_ReadFinished);
 }
 

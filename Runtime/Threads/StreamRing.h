@@ -114,6 +114,7 @@ private:
     int32_t m_SpinCount = kDefaultSpinCount;
     std::atomic<int32_t> m_WriterWaiting{0};
     std::atomic<int32_t> m_ReaderWaiting{0};
+    std::atomic<uint32_t> m_WriterWantsRead{0}; // the read total a blocked writer waits for
     std::atomic<double> m_WriterBlockedSeconds{0.0};
     std::atomic<double> m_ReaderBlockedSeconds{0.0};
     PlatformSemaphore m_WriterSemaphore;
