@@ -39,6 +39,10 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t creationFlags)
 }
 
 GfxDeviceClient::~GfxDeviceClient() {
+    if (m_OwnershipDepth > 0) {
+        m_OwnershipDepth = 1;
+        ReleaseThreadOwnership();
+    }
     DestroyImmediateResources();
     if (m_Threaded && m_RealDevice != nullptr && m_Worker != nullptr) {
         if (IsWorkerBroken()) {
@@ -626,6 +630,10 @@ void GfxDeviceClient::WaitForCpuFence(uint32_t fence) {
         ReportError("CPU fence is invalid or very old!");
         return;
     }
+    if (m_OwnershipDepth > 0) {
+        // The worker ran everything before it gave the device up and waits until it has it back.
+        return;
+    }
     if (IsWorkerBroken()) {
         ReportWorkerStoppedOnce();
         return;
@@ -639,6 +647,9 @@ void GfxDeviceClient::SendOwnershipCommand(DeviceCommand command) {
     CommandWriter writer(m_Queues[0].ring, false);
     writer.Id(command);
     writer.Submit();
+    if (command == kGfxCmd_AcquireThreadOwnership && m_Worker != nullptr) {
+        m_Worker->ReturnOwnership();
+    }
     if ((m_CreationFlags & kGfxCreateDontSetCurrent) == 0) {
         WaitForReply();
     }

@@ -24,6 +24,7 @@ GfxDeviceWorker::GfxDeviceWorker(int32_t listRingCount, StreamRing* mainRing)
     m_PresentSemaphore.Create();
     m_FenceSemaphore.Create();
     m_ReplySemaphore.Create();
+    m_OwnershipSemaphore.Create();
     void* rings = EngineAllocate(sizeof(StreamRing) * size_t(listRingCount), kMemGfxThread, 64, "", __LINE__);
     m_ListRings = static_cast<StreamRing*>(rings);
     for (int32_t i = 0; i < listRingCount; ++i) {
@@ -67,6 +68,7 @@ GfxDeviceWorker::~GfxDeviceWorker() {
     m_PresentSemaphore.Destroy();
     m_FenceSemaphore.Destroy();
     m_ReplySemaphore.Destroy();
+    m_OwnershipSemaphore.Destroy();
 }
 
 GfxDevice* GfxDeviceWorker::StartThread(int32_t renderer, bool ownThread, bool passThrough) {

@@ -45,6 +45,8 @@ public:
     void WaitForReply() { m_ReplySemaphore.WaitForSignal(); }
     void WaitForPresent() { m_PresentSemaphore.WaitForSignal(); }
     void WaitForCpuFence(uint32_t fence);
+    // The client hands the device back after taking it (the worker waits for this).
+    void ReturnOwnership() { m_OwnershipSemaphore.Signal(); }
     void CopyStatsSnapshot(GfxDeviceStats& destination);
 
     bool IsBroken() const { return m_Broken.load(std::memory_order_acquire); }
@@ -70,6 +72,7 @@ private:
     PlatformSemaphore m_PresentSemaphore;
     PlatformSemaphore m_FenceSemaphore;
     PlatformSemaphore m_ReplySemaphore;
+    PlatformSemaphore m_OwnershipSemaphore;
     Mutex m_StatsLock;
     GfxDeviceStats m_StatsSnapshot;
     GfxDevice* m_RealDevice = nullptr;

@@ -659,8 +659,14 @@ void GfxDeviceWorker::Execute(int32_t id, CommandReader& reader) {
             break;
         case kGfxCmd_ReleaseThreadOwnership:
             device.ReleaseThreadOwnership();
+            reader.Release();
             std::atomic_thread_fence(std::memory_order_seq_cst);
             m_ReplySemaphore.Signal();
+            // The calling thread now uses the device and this worker's replay state (in-place lists):
+            // nothing here runs until it hands the device back.
+            if (m_Thread != nullptr) {
+                m_OwnershipSemaphore.WaitForSignal();
+            }
             break;
         case kGfxCmd_IssuePluginEvent:
             WithFields<int32_t>(reader, [&](int32_t event) { device.InvokeDeviceEventForAllPlugins(event); });
