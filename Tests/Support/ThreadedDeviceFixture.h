@@ -127,6 +127,14 @@ public:
     std::thread::id lastThread;
 };
 
+// The identity with one entry (column-major index) set: a matrix a test can tell apart.
+inline Matrix4x4f IdentityWithEntry(int index, float value) {
+    Matrix4x4f m;
+    m.SetIdentity();
+    m.m_Data[index] = value;
+    return m;
+}
+
 // The 32-bit word at a byte offset of a ring.
 inline uint32_t RingWordAt(const StreamRing& ring, uint32_t offset) {
     uint32_t word;

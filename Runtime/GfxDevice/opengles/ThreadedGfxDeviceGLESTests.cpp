@@ -47,13 +47,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, GpuProgram* program, const Gpu
     device.SetViewport({0, 0, 64, 64});
     const float clear[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     device.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
-    GfxDepthState always;
-    always.depthFunc = 8;
-    always.depthWrite = 0;
-    device.SetDepthState(device.CreateDepthState(always));
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device.SetRasterState(device.CreateRasterState(noCull));
+    TestSupport::SetNoDepthTestNoCulling(device);
     device.UploadTexture2D(texture, 2, texels.data(), texels.size(), kTexFormatRGBA32, 4, 4, 1, 0, 0, 0);
     device.SetTextureParams(static_cast<int32_t>(texture), 2, 0, 1, 0, 0.0f, false, false, 1);
     GpuProgram* programs[kShaderStageCount] = {program};

@@ -17,10 +17,7 @@ using TestSupport::ThreadedDeviceTest;
 using GfxDeviceClientTest = ThreadedDeviceTest;
 
 Matrix4x4f Translation(float x) {
-    Matrix4x4f m;
-    m.SetIdentity();
-    m.m_Data[12] = x;
-    return m;
+    return TestSupport::IdentityWithEntry(12, x);
 }
 
 class CountedProgram : public GpuProgram {

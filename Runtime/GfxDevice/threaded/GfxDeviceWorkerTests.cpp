@@ -15,10 +15,7 @@ using TestSupport::ThreadedDeviceTest;
 using GfxDeviceWorkerTest = ThreadedDeviceTest;
 
 Matrix4x4f Scaled(float s) {
-    Matrix4x4f m;
-    m.SetIdentity();
-    m.m_Data[0] = s;
-    return m;
+    return TestSupport::IdentityWithEntry(0, s);
 }
 
 } // namespace
