@@ -445,6 +445,12 @@ public:
                               const ShaderPropertySheet* properties) override;
 };
 
+// Binds programs the way the device takes them: a threadable device directly, any other (the threaded
+// device's client) through SetShadersMainThread.
+void SetShadersOnDevice(GfxDevice& device, GpuProgram* const programs[kShaderStageCount],
+                        const GpuProgramParameters* const parameters[kShaderStageCount],
+                        const ShaderPropertySheet* properties);
+
 // The optional stereo-rendering module's notifications; null while the module is absent.
 struct StereoModuleInterface {
     void (*notify1)(intptr_t value);

@@ -52,7 +52,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, GpuProgram* program, const Gpu
     device.SetTextureParams(static_cast<int32_t>(texture), 2, 0, 1, 0, 0.0f, false, false, 1);
     GpuProgram* programs[kShaderStageCount] = {program};
     const GpuProgramParameters* stageParameters[kShaderStageCount] = {&parameters};
-    device.SetShadersMainThread(programs, stageParameters, nullptr);
+    SetShadersOnDevice(device, programs, stageParameters, nullptr);
     const GfxTextureBinding binding{0, 0, texture};
     device.SetTextures(kShaderStageFragment, 1, &binding);
     device.DrawNullGeometry(kPrimitiveTriangles, 6, 1);
