@@ -368,6 +368,11 @@ void SetMetalFrameworkEnabled(bool enabled) {
     g_MetalFrameworkEnabled = enabled;
 }
 
+void SetRenderingSelectionForTests(int32_t api, std::unique_ptr<EAGLContext> masterContext) {
+    g_SelectedAPI = api;
+    g_MasterContext = std::move(masterContext);
+}
+
 void ResetRenderingSelection() {
     g_SelectedAPI = 0;
     g_MasterContext.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 class GfxDeviceStats;
+class RenderPluginDelegate;
 
 // The delegate class the entry point hands to the application; subclasses replace it from their
 // registration, which runs before the entry point.
@@ -90,6 +91,9 @@ public:
     bool Paused() const { return DirevIsPlayerPaused(); }
     void SetPaused(bool paused) { DirevSetPaused(paused ? 1 : 0); }
 
+    // The native rendering plug-ins' hook; stays null unless ShouldAttachRenderDelegate sets it. Not owned.
+    RenderPluginDelegate* renderDelegate = nullptr;
+
     std::function<void()> quitHandler;
     int64_t InterfaceOrientation() const { return m_CurOrientation; }
 
@@ -130,6 +134,9 @@ bool DirevAcceptsInputBetweenFrames();
 // Forgets the chosen API, its context and Metal objects, and the frame state (a new launch in the
 // same process; tests).
 void ResetRenderingSelection();
+// Tests: the chosen API and its master context, as if the launch had chosen them.
+class EAGLContext;
+void SetRenderingSelectionForTests(int32_t api, std::unique_ptr<EAGLContext> masterContext);
 
 // The Metal stand-in as the system's Metal framework: off unless enabled (a setting; the window build
 // leaves it off).

@@ -1,6 +1,7 @@
 #include "Classes/DirevEntryPoints.h"
 
 #include "Classes/DirevAppController.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/ShellStepHooks.h"
 #include "Platform/Shell/PlatformFolders.h"
@@ -144,6 +145,8 @@ void DirevShutdownPlayer() {
         StopScriptingRuntime();
         g_ScriptingStarted = false;
     }
+    // The displays' surfaces hold handles of the device and objects of its context.
+    ShutdownDisplays();
     if (IsGfxDeviceCreated()) {
         DestroyRealGfxDevice();
     }

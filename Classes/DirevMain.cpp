@@ -1,9 +1,11 @@
 #include "Classes/DirevMain.h"
 
 #include "Classes/DirevAppController.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UncaughtException.h"
+#include "Platform/Shell/EglContext.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
@@ -34,6 +36,7 @@ void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
 
@@ -76,8 +79,18 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     }
     ShellWindowApplication window;
     bool windowed = !IsBatchMode() && window.Open("Vesprin", GetScreenWidth(), GetScreenHeight());
+    if (windowed) {
+        // The main screen is the window, and OpenGL ES shows its frames in it where the window system lets
+        // EGL make a surface on the window (X11); elsewhere they go into a surface of the window's size.
+        int width = 0, height = 0;
+        window.GetSize(&width, &height);
+        GetMainScreen().bounds = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+        EglUseNativeDisplay(window.NativeDisplay());
+        SetMainNativeWindow(window.NativeWindow());
+    }
     SetAppController(controller.get());
     InstallPlayerShellHooks();
+    InstallDisplayServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 

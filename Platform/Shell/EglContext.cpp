@@ -13,6 +13,8 @@ struct EglState {
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
+    void* nativeDisplay = nullptr; // an X11 display to open, or null for the surfaceless platform
+    bool windowSystem = false;     // the open display makes window surfaces
 };
 
 EglState& State() {
@@ -30,13 +32,15 @@ bool OpenDisplay(EglState& state) {
     if (getPlatformDisplay == nullptr) {
         return false;
     }
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    const bool windowSystem = state.nativeDisplay != nullptr;
+    EGLDisplay display = windowSystem ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, state.nativeDisplay, nullptr)
+                                      : getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE) {
         return false;
     }
     const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 EGL_PBUFFER_BIT,
+                                 windowSystem ? EGL_PBUFFER_BIT | EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
                                  EGL_RENDERABLE_TYPE,
                                  EGL_OPENGL_ES2_BIT,
                                  EGL_RED_SIZE,
@@ -58,6 +62,7 @@ bool OpenDisplay(EglState& state) {
         return false;
     }
     state.display = display;
+    state.windowSystem = windowSystem;
     return true;
 }
 
@@ -85,6 +90,78 @@ bool CreateLocked(EglState& state, int32_t apiVersion) {
 }
 
 } // namespace
+
+void EglUseNativeDisplay(void* x11Display) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.nativeDisplay = x11Display;
+}
+
+bool EglSupportsWindowSurfaces() {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.display != EGL_NO_DISPLAY && state.windowSystem;
+}
+
+void* EglCreateWindowSurface(uintptr_t nativeWindow) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context == EGL_NO_CONTEXT || !state.windowSystem || nativeWindow == 0) {
+        return nullptr;
+    }
+    EGLSurface surface =
+        eglCreateWindowSurface(state.display, state.config, static_cast<EGLNativeWindowType>(nativeWindow), nullptr);
+    return surface != EGL_NO_SURFACE ? surface : nullptr;
+}
+
+void* EglCreatePbufferSurface(int32_t width, int32_t height) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context == EGL_NO_CONTEXT || width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(state.display, state.config, attributes);
+    return surface != EGL_NO_SURFACE ? surface : nullptr;
+}
+
+void EglDestroySurface(void* surface) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (surface == nullptr || state.display == EGL_NO_DISPLAY) {
+        return;
+    }
+    // A surface current on this thread goes only once the master pbuffer has taken its place.
+    if (eglGetCurrentSurface(EGL_DRAW) == surface && state.context != EGL_NO_CONTEXT) {
+        eglMakeCurrent(state.display, state.surface, state.surface, state.context);
+    }
+    eglDestroySurface(state.display, static_cast<EGLSurface>(surface));
+}
+
+bool EglMakeMasterContextCurrentOn(void* surface) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.context == EGL_NO_CONTEXT) {
+        return false;
+    }
+    EGLSurface target = surface != nullptr ? static_cast<EGLSurface>(surface) : state.surface;
+    return eglMakeCurrent(state.display, target, target, state.context) == EGL_TRUE;
+}
+
+void* EglGetCurrentSurface() {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    EGLSurface current = eglGetCurrentSurface(EGL_DRAW);
+    return current == EGL_NO_SURFACE || current == state.surface ? nullptr : current;
+}
+
+void EglSwapSurface(void* surface) {
+    EglState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (surface != nullptr && state.display != EGL_NO_DISPLAY) {
+        eglSwapBuffers(state.display, static_cast<EGLSurface>(surface));
+    }
+}
 
 bool EglCreateMasterContext(int32_t apiVersion) {
     EglState& state = State();

@@ -3,6 +3,7 @@
 #include "Platform/Shell/NotificationCenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 
@@ -57,6 +58,33 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
     m_Window = window;
     m_Terminated = false;
     return true;
+}
+
+namespace {
+
+bool X11Info(void* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) == SDL_TRUE &&
+           info.subsystem == SDL_SYSWM_X11;
+}
+
+} // namespace
+
+void* ShellWindowApplication::NativeDisplay() const {
+    SDL_SysWMinfo info;
+    return X11Info(m_Window, info) ? static_cast<void*>(info.info.x11.display) : nullptr;
+}
+
+uintptr_t ShellWindowApplication::NativeWindow() const {
+    SDL_SysWMinfo info;
+    return X11Info(m_Window, info) ? static_cast<uintptr_t>(info.info.x11.window) : 0;
+}
+
+void ShellWindowApplication::GetSize(int* width, int* height) const {
+    *width = *height = 0;
+    if (m_Window != nullptr) {
+        SDL_GetWindowSize(static_cast<SDL_Window*>(m_Window), width, height);
+    }
 }
 
 void ShellWindowApplication::Close() {

@@ -2,6 +2,8 @@
 
 #include "Platform/Shell/ShellRunLoop.h"
 
+#include <cstdint>
+
 // What the application object tells its delegate about the application's state.
 class ShellApplicationDelegate {
 public:
@@ -43,6 +45,11 @@ public:
     bool Open(const char* title, int width, int height);
     void Close();
     bool IsOpen() const { return m_Window != nullptr; }
+    // The window's X11 display and window, where SDL runs on X11 (0 and null otherwise).
+    void* NativeDisplay() const;
+    uintptr_t NativeWindow() const;
+    // The window's size in points.
+    void GetSize(int* width, int* height) const;
 
     // The launch has made the application active (the platform's first become-active follows the launch).
     void MarkActive() { m_Active = true; }

@@ -7,6 +7,18 @@ ShellScreen& GetMainScreen() {
     return screen;
 }
 
+namespace {
+uintptr_t g_MainNativeWindow = 0;
+}
+
+void SetMainNativeWindow(uintptr_t window) {
+    g_MainNativeWindow = window;
+}
+
+uintptr_t GetMainNativeWindow() {
+    return g_MainNativeWindow;
+}
+
 ShellView::~ShellView() {
     RemoveFromSuperview();
     for (ShellView* subview : m_Subviews) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct ShellRect {
@@ -11,8 +12,15 @@ struct ShellRect {
 struct ShellScreen {
     ShellRect bounds{0, 0, 1280, 720};
     float scale = 1;
+    // The scale of the display's pixels (its content scale); a screen may not answer it.
+    bool respondsToNativeScale = true;
+    float nativeScale = 1;
 };
 ShellScreen& GetMainScreen();
+// The native (X11) window of the application's SDL window, behind the main display's layer; 0 without
+// one (headless, or a video driver without windows of its own).
+void SetMainNativeWindow(uintptr_t window);
+uintptr_t GetMainNativeWindow();
 
 // A view of the view tree: a frame, a superview and subviews in order. Views do not own each other;
 // a view that goes leaves its superview and lets its subviews go free.

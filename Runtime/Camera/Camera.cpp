@@ -24,9 +24,6 @@
 
 namespace {
 
-int32_t gHDRKeyword = ShaderKeywordMap::kInvalidKeyword;
-int32_t gGammaKeyword = ShaderKeywordMap::kInvalidKeyword;
-
 Matrix4x4f FlipZ(const Matrix4x4f& m) {
     Matrix4x4f flip;
     flip.SetScale({1.0f, 1.0f, -1.0f});
@@ -100,22 +97,18 @@ void Camera::InitializeClass() {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, MessageIdentifier::kIntParameter);
     ShaderKeywordMap::Initialize();
     ShaderKeywordMap::GetIndex("SOFTPARTICLES_ON");
-    gHDRKeyword = ShaderKeywordMap::GetIndex("DIREV_HDR_ON");
-    gGammaKeyword = ShaderKeywordMap::GetIndex("DIREV_COLORSPACE_GAMMA");
+    ShaderKeywordMap::GetIndex("DIREV_HDR_ON");
+    ShaderKeywordMap::GetIndex("DIREV_COLORSPACE_GAMMA");
 }
 
+// Looked up each time: the keyword map can be rebuilt (engine reload, tests), and a cached index would
+// then name another keyword.
 int32_t Camera::GetHDRKeyword() {
-    if (gHDRKeyword == ShaderKeywordMap::kInvalidKeyword) {
-        gHDRKeyword = ShaderKeywordMap::GetIndex("DIREV_HDR_ON");
-    }
-    return gHDRKeyword;
+    return ShaderKeywordMap::GetIndex("DIREV_HDR_ON");
 }
 
 int32_t Camera::GetGammaColorSpaceKeyword() {
-    if (gGammaKeyword == ShaderKeywordMap::kInvalidKeyword) {
-        gGammaKeyword = ShaderKeywordMap::GetIndex("DIREV_COLORSPACE_GAMMA");
-    }
-    return gGammaKeyword;
+    return ShaderKeywordMap::GetIndex("DIREV_COLORSPACE_GAMMA");
 }
 
 void Camera::OnTransformChanged() {
@@ -208,7 +201,7 @@ void Camera::CleanupBeforeDestroy() {
     }
     m_IsRendering = false;
     m_IsCulling = false;
-    m_IntermediateRenderers.Truncate(0);
+    m_IntermediateRenderers.ClearFrom(0);
     Behaviour::CleanupBeforeDestroy();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Runtime/Camera/LightingServices.h"
+#include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Graphics/IntermediateRendererList.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
@@ -257,7 +257,7 @@ public:
     static bool ActivateRenderTarget(Camera& camera);
     static void SetupShaderParameters(Camera& camera, ShaderPassContext& context, const CameraMatrices& matrices);
 
-    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
     bool IsRegistered() const { return m_Registered; }
     void SetRegisteredInternal(bool registered) { m_Registered = registered; }
@@ -302,7 +302,7 @@ private:
     Matrix4x4f m_StereoView[2];
     Matrix4x4f m_StereoProjection[2];
     ShadowMapCache m_ShadowMapCache;
-    IntermediateRendererList m_IntermediateRenderers;
+    IntermediateRenderers m_IntermediateRenderers;
     RenderSurfaceBase* m_TargetColorBuffers[kMaxColorBuffers] = {};
     int32_t m_TargetColorBufferCount = 1;
     RenderSurfaceBase* m_TargetDepthBuffer = nullptr;

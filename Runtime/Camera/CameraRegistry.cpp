@@ -249,14 +249,14 @@ void CameraRegistry::ClearCameraIntermediateRenderers() {
     for (const dynamic_array<int32_t>* list : {&m_OffScreen, &m_OnScreen}) {
         for (int32_t id : *list) {
             if (Camera* camera = FindCamera(id)) {
-                camera->GetIntermediateRenderers().Truncate(0);
+                camera->GetIntermediateRenderers().ClearFrom(0);
             }
         }
     }
 }
 
 void CameraRegistry::ClearAllIntermediateRenderers() {
-    GetIntermediateRendererList().Truncate(0);
+    GetIntermediateRendererList().ClearFrom(0);
     ClearCameraIntermediateRenderers();
 }
 

@@ -14,6 +14,9 @@ constexpr LightingServices kWithoutLighting = {
     []() -> Direv::Material* { return nullptr; },
     [] { return Vector4f(0.0f, 0.0f, 0.0f, 0.0f); },
     [] { return false; },
+    [](Transform*, const AABB&, int64_t&, int32_t&) { return false; },
+    [](BaseRenderer&, const Vector4f&) {},
+    [] { return false; },
 };
 
 LightingServices gServices = kWithoutLighting;
@@ -39,4 +42,7 @@ void SetLightingServices(const LightingServices& services) {
     Keep(gServices.getSkyboxMaterial, kWithoutLighting.getSkyboxMaterial);
     Keep(gServices.getAmbientColor, kWithoutLighting.getAmbientColor);
     Keep(gServices.fogEnabled, kWithoutLighting.fogEnabled);
+    Keep(gServices.chooseReflectionProbe, kWithoutLighting.chooseReflectionProbe);
+    Keep(gServices.updateRendererEmission, kWithoutLighting.updateRendererEmission);
+    Keep(gServices.hasRealtimeGI, kWithoutLighting.hasRealtimeGI);
 }

@@ -13,6 +13,9 @@
 namespace Direv {
 class Material;
 }
+class BaseRenderer;
+class Transform;
+struct AABB;
 
 // The shadow maps a camera keeps between lights of one frame; empty without a lighting system.
 class ShadowMapCache {
@@ -54,6 +57,13 @@ struct LightingServices {
     Direv::Material* (*getSkyboxMaterial)();
     Vector4f (*getAmbientColor)();
     bool (*fogEnabled)();
+    // The reflection probe a render node uses, chosen from the probe anchor (null when unset) and the
+    // node's world bounds; false when none (the node then stores -1 and -1).
+    bool (*chooseReflectionProbe)(Transform* anchor, const AABB& bounds, int64_t& handle, int32_t& index);
+    // The global-illumination runtime's update of a renderer's emission in the real-time lightmaps;
+    // nothing without the runtime.
+    void (*updateRendererEmission)(BaseRenderer& renderer, const Vector4f& color);
+    bool (*hasRealtimeGI)();
 };
 
 // The record with every member set (the answers of a scene without lighting where not installed).

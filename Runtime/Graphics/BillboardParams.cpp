@@ -30,8 +30,8 @@ Vector3f NormalizeOrZero(const Vector3f& v) {
 } // namespace
 
 int32_t GetBillboardFaceCameraPosKeyword() {
-    static const int32_t keyword = ShaderKeywordMap::GetIndex("BILLBOARD_FACE_CAMERA_POS");
-    return keyword;
+    // Not cached: the keyword map can be rebuilt, and a kept index would then name another keyword.
+    return ShaderKeywordMap::GetIndex("BILLBOARD_FACE_CAMERA_POS");
 }
 
 float SetBillboardCameraParams(ShaderKeywordSet& keywords, BuiltinShaderParamValues& parameters,

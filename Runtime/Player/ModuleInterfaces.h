@@ -61,18 +61,35 @@ class IRaycast {
 public:
     virtual ~IRaycast() = default;
 };
-// Lets animation clips drive one property of an engine class. Operations in the order the animation
-// runtime calls them; bound is the object of that class the curve was bound to.
+// A curve bound to its target: the object of the binding's class and the binding's 32-bit attribute.
+struct BoundCurve {
+    Object* target = nullptr;
+    uint32_t attribute = 0;
+};
+// What a binding makes of a curve's attribute path before any target is known.
+struct GenericBinding {
+    uint32_t attribute = 0;
+};
+// Lets animation clips drive what a plain serialized number cannot express for an engine class (by
+// binding kind). Operations in the order the animation runtime calls them.
 class IAnimationBinding {
 public:
     virtual ~IAnimationBinding() = default;
-    virtual float GetValue(const Object& bound) const = 0;
-    virtual void SetValue(Object& bound, float value) const = 0;
+    virtual float GetFloatValue(const BoundCurve& curve) const = 0;
+    virtual void SetFloatValue(const BoundCurve& curve, float value) const = 0;
     // Object-reference curves; instance identifiers.
-    virtual void SetObjectReference(Object& bound, int32_t instanceID) const = 0;
-    virtual int32_t GetObjectReference(const Object& bound) const = 0;
-    virtual bool IsBoundAttribute(const char* attribute, bool flag) const = 0;
-    virtual int32_t GetValueKind() const = 0;
+    virtual void SetPPtrValue(const BoundCurve& curve, int32_t instanceID) const = 0;
+    virtual int32_t GetPPtrValue(const BoundCurve& curve) const = 0;
+    // Whether the path names something this binding animates (for an object-reference curve when the
+    // flag is set); writes the generic attribute.
+    virtual bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& out) const = 0;
+    // Writes the attribute the bound curve carries; the animated value's type: a class ID for object
+    // references, 100001 for bools, 100002 for floats.
+    virtual int32_t BindValueType(const BoundCurve& curve, const GenericBinding& generic,
+                                  uint32_t& attribute) const = 0;
+    // A serialized property path as an attribute name, and a generic binding as its serialized path.
+    virtual const char* GetAttributeName(const char* /*serializedPath*/) const { return ""; }
+    virtual const char* GetSerializedPath(const GenericBinding& /*binding*/) const { return ""; }
 };
 class IAnimation {
 public:

@@ -730,19 +730,20 @@ void FinishScriptObjectCreation(VelaBehaviour& behaviour, bool awake) {
     }
 }
 
-float VelaBehaviourPropertyBinding::GetValue(const Object& bound) const {
-    auto* behaviour = dynamic_cast<const Behaviour*>(&bound);
+float VelaBehaviourPropertyBinding::GetFloatValue(const BoundCurve& curve) const {
+    auto* behaviour = dynamic_cast<const Behaviour*>(curve.target);
     return behaviour != nullptr && behaviour->GetEnabled() ? 1.0f : 0.0f;
 }
 
-void VelaBehaviourPropertyBinding::SetValue(Object& bound, float value) const {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(&bound)) {
+void VelaBehaviourPropertyBinding::SetFloatValue(const BoundCurve& curve, float value) const {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(curve.target)) {
         behaviour->SetEnabled(value > 0.001f || value < -0.001f);
     }
 }
 
-bool VelaBehaviourPropertyBinding::IsBoundAttribute(const char* attribute, bool flag) const {
-    return attribute != nullptr && std::string_view(attribute) == "m_Enabled" && !flag;
+bool VelaBehaviourPropertyBinding::GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& out) const {
+    out.attribute = 0;
+    return path != nullptr && std::string_view(path) == "m_Enabled" && !isPPtrCurve;
 }
 
 void RegisterVelaBehaviourClass() {

@@ -142,12 +142,15 @@ class VelaBehaviourPropertyBinding : public IAnimationBinding {
 public:
     static constexpr int32_t kBindingKind = 24;
     static constexpr int32_t kValueKindBool = 100001;
-    float GetValue(const Object& bound) const override;
-    void SetValue(Object& bound, float value) const override;
-    void SetObjectReference(Object&, int32_t) const override {}
-    int32_t GetObjectReference(const Object&) const override { return 0; }
-    bool IsBoundAttribute(const char* attribute, bool flag) const override;
-    int32_t GetValueKind() const override { return kValueKindBool; }
+    float GetFloatValue(const BoundCurve& curve) const override;
+    void SetFloatValue(const BoundCurve& curve, float value) const override;
+    void SetPPtrValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* path, bool isPPtrCurve, GenericBinding& out) const override;
+    int32_t BindValueType(const BoundCurve&, const GenericBinding& generic, uint32_t& attribute) const override {
+        attribute = generic.attribute;
+        return kValueKindBool;
+    }
 };
 
 // Class initialisation: the message handler, the renamed fields, the property binding (when the

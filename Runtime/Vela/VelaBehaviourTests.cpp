@@ -355,13 +355,15 @@ TEST_F(VelaBehaviourTest, MissingScriptWarnsAndStrippedGUIModuleIsReportedOnEach
 TEST_F(VelaBehaviourTest, PropertyBindingDrivesTheEnabledFlag) {
     VelaBehaviour& behaviour = Add(LifeScript::StaticClass());
     VelaBehaviourPropertyBinding binding;
-    binding.SetValue(behaviour, 0.0005f);
+    const BoundCurve curve{&behaviour, 0};
+    binding.SetFloatValue(curve, 0.0005f);
     EXPECT_FALSE(behaviour.GetEnabled());
-    EXPECT_EQ(binding.GetValue(behaviour), 0.0f);
-    binding.SetValue(behaviour, -0.002f);
+    EXPECT_EQ(binding.GetFloatValue(curve), 0.0f);
+    binding.SetFloatValue(curve, -0.002f);
     EXPECT_TRUE(behaviour.GetEnabled());
-    EXPECT_TRUE(binding.IsBoundAttribute("m_Enabled", false));
-    EXPECT_FALSE(binding.IsBoundAttribute("m_Enabled", true));
+    GenericBinding generic;
+    EXPECT_TRUE(binding.GenerateBinding("m_Enabled", false, generic));
+    EXPECT_FALSE(binding.GenerateBinding("m_Enabled", true, generic));
 }
 
 } // namespace
@@ -543,7 +545,8 @@ TEST_F(VelaBehaviourTest, ClassSetUpRegistersTheBindingAndTheRenamedFields) {
     EXPECT_EQ(animation.registrations[0].classID, 114);
     EXPECT_EQ(animation.registrations[0].kind, 24);
     ASSERT_NE(animation.registrations[0].binding, nullptr);
-    EXPECT_EQ(animation.registrations[0].binding->GetValueKind(), 100001);
+    uint32_t attribute = 1;
+    EXPECT_EQ(animation.registrations[0].binding->BindValueType(BoundCurve(), GenericBinding(), attribute), 100001);
     CleanupVelaBehaviourClass();
     ASSERT_EQ(animation.registrations.size(), 2u);
     EXPECT_EQ(animation.registrations[1].binding, nullptr) << "the module lets go of the freed binding";

@@ -6,6 +6,8 @@
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
 #include "Runtime/Graphics/Image/ImageDecoder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Procedural/ProceduralCache.h"
+#include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -627,6 +629,37 @@ void WriteImageLoadSeeds() {
     Save("ImageLoad", "rgb.jpg", TestSupport::WriteJpeg(16, 8, Pattern(16 * 8 * 3, 15)));
 }
 
+// ---- procedural cache files by the cache's own encoder
+
+void WriteProceduralCacheSeeds() {
+    auto encoded = [](uint16_t width, uint16_t height, uint8_t engineFormat, uint8_t mipCount, int seed) {
+        const int32_t format = MapSubstanceOutputFormat(engineFormat);
+        const int32_t levels = mipCount == 0 ? CalculateMipCount(width, height, 1) : mipCount;
+        Bytes pixels = Pattern(size_t(ComputeMipChainSize(width, height, format, levels)), seed);
+        SubstanceGeneratedOutput output;
+        output.pixels = pixels.data();
+        output.width = width;
+        output.height = height;
+        output.format = engineFormat;
+        output.mipCount = mipCount;
+        size_t size = 0;
+        uint8_t* file = ProceduralCache::EncodeFile(output, format, size);
+        if (file == nullptr) {
+            Fail("cannot encode a procedural cache file");
+            return Bytes();
+        }
+        Bytes bytes(file, file + size);
+        EngineFree(file, kMemTempAlloc);
+        return bytes;
+    };
+    Save("ProceduralCache", "rgba-16x8.cache", encoded(16, 8, 0, 1, 21));
+    Save("ProceduralCache", "rgba-16x16-chain.cache", encoded(16, 16, 0, 0, 22));
+    Save("ProceduralCache", "dxt1-8x8-chain.cache", encoded(8, 8, 1, 0, 23));
+    Bytes longer = encoded(4, 4, 0, 1, 24);
+    longer.push_back(0);
+    Save("ProceduralCache", "one-byte-too-many.cache", longer);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n");
@@ -635,7 +668,7 @@ int main(int argc, char** argv) {
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
     for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks",
-                               "TextureStream", "ImageLoad", "MeshStream"}) {
+                               "TextureStream", "ImageLoad", "MeshStream", "ProceduralCache"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -646,5 +679,6 @@ int main(int argc, char** argv) {
     WriteTextureStreamSeeds();
     WriteImageLoadSeeds();
     WriteMeshStreamSeeds();
+    WriteProceduralCacheSeeds();
     return g_Failed ? 1 : 0;
 }

@@ -146,6 +146,7 @@ uint32_t FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& s
     const GraphicsCapsGLES& gl = GLCaps();
     GLApiGLES& api = m_Api;
     const uint32_t name = api.GenFramebuffer();
+    m_ExternalNames.erase(name); // a name the platform deleted, now the device's
     const uint32_t target = gl.attachToDrawFramebuffer ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     const uint32_t previous = api.GetFramebufferBinding(0);
     api.BindFramebuffer(0, name);
@@ -263,6 +264,7 @@ uint32_t FramebufferStateGLES::GetDepthFramebuffer(RenderSurfaceGLES* depth) {
 
 void FramebufferStateGLES::RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t name) {
     m_Cache[FramebufferKeyGLES::Make(setup)] = name;
+    m_ExternalNames.insert(name);
 }
 
 void FramebufferStateGLES::InitBackBuffer(uint32_t defaultFramebuffer, RenderSurfaceGLES** color,
@@ -554,6 +556,11 @@ void FramebufferStateGLES::DeleteFramebuffersIf(Predicate picks) {
             continue;
         }
         uint32_t name = it->second;
+        // A framebuffer the platform registered is its own: only the cache entry goes.
+        if (m_ExternalNames.count(name) != 0) {
+            it = m_Cache.erase(it);
+            continue;
+        }
         m_Api.BindFramebuffer(0, name);
         for (int32_t i = 0; i < it->first.colorCount; ++i) {
             m_Api.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<uint32_t>(i), GL_TEXTURE_2D,
@@ -585,6 +592,15 @@ void FramebufferStateGLES::ReleaseSurface(RenderSurfaceGLES* surface, ContextMan
     if (contexts != nullptr) {
         contexts->NotifySurfaceReleased(surface);
     }
+    ForgetSurface(surface, true);
+    if (surface->textureID != 0 && m_Device != nullptr) {
+        m_Device->DeleteTexture(surface->textureID);
+    }
+    m_Api.DeleteRenderbuffer(surface->renderbuffer);
+    m_Api.DeleteRenderbuffer(surface->stencilRenderbuffer);
+}
+
+void FramebufferStateGLES::ForgetSurface(RenderSurfaceGLES* surface, bool reportActive) {
     if (m_Device != nullptr) {
         m_Device->ForgetQueuedMips(surface);
     }
@@ -599,15 +615,10 @@ void FramebufferStateGLES::ReleaseSurface(RenderSurfaceGLES* surface, ContextMan
     const bool pendingUses = SetupUses(m_Pending.setup, surface);
     m_Pending.valid = !pendingUses;
     m_Current.valid = !SetupUses(m_Current.setup, surface);
-    if (pendingUses) {
+    if (pendingUses && reportActive) {
         ReportError("RenderTexture warning: Destroying active render texture. Switching to main context.");
     }
     ReapplyAfterRelease();
-    if (surface->textureID != 0 && m_Device != nullptr) {
-        m_Device->DeleteTexture(surface->textureID);
-    }
-    m_Api.DeleteRenderbuffer(surface->renderbuffer);
-    m_Api.DeleteRenderbuffer(surface->stencilRenderbuffer);
 }
 
 void FramebufferStateGLES::ReapplyAfterRelease() {
@@ -698,6 +709,7 @@ void FramebufferStateGLES::OnMadeCurrent() {
 
 void FramebufferStateGLES::ForgetFramebuffers() {
     m_Cache.clear();
+    m_ExternalNames.clear();
     // The lost context took its program and buffers along.
     m_Blit = BlitProgramGLES{};
 }

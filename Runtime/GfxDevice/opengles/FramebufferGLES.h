@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 class GLApiGLES;
 class GfxDeviceGLES;
@@ -45,6 +46,7 @@ public:
     uint32_t GetOrCreateFramebuffer(const RenderTargetSetup& setup);
     uint32_t GetColorFramebuffer(RenderSurfaceGLES* color);
     uint32_t GetDepthFramebuffer(RenderSurfaceGLES* depth);
+    // The platform's own framebuffer for a setup: the device uses it and never deletes or changes it.
     void RegisterFramebuffer(const RenderTargetSetup& setup, uint32_t name);
     static RenderTargetSetup MakeSetup(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 
@@ -70,6 +72,9 @@ public:
     void InvalidateBackBufferDepth();
     void InvalidateAttachments(uint32_t colorMask, bool depth);
     void ReleaseSurface(RenderSurfaceGLES* surface, ContextManagerGLES* contexts);
+    // Forgets the surface (its framebuffers, its place in the targets) without deleting its GL objects;
+    // reportActive: warn when it was the pending target (the shell's own surfaces are rebuilt while so).
+    void ForgetSurface(RenderSurfaceGLES* surface, bool reportActive);
     void QueueSurfaceRelease(RenderSurfaceGLES* surface);
     void ProcessDeferredReleases();
     void MarkBindingDirty();
@@ -108,6 +113,7 @@ private:
     GfxDeviceGLES* m_Device;
     ContextRecordGLES* m_Owner;
     std::map<FramebufferKeyGLES, uint32_t> m_Cache;
+    std::set<uint32_t> m_ExternalNames; // registered by the platform, which deletes them itself
     RenderSurfaceGLES m_BackColor{};
     RenderSurfaceGLES m_BackDepth{};
     RenderTargetSetup m_BackBufferSetup;

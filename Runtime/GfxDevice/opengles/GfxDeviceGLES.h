@@ -203,6 +203,16 @@ public:
         int32_t dimension, width, height, depth, samples, format;
     };
     RenderSurfaceBase* CreateShellSurfaceRecord(const ShellSurfaceDesc& desc);
+    // A record over a GL texture or renderbuffer the shell owns (the existing record is updated, null
+    // makes one): a texture gets a texture id mapped to its name. The device makes and deletes no storage
+    // for it; ForgetWrappedSurface drops the framebuffers that use it and frees the record.
+    struct WrappedSurfaceDesc {
+        int32_t width, height, depth, samples;
+        bool backBuffer;
+    };
+    RenderSurfaceBase* WrapGLSurface(RenderSurfaceBase* existing, bool color, uint32_t texture, uint32_t renderbuffer,
+                                     uint32_t internalFormat, const WrappedSurfaceDesc& desc);
+    void ForgetWrappedSurface(RenderSurfaceBase* surface);
     void SetSurfaceFlags(RenderSurfaceBase*, int32_t, int32_t) override {}
     void UploadTexture2D(uint32_t textureID, int32_t dimension, const uint8_t* pixels, size_t size, int32_t format,
                          int32_t width, int32_t height, int32_t mipCount, uint32_t uploadFlags, int32_t usageMode,
@@ -281,7 +291,7 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, int32_t vertexCount, VertexBuffer* boneInfluences,
                    GPUSkinPoseBuffer* poseBuffer, VertexBuffer* destination, int32_t bonesPerVertex,
                    uint32_t channelMask, bool flush) override;
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    DynamicVBO* CreateDynamicVBO() override;
     // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
     void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
     void BufferHint(int32_t constantBufferName, int32_t size) override;

@@ -141,6 +141,53 @@ RenderSurfaceBase* GfxDeviceGLES::CreateShellSurfaceRecord(const ShellSurfaceDes
     return surface;
 }
 
+RenderSurfaceBase* GfxDeviceGLES::WrapGLSurface(RenderSurfaceBase* existing, bool color, uint32_t texture,
+                                                uint32_t renderbuffer, uint32_t internalFormat,
+                                                const WrappedSurfaceDesc& desc) {
+    RenderSurfaceBase* surface = existing != nullptr ? existing : AllocRenderSurface(color);
+    RenderSurfaceGLES* gles = AsGL(surface);
+    if (existing != nullptr) {
+        GetFramebufferState().ForgetSurface(gles, false);
+    }
+    if (texture != 0) {
+        if (gles->textureID == 0) {
+            gles->textureID = CreateTextureID();
+        }
+        TextureIdMap::Update(gles->textureID, NativeTextureRecord{static_cast<intptr_t>(texture), 2});
+    } else if (gles->textureID != 0) {
+        TextureIdMap::Remove(gles->textureID);
+        gles->textureID = 0;
+    }
+    gles->renderbuffer = texture != 0 ? 0 : renderbuffer;
+    gles->stencilRenderbuffer = 0;
+    // The lookup knows the formats of stored textures; the displays' RGBA8 is the plain colour row.
+    const int32_t row = GLEnumTablesGLES::FindFormatRowByInternalFormat(internalFormat);
+    gles->formatRow = row > 0 ? row : internalFormat == GL_RGBA8 ? kRGBA8Row : 0;
+    gles->width = desc.width;
+    gles->height = desc.height;
+    gles->volumeDepth = desc.depth;
+    gles->samples = std::max(desc.samples, 1);
+    gles->dim = 2;
+    gles->colorSurface = color ? 1 : 0;
+    gles->backBuffer = desc.backBuffer ? 1 : 0;
+    gles->flags = texture != 0 ? kSurfaceOutsideStorage : 0u;
+    if (texture == 0 && renderbuffer == 0) {
+        gles->flags |= kSurfaceNoStorage;
+    }
+    return surface;
+}
+
+void GfxDeviceGLES::ForgetWrappedSurface(RenderSurfaceBase* surface) {
+    if (surface == nullptr) {
+        return;
+    }
+    GetFramebufferState().ForgetSurface(AsGL(surface), false);
+    if (surface->textureID != 0) {
+        TextureIdMap::Remove(surface->textureID);
+    }
+    FreeRenderSurface(surface);
+}
+
 // --- Targets ---
 
 void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup) {

@@ -2,6 +2,7 @@
 // device made directly, the context moving to the worker thread and back.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,6 +62,47 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, GpuProgram* program, const Gpu
     EXPECT_TRUE(device.CaptureScreenshot(0, 0, 64, 64, pixels.data()));
     device.EndFrame();
     device.DeleteTexture(texture);
+    return pixels;
+}
+
+// A triangle over the lower left half of the 64x64 target, in two colours, drawn from a chunk of the
+// device's dynamic vertex buffer and read back.
+std::vector<uint8_t> DrawDynamicTriangle(GfxDevice& device, const GLSLTestProgram& made) {
+    struct ColorVertex {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    const ColorVertex triangle[3] = {{-1.0f, -1.0f, 0.0f, {255, 0, 0, 255}},
+                                     {1.0f, -1.0f, 0.0f, {0, 255, 0, 255}},
+                                     {-1.0f, 1.0f, 0.0f, {255, 0, 0, 255}}};
+    const uint16_t indices[3] = {0, 1, 2};
+    device.BeginFrame();
+    device.SetViewport({0, 0, 64, 64});
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    device.Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
+    TestSupport::SetNoDepthTestNoCulling(device);
+    Matrix4x4f identity;
+    device.SetProjectionMatrix(identity);
+    device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
+    GpuProgram* programs[kShaderStageCount] = {made.program};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {&made.Parameters()};
+    SetShadersOnDevice(device, programs, stageParameters, nullptr);
+    VertexChannelsLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+    layout.channels[kShaderChannelColor] = {0, 12, 2, 4};
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    DynamicVBOChunk chunk;
+    EXPECT_TRUE(vbo.GetChunk(sizeof(ColorVertex), 3, 3, kPrimitiveTriangles, &chunk));
+    std::memcpy(chunk.vertexData, triangle, sizeof(triangle));
+    std::memcpy(chunk.indexData, indices, sizeof(indices));
+    vbo.ReleaseChunk(chunk, 3, 3);
+    const ChannelAssigns& channels = *made.output.channelAssigns;
+    vbo.DrawChunk(chunk, channels, channels.sourceMap, declaration, nullptr, 0);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 64, 64, pixels.data()));
+    device.EndFrame();
     return pixels;
 }
 
@@ -122,6 +165,31 @@ TEST_F(ThreadedGLESTest, AFrameThroughTheRenderThreadGivesTheSamePixelsAsTheDire
     client->ReleaseThreadOwnership();
     const std::vector<uint8_t> threaded = DrawFrame(*client, made->program, made->Parameters());
     EXPECT_EQ(threaded, direct);
+    client->AcquireThreadOwnership();
+    made.reset();
+    client->ReleaseThreadOwnership();
+    DestroyThreaded(client);
+}
+
+TEST_F(ThreadedGLESTest, DynamicGeometryThroughTheRenderThreadGivesTheSamePixelsAsTheDirectDevice) {
+    std::vector<uint8_t> direct;
+    {
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        GLSLTestProgram made(TestSupport::kVertexColorProgram);
+        ASSERT_TRUE(made.program->IsSupported());
+        direct = DrawDynamicTriangle(*device, made);
+    }
+    // The triangle and the clear colour both show.
+    EXPECT_EQ(direct[(8 * 64 + 8) * 4 + 2], 0);
+    EXPECT_EQ(direct[(56 * 64 + 56) * 4 + 2], 255);
+
+    GfxDeviceClient* client = MakeThreaded();
+    ASSERT_NE(client, nullptr);
+    client->AcquireThreadOwnership();
+    auto made = std::make_unique<GLSLTestProgram>(TestSupport::kVertexColorProgram);
+    client->ReleaseThreadOwnership();
+    EXPECT_EQ(DrawDynamicTriangle(*client, *made), direct);
     client->AcquireThreadOwnership();
     made.reset();
     client->ReleaseThreadOwnership();

@@ -871,9 +871,18 @@ void GfxDeviceClient::ScheduleDynamicGeometryJobs(JobFunc function, GeometryJobI
         }
         return;
     }
-    DynamicVBOChunk handle;
-    handle.id = static_cast<ThreadedDynamicVBO&>(GetDynamicVBO()).NewChunkHandle();
-    handle.topology = topology;
+    // The worker's device fills the real chunk; the client's record says what a draw of it covers.
+    auto& vbo = static_cast<ThreadedDynamicVBO&>(GetDynamicVBO());
+    const DynamicVBOChunk handle = vbo.NewChunkHandle();
+    if (DynamicVBOChunkInfo* info = vbo.GetChunkInfo(handle, true)) {
+        info->topology = topology;
+        for (int32_t i = 0; i < count; ++i) {
+            info->stride = records[i].vertexStride;
+            info->vertexCount += records[i].vertexCount;
+            info->indexCount += records[i].indexCount;
+        }
+        info->indexed = info->indexCount != 0 ? 1 : 0;
+    }
     if (chunk != nullptr) {
         *chunk = handle;
     }

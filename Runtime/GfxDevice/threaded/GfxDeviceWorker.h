@@ -98,8 +98,9 @@ private:
     dynamic_array<FenceLink> m_JobFences{kMemGfxThread};
     // The real chunk behind each client chunk handle of the current dynamic-buffer frame.
     struct ChunkLink {
-        int32_t clientId;
+        int32_t clientId, clientFrame;
         DynamicVBOChunk real;
     };
     dynamic_array<ChunkLink> m_Chunks{kMemGfxThread};
+    dynamic_array<DrawBuffersRange> m_DrawRanges{kMemGfxThread};
 };

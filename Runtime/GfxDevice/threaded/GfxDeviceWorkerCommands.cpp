@@ -368,7 +368,7 @@ void GfxDeviceWorker::Execute(int32_t id, CommandReader& reader) {
                 const DynamicVBOChunk handle = reader.RecordOf<DynamicVBOChunk>(true);
                 DynamicVBOChunk real;
                 device.ScheduleDynamicGeometryJobs(function, records, static_cast<int32_t>(count), topology, &real);
-                m_Chunks.push_back({handle.id, real});
+                m_Chunks.push_back({handle.id, handle.frame, real});
             }
             reader.Release();
             break;

@@ -1,6 +1,8 @@
 // The worker's readers of the resource commands: textures, surfaces and targets, buffers, declarations,
 // draws and dynamic geometry.
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 #include "Runtime/GfxDevice/threaded/ThreadedStream.h"
 #include "Runtime/Logging/LogReporter.h"
@@ -310,17 +312,12 @@ void GfxDeviceWorker::ExecuteResources(int32_t id, CommandReader& reader) {
             break;
         }
         case kGfxCmd_DynamicVBOChunk: {
-            struct Payload {
-                uint32_t stride, vertexCount, indexCount;
-                int32_t renderMode;
-                DynamicVBOChunk chunk;
-            };
-            const Payload p = reader.RecordOf<Payload>(true);
+            const auto p = reader.RecordOf<ThreadedChunkPayload>(true);
             const size_t vertexBytes = size_t(p.vertexCount) * p.stride;
             const size_t indexBytes = size_t(p.indexCount) * 2;
             DynamicVBOChunk real;
             const bool began = device.IsValidState() && device.GetDynamicVBO().GetChunk(
-                                                            p.stride, p.vertexCount, p.indexCount, p.renderMode, &real);
+                                                            p.stride, p.vertexCount, p.indexCount, p.topology, &real);
             // Without a chunk the geometry is read and dropped, so the stream stays aligned.
             if (p.vertexCount != 0) {
                 reader.Ring().ReadStreamed(began ? real.vertexData : nullptr, uint32_t(vertexBytes), 4,
@@ -332,28 +329,24 @@ void GfxDeviceWorker::ExecuteResources(int32_t id, CommandReader& reader) {
             }
             if (began) {
                 device.GetDynamicVBO().ReleaseChunk(real, p.vertexCount, p.indexCount);
-                m_Chunks.push_back({p.chunk.id, real});
+                m_Chunks.push_back({p.handle.id, p.handle.frame, real});
             }
             reader.Release();
             break;
         }
         case kGfxCmd_DynamicVBODraw: {
-            struct Payload {
-                ChannelAssigns channels;
-                uint32_t channelMask;
-                VertexDeclaration* declaration;
-                DynamicVBOChunk chunk;
-                uint32_t rangeCount, pad;
-            };
-            const Payload& p = *static_cast<const Payload*>(reader.Record(sizeof(Payload), true));
+            const auto& p =
+                *static_cast<const ThreadedChunkDrawPayload*>(reader.Record(sizeof(ThreadedChunkDrawPayload), true));
             const auto* ranges =
-                static_cast<const DrawBuffersRange*>(reader.Bytes(sizeof(DrawBuffersRange) * p.rangeCount));
-            if (device.IsValidState()) {
+                static_cast<const DynamicVBODrawRange*>(reader.Bytes(sizeof(DynamicVBODrawRange) * p.rangeCount));
+            if (device.IsValidState() && p.rangeCount != 0) {
                 for (size_t i = m_Chunks.size(); i-- > 0;) {
-                    if (m_Chunks[i].clientId == p.chunk.id) {
-                        device.GetDynamicVBO().DrawChunk(m_Chunks[i].real, p.channels, p.channelMask,
-                                                         ThreadedVertexDeclaration::RealOf(p.declaration),
-                                                         p.rangeCount != 0 ? ranges : nullptr, int32_t(p.rangeCount));
+                    if (m_Chunks[i].clientId == p.handle.id && m_Chunks[i].clientFrame == p.handle.frame) {
+                        // The ranges are this draw's own; the real buffer may rewrite them.
+                        m_DrawRanges.assign(ranges, ranges + p.rangeCount);
+                        device.GetDynamicVBO().DrawRanges(m_Chunks[i].real, p.channels, p.channelMask,
+                                                          ThreadedVertexDeclaration::RealOf(p.declaration),
+                                                          m_DrawRanges.data(), int32_t(p.rangeCount), p.stride);
                         break;
                     }
                 }

@@ -14,13 +14,6 @@ namespace {
 using TestSupport::ThreadedDeviceTest;
 using ThreadedDynamicVBOTest = ThreadedDeviceTest;
 
-// The chunk command's fixed part, as the stream carries it.
-struct ChunkPayload {
-    uint32_t stride, vertexCount, indexCount;
-    int32_t renderMode;
-    DynamicVBOChunk chunk;
-};
-
 } // namespace
 
 TEST_F(ThreadedDynamicVBOTest, AChunkTravelsWithItsVerticesAndIndicesStreamed) {
@@ -40,7 +33,7 @@ TEST_F(ThreadedDynamicVBOTest, AChunkTravelsWithItsVerticesAndIndicesStreamed) {
     const uint32_t at = ring.GetWritePosition();
     vbo.ReleaseChunk(chunk, 3, 3);
     EXPECT_EQ(TestSupport::RingWordAt(ring, at), uint32_t(kGfxCmd_DynamicVBOChunk));
-    const uint32_t vertexBlock = ((at + 4 + 7) & ~7u) + uint32_t(sizeof(ChunkPayload));
+    const uint32_t vertexBlock = ((at + 4 + 7) & ~7u) + uint32_t(sizeof(ThreadedChunkPayload));
     EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock), 36u);
     EXPECT_EQ(std::memcmp(ring.Data() + vertexBlock + 4, vertices.data(), 36), 0);
     EXPECT_EQ(TestSupport::RingWordAt(ring, vertexBlock + 40), StreamRing::kStreamedChunkMarker);
@@ -61,7 +54,8 @@ TEST_F(ThreadedDynamicVBOTest, ChunksWithNothingToDrawSendNothing) {
     MakeThreaded();
     const StreamRing& ring = client->GetMainRing();
     DynamicVBO& vbo = client->GetDynamicVBO();
-    DrawBuffersRange range;
+    DynamicVBOSubMesh range;
+    range.stride = 12;
     range.vertexCount = 3;
     range.indexCount = 3;
     struct Case {

@@ -660,8 +660,7 @@ const uint16_t* Mesh::GetSubMeshIndexPointer(int32_t subMeshIndex) const {
     return reinterpret_cast<const uint16_t*>(buffer.data() + GetSubMesh(subMeshIndex).firstByte);
 }
 
-DrawBuffersRange Mesh::GetSubMeshForDrawing(int32_t subMeshIndex, bool replaceStrips) const {
-    const SubMesh& subMesh = GetSubMesh(subMeshIndex);
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool replaceStrips) {
     DrawBuffersRange range;
     range.topology = subMesh.topology;
     range.firstIndexByte = subMesh.firstByte;
@@ -677,6 +676,10 @@ DrawBuffersRange Mesh::GetSubMeshForDrawing(int32_t subMeshIndex, bool replaceSt
         range.indexCount = subMesh.triangleListIndexCount;
     }
     return range;
+}
+
+DrawBuffersRange Mesh::GetSubMeshForDrawing(int32_t subMeshIndex, bool replaceStrips) const {
+    return GetSubMeshDrawRange(GetSubMesh(subMeshIndex), replaceStrips);
 }
 
 void Mesh::SwapIndexBytes() {

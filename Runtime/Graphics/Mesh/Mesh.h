@@ -228,6 +228,10 @@ private:
 };
 
 // The triangle-mesh asset (class 43).
+// The draw range of a sub-mesh; with replaceStrips a strip, and otherwise a quad list, becomes its
+// triangle-list copy.
+DrawBuffersRange GetSubMeshDrawRange(const SubMesh& subMesh, bool replaceStrips);
+
 class Mesh : public NamedObject {
 public:
     static constexpr int32_t kClassID = kMeshClassID;

@@ -99,6 +99,7 @@ public:
     void SetRequestedFullscreen(int32_t value) { m_RequestedFullscreen = value; }
     void SetRequestedFlagB(bool value);
     LowerResBlitTexture* GetLowerResBlitTexture();
+    bool HasLowerResBlitTexture() const { return m_LowerResBlitTexture != nullptr; }
     void InitAutorotationFromPlayerSettings();
     // The player settings' default orientation: 0 portrait, 1 upside down, 2 landscape right, 3 left.
     void InitOrientationFromPlayerSettings(int32_t defaultOrientation);

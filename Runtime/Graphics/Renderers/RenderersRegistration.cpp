@@ -1,0 +1,37 @@
+// What the renderer layer installs at start-up: its built classes and the frame's, scene loading's and
+// shutdown's renderer steps.
+#include "Runtime/Camera/SceneCullingRegistry.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Objects/ClassRegistry.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/SceneManager/LoadingHooks.h"
+#include "Runtime/Utilities/StaticInitialize.h"
+
+namespace {
+
+constexpr BuiltClass kClasses[] = {
+    BuiltAbstractClassOf<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
+    BuiltClassOf<MeshRenderer>(&MeshRenderer::InitializeClass),
+    BuiltClassOf<MeshFilter>(&MeshFilter::InitializeClass),
+};
+
+void InstallHooks() {
+    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
+    graphics.updateRendererVisibility = [] { GetSceneCullingRegistry().RollVisibilityStates(); };
+    graphics.clearPerFrameSceneEntries = &ClearIntermediateRenderersCallback;
+    SetPlayerGraphicsHooks(graphics);
+    LoadingHooks loading = GetLoadingHooks();
+    loading.registerPendingRenderers = [] { ProcessPendingRendererRefreshes(true); };
+    SetLoadingHooks(loading);
+}
+
+const bool gRegistered = [] {
+    AddBuiltClasses(kClasses);
+    InstallHooks();
+    return true;
+}();
+
+} // namespace
+
+VESPRIN_LAYER_REGISTRATION(Runtime_Renderers);
