@@ -20,5 +20,8 @@ extern "C" const int* const VesprinGraphicsUsesTextureRegistration = &VesprinTex
 // So is the sprites folder's.
 extern "C" const int VesprinSpritesRegistration;
 extern "C" const int* const VesprinGraphicsUsesSpritesRegistration = &VesprinSpritesRegistration;
+// And the plug-in interface registry with its start-up and clean-up.
+extern "C" const int VesprinPluginInterfaceRegistration;
+extern "C" const int* const VesprinGraphicsUsesPluginInterfaceRegistration = &VesprinPluginInterfaceRegistration;
 
 VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);
