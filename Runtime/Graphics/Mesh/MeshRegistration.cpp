@@ -23,5 +23,4 @@ extern "C" const int* const VesprinGraphicsUsesSpritesRegistration = &VesprinSpr
 // And the plug-in interface registry with its start-up and clean-up.
 extern "C" const int VesprinPluginInterfaceRegistration;
 extern "C" const int* const VesprinGraphicsUsesPluginInterfaceRegistration = &VesprinPluginInterfaceRegistration;
-
 VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);

@@ -1,0 +1,241 @@
+#include "Runtime/Graphics/Texture/AsyncUploadManagerImpl.h"
+
+#include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Graphics/Image/TextureFormat.h"
+#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A local file system whose opens of one path wait until the test lets them go, so reads stay in flight.
+class HeldOpenFiles : public LocalFileSystemPosix {
+public:
+    explicit HeldOpenFiles(std::string path) : m_Path(std::move(path)) {}
+    bool CanHandle(const char* path) override { return m_Path == path; }
+    bool Open(FileEntry& entry, int mode) override {
+        release.WaitForSignal();
+        release.Signal(); // every later open passes as well
+        return LocalFileSystemPosix::Open(entry, mode);
+    }
+    Semaphore release;
+
+private:
+    std::string m_Path;
+};
+
+class AsyncUploadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TestSupport::EnsureObjectModel();
+        if (GetFileSystem() == nullptr) {
+            CreateFileSystem();
+            m_OwnFileSystem = true;
+        }
+        CreateAsyncReadManager();
+        Texture::SetMasterTextureLimit(0, false);
+    }
+    void TearDown() override {
+        m_Manager.reset();
+        DestroyAsyncReadManager();
+        if (m_OwnFileSystem) {
+            DestroyFileSystem();
+        }
+    }
+
+    // A 4x4 RGBA32 2D request reading `bytes` at offset 8 of the file.
+    AsyncUploadRequest* Request(const std::string& path, uint32_t bytes = 64, uint32_t textureID = 7) {
+        AsyncUploadRequest* request = manager().AcquireRequest();
+        request->textureID = textureID;
+        request->name = "streamed";
+        request->path = path.c_str();
+        request->offset = 8;
+        request->imageSize = request->sourceImageSize = bytes;
+        request->width = request->height = 4;
+        request->format = request->sourceFormat = kTexFormatRGBA32;
+        request->flags = 1u | (2u << kAsyncUploadDimensionShift);
+        request->uploadFlags = 3;
+        return request;
+    }
+    std::string WriteTexels(uint32_t bytes = 64) {
+        std::string contents(8 + bytes, '\0');
+        for (uint32_t i = 0; i < bytes; ++i) {
+            contents[8 + i] = char(i * 3 + 1);
+        }
+        return m_Folder.WriteFile("texture.resS", contents).string();
+    }
+    // Pumps the manager as the device's wait does: 2 ms slices until the request is done.
+    void Wait(const AsyncUploadFence& fence, int32_t bufferMB = 0) {
+        for (int i = 0; i < 100000 && !manager().IsRequestDone(fence); ++i) {
+            manager().ProcessFrame(device, 2, bufferMB);
+            if (!manager().IsRequestDone(fence)) {
+                Thread::Sleep(0.0005);
+            }
+        }
+        ASSERT_TRUE(manager().IsRequestDone(fence));
+    }
+    AsyncUploadManagerImpl& manager() {
+        if (m_Manager == nullptr) {
+            m_Manager = std::make_unique<AsyncUploadManagerImpl>();
+        }
+        return *m_Manager;
+    }
+
+    TestSupport::RecordingGfxDevice device;
+    TestSupport::TempFolder m_Folder;
+    TestSupport::LogCapture log;
+
+private:
+    std::unique_ptr<AsyncUploadManagerImpl> m_Manager;
+    bool m_OwnFileSystem = false;
+};
+
+TEST_F(AsyncUploadTest, ATimeSliceOfZeroUploadsNothingWhileWaitingStillCompletes) {
+    const std::string path = WriteTexels();
+    const AsyncUploadFence fence = manager().QueueRequest(Request(path));
+    for (int i = 0; i < 50 && manager().GetReadsInFlight() < 1; ++i) {
+        manager().ProcessFrame(device, 0, 1);
+    }
+    for (int i = 0; i < 20; ++i) {
+        Thread::Sleep(0.001);
+        manager().ProcessFrame(device, 0, 1);
+    }
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_FALSE(manager().IsRequestDone(fence));
+    EXPECT_TRUE(manager().HasRingBuffer());
+
+    Wait(fence);
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].textureID, 7u);
+    EXPECT_EQ(device.uploads[0].width, 4);
+    ASSERT_EQ(device.uploads[0].bytes.size(), 64u);
+    EXPECT_EQ(device.uploads[0].bytes[0], 1);
+    EXPECT_EQ(device.uploads[0].bytes[63], uint8_t(63 * 3 + 1));
+    ASSERT_EQ(device.textureNames.size(), 1u);
+    EXPECT_EQ(device.textureNames[0].second, "streamed");
+    EXPECT_FALSE(manager().DidRequestFail(fence));
+    // Idle after the upload: the frame's sizing step freed the ring buffer.
+    EXPECT_FALSE(manager().HasRingBuffer());
+    EXPECT_EQ(manager().GetBufferSize(), 0u);
+}
+
+TEST_F(AsyncUploadTest, AFailedReadCompletesTheRequestAsFailedWithTheConsoleMessage) {
+    const std::string missing = (m_Folder / "missing.resS").string();
+    const std::string shortFile = WriteTexels(16); // shorter than offset + size
+    for (const std::string& path : {missing, shortFile}) {
+        SCOPED_TRACE(path);
+        log.Clear();
+        device.uploads.clear();
+        const AsyncUploadFence fence = manager().QueueRequest(Request(path));
+        Wait(fence);
+        EXPECT_TRUE(device.uploads.empty());
+        EXPECT_TRUE(manager().DidRequestFail(fence));
+        EXPECT_EQ(log.ConsoleCount("async texture load: failed to load streamed from " + path), 1u);
+    }
+}
+
+TEST_F(AsyncUploadTest, AFailedSecondUploadIsReportedOnceForTheRequest) {
+    const std::string path = WriteTexels();
+    AsyncUploadRequest* request = Request(path, 64, 7);
+    request->secondTextureID = 8;
+    request->flags |= kAsyncUploadSecondTexture | kAsyncUploadNeedsConversion;
+    request->images[0] = {nullptr, 64, 4, 4, kTexFormatRGBA32};
+    request->images[1] = {nullptr, 16, 4, 4, kTexFormatRGBA32}; // cannot hold its 4x4 image
+    const AsyncUploadFence fence = manager().QueueRequest(request);
+    Wait(fence);
+    EXPECT_EQ(log.Count("AsyncResourceUpload failed."), 1u);
+    EXPECT_TRUE(manager().DidRequestFail(fence));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_EQ(device.uploads[0].textureID, 7u);
+    EXPECT_EQ(device.uploads[0].bytes[0], 1); // the converted copy of the texels
+}
+
+TEST_F(AsyncUploadTest, BothTexturesGetTheBytesOfARequestWithASecondTexture) {
+    const std::string path = WriteTexels();
+    AsyncUploadRequest* request = Request(path, 64, 7);
+    request->secondTextureID = 8;
+    request->flags |= kAsyncUploadSecondTexture;
+    const AsyncUploadFence fence = manager().QueueRequest(request);
+    Wait(fence);
+    ASSERT_EQ(device.uploads.size(), 2u);
+    EXPECT_EQ(device.uploads[1].textureID, 8u);
+    EXPECT_EQ(device.uploads[1].bytes, device.uploads[0].bytes);
+    EXPECT_FALSE(log.Has("AsyncResourceUpload failed."));
+}
+
+TEST_F(AsyncUploadTest, ARequestLargerThanTheBufferGrowsItToTheNextPowerOfTwo) {
+    const uint32_t bytes = (2u << 20) + 4;
+    std::string contents(8 + bytes, '\x5A');
+    const std::string path = m_Folder.WriteFile("big.resS", contents).string();
+    AsyncUploadRequest* request = Request(path, bytes);
+    request->width = 1024;
+    request->height = 512;
+    const AsyncUploadFence fence = manager().QueueRequest(request);
+
+    manager().ProcessFrame(device, 2, 1);
+    EXPECT_EQ(manager().GetBufferSize(), 1u << 20);
+    EXPECT_EQ(manager().GetReadsInFlight(), 0); // held: it does not fit
+    manager().ProcessFrame(device, 2, 1);
+    EXPECT_EQ(manager().GetBufferSize(), 4u << 20);
+    EXPECT_EQ(manager().GetReadsInFlight(), 1); // read at the issue step after the growth
+    EXPECT_EQ(manager().GetPeakBufferSize(), 4u << 20);
+    Wait(fence, 1);
+    ASSERT_EQ(device.uploads.size(), 1u);
+}
+
+TEST_F(AsyncUploadTest, WithEverySlotReadingFurtherRequestsStayPending) {
+    const std::string path = WriteTexels();
+    HeldOpenFiles held(path);
+    GetFileSystem()->MountHandler(&held);
+    std::vector<AsyncUploadFence> fences;
+    for (int i = 0; i < AsyncUploadManagerImpl::kReadSlots + 2; ++i) {
+        fences.push_back(manager().QueueRequest(Request(path, 64, uint32_t(100 + i))));
+    }
+    manager().ProcessFrame(device, 2, 1); // makes the ring buffer
+    manager().ProcessFrame(device, 2, 1);
+    EXPECT_EQ(manager().GetReadsInFlight(), AsyncUploadManagerImpl::kReadSlots);
+    EXPECT_TRUE(device.uploads.empty());
+
+    held.release.Signal();
+    for (const AsyncUploadFence& fence : fences) {
+        Wait(fence, 1);
+    }
+    // The read thread's cached file refers to the handler: a new read manager drops it while it lives.
+    DestroyAsyncReadManager();
+    CreateAsyncReadManager();
+    GetFileSystem()->UnmountHandler(&held);
+    ASSERT_EQ(device.uploads.size(), fences.size());
+    for (size_t i = 0; i < fences.size(); ++i) {
+        EXPECT_EQ(device.uploads[i].textureID, uint32_t(100 + i)); // in queue order
+    }
+}
+
+TEST(AsyncUploadRingBuffer, BlocksWrapToTheStartWhenTheTailIsShort) {
+    AsyncUploadRingBuffer ring;
+    ring.Create(64);
+    uint8_t* a = ring.Allocate(40);
+    uint8_t* b = ring.Allocate(16);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(b, a + 40);
+    EXPECT_EQ(ring.Allocate(16), nullptr); // 8 left at the tail, the start is still in use
+    ring.Release(40);
+    uint8_t* c = ring.Allocate(16); // wraps: the space before the read position holds it
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(ring.Allocate(32), nullptr); // wrapped: only read - write - 1 bytes are free
+    ring.Release(16);                      // b
+    ring.Release(16);                      // c, after the read position returned to the start
+    EXPECT_EQ(ring.Allocate(48), a + 16);
+    ring.Free();
+}
+
+} // namespace
