@@ -556,9 +556,10 @@ void TimeSlice(GfxDevice& device, int32_t timeSliceMS, int32_t bufferSizeMB) {
     }
 }
 
+// The device hands back whichever manager the texture code holds (tests install their own).
 bool HasReachedFence(void* manager, void* request, uint32_t counter) {
-    auto* impl = static_cast<AsyncUploadManagerImpl*>(static_cast<AsyncUploadManager*>(manager));
-    return impl == nullptr || impl->IsRequestDone({static_cast<AsyncUploadRequest*>(request), counter});
+    auto* face = static_cast<AsyncUploadManager*>(manager);
+    return face == nullptr || face->IsRequestDone({static_cast<AsyncUploadRequest*>(request), counter});
 }
 
 void CreateManager(void*) {

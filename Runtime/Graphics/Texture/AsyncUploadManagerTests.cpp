@@ -2,7 +2,8 @@
 
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
-#include "Runtime/Graphics/Texture/Texture.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Objects/Object.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -218,6 +219,30 @@ TEST_F(AsyncUploadTest, WithEverySlotReadingFurtherRequestsStayPending) {
     for (size_t i = 0; i < fences.size(); ++i) {
         EXPECT_EQ(device.uploads[i].textureID, uint32_t(100 + i)); // in queue order
     }
+}
+
+// Through the installed manager and the device's wait, as a loaded texture does.
+TEST_F(AsyncUploadTest, ATextureWhoseReadFailsCountsAsNotUploaded) {
+    AsyncUploadManagerImpl* installed = GetAsyncUploadManagerImpl();
+    ASSERT_NE(installed, nullptr);
+    AsyncUploadManager* previous = GetAsyncUploadManager();
+    SetAsyncUploadManager(installed);
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+        ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        StreamingInfo stream;
+        stream.path = present ? WriteTexels().c_str() : (m_Folder / "gone.resS").string().c_str();
+        stream.offset = 8;
+        stream.size = 64;
+        texture->SetStreamData(stream);
+        ASSERT_TRUE(texture->QueueAsyncUpload());
+        texture->AfterLoad(kDidLoadFromDisk);
+        EXPECT_EQ(texture->IsUploaded(), present);
+        EXPECT_EQ(device.uploads.size(), present ? 1u : 0u);
+        DestroySingleObject(texture);
+    }
+    SetAsyncUploadManager(previous);
 }
 
 TEST(AsyncUploadRingBuffer, BlocksWrapToTheStartWhenTheTailIsShort) {
