@@ -222,7 +222,7 @@ TEST_F(AsyncUploadTest, WithEverySlotReadingFurtherRequestsStayPending) {
 }
 
 // Through the installed manager and the device's wait, as a loaded texture does.
-TEST_F(AsyncUploadTest, ATextureWhoseReadFailsCountsAsNotUploaded) {
+TEST_F(AsyncUploadTest, AStreamedTextureWhoseReadFailsCountsAsNotUploaded) {
     AsyncUploadManagerImpl* installed = GetAsyncUploadManagerImpl();
     ASSERT_NE(installed, nullptr);
     AsyncUploadManager* previous = GetAsyncUploadManager();
@@ -236,12 +236,17 @@ TEST_F(AsyncUploadTest, ATextureWhoseReadFailsCountsAsNotUploaded) {
         stream.offset = 8;
         stream.size = 64;
         texture->SetStreamData(stream);
-        ASSERT_TRUE(texture->QueueAsyncUpload());
+        const AsyncUploadFence fence = BeginAsyncUploadForObject(*texture);
+        ASSERT_NE(fence.request, nullptr);
+        EXPECT_EQ(BeginAsyncUploadForObject(*texture).request, fence.request); // queued once
         texture->AfterLoad(kDidLoadFromDisk);
         EXPECT_EQ(texture->IsUploaded(), present);
         EXPECT_EQ(device.uploads.size(), present ? 1u : 0u);
         DestroySingleObject(texture);
     }
+    auto* other = static_cast<Object*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(BeginAsyncUploadForObject(*other).request, nullptr); // not a 2D texture
+    DestroySingleObject(other);
     SetAsyncUploadManager(previous);
 }
 
