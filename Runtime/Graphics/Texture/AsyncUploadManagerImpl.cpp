@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/StaticInitialize.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 struct AsyncUploadManagerImpl::Record : AsyncUploadRequest {
@@ -53,6 +54,30 @@ uint32_t RoundUp4(uint64_t bytes) {
 }
 
 AsyncUploadManagerImpl* gManager = nullptr;
+
+// A block-compressed copy in the source's format: the source's block rows top-left, the last block of
+// each row and the last block row repeated into the rest. False for a larger source.
+bool CopyBlockRows(const uint8_t* source, int32_t sourceWidth, int32_t sourceHeight, uint8_t* destination,
+                   int32_t width, int32_t height, int32_t format, size_t destinationBytes) {
+    if (sourceWidth > width || sourceHeight > height) {
+        return false;
+    }
+    const size_t blockBytes = size_t(ComputeImageDataSize(4, 4, format));
+    const int32_t sourceColumns = (sourceWidth + 3) / 4, sourceRows = (sourceHeight + 3) / 4;
+    const int32_t columns = (width + 3) / 4, rows = (height + 3) / 4;
+    if (blockBytes == 0 || size_t(columns) * size_t(rows) * blockBytes > destinationBytes) {
+        return false;
+    }
+    for (int32_t row = 0; row < rows; ++row) {
+        const uint8_t* from = source + size_t(std::min(row, sourceRows - 1)) * size_t(sourceColumns) * blockBytes;
+        uint8_t* to = destination + size_t(row) * size_t(columns) * blockBytes;
+        for (int32_t column = 0; column < columns; ++column) {
+            std::memcpy(to + size_t(column) * blockBytes,
+                        from + size_t(std::min(column, sourceColumns - 1)) * blockBytes, blockBytes);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -385,7 +410,11 @@ void AsyncUploadManagerImpl::ProcessRequestJob(void* userData) {
     const bool alternative = Layout(record.flags) == kLayoutAlternative;
 
     // The source mip of each image whose size matches the destination mip, never past the last one.
-    auto sourceMip = [&](int32_t image, int32_t width, int32_t height, ImageView& out) {
+    struct Mip {
+        uint8_t* data = nullptr;
+        int32_t width = 0, height = 0;
+    };
+    auto sourceMip = [&](int32_t image, int32_t width, int32_t height, Mip& out) {
         const uint8_t* base = record.raw + size_t(image) * record.imageSize;
         int32_t w = record.width, h = record.height;
         size_t offset = 0;
@@ -397,7 +426,7 @@ void AsyncUploadManagerImpl::ProcessRequestJob(void* userData) {
         if (offset + size_t(ComputeImageDataSize(w, h, format)) > record.imageSize) {
             return false;
         }
-        out = ImageView(w, h, ComputeImageDataSize(w, 1, format), format, const_cast<uint8_t*>(base + offset));
+        out = {const_cast<uint8_t*>(base + offset), w, h};
         return true;
     };
     auto fill = [&](AsyncUploadImage& image, bool scaled) {
@@ -415,22 +444,39 @@ void AsyncUploadManagerImpl::ProcessRequestJob(void* userData) {
                     record.failed = true;
                     return;
                 }
-                ImageView source;
-                if (!sourceMip(i, w, h, source)) {
+                Mip mip;
+                if (!sourceMip(i, w, h, mip)) {
                     record.failed = true;
                     return;
                 }
                 uint8_t* at = image.data + offset;
-                const ImageView destination(w, h, ComputeImageDataSize(w, 1, image.format), image.format, at);
-                if (scaled) {
-                    BlitImage(destination, source, false, BlitBilinear);
-                } else if (IsBlockCompressedFormat(format)) {
-                    if (!DecompressNativeTextureFormat(
-                            format, source.GetWidth(), source.GetHeight(), source.GetImageData(), w, h,
-                            reinterpret_cast<uint32_t*>(at),
-                            size_t(ComputeImageDataSize(source.GetWidth(), source.GetHeight(), format)))) {
+                if (IsBlockCompressedFormat(image.format)) {
+                    if (image.format != format ||
+                        !CopyBlockRows(mip.data, mip.width, mip.height, at, w, h, format, bytes)) {
                         record.failed = true;
                     }
+                    offset += bytes;
+                    w = std::max(w / 2, 1);
+                    h = std::max(h / 2, 1);
+                    continue;
+                }
+                const ImageView destination(w, h, ComputeImageDataSize(w, 1, image.format), image.format, at);
+                ImageBuffer decoded;
+                ImageView source(mip.width, mip.height, ComputeImageDataSize(mip.width, 1, format), format, mip.data);
+                if (IsBlockCompressedFormat(format)) {
+                    // Decoded first; the copies then come from the decoded pixels.
+                    decoded.Reformat(mip.width, mip.height, kTexFormatRGBA32, false);
+                    auto* pixels = reinterpret_cast<uint32_t*>(decoded.GetImageData());
+                    if (!DecompressNativeTextureFormat(format, mip.width, mip.height, mip.data, mip.width, mip.height,
+                                                       pixels,
+                                                       size_t(ComputeImageDataSize(mip.width, mip.height, format)))) {
+                        // No decoder: the flat colour the texture code shows for such images.
+                        FillUndecodedTextureImage(mip.width, mip.height, pixels);
+                    }
+                    source = decoded;
+                }
+                if (scaled) {
+                    BlitImage(destination, source, false, BlitBilinear);
                 } else {
                     BlitImage(destination, source, false, BlitNoScale);
                     PadImageEdges(destination, std::min(source.GetWidth(), w), std::min(source.GetHeight(), h));

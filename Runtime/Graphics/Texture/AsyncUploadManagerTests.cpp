@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture/AsyncUploadManagerImpl.h"
 
 #include "Runtime/Files/AsyncReadManager.h"
+#include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Objects/Object.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,34 @@ TEST_F(AsyncUploadTest, AFailedSecondUploadIsReportedOnceForTheRequest) {
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].textureID, 7u);
     EXPECT_EQ(device.uploads[0].bytes[0], 1); // the converted copy of the texels
+}
+
+// A 4x4 ETC1 image: the converted copy is its decoded RGBA32 pixels, the unscaled 8x8 copy its one block
+// repeated into every block.
+TEST_F(AsyncUploadTest, CompressedBytesAreDecodedForTheConvertedCopyAndBlockCopiedForTheUnscaledOne) {
+    const uint8_t block[8] = {0x12, 0x34, 0x56, 0x00, 0xF0, 0x0F, 0xAA, 0x55};
+    std::string contents(8, '\0');
+    contents.append(reinterpret_cast<const char*>(block), 8);
+    const std::string path = m_Folder.WriteFile("etc.resS", contents).string();
+    AsyncUploadRequest* request = Request(path, 8, 7);
+    request->format = kTexFormatRGBA32;
+    request->sourceFormat = kTexFormatETC1RGB;
+    request->secondTextureID = 8;
+    request->flags |= kAsyncUploadSecondTexture | kAsyncUploadNeedsConversion;
+    request->images[0] = {nullptr, 64, 4, 4, kTexFormatRGBA32};
+    request->images[1] = {nullptr, 32, 8, 8, kTexFormatETC1RGB};
+    const AsyncUploadFence fence = manager().QueueRequest(request);
+    Wait(fence);
+    EXPECT_FALSE(manager().DidRequestFail(fence));
+    ASSERT_EQ(device.uploads.size(), 2u);
+    uint32_t decoded[16];
+    ASSERT_TRUE(DecompressNativeTextureFormat(kTexFormatETC1RGB, 4, 4, block, 4, 4, decoded, 8));
+    ASSERT_EQ(device.uploads[0].bytes.size(), 64u);
+    EXPECT_EQ(std::memcmp(device.uploads[0].bytes.data(), decoded, 64), 0);
+    ASSERT_EQ(device.uploads[1].bytes.size(), 32u);
+    for (int b = 0; b < 4; ++b) {
+        EXPECT_EQ(std::memcmp(device.uploads[1].bytes.data() + 8 * b, block, 8), 0) << b;
+    }
 }
 
 TEST_F(AsyncUploadTest, BothTexturesGetTheBytesOfARequestWithASecondTexture) {
