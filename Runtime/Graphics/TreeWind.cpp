@@ -57,6 +57,14 @@ const char* const kOutputNames[kWindOutputCount] = {
     "_ST_WindLeaf2Tumble", "_ST_WindLeaf2Twitch",  "_ST_WindFrondRipple",      "_ST_WindAnimation",
 };
 
+void EnsureRegistry() {
+    if (gRegistry == nullptr) {
+        gLocalWindPool = new (ENGINE_MALLOC(kMemTerrain, sizeof(MemoryPool)))
+            MemoryPool(false, "SpeedTreeLocalWind", int(sizeof(TreeWindRegistry::LocalWind)), 16 * 1024, kMemTerrain);
+        gRegistry = new (ENGINE_MALLOC(kMemTerrain, sizeof(TreeWindRegistry))) TreeWindRegistry();
+    }
+}
+
 int32_t LayoutHash(const TreeWindShaderProperties& properties, int32_t vectors, const int32_t* which) {
     ShaderPropertySheet sheet(kMemTerrain);
     sheet.SetFloat(properties.windEnabled, 0, 0.0f);
@@ -79,20 +87,15 @@ void StartTreeWind(void*) {
     const int32_t reduced[3] = {kWindVector, kWindGlobal, kWindBranchAdherences};
     gProperties.fullLayoutHash = LayoutHash(gProperties, kWindFrondRipple + 1, full);
     gProperties.reducedLayoutHash = LayoutHash(gProperties, 3, reduced);
-    if (gRegistry == nullptr) {
-        gLocalWindPool = new (ENGINE_MALLOC(kMemTerrain, sizeof(MemoryPool)))
-            MemoryPool(false, "SpeedTreeLocalWind", int(sizeof(TreeWindRegistry::LocalWind)), 16 * 1024, kMemTerrain);
-        gRegistry = new (ENGINE_MALLOC(kMemTerrain, sizeof(TreeWindRegistry))) TreeWindRegistry();
-    }
+    EnsureRegistry();
     PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
     graphics.updateTreeWind = &TreeWind::UpdateAll;
     SetPlayerGraphicsHooks(graphics);
 }
 
+// The frame hook stays: static initialisers run once per process, so a later start-up in the same
+// process makes the registry again at its first wind step.
 void StopTreeWind(void*) {
-    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
-    graphics.updateTreeWind = nullptr;
-    SetPlayerGraphicsHooks(graphics);
     if (gRegistry != nullptr) {
         gRegistry->~TreeWindRegistry();
         ENGINE_FREE(kMemTerrain, gRegistry);
@@ -313,9 +316,8 @@ void TreeWind::Advance(bool enabled, double time) {
 }
 
 void TreeWind::UpdateAll(double time) {
-    if (gRegistry != nullptr) {
-        gRegistry->UpdateAll(time);
-    }
+    EnsureRegistry();
+    gRegistry->UpdateAll(time);
 }
 
 // --- Registry

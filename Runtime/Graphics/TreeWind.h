@@ -172,7 +172,7 @@ private:
     double m_LastUpdate = -1.0;
 };
 
-// Made at start-up, freed at shutdown; null outside.
+// Made at start-up (and again by the first wind step of a later start-up), freed at shutdown; null outside.
 TreeWindRegistry* GetTreeWindRegistry();
 
 // The wind shader properties and the two sheet layouts' hashes, resolved at start-up.
