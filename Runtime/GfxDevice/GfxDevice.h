@@ -237,6 +237,11 @@ public:
     virtual void NotifyDynamicVBOFrame(uint16_t frameNumber);
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState() { return true; }
+    // CPU fences: the threaded client puts one into its command stream and waits until its worker has
+    // passed it; a direct device has nothing to wait for.
+    virtual uint32_t PushCpuFence() { return 0; }
+    virtual uint32_t PeekNextCpuFence() { return 0; }
+    virtual void WaitForCpuFence(uint32_t /*fence*/) {}
     virtual void ReservedHookA() {}
     virtual void FinishRendering() = 0;
     virtual bool ReservedQueryC() const { return false; }

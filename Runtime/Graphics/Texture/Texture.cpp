@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kProceduralTextureClassID = 186;
-
 int32_t gMasterTextureLimit = 0;
 int32_t gAnisoFilteringMode = 1;
 constexpr int32_t kForcedMinAniso = 9;
