@@ -75,6 +75,8 @@ public:
     // Hands the request to the upload thread; any thread.
     virtual AsyncUploadFence QueueRequest(AsyncUploadRequest* request) = 0;
     virtual bool IsRequestDone(const AsyncUploadFence& fence) const = 0;
+    // Once done: whether its read or an upload failed, leaving the texture without device data.
+    virtual bool DidRequestFail(const AsyncUploadFence& /*fence*/) const { return false; }
 };
 
 // Null until the renderers' layer installs its manager (null removes it).

@@ -62,6 +62,8 @@ struct PlayerGraphicsHooks {
     void (*createTemporaryTexturePool)();
     void (*ageTemporaryTextures)(int32_t frames);
     void (*updateAllSkinnedMeshes)();
+    // Advances the tree winds used since the last frame; seconds of game time.
+    void (*updateTreeWind)(double time);
     uint16_t (*nextDynamicGeometryFrame)();
     void (*updateRendererVisibility)();
     void (*clearPerFrameSceneEntries)();

@@ -350,6 +350,10 @@ void PlayerLoop() {
     Slot(21);
     Call(graphics.updateProceduralMaterials);
     Call(graphics.syncParticleJobsAndUpdateRenderers);
+    if (graphics.updateTreeWind != nullptr) {
+        TimeManager* clock = GetTimeManagerPtr();
+        graphics.updateTreeWind(clock != nullptr ? clock->GetCurTime() : 0.0);
+    }
     Slot(33);
     {
         TimedBlock timed(gTiming.skinnedMeshes);

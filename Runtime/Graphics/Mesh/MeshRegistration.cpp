@@ -20,5 +20,11 @@ extern "C" const int* const VesprinGraphicsUsesTextureRegistration = &VesprinTex
 // So is the sprites folder's.
 extern "C" const int VesprinSpritesRegistration;
 extern "C" const int* const VesprinGraphicsUsesSpritesRegistration = &VesprinSpritesRegistration;
+// And the plug-in interface registry with its start-up and clean-up.
+extern "C" const int VesprinPluginInterfaceRegistration;
+extern "C" const int* const VesprinGraphicsUsesPluginInterfaceRegistration =
+    &VesprinPluginInterfaceRegistration; // And the tree wind's.
+extern "C" const int VesprinTreeWindRegistration;
+extern "C" const int* const VesprinGraphicsUsesTreeWindRegistration = &VesprinTreeWindRegistration;
 
 VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);

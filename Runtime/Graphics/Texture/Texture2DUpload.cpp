@@ -371,6 +371,10 @@ void Texture2D::AfterLoad(AwakeFromLoadMode mode) {
         }
         if (m_UploadFence.request != nullptr) {
             GetGfxDevice().SyncAsyncUpload(GetAsyncUploadManager(), m_UploadFence.request, m_UploadFence.counter);
+            AsyncUploadManager* manager = GetAsyncUploadManager();
+            if (manager != nullptr && manager->IsRequestDone(m_UploadFence) && manager->DidRequestFail(m_UploadFence)) {
+                m_TextureUploaded = m_UnscaledTextureUploaded = false;
+            }
             m_UploadFence = AsyncUploadFence();
         }
         DropImageData();

@@ -114,3 +114,7 @@ const bool gRegistered = [] {
 // Reached from the library's registration file (Runtime/Graphics/Mesh/MeshRegistration.cpp), which the
 // linker is asked for.
 extern "C" const int VesprinTextureRegistration = 0;
+
+// The asynchronous upload manager's start-up and shutdown are linked along with this file.
+extern "C" const int VesprinAsyncUploadRegistration;
+extern "C" const int* const VesprinTextureUsesAsyncUploadRegistration = &VesprinAsyncUploadRegistration;
