@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -139,6 +140,7 @@ protected:
     }
     void Forget(Object* object) { std::erase(m_Assets, object); }
 
+    TestSupport::JobSystemScope jobs;
     RendererTestDevice device;
     TestSupport::LogCapture log;
     TestSupport::ObjectHandle<TagManager> m_Tags;
