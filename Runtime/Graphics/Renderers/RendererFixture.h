@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,18 @@ public:
         for (int32_t r = 0; r < rangeCount; ++r) {
             order.push_back("draw " + std::to_string(ranges[r].indexCount));
         }
+        drawPositions.push_back(GetWorldMatrix().GetPosition());
+        if (throwOnDraw) {
+            throw std::runtime_error("draw failed");
+        }
         RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
 
     std::vector<NullDraw> nullDraws;
     std::vector<std::string> order;
+    // The world position of every DrawBuffers call.
+    std::vector<Vector3f> drawPositions;
+    bool throwOnDraw = false;
 };
 
 class RendererFixture : public TestSupport::ShaderRuntimeTest {
