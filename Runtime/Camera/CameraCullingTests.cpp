@@ -71,6 +71,30 @@ TEST_F(CameraCulling, DeactivatedCameraStillHearsPreCullButIsNotCulled) {
     EXPECT_EQ(forced.visibleNodes.size(), 1u);
 }
 
+TEST_F(CameraCulling, ARendererMovedByWillRenderObjectShowsItsNewPlace) {
+    Camera& camera = MakeCamera();
+    Transform& holder = TestSupport::MakeGameObject("Moving");
+    CullingTesting::Listener& moving = Listen(holder.GetGameObject());
+    moving.RefreshTransformAndBounds();
+    const SceneHandle handle = GetSceneCullingRegistry().AddRenderer(moving);
+    GetSceneCullingRegistry().GetNode(handle).wantsWillRenderObject = 1;
+    moving.onMessage = [&](const char* name) {
+        if (std::string(name) == "OnWillRenderObject") {
+            EXPECT_TRUE(GetSceneCullingRegistry().AreCallbacksLocked());
+            moving.position = Vector3f(1.0f, 0.0f, 7.0f);
+            moving.SetTransformDirty();
+        }
+    };
+    CullResults results;
+    Camera::StandardCull(camera, results);
+    ASSERT_EQ(results.visibleNodes.size(), 1u);
+    EXPECT_EQ(moving.received, (std::vector<std::string>{"OnWillRenderObject"}));
+    EXPECT_EQ(results.visibleNodes[0].worldMatrix.GetPosition(), Vector3f(1.0f, 0.0f, 7.0f));
+    EXPECT_EQ(results.visibleNodes[0].worldBounds.m_Center, Vector3f(1.0f, 0.0f, 7.0f));
+    GetSceneCullingRegistry().RemoveNode(handle);
+    TestSupport::DestroyGameObjectTree(holder);
+}
+
 TEST_F(CameraCulling, VisibleNodesFollowTheListsOneAfterTheOther) {
     std::vector<std::string> unused;
     std::vector<std::unique_ptr<TestRenderer>> renderers;

@@ -67,13 +67,29 @@ private:
     Vector3f m_Position;
 };
 
-// A component that records the camera messages of its game object and may act on one.
-class Listener : public Component {
+// A component that records the camera messages of its game object and may act on one; it is also a
+// drawable (a unit cube at `position`) for the tests that register it.
+class Listener : public Component, public BaseRenderer {
 public:
     static constexpr int32_t kListenerClassID = 33; // a class this engine lists but does not build
-    Listener() : Component(kMemBaseObject, kCreateObjectDefault) {}
+    Listener() : Component(kMemBaseObject, kCreateObjectDefault), BaseRenderer(kRendererMesh) {}
     int32_t GetClassID() const override { return kListenerClassID; }
 
+    void DrawSubset(int32_t, const ChannelAssigns&) override {}
+    int32_t GetLayer() const override { return 0; }
+    int32_t GetMaterialCount() const override { return 0; }
+    int32_t GetMaterialID(int32_t) const override { return 0; }
+    void RefreshTransformAndBounds() override {
+        m_WorldMatrix.SetIdentity();
+        m_WorldMatrix.Get(0, 3) = position.x;
+        m_WorldMatrix.Get(1, 3) = position.y;
+        m_WorldMatrix.Get(2, 3) = position.z;
+        m_WorldBounds = AABB(position, Vector3f(0.5f, 0.5f, 0.5f));
+        m_TransformDirty = 0;
+        m_BoundsDirty = 0;
+    }
+
+    Vector3f position{0.0f, 0.0f, 5.0f};
     std::vector<std::string> received;
     std::function<void(const char*)> onMessage;
 };
@@ -117,10 +133,11 @@ protected:
         }
         throw std::logic_error("renderer not registered");
     }
-    Listener& Listen(Camera& camera) {
+    Listener& Listen(Camera& camera) { return Listen(camera.GetGameObject()); }
+    Listener& Listen(GameObject& gameObject) {
         void* memory = EngineAllocate(sizeof(Listener), kMemBaseObject, 16, "", __LINE__);
         auto* listener = static_cast<Listener*>(RegisterRuntimeObject(new (memory) Listener()));
-        camera.GetGameObject().AddComponentInternal(listener);
+        gameObject.AddComponentInternal(listener);
         return *listener;
     }
     // The names of the visible renderers of a cull, in visible-node order.
@@ -136,7 +153,7 @@ protected:
 
 private:
     static void Record(Object* receiver, int32_t messageID, MessageData&) {
-        auto* listener = static_cast<Listener*>(receiver);
+        auto* listener = dynamic_cast<Listener*>(receiver);
         const char* name = GetMessageHandler().MessageName(messageID);
         listener->received.emplace_back(name);
         if (listener->onMessage) {
