@@ -234,7 +234,8 @@ TEST_F(AppShellTest, LaunchRunsInOrderAndTheFirstActivationSchedulesTheStartOnce
                                                "S3 display list", "S5 game UI", "frame"}));
     ASSERT_NE(controller->DisplayLink(), nullptr);
     EXPECT_TRUE(controller->DisplayLink()->IsAddedToRunLoop());
-    EXPECT_EQ(gHeard, (std::vector<std::string>{"update", "focus 1"}));
+    // Showing the game draws one frame that is not presented, then the repaint that is.
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"update", "update", "focus 1"}));
     EXPECT_FALSE(GetMainRunLoop().HasPendingWork());
 
     controller->StartDirev();

@@ -1,6 +1,7 @@
 #include "Classes/DirevMain.h"
 
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
@@ -9,6 +10,7 @@
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Platform/Shell/ShellViewController.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -86,9 +88,14 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         GetMainScreen().bounds = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         EglUseNativeDisplay(window.NativeDisplay());
         SetMainNativeWindow(window.NativeWindow());
+        // A window taller than wide lays out as a device held upright.
+        if (height > width) {
+            SetDeviceOrientation(1);
+        }
     }
     SetAppController(controller.get());
     InstallPlayerShellHooks();
+    InstallViewServices();
     InstallDisplayServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };

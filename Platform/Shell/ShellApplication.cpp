@@ -1,6 +1,7 @@
 #include "Platform/Shell/ShellApplication.h"
 
 #include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellViews.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -68,6 +69,30 @@ bool X11Info(void* window, SDL_SysWMinfo& info) {
            info.subsystem == SDL_SYSWM_X11;
 }
 
+ShellScreen ShellScreenOfSDLDisplay(int index) {
+    ShellScreen screen;
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(index, &bounds);
+    screen.bounds = {0, 0, float(bounds.w), float(bounds.h)};
+    screen.preferredModeWidth = screen.currentModeWidth = float(bounds.w);
+    screen.preferredModeHeight = screen.currentModeHeight = float(bounds.h);
+    screen.displayIndex = index;
+    return screen;
+}
+
+void DispatchDisplayEvent(const SDL_Event& event) {
+    if (event.display.event == SDL_DISPLAYEVENT_CONNECTED) {
+        ConnectScreen(ShellScreenOfSDLDisplay(int(event.display.display)));
+    } else if (event.display.event == SDL_DISPLAYEVENT_DISCONNECTED) {
+        for (ShellScreen* screen : GetScreens()) {
+            if (screen != &GetMainScreen() && screen->displayIndex == int(event.display.display)) {
+                DisconnectScreen(screen);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 void* ShellWindowApplication::NativeDisplay() const {
@@ -126,6 +151,24 @@ void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDele
                     break;
             }
             break;
+        case SDL_DISPLAYEVENT:
+            DispatchDisplayEvent(event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            int width = 0, height = 0;
+            GetSize(&width, &height);
+            m_Touches.SetTarget(delegate.ApplicationTouchView(), float(width), float(height));
+            ShellTouchEvent touches;
+            if (m_Touches.Translate(&event, touches)) {
+                delegate.ApplicationTouches(touches);
+            }
+            break;
+        }
         case SDL_APP_LOWMEMORY:
             DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidReceiveMemoryWarning);
             break;

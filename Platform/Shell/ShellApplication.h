@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Platform/Shell/ShellTouch.h"
 
 #include <cstdint>
 
@@ -16,6 +17,9 @@ public:
     virtual void ApplicationWillTerminate() = 0;
     // The display link the application drives; null until the delegate made one.
     virtual ShellDisplayLink* ApplicationDisplayLink() = 0;
+    // The view touches land on (null: they are dropped), and the touches of one event.
+    virtual ShellView* ApplicationTouchView() { return nullptr; }
+    virtual void ApplicationTouches(const ShellTouchEvent&) {}
 };
 
 enum class ShellApplicationEvent {
@@ -33,7 +37,8 @@ void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicatio
 // The window form of the application object: one SDL window and its events. Focus gained and lost
 // are become-active and resign-active (each only when the state changes), minimising is
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
-// notice the memory warning. Main thread only.
+// notice the memory warning. Mouse and finger events are touches (ShellTouchTranslator); SDL's display
+// connect and disconnect events connect and disconnect screens. Main thread only.
 class ShellWindowApplication {
 public:
     ShellWindowApplication() = default;
@@ -68,6 +73,7 @@ public:
 
 private:
     void* m_Window = nullptr;
+    ShellTouchTranslator m_Touches;
     bool m_Active = false;
     bool m_Terminated = false;
 };
