@@ -48,14 +48,20 @@ struct ShellDisplayLinkInput {
 
 } // namespace
 
+bool InstallSystemLogHookUnlessOutputIsAFile() {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (std::ftell(stdout) >= 0) {
+        return false;
+    }
+    DirevInstallConsoleHook(&ConsoleToSystemLog);
+    return true;
+}
+
 int DirevMain(int argc, char** argv) {
     InstallUncaughtExceptionHandler();
     SetSystemVersionFlags();
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    if (std::ftell(stdout) < 0) {
-        DirevInstallConsoleHook(&ConsoleToSystemLog);
-    }
+    InstallSystemLogHookUnlessOutputIsAFile();
     DirevStartProcess(argc, argv);
     RegisterNativeModules();
     std::printf("vesprin: native modules registered (constant data at %p)\n", static_cast<const void*>(kConstantData));
