@@ -432,6 +432,7 @@ TEST_F(AppShellTest, TheFrameIntervalDividesTheRefresh) {
     SetTargetFrameRate(60);
     EXPECT_TRUE(DirevAcceptsInputBetweenFrames());
     SetProcessorCountForTests(0);
+    SetTargetFrameRate(-1);
 }
 
 TEST_F(AppShellTest, TheSystemLogHookIsInstalledOnlyWhenOutputIsNotAFile) {
