@@ -375,6 +375,10 @@ void DirevAppController::CreateUI() {
     if (m_Window != nullptr) {
         m_Window->MakeKeyAndVisible();
     }
+    // The platform lays the shown hierarchy out: the game view reports its surface.
+    if (m_RootView != nullptr) {
+        m_RootView->LayoutSubviews();
+    }
     SetViewAnimationsEnabled(false);
     // The splash screen and its activity indicator are not built yet.
 }

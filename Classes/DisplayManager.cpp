@@ -11,6 +11,7 @@
 #include "Classes/ShellStepHooks.h"
 #include "Platform/Metal/MetalShellServices.h"
 #include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -113,6 +114,7 @@ DisplayConnection::~DisplayConnection() {
     DestroySurface();
     m_OwnedView.reset();
     m_OwnedWindow.reset();
+    DestroyNativeWindow(m_NativeWindow);
 }
 
 void DisplayConnection::CreateView(bool useForRendering, bool showRightAway) {
@@ -125,8 +127,12 @@ void DisplayConnection::CreateView(bool useForRendering, bool showRightAway) {
     }
     m_OwnedWindow = std::make_unique<ShellWindow>(m_Screen->bounds);
     m_OwnedWindow->screen = m_Screen;
-    m_OwnedView = std::make_unique<DirevRenderingView>(m_Screen->bounds, ScreenScale(m_Screen),
-                                                       useForRendering ? DirevRenderingView::LayerClass() : 0);
+    // In the window form the screen's window is an SDL window on its display, behind the view's layer.
+    uintptr_t x11Window = 0;
+    m_NativeWindow = CreateNativeWindowOnDisplay(m_Screen->displayIndex, int(m_Screen->bounds.width),
+                                                 int(m_Screen->bounds.height), &x11Window);
+    m_OwnedView = std::make_unique<DirevRenderingView>(
+        m_Screen->bounds, ScreenScale(m_Screen), useForRendering ? DirevRenderingView::LayerClass() : 0, x11Window);
     CreateWithWindowAndView(m_OwnedWindow.get(), m_OwnedView.get());
     if (showRightAway) {
         m_OwnedWindow->AddSubview(m_OwnedView.get());

@@ -87,6 +87,7 @@ private:
     // What CreateView made for an external screen (the view goes before its window).
     std::unique_ptr<ShellWindow> m_OwnedWindow;
     std::unique_ptr<DirevRenderingView> m_OwnedView;
+    void* m_NativeWindow = nullptr; // the SDL window on the screen's display, in the window form
 };
 
 // The displays of the process, one per screen the system reports in its order, the main display first;

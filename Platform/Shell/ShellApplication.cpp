@@ -77,6 +77,14 @@ ShellScreen ShellScreenOfSDLDisplay(int index) {
     screen.preferredModeWidth = screen.currentModeWidth = float(bounds.w);
     screen.preferredModeHeight = screen.currentModeHeight = float(bounds.h);
     screen.displayIndex = index;
+    // The content scale: the display's density against the 96 dots per inch of scale 1.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) == 0 && dpi > 0) {
+        screen.nativeScale = dpi / 96.0f;
+        // Points are pixels over the scale; the modes stay in pixels.
+        screen.bounds.width = float(bounds.w) / screen.nativeScale;
+        screen.bounds.height = float(bounds.h) / screen.nativeScale;
+    }
     return screen;
 }
 
@@ -94,6 +102,27 @@ void DispatchDisplayEvent(const SDL_Event& event) {
 }
 
 } // namespace
+
+void* CreateNativeWindowOnDisplay(int displayIndex, int width, int height, uintptr_t* x11Window) {
+    *x11Window = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return nullptr;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Vesprin", SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex), width, height, SDL_WINDOW_SHOWN);
+    SDL_SysWMinfo info;
+    if (window != nullptr && X11Info(window, info)) {
+        *x11Window = static_cast<uintptr_t>(info.info.x11.window);
+    }
+    return window;
+}
+
+void DestroyNativeWindow(void* window) {
+    if (window != nullptr) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    }
+}
 
 void* ShellWindowApplication::NativeDisplay() const {
     SDL_SysWMinfo info;

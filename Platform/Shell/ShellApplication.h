@@ -34,6 +34,11 @@ enum class ShellApplicationEvent {
 // (the delegate as object).
 void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event);
 
+// A second SDL window on display `displayIndex` of the given size in points, while SDL's video runs
+// (null otherwise); `x11Window` gets its X11 window where SDL runs on X11, else 0.
+void* CreateNativeWindowOnDisplay(int displayIndex, int width, int height, uintptr_t* x11Window);
+void DestroyNativeWindow(void* window);
+
 // The window form of the application object: one SDL window and its events. Focus gained and lost
 // are become-active and resign-active (each only when the state changes), minimising is
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
