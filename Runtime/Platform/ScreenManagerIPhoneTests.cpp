@@ -2,7 +2,10 @@
 
 #include "Platform/Shell/ShellViewController.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -77,14 +80,18 @@ TEST_F(ScreenManagerIPhoneTest, SetScreenOrientationIsRefused) {
     EXPECT_EQ(screen.GetScreenOrientation(), 3);
 }
 
-TEST_F(ScreenManagerIPhoneTest, SleepTimeoutMinusOneDisablesTheIdleTimer) {
+TEST_F(ScreenManagerIPhoneTest, SleepTimeoutMinusOneTurnsTheScreenSaverOff) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_EnableScreenSaver();
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
     screen.SetSleepTimeout(-1);
-    EXPECT_TRUE(IsIdleTimerDisabled());
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
     EXPECT_EQ(screen.GetSleepTimeout(), -1);
     screen.SetSleepTimeout(30);
-    EXPECT_FALSE(IsIdleTimerDisabled());
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
     EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(ScreenManagerIPhoneTest, DotsPerInchComeFromTheShell) {
