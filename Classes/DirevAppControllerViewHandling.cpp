@@ -504,7 +504,16 @@ void OnController(Method method) {
 void InstallViewServices() {
     SetScreenManagerFactory(&CreateScreenManagerIPhone);
     SetScreenManagerIPhoneHooks({&DirevDeviceDPI});
-    SetScreenShellHooks({[] { ShellViewController::AttemptRotationToDeviceOrientation(); }});
+    // While a fixed orientation is requested but the auto-rotating controller still shows (until the
+    // next frame's check), asking it would assert: the rotation waits for the check instead.
+    SetScreenShellHooks({[] {
+        DirevAppController* controller = GetAppController();
+        const bool autoRotatingShown = controller != nullptr && controller->RootViewController() != nullptr &&
+                                       controller->RootViewController() == controller->ViewControllerForOrientation(0);
+        if (DirevShouldAutorotate() || !autoRotatingShown) {
+            ShellViewController::AttemptRotationToDeviceOrientation();
+        }
+    }});
 
     ShellStepHooks steps = GetShellStepHooks();
     steps.isGeneratingDeviceOrientationNotifications = &IsGeneratingDeviceOrientationNotifications;

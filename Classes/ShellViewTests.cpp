@@ -17,6 +17,7 @@
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Platform/ScreenManagerIPhone.h"
 #include "Runtime/Player/GUIEventManager.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 
@@ -314,6 +315,25 @@ TEST_F(ShellViewTest, AnOrientationRequestReplacesTheAutoRotatingControllerOnThe
     EXPECT_EQ(appearances, 0);
     EXPECT_EQ(GetStatusBarOrientation(), 0);
     EXPECT_TRUE(gAssertions.empty());
+}
+
+TEST_F(ShellViewTest, AMaskChangeBeforeTheCheckDoesNotAskTheAutoRotatingControllerForAFixedRequest) {
+    InstallViewServices();
+    GetScreenManager().SetAutorotationEnabled(7, true); // all but orientation 4
+    GetScreenManager().RequestOrientation(5);
+    controller->CreateUI();
+    controller->Window()->SetRootViewController(controller->RootViewController());
+    SetDeviceOrientation(4); // refused: not enabled
+    ASSERT_EQ(controller->RootViewController()->InterfaceOrientation(), 3);
+    GetScreenManager().RequestOrientation(1);
+    GetScreenManager().SetAutorotationEnabled(8, true);
+    EXPECT_TRUE(gAssertions.empty());
+    controller->CheckOrientationRequest();
+    EXPECT_EQ(controller->RootViewController(), controller->ViewControllerForOrientation(1));
+    SetScreenShellHooks({});
+    SetShellStepHooks({});
+    SetPlatformShellHooks({});
+    SetScreenManagerIPhoneHooks({});
 }
 
 TEST_F(ShellViewTest, ControllersRefuseWhatTheyCannotShow) {
