@@ -38,6 +38,7 @@ void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
 

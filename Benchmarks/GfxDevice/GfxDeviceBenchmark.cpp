@@ -142,7 +142,7 @@ void DynamicBatching(benchmark::State& state) {
         state.PauseTiming();
         device.EndDynamicBatching(0);
         device.draws.clear();
-        device.NotifyDynamicVBOFrame(0);
+        device.NotifyDynamicVBOFrame(static_cast<uint16_t>(DynamicVBO::AdvanceFrame()));
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) *

@@ -112,7 +112,7 @@ void RunBatch(benchmark::State& state, bool dynamic, size_t expectedDraws) {
             state.SkipWithError("unexpected number of draws");
             break;
         }
-        device.GetDynamicVBO().OnNewFrame(0);
+        device.GetDynamicVBO().OnNewFrame(static_cast<uint16_t>(DynamicVBO::AdvanceFrame()));
     }
 }
 

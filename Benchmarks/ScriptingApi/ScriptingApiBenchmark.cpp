@@ -3,11 +3,17 @@
 // game object (target: within 2x), and the bool conversion of a live wrapper against reading its native
 // pointer directly (target: within 3x); Transform's position through its wrappers against the engine's
 // transform calls (within 2x); and 1M script-side Vector3 and Quaternion operations against the engine's
-// Vector3f and Quaternionf (within 1.2x). The medians are printed as ratios at the end.
+// Vector3f and Quaternionf (within 1.2x); a listener event of four runtime listeners against calling the
+// four callbacks directly (within 3x); and starting 10,000 coroutines that finish in their first step
+// against stepping the same enumerators with MoveNext (within 5x). The medians are printed as ratios at
+// the end.
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptGCHandle.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
+#include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformInternal.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
@@ -22,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 namespace Api = RododOzavud;
@@ -34,6 +42,7 @@ struct World {
     TestSupport::ObjectHandle<VelaManager> manager;
     GameObject* gameObject = nullptr;
     Api::GameObject* wrapper = nullptr;
+    Api::VelaBehaviour* script = nullptr;
 };
 
 World& GetWorld() {
@@ -58,6 +67,7 @@ World& GetWorld() {
             made->gameObject->AddComponentInternal(behaviour);
             behaviour->SetScriptClass(LookedUp::StaticClass());
             behaviour->AfterLoad(kDefaultAwakeFromLoad);
+            made->script = static_cast<Api::VelaBehaviour*>(behaviour->GetInstance());
         }
         made->wrapper = static_cast<Api::GameObject*>(GetOrCreateManagedWrapper(*made->gameObject));
         return made;
@@ -163,6 +173,91 @@ void EngineArithmetic(benchmark::State& state) {
 }
 BENCHMARK(EngineArithmetic);
 
+using IntAction = Api::Events::ListenerAction<int32_t>;
+
+int64_t gHeard = 0;
+
+// Four callbacks, as game code adds them.
+std::vector<IntAction*>& Callbacks() {
+    static std::vector<IntAction*>* callbacks = [] {
+        auto* made = new std::vector<IntAction*>{
+            IntAction::New([](int32_t value) { gHeard += value; }),
+            IntAction::New([](int32_t value) { gHeard ^= value; }),
+            IntAction::New([](int32_t value) { gHeard -= value / 2; }),
+            IntAction::New([](int32_t value) { gHeard += value & 3; }),
+        };
+        static std::vector<uint32_t> handles;
+        for (IntAction* callback : *made) {
+            handles.push_back(ScriptGCHandleNew(callback));
+        }
+        return made;
+    }();
+    return *callbacks;
+}
+
+void ListenerEventInvoke(benchmark::State& state) {
+    GetWorld();
+    static auto* event = Api::Events::ListenerEvent<int32_t>::New();
+    static const uint32_t handle = ScriptGCHandleNew(event);
+    (void)handle;
+    if (event->callList->runtimeCalls->get_Count() == 0) {
+        for (IntAction* callback : Callbacks()) {
+            event->AddListener(callback);
+        }
+    }
+    int32_t value = 0;
+    for (auto _ : state) {
+        event->Invoke(++value);
+    }
+    benchmark::DoNotOptimize(gHeard);
+}
+BENCHMARK(ListenerEventInvoke);
+
+void CallbacksDirectly(benchmark::State& state) {
+    GetWorld();
+    std::vector<IntAction*>& callbacks = Callbacks();
+    int32_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (IntAction* callback : callbacks) {
+            benchmark::DoNotOptimize(callback);
+            callback->Invoke(value);
+        }
+    }
+    benchmark::DoNotOptimize(gHeard);
+}
+BENCHMARK(CallbacksDirectly);
+
+constexpr int kCoroutines = 10000;
+
+System::Collections::Iterator OneStep(int32_t value) {
+    gHeard += value;
+    co_return;
+}
+
+void StartOneStepCoroutines(benchmark::State& state) {
+    Api::VelaBehaviour* script = GetWorld().script;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kCoroutines; ++i) {
+            benchmark::DoNotOptimize(script->StartCoroutine(OneStep(i)));
+        }
+    }
+    benchmark::DoNotOptimize(gHeard);
+}
+BENCHMARK(StartOneStepCoroutines);
+
+void StepEnumeratorsDirectly(benchmark::State& state) {
+    GetWorld();
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kCoroutines; ++i) {
+            System::Collections::IEnumerator* enumerator = OneStep(i);
+            benchmark::DoNotOptimize(enumerator->MoveNext());
+        }
+    }
+    benchmark::DoNotOptimize(gHeard);
+}
+BENCHMARK(StepEnumeratorsDirectly);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,5 +272,9 @@ int main(int argc, char** argv) {
              "Transform's position set and read through the wrappers over the engine's calls"},
             {"ScriptArithmetic", "EngineArithmetic", 1.2,
              "1M script-side Vector3 and Quaternion operations over the engine's Vector3f and Quaternionf"},
+            {"ListenerEventInvoke", "CallbacksDirectly", 3.0,
+             "a ListenerEvent<int> of four runtime listeners over calling the four callbacks directly"},
+            {"StartOneStepCoroutines", "StepEnumeratorsDirectly", 5.0,
+             "starting 10,000 coroutines that finish in their first step over stepping them with MoveNext"},
         });
 }

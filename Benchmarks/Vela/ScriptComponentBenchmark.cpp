@@ -88,9 +88,7 @@ World& GetWorld() {
             .Method<&UpdateScript::Forever>("Forever");
         TestSupport::EnsureObjectModel();
         auto* made = new World();
-        made->manager = TestSupport::MakeManagerInSlot<VelaManager>(kVelaManager);
-        made->manager->SetAssemblyNames({EngineString("RododOzavud.dll"), EngineString("VelaTestEngine.dll")});
-        made->manager->AfterLoad(kDefaultAwakeFromLoad);
+        made->manager = VelaTest::MakeVelaManager();
         made->time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
         made->delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
         for (int i = 0; i < kCount; ++i) {

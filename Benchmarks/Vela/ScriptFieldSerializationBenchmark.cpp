@@ -95,9 +95,7 @@ World& GetWorld() {
             .Field("level", SCRIPT_FIELD(Mixed, level))
             .Field("layers", SCRIPT_FIELD(Mixed, layers));
         auto* made = new World();
-        made->manager = TestSupport::MakeManagerInSlot<VelaManager>(kVelaManager);
-        made->manager->SetAssemblyNames({EngineString("RododOzavud.dll"), EngineString("VelaTestEngine.dll")});
-        made->manager->AfterLoad(kDefaultAwakeFromLoad);
+        made->manager = VelaTest::MakeVelaManager();
         GetCommonScriptingClasses().Build();
         made->cache.scriptClass = Mixed::StaticClass();
         made->natives.resize(kCount);

@@ -89,6 +89,10 @@ public:
     bool IsArray() const { return m_ElementClass != nullptr; }
     bool HasFinalizer() const { return m_HasFinalizer; }
     bool HasAttribute(const ScriptClass* attribute) const { return m_Attributes.Has(attribute); }
+    // The attribute objects of that class (or a derived one) declared on this class itself.
+    std::vector<System::Object*> GetAttributeInstances(const ScriptClass* attribute) const {
+        return m_Attributes.GetInstances(attribute);
+    }
     std::span<ScriptClass* const> GetInterfaces() const { return m_Interfaces; }
 
     const ScriptType* GetType() const { return &m_ByvalType; }

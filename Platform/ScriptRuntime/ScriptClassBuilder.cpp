@@ -73,6 +73,11 @@ ScriptClassBuilderBase& ScriptClassBuilderBase::Attribute(ScriptClass* attribute
     return *this;
 }
 
+ScriptClassBuilderBase& ScriptClassBuilderBase::AttributeInstance(System::Object* attribute) {
+    m_Class->m_Attributes.AddInstance(attribute);
+    return *this;
+}
+
 ScriptClassBuilderBase& ScriptClassBuilderBase::MemberAttribute(ScriptClass* attribute) {
     if (m_LastMethod != nullptr) {
         m_LastMethod->m_Attributes.Add(attribute);

@@ -200,6 +200,8 @@ public:
     ScriptClassBuilderBase& Flags(uint32_t classFlags);
     ScriptClassBuilderBase& Implements(ScriptClass* interfaceClass);
     ScriptClassBuilderBase& Attribute(ScriptClass* attribute);
+    // An attribute object with its data (made after its own class is registered).
+    ScriptClassBuilderBase& AttributeInstance(System::Object* attribute);
     // Marks the last added field or method.
     ScriptClassBuilderBase& MemberAttribute(ScriptClass* attribute);
     // A generic definition ("List`1") or an instance of one.
@@ -305,6 +307,9 @@ public:
     ScriptClassBuilder& Implements(ScriptClass* iface) { return Chain(ScriptClassBuilderBase::Implements(iface)); }
     ScriptClassBuilder& Attribute(ScriptClass* attribute) {
         return Chain(ScriptClassBuilderBase::Attribute(attribute));
+    }
+    ScriptClassBuilder& AttributeInstance(System::Object* attribute) {
+        return Chain(ScriptClassBuilderBase::AttributeInstance(attribute));
     }
     ScriptClassBuilder& MemberAttribute(ScriptClass* attribute) {
         return Chain(ScriptClassBuilderBase::MemberAttribute(attribute));

@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/ScriptClass.h"
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptGenericClass.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
@@ -75,6 +76,21 @@ class PairDefinition : public System::Object {
     SCRIPT_OBJECT(PairDefinition, System::Object)
 };
 
+// A script template registering each of its instances on first use, and a game class derived from one.
+template <class T>
+class Slot : public System::Object {
+    SCRIPT_GENERIC_OBJECT(Slot, System::Object)
+
+public:
+    T value{};
+    static ScriptClass* RegisterScriptClass() {
+        return ScriptClassBuilder<Slot>(ScriptImage::Load("Assembly-Test"), "Game", "Slot`1").Get();
+    }
+};
+class Scores final : public Slot<int32_t> {
+    SCRIPT_OBJECT(Scores, Slot<int32_t>)
+};
+
 enum class Mode : int32_t { Off, On, Unnamed = -7 };
 
 ScriptImage* Register() {
@@ -110,6 +126,7 @@ ScriptImage* Register() {
         ScriptClassBuilder<Inner>(made, "Game", "Inner").DeclaredIn(outer);
         ScriptClassBuilder<Mode>(made, "Game", "Mode").EnumValue("Off", Mode::Off).EnumValue("On", Mode::On);
         ScriptClassBuilder<PairDefinition>(made, "Game", "Pair`2").GenericDefinition();
+        ScriptClassBuilder<Scores>(made, "Game", "Scores");
         return made;
     }();
     return image;
@@ -305,6 +322,17 @@ TEST(ScriptClass, TypeObjectsArrayClassesAndGenericInstancesAreMadeOncePerClass)
     EXPECT_EQ(instance->GetName(), "Pair`2");
     EXPECT_EQ(instance->GetGenericDefinition(), list);
     EXPECT_EQ(instance->GetFullName(), "Game.Pair`2<System.Int32,Game.Derived>");
+}
+
+TEST(ScriptClass, AClassDerivedFromATemplateInstanceIsItsOwnClass) {
+    Register();
+    using IntSlot = Slot<int32_t>;
+    ScriptClass* scores = Scores::StaticClass();
+    ASSERT_NE(scores, nullptr);
+    EXPECT_EQ(scores->GetFullName(), "Game.Scores");
+    EXPECT_EQ(scores->GetParent(), IntSlot::StaticClass());
+    EXPECT_EQ((new Scores())->GetClass(), scores);
+    EXPECT_EQ((new IntSlot())->GetClass(), IntSlot::StaticClass());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "Platform/ScriptRuntime/System/DateTime.h"
 #include "Platform/ScriptRuntime/System/Guid.h"
 #include "Platform/ScriptRuntime/System/IO/BinaryReader.h"
@@ -60,4 +61,15 @@ void ScriptRegisterCorlibServices(ScriptImage* corlib) {
     ScriptClassBuilder<Threading::ManualResetEvent>(corlib, "System.Threading", "ManualResetEvent")
         .Flags(ScriptClassFlags::kSealed);
     ScriptRegisterThreadPoolClasses(corlib);
+    ScriptClassBuilder<UnhandledExceptionEventArgs>(corlib, "System", "UnhandledExceptionEventArgs")
+        .Flags(ScriptClassFlags::kSealed)
+        .Method<&UnhandledExceptionEventArgs::get_ExceptionObject>("get_ExceptionObject")
+        .Method<&UnhandledExceptionEventArgs::get_IsTerminating>("get_IsTerminating");
+    ScriptClassBuilder<UnhandledExceptionEventHandler>(corlib, "System", "UnhandledExceptionEventHandler")
+        .Flags(ScriptClassFlags::kSealed);
+    ScriptClassBuilder<AppDomain>(corlib, "System", "AppDomain")
+        .Flags(ScriptClassFlags::kSealed)
+        .Method<&AppDomain::get_CurrentDomain>("get_CurrentDomain")
+        .Method<&AppDomain::add_UnhandledException>("add_UnhandledException")
+        .Method<&AppDomain::remove_UnhandledException>("remove_UnhandledException");
 }

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptDomain.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Platform/ScriptRuntime/System/Object.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
@@ -52,6 +53,10 @@ void GC_CALLBACK RunFinalizer(void* object, void*) {
     try {
         static_cast<System::Object*>(object)->Finalize();
     } catch (const std::exception& error) {
+        if (const auto* script = dynamic_cast<const ScriptException*>(&error)) {
+            System::AppDomain::RaiseUnhandledException(script->GetException(),
+                                                       ScriptRuntime::GetUnhandledExceptionPolicy() != 0);
+        }
         if (ScriptRuntime::GetUnhandledExceptionPolicy() != 0) {
             ScriptRuntime::Report("Unhandled exception in a finaliser: %s", error.what());
             std::terminate();

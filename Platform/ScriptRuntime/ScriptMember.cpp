@@ -1,6 +1,7 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Platform/ScriptRuntime/ScriptGCHandle.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 
@@ -22,6 +23,22 @@ bool ScriptAttributeList::Has(const ScriptClass* attribute) const {
         }
     }
     return false;
+}
+
+void ScriptAttributeList::AddInstance(System::Object* instance) {
+    m_Classes.push_back(instance->GetClass());
+    m_Instances.push_back(ScriptGCHandleNew(instance));
+}
+
+std::vector<System::Object*> ScriptAttributeList::GetInstances(const ScriptClass* attribute) const {
+    std::vector<System::Object*> found;
+    for (ScriptGCHandle handle : m_Instances) {
+        System::Object* instance = ScriptGCHandleGetTarget(handle);
+        if (instance != nullptr && instance->GetClass()->IsSubclassOf(attribute)) {
+            found.push_back(instance);
+        }
+    }
+    return found;
 }
 
 const ScriptType* ScriptMethod::GetParameterType(int32_t index) const {

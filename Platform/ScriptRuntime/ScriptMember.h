@@ -55,15 +55,20 @@ private:
     mutable std::atomic<const ScriptType*> m_Type{nullptr};
 };
 
-// Attributes on a class or member: the attribute classes it is marked with.
+// Attributes on a class or member: the attribute classes it is marked with, and the attribute objects
+// that carry data (kept alive by strong handles for as long as the metadata lives).
 class ScriptAttributeList {
 public:
     void Add(ScriptClass* attribute) { m_Classes.push_back(attribute); }
+    void AddInstance(System::Object* instance);
     // True when one of the attributes is `attribute` or derives from it.
     bool Has(const ScriptClass* attribute) const;
+    // The attribute objects of class `attribute` or a class derived from it, in the order added.
+    std::vector<System::Object*> GetInstances(const ScriptClass* attribute) const;
 
 private:
     std::vector<ScriptClass*> m_Classes;
+    std::vector<uint32_t> m_Instances; // strong handles
 };
 
 // A field in declaration order. Instance offsets count from the object start (from the value start for

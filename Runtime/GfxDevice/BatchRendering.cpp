@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Math/VectorKernels.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
@@ -294,11 +294,8 @@ void AppendSpriteBatch(const SpriteBatchGeometry& sprite, uint16_t*& indexOut, u
     const bool normals = (flags & kSpriteBatchNormals) != 0;
     const bool tangents = normals && (flags & kSpriteBatchTangents) != 0;
     constexpr size_t kSpriteInputStride = 20;
-    if (sprite.vertexCount > 0) {
-        const auto* input = static_cast<const uint8_t*>(sprite.vertices);
-        GetTransformSpriteVerticesKernel(normals, tangents)(input, input + kSpriteInputStride * sprite.vertexCount,
-                                                            matrix, vertexOut, color);
-    }
+    TransformSpriteVertices(vertexOut, sprite.vertices, kSpriteInputStride * sprite.vertexCount, matrix, color, normals,
+                            tangents);
     vertexOut += size_t(GetSpriteBatchVertexSize(flags)) * sprite.vertexCount;
     if (baseVertex == 0) {
         std::memcpy(indexOut, sprite.indices, sizeof(uint16_t) * sprite.indexCount);

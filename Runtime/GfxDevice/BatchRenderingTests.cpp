@@ -24,7 +24,9 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int32_t streamCount,
                      const DrawBuffersRange* ranges, int32_t rangeCount, VertexDeclaration* declaration,
                      const ChannelAssigns& channels) override {
-        drawRanges.emplace_back(ranges, ranges + rangeCount);
+        if (!IsDrawingDynamicChunk()) {
+            drawRanges.emplace_back(ranges, ranges + rangeCount);
+        }
         RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
     void DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,

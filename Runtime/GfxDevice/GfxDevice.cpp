@@ -2,10 +2,10 @@
 
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/TransformVertices.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
-#include "Runtime/Math/VectorKernels.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
 #include "Runtime/Threads/Clock.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
@@ -235,6 +235,32 @@ VertexBuffer* GfxDevice::GetDefaultVertexStream(int32_t kind, uint32_t vertexCou
     return buffer;
 }
 
+int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t count, int32_t capacity,
+                                   uint32_t vertexCount, uint32_t needed, uint32_t available) {
+    const uint32_t missing = needed & ~available & GetGraphicsCaps().alwaysAvailableChannels;
+    bool added[2] = {false, false};
+    for (int32_t i = 0; i < kShaderChannelCount && (1u << i) <= missing; ++i) {
+        if (((missing >> i) & 1) == 0) {
+            continue;
+        }
+        // Normals and tangents share one default stream, the other channels the second.
+        const int32_t kind = i == kShaderChannelNormal || i == kShaderChannelTangent ? 1 : 0;
+        if (added[kind]) {
+            continue;
+        }
+        added[kind] = true;
+        VESPRIN_ASSERT(count < capacity, "at most %d vertex streams", int(capacity));
+        if (count >= capacity) {
+            break;
+        }
+        uint32_t stride = 8;
+        streams[count].buffer = device.GetDefaultVertexStream(kind, vertexCount, &stride);
+        streams[count].stride = stride;
+        ++count;
+    }
+    return count;
+}
+
 void GfxDevice::DestroyImmediateResources() {
     if (m_Immediate != nullptr) {
         DeleteUnderLabel(m_Immediate, kMemGfxDevice);
@@ -427,55 +453,9 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t so
     m_Batch.indexWrite = m_Batch.open ? m_Batch.chunk.indexData : nullptr;
 }
 
-namespace {
-
-// Positions by the matrix, normals and tangents by its 3x3 part, the further channels as one block;
-// packed position, normal, block, tangent.
-void TransformBatchVertices(uint8_t* out, const Matrix4x4f& m, const BatchVertexSource& source, uint32_t first,
-                            uint32_t count, bool normals, bool tangents) {
-    const uint8_t* in = source.data + size_t(source.stride) * first;
-    const uint32_t extra = source.extraBytes;
-    const bool kernelFits = extra <= 20 && extra % 4 == 0 && (!normals || source.normalOffset == 12);
-    if (kernelFits && count > 0) {
-        const int group = tangents ? 2 : (normals ? 1 : 0);
-        if (!tangents || normals) {
-            const StridedTransformKernel kernel = kStridedTransformKernels[6 * group + extra / 4];
-            kernel(in, in + size_t(source.stride) * count, extra != 0 ? in + source.extraOffset : nullptr, m, out,
-                   source.stride, tangents ? in + source.tangentOffset : nullptr);
-            return;
-        }
-    }
-    for (uint32_t v = 0; v < count; ++v, in += source.stride) {
-        float p[3];
-        std::memcpy(p, in, sizeof(p));
-        const Vector3f position = m.MultiplyPoint3(Vector3f(p[0], p[1], p[2]));
-        std::memcpy(out, &position, 12);
-        out += 12;
-        if (normals) {
-            std::memcpy(p, in + source.normalOffset, sizeof(p));
-            const Vector3f n = m.MultiplyVector3(Vector3f(p[0], p[1], p[2]));
-            std::memcpy(out, &n, 12);
-            out += 12;
-        }
-        std::memcpy(out, in + source.extraOffset, extra);
-        out += extra;
-        if (tangents) {
-            float t[4];
-            std::memcpy(t, in + source.tangentOffset, sizeof(t));
-            const Vector3f d = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
-            const float packed[4] = {d.x, d.y, d.z, t[3]};
-            std::memcpy(out, packed, sizeof(packed));
-            out += 16;
-        }
-    }
-}
-
-} // namespace
-
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexSource& source, uint32_t firstVertex,
                                  uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
                                  int32_t transformFlags) {
-    (void)transformFlags;
     if (!m_Batch.open) {
         return;
     }
@@ -515,7 +495,12 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const BatchVertexSour
     }
     const bool normals = source.normalOffset >= 0 && (m_Batch.sourceChannels & (1u << kShaderChannelNormal)) != 0;
     const bool tangents = source.tangentOffset >= 0 && (m_Batch.sourceChannels & (1u << kShaderChannelTangent)) != 0;
-    TransformBatchVertices(m_Batch.vertexWrite, matrix, source, firstVertex, vertexCount, normals, tangents);
+    const uint8_t* in = source.data + size_t(source.stride) * firstVertex;
+    const uint8_t* extras = source.extraBytes != 0 ? in + source.extraOffset : nullptr;
+    TransformVerticesStrided(m_Batch.vertexWrite, matrix, vertexCount, in, normals ? source.normalOffset : -1,
+                             tangents ? source.tangentOffset : -1, source.stride, extras,
+                             MakeExtrasDescription(source.extraBytes, source.stride),
+                             static_cast<uint32_t>(transformFlags));
     m_Batch.vertexWrite += size_t(m_Batch.stride) * vertexCount;
     const uint32_t appended = static_cast<uint32_t>(out - m_Batch.indexWrite);
     m_Batch.indexWrite = out;

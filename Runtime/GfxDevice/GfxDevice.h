@@ -237,6 +237,11 @@ public:
     virtual void NotifyDynamicVBOFrame(uint16_t frameNumber);
     virtual bool IsValidState() = 0;
     virtual bool HandleInvalidState() { return true; }
+    // CPU fences: the threaded client puts one into its command stream and waits until its worker has
+    // passed it; a direct device has nothing to wait for.
+    virtual uint32_t PushCpuFence() { return 0; }
+    virtual uint32_t PeekNextCpuFence() { return 0; }
+    virtual void WaitForCpuFence(uint32_t /*fence*/) {}
     virtual void ReservedHookA() {}
     virtual void FinishRendering() = 0;
     virtual bool ReservedQueryC() const { return false; }
@@ -439,6 +444,11 @@ public:
                               const GpuProgramParameters* const parameters[kShaderStageCount],
                               const ShaderPropertySheet* properties) override;
 };
+
+// Appends to streams[count..capacity) the device's default streams for the needed channels that neither
+// the available ones nor anything but the device's defaults provide; answers the new stream count.
+int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t count, int32_t capacity,
+                                   uint32_t vertexCount, uint32_t needed, uint32_t available);
 
 // The optional stereo-rendering module's notifications; null while the module is absent.
 struct StereoModuleInterface {

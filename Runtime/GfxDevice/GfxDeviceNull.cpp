@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
+
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
@@ -9,81 +11,23 @@
 
 namespace {
 
-// The null device's dynamic vertex buffer: each chunk is a block of memory, kept until it is drawn or
-// the frame ends.
-class NullDynamicVBO final : public DynamicVBO {
+// The null device's dynamic vertex buffer: chunks in buffers of their own in memory; its draws are
+// recorded as dynamic.
+class NullDynamicVBO final : public GenericDynamicVBO {
 public:
-    explicit NullDynamicVBO(GfxDeviceNull& device) : m_Device(device) {}
+    explicit NullDynamicVBO(GfxDeviceNull& device)
+        : GenericDynamicVBO(device, kModeBufferPerChunk, 0, 0), m_Device(device) {}
 
-    bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                  DynamicVBOChunk* outChunk) override {
-        Block& block = m_Blocks[m_NextID];
-        if (!m_Spare.empty()) {
-            block = std::move(m_Spare.back());
-            m_Spare.pop_back();
-        }
-        // Reused memory keeps what an earlier chunk wrote, as a device buffer would.
-        block.vertices.resize(size_t(vertexStride) * maxVertices);
-        block.indices.resize(maxIndices);
-        block.vertexCount = block.indexCount = 0;
-        DynamicVBOChunk chunk;
-        chunk.id = m_NextID++;
-        chunk.vertexData = block.vertices.empty() ? nullptr : block.vertices.data();
-        chunk.indexData = block.indices.empty() ? nullptr : block.indices.data();
-        chunk.vertexStride = vertexStride;
-        chunk.maxVertices = maxVertices;
-        chunk.maxIndices = maxIndices;
-        chunk.topology = topology;
-        *outChunk = chunk;
-        return true;
-    }
-    void ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertexCount, uint32_t indexCount) override {
-        auto found = m_Blocks.find(chunk.id);
-        if (found == m_Blocks.end()) {
-            return;
-        }
-        found->second.vertexCount = vertexCount < chunk.maxVertices ? vertexCount : chunk.maxVertices;
-        found->second.indexCount = indexCount < chunk.maxIndices ? indexCount : chunk.maxIndices;
-        chunk.vertexCount = found->second.vertexCount;
-        chunk.indexCount = found->second.indexCount;
-    }
-    void DrawChunk(const DynamicVBOChunk& chunk, const ChannelAssigns&, uint32_t channelMask, VertexDeclaration*,
-                   const DrawBuffersRange* ranges, int32_t rangeCount) override {
-        auto found = m_Blocks.find(chunk.id);
-        if (found == m_Blocks.end()) {
-            return;
-        }
-        DynamicVBOChunk drawn = chunk;
-        drawn.vertexCount = found->second.vertexCount;
-        drawn.indexCount = found->second.indexCount;
-        m_Device.RecordDynamicDraw(drawn, found->second.vertices.data(), found->second.indices.data(), channelMask,
-                                   ranges, rangeCount);
-        Recycle(found);
-    }
-    void OnNewFrame(uint16_t) override {
-        while (!m_Blocks.empty()) {
-            Recycle(m_Blocks.begin());
-        }
+    void DrawRanges(const DynamicVBOChunk& handle, const ChannelAssigns& channels, uint32_t channelMask,
+                    VertexDeclaration* declaration, DynamicVBODrawRange* ranges, int32_t count,
+                    uint32_t stride) override {
+        m_Device.SetDrawingDynamicChunk(true, channelMask);
+        GenericDynamicVBO::DrawRanges(handle, channels, channelMask, declaration, ranges, count, stride);
+        m_Device.SetDrawingDynamicChunk(false, 0);
     }
 
 private:
-    struct Block {
-        std::vector<uint8_t> vertices;
-        std::vector<uint16_t> indices;
-        uint32_t vertexCount = 0, indexCount = 0;
-    };
-    void Recycle(std::map<int32_t, Block>::iterator block) {
-        if (m_Spare.size() < kMaxSpare) {
-            m_Spare.push_back(std::move(block->second));
-        }
-        m_Blocks.erase(block);
-    }
-    static constexpr size_t kMaxSpare = 4;
-
     GfxDeviceNull& m_Device;
-    std::map<int32_t, Block> m_Blocks;
-    std::vector<Block> m_Spare;
-    int32_t m_NextID = 0;
 };
 
 } // namespace
@@ -246,10 +190,11 @@ void GfxDeviceNull::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
                                 const ChannelAssigns& channels) {
     for (int32_t r = 0; r < rangeCount; ++r) {
         DrawRecord record;
+        record.dynamic = m_DrawingDynamicChunk;
         record.topology = ranges[r].topology;
         record.vertexCount = ranges[r].vertexCount;
         record.indexCount = ranges[r].indexCount;
-        record.channelMask = channels.sourceMap;
+        record.channelMask = m_DrawingDynamicChunk ? m_DynamicChannelMask : channels.sourceMap;
         if (streamCount > 0 && streams[0].buffer != nullptr) {
             record.vertexStride = streams[0].stride;
             auto found = m_BufferData.find(streams[0].buffer);
@@ -273,20 +218,6 @@ void GfxDeviceNull::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
         }
         draws.push_back(std::move(record));
     }
-}
-
-void GfxDeviceNull::RecordDynamicDraw(const DynamicVBOChunk& chunk, const uint8_t* vertices, const uint16_t* indices,
-                                      uint32_t channelMask, const DrawBuffersRange* ranges, int32_t rangeCount) {
-    DrawRecord record;
-    record.dynamic = true;
-    record.topology = rangeCount > 0 ? ranges[0].topology : chunk.topology;
-    record.vertexCount = chunk.vertexCount;
-    record.indexCount = chunk.indexCount;
-    record.vertexStride = chunk.vertexStride;
-    record.channelMask = channelMask;
-    record.vertices.assign(vertices, vertices + size_t(chunk.vertexStride) * chunk.vertexCount);
-    record.indices.assign(indices, indices + chunk.indexCount);
-    draws.push_back(std::move(record));
 }
 
 void GfxDeviceNull::SetRenderTargets(const RenderTargetSetup& setup) {

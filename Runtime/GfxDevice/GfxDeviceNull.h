@@ -13,7 +13,8 @@
 // memory, and draws are recorded so that tests can read them.
 class GfxDeviceNull : public GfxThreadableDevice {
 public:
-    // One draw as the device saw it; dynamic draws carry a copy of their chunk's data.
+    // One draw as the device saw it, with a copy of the vertices of its range and of its indices;
+    // dynamic draws are those of the dynamic vertex buffer.
     struct DrawRecord {
         bool dynamic = false;
         int32_t topology = 0;
@@ -144,10 +145,13 @@ public:
     int32_t GetStencilRef() const { return m_StencilRef; }
     bool IsWorldNegativeScale() const { return m_NegativeScale; }
     size_t GetBlendStateCount() const { return m_BlendStates.size(); }
-
-    // Called by the device's in-memory dynamic vertex buffer.
-    void RecordDynamicDraw(const DynamicVBOChunk& chunk, const uint8_t* vertices, const uint16_t* indices,
-                           uint32_t channelMask, const DrawBuffersRange* ranges, int32_t rangeCount);
+    // True while the dynamic vertex buffer draws a chunk (its draws are recorded with the chunk's
+    // channel mask).
+    bool IsDrawingDynamicChunk() const { return m_DrawingDynamicChunk; }
+    void SetDrawingDynamicChunk(bool drawing, uint32_t channelMask) {
+        m_DrawingDynamicChunk = drawing;
+        m_DynamicChannelMask = channelMask;
+    }
 
 private:
     template <class Desc, class State>
@@ -202,4 +206,6 @@ private:
     RenderTargetSetup m_ActiveTargets;
     DeclarationCache m_Declarations;
     std::map<const GfxBuffer*, NullBufferData> m_BufferData;
+    bool m_DrawingDynamicChunk = false;
+    uint32_t m_DynamicChannelMask = 0;
 };

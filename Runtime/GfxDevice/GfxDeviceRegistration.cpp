@@ -1,9 +1,11 @@
-// What the graphics device installs at start-up: the device as the managers and the player see it, and
-// the null device as the device of renderer 4, so a run without graphics has one.
+// What the graphics device installs at start-up: the device as the managers and the player see it, the
+// frame's advance of the dynamic geometry buffers, and the null device as the device of renderer 4, so a
+// run without graphics has one.
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Managers/GraphicsDeviceHooks.h"
+#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -51,6 +53,9 @@ GraphicsDeviceHooks MakeDeviceHooks() {
 
 const bool gRegistered = [] {
     SetGraphicsDeviceHooks(MakeDeviceHooks());
+    PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
+    graphics.nextDynamicGeometryFrame = [] { return static_cast<uint16_t>(DynamicVBO::AdvanceFrame()); };
+    SetPlayerGraphicsHooks(graphics);
     RegisterGfxDeviceFactory(kGfxRendererNull, [](int32_t) -> GfxDevice* { return new GfxDeviceNull(); });
     return true;
 }();

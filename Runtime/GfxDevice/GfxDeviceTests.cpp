@@ -342,9 +342,11 @@ TEST_F(GeometryJobs, DynamicJobsShareOneChunkAlignedToEveryStride) {
     records[1].indexCount = 0;
     DynamicVBOChunk chunk;
     device.ScheduleDynamicGeometryJobs(&FillRecord, records, 2, kPrimitiveTriangles, &chunk);
-    EXPECT_EQ(chunk.vertexStride, 48u);
-    EXPECT_EQ(chunk.maxVertices, 2u); // 48 + 32 bytes
-    EXPECT_EQ(chunk.maxIndices, 3u);
+    const DynamicVBOChunkInfo* info = device.GetDynamicVBO().GetChunkInfo(chunk, false);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->stride, 48u);
+    EXPECT_EQ(info->vertexCount, 2u); // 48 + 32 bytes
+    EXPECT_EQ(info->indexCount, 3u);
     ASSERT_NE(records[0].mappedVertexData, nullptr);
     EXPECT_EQ(static_cast<uint8_t*>(records[1].mappedVertexData) - static_cast<uint8_t*>(records[0].mappedVertexData),
               48);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
 #include <cstddef>
@@ -268,32 +269,90 @@ struct RenderTargetSetup {
     uint8_t depthStoreAction = 0;
 };
 
-// A chunk of the device's streaming vertex and index buffer.
-struct DynamicVBOChunk {
-    int32_t id = -1; // -1: no chunk
+// What a caller keeps of a chunk of the device's streaming vertex and index buffer between taking,
+// writing and drawing it.
+struct DynamicVBOChunkHandle {
     void* vertexData = nullptr;
     uint16_t* indexData = nullptr;
-    uint32_t vertexStride = 0;
-    uint32_t maxVertices = 0;
-    uint32_t maxIndices = 0;
-    int32_t topology = kPrimitiveTriangles;
-    uint32_t vertexCount = 0; // written, set by ReleaseChunk
+    int32_t id = -1;   // -1: no chunk
+    int32_t frame = 0; // the frame the chunk was taken in; the top bit set: it never expires
+};
+using DynamicVBOChunk = DynamicVBOChunkHandle;
+
+// What the buffer keeps of a chunk, by its identifier.
+struct DynamicVBOChunkInfo {
+    uint8_t indexed = 0;
+    uint32_t stride = 0;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    int32_t topology = -1; // -1 until set
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    uint32_t vertexOffset = 0; // bytes into the buffers
+    uint32_t indexOffset = 0;
+};
+
+// A draw range of a chunk, given by its caller; offsets are bytes from the chunk's start.
+struct DynamicVBOSubMesh {
+    int32_t stride = 0;
+    uint32_t firstVertexByte = 0;
+    uint32_t vertexCount = 0;
+    uint32_t firstIndexByte = 0;
     uint32_t indexCount = 0;
 };
 
-// The device's streaming vertex and index buffer: a chunk is asked for, written, released with what
-// was written, then drawn.
+// A chunk's range as the device draws it.
+using DynamicVBODrawRange = DrawBuffersRange;
+
+// The device's streaming store for geometry built on the CPU every frame: a chunk of a stride, vertex
+// count, index count and topology is asked for, written, released with what was written, then drawn
+// any number of times in the same frame. Chunk identifiers come from a process-wide per-frame counter
+// (atomic, so jobs may take chunks); the buffer itself is used on the rendering thread only.
 class DynamicVBO {
 public:
+    DynamicVBO();
     virtual ~DynamicVBO() = default;
-    virtual bool GetChunk(uint32_t vertexStride, uint32_t maxVertices, uint32_t maxIndices, int32_t topology,
-                          DynamicVBOChunk* outChunk) = 0;
-    virtual void ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertexCount, uint32_t indexCount) = 0;
-    // ranges null: the whole chunk as one range of its topology.
-    virtual void DrawChunk(const DynamicVBOChunk& chunk, const ChannelAssigns& channels, uint32_t channelMask,
-                           VertexDeclaration* declaration, const DrawBuffersRange* ranges, int32_t rangeCount) = 0;
-    virtual void OnNewFrame(uint16_t frameNumber) = 0;
+    DynamicVBO(const DynamicVBO&) = delete;
+    DynamicVBO& operator=(const DynamicVBO&) = delete;
+
+    // A handle that is not valid gets a fresh one; false (null pointers) when the memory cannot be had.
+    virtual bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexCount, int32_t topology,
+                          DynamicVBOChunk* handle);
+    virtual void ReleaseChunk(DynamicVBOChunk& handle, uint32_t verticesWritten, uint32_t indicesWritten);
+    // subMeshes null: the whole chunk as one range of its topology.
+    virtual void DrawChunk(const DynamicVBOChunk& handle, const ChannelAssigns& channels, uint32_t channelMask,
+                           VertexDeclaration* declaration, const DynamicVBOSubMesh* subMeshes, int32_t count);
+    // The frame's parity (bit 0 of the number) picks the chunk records that are forgotten.
+    virtual void OnNewFrame(uint16_t frameNumber);
+    // Null when the buffer keeps no records or (create false) has none for the handle.
+    virtual DynamicVBOChunkInfo* GetChunkInfo(const DynamicVBOChunk& handle, bool create);
+    // The storage operations of a concrete buffer; here they give nothing.
+    virtual void* AllocateVertices(uint32_t bytes, DynamicVBOChunk& handle);
+    virtual uint16_t* AllocateIndices(uint32_t bytes, DynamicVBOChunk& handle);
+    // The ranges are the caller's own, built for this draw; a buffer may rewrite them.
+    virtual void DrawRanges(const DynamicVBOChunk& handle, const ChannelAssigns& channels, uint32_t channelMask,
+                            VertexDeclaration* declaration, DynamicVBODrawRange* ranges, int32_t count,
+                            uint32_t stride);
+    virtual void FinishChunk(const DynamicVBOChunk& handle, uint32_t vertexCount, uint32_t indexCount);
+
+    DynamicVBOChunk NewChunkHandle();
+    // A kept handle may be drawn again while this holds (until its frame is over).
+    bool IsHandleValid(const DynamicVBOChunk& handle) const;
     static bool IsValidChunk(const DynamicVBOChunk& chunk) { return chunk.id != -1; }
+    bool IsChunkOpen() const { return m_ChunkOpen; }
+    bool IsThreaded() const { return m_Threaded; }
+
+    // Process-wide: once per frame (the player loop, and frames drawn outside it). Starts the frame's
+    // identifiers at 0 and answers the new frame number.
+    static uint32_t AdvanceFrame();
+    static uint32_t GetFrameNumber();
+
+protected:
+    static constexpr int32_t kNeverExpires = int32_t(0x80000000u);
+
+    dynamic_array<uint16_t> m_QuadIndices{kMemDynamicGeometry}; // staged indices of a quad chunk
+    bool m_ChunkOpen = false;
+    bool m_Threaded = false;
 };
 
 // A record of geometry produced by a job: which buffers or counts it wants, and where it writes.

@@ -99,7 +99,11 @@ TEST(ImmediateMode, ShapesAreACubeOfQuadsAndAnOutwardFacingDodecahedron) {
 
     device.DrawImmediateShape(kImmediateShapeCube, 0, 0, 0, 1);
     ASSERT_EQ(device.draws.size(), 1u);
-    EXPECT_EQ(device.draws[0].topology, kPrimitiveQuads);
+    // Without native quads the chunk's quads are drawn as two triangles each.
+    EXPECT_EQ(device.draws[0].topology, kPrimitiveTriangles);
+    EXPECT_EQ(device.draws[0].indexCount, 36u);
+    EXPECT_EQ(std::vector<uint16_t>(device.draws[0].indices.begin(), device.draws[0].indices.begin() + 6),
+              (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     std::vector<ImmediateVertexData> cube = Vertices(device.draws[0]);
     ASSERT_EQ(cube.size(), 24u);
     for (const ImmediateVertexData& v : cube) {

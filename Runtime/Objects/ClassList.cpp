@@ -81,6 +81,9 @@ constexpr ClassDescription kClasses[] = {
     Listed(kPreloadDataClassID, "PreloadData", kNamedObjectClassID),
     Listed(kMasterServerInterfaceClassID, "MasterServerInterface", kGlobalGameManagerClassID),
     Listed(kLightmapSettingsClassID, "LightmapSettings", kLevelGameManagerClassID),
+    // Made only at run time: no layer builds them, so no file can create one.
+    Listed(kProceduralMaterialClassID, "ProceduralMaterial", kMaterialClassID),
+    Listed(kProceduralTextureClassID, "ProceduralTexture", kTextureClassID),
     Listed(kParticleSystemClassID, "ParticleSystem", kComponentClassID),
     Listed(kParticleSystemRendererClassID, "ParticleSystemRenderer", kRendererClassID),
     Listed(kShaderVariantCollectionClassID, "ShaderVariantCollection", kNamedObjectClassID),

@@ -38,7 +38,7 @@ TEST_F(ClassRegistryTest, ListsTheEngineClassesWithNamesAndBases) {
     for (int32_t id = 0; id < kClassCount; ++id) {
         count += FindClassRecord(id) != nullptr;
     }
-    EXPECT_EQ(count, 76);
+    EXPECT_EQ(count, 78);
     EXPECT_EQ(ClassIDFromName("RectTransform"), 224);
     EXPECT_EQ(ClassIDFromName("AudioManager"), -1);
     EXPECT_EQ(ClassIDFromName(EngineString("VelaBehaviour")), 114);

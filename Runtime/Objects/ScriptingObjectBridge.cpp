@@ -130,6 +130,12 @@ void ReleaseQueuedScriptCoroutines() {
     }
 }
 
+void ScriptingRaiseInvalidOperationException(const char* message) {
+    if (gBridge.raiseInvalidOperation != nullptr) {
+        gBridge.raiseInvalidOperation(message);
+    }
+}
+
 void ScriptingSendMouseEvents(int32_t mouseUsed) {
     if (gBridge.sendMouseEvents != nullptr) {
         gBridge.sendMouseEvents(mouseUsed);

@@ -105,6 +105,8 @@ struct ScriptingObjectBridge {
     void (*sendMouseEvents)(int32_t mouseUsed);
     // Player, once per frame: releases the coroutine records that script-side finalisers handed over.
     void (*releaseQueuedCoroutines)();
+    // Raises the managed "InvalidOperationException" of namespace "System"; does not return.
+    void (*raiseInvalidOperation)(const char* message);
 };
 
 // The player's script calls: shut the script runtime down; invoke "DoSendMouseEvents" of the script
@@ -114,6 +116,10 @@ void ScriptingSendMouseEvents(int32_t mouseUsed);
 // Main thread, once per frame: the releases the script runtime's finaliser thread queued. Nothing
 // without the glue.
 void ReleaseQueuedScriptCoroutines();
+
+// Raises the managed "InvalidOperationException" (namespace "System") with the message into the calling
+// script code; returns only without the glue (the caller then reports the refusal itself).
+void ScriptingRaiseInvalidOperationException(const char* message);
 
 // Any member may be null. The bridge is copied.
 void SetScriptingObjectBridge(const ScriptingObjectBridge& bridge);

@@ -12,6 +12,7 @@
 
 class Component;
 class Mesh;
+class ScriptClass;
 struct BehaviourListNode;
 
 // A rigidbody's network state, in wire order.
@@ -131,6 +132,9 @@ public:
     virtual void AddToGUIList(BehaviourListNode& node) = 0;
     // The value a behaviour of that script class keeps as its GUI class value.
     virtual int32_t GetGUIClassValue(void* scriptClass) = 0;
+    // The script class GUIStyle as the module knows it; null when it has none (then no script field is
+    // taken for a style).
+    virtual ScriptClass* GetGUIStyleClass() { return nullptr; }
 };
 class IEnlighten {
 public:

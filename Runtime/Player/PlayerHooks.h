@@ -41,6 +41,8 @@ struct PlatformShellHooks {
     // Whether a display is active, and its rendering size (false when it does not exist).
     bool (*isDisplayActive)(int32_t display);
     bool (*displayRenderingSize)(int32_t display, int32_t& width, int32_t& height);
+    // Ends the process at once, abnormally, for the crash reporter; it does not return. Null: abort(3).
+    void (*stopProcess)();
 };
 void SetPlatformShellHooks(const PlatformShellHooks& hooks);
 const PlatformShellHooks& GetPlatformShellHooks();

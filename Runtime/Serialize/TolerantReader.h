@@ -49,6 +49,11 @@ public:
     bool BeginArray(const char* name, const char* type, int32_t& count);
     void EndArray();
     bool DidReadLastField() const { return m_DidReadLastField; }
+    // The elements of an array entered by BeginArray, in order. When the stored elements have a fixed
+    // size each is placed by position and `element(i, true)` reads it inside the entered "data" field;
+    // otherwise `element(i, false)` looks "data" up itself. Stops early once the reader has an error.
+    template <typename ElementReader>
+    void ReadArrayElements(int32_t count, const char* type, bool acceptAnyType, ElementReader element);
 
     void SetVersion(int version) { m_Frames.back().version = version; }
     bool IsVersion(int version) const { return m_Frames.back().node.Node().version == version; }
@@ -198,28 +203,41 @@ bool TolerantReader::ReadArray(size_t currentSize, Resize resize, At at) {
         return false;
     }
     resize(static_cast<size_t>(count));
-    if (count > 0) {
-        int result = BeginField("data", SerializeTraits<Element>::GetTypeString(), nullptr,
-                                SerializeTraits<Element>::kAcceptAnyStoredType);
-        if (result != 0) {
-            uint64_t first = CurrentPosition();
-            auto size = static_cast<uint64_t>(CurrentStoredNode().Node().byteSize);
-            m_Arrays.back().count = 0;
-            if (result == 2) {
-                // Fixed-size elements: by position arithmetic, no lookup per element.
-                for (int32_t i = 0; i < count; ++i) {
-                    PlaceElement(first + static_cast<uint64_t>(i) * size);
-                    ReadEntered(at(static_cast<size_t>(i)));
-                }
-                EndField();
-            } else {
-                EndField();
-                for (int32_t i = 0; i < count && !m_Reader.HasError(); ++i) {
-                    Transfer(at(static_cast<size_t>(i)), "data");
-                }
-            }
-        }
-    }
+    ReadArrayElements(count, SerializeTraits<Element>::GetTypeString(), SerializeTraits<Element>::kAcceptAnyStoredType,
+                      [&](int32_t i, bool entered) {
+                          if (entered) {
+                              ReadEntered(at(static_cast<size_t>(i)));
+                          } else {
+                              Transfer(at(static_cast<size_t>(i)), "data");
+                          }
+                      });
     EndArray();
     return true;
+}
+
+template <typename ElementReader>
+void TolerantReader::ReadArrayElements(int32_t count, const char* type, bool acceptAnyType, ElementReader element) {
+    if (count <= 0) {
+        return;
+    }
+    int result = BeginField("data", type, nullptr, acceptAnyType);
+    if (result == 0) {
+        return;
+    }
+    uint64_t first = CurrentPosition();
+    auto size = static_cast<uint64_t>(CurrentStoredNode().Node().byteSize);
+    m_Arrays.back().count = 0;
+    if (result == 2) {
+        // Fixed-size elements: by position arithmetic, no lookup per element.
+        for (int32_t i = 0; i < count; ++i) {
+            PlaceElement(first + static_cast<uint64_t>(i) * size);
+            element(i, true);
+        }
+        EndField();
+    } else {
+        EndField();
+        for (int32_t i = 0; i < count && !m_Reader.HasError(); ++i) {
+            element(i, false);
+        }
+    }
 }

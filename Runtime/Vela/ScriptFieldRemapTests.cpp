@@ -1,12 +1,8 @@
 #include "Runtime/Vela/ScriptFieldValues.h"
 
-#include "Runtime/Managers/DelayedCallManager.h"
-#include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Serialize/ReferenceRemapper.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/VelaBehaviour.h"
-#include "Tests/Support/GameObjectBuilder.h"
-#include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/ScriptFieldFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,23 +35,11 @@ public:
     std::vector<std::pair<int32_t, uint32_t>> visits;
 };
 
-class ScriptFieldRemapTest : public ScriptFieldFixture {
+class ScriptFieldRemapTest : public ScriptFieldSceneFixture {
 protected:
-    void SetUp() override {
-        ScriptFieldFixture::SetUp();
-        m_Time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
-        m_Delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
-        m_Root = &TestSupport::MakeGameObject("Root");
-    }
-    void TearDown() override {
-        TestSupport::DestroyGameObjectTree(*m_Root);
-        m_Delayed.reset();
-        m_Time.reset();
-        ScriptFieldFixture::TearDown();
-    }
     // A live engine object with a script object, to be referred to.
     std::pair<Target*, int32_t> MakeTarget() {
-        VelaBehaviour& behaviour = VelaTest::AddScriptComponent(*m_Root, Empty::StaticClass());
+        VelaBehaviour& behaviour = AddTargetComponent(Empty::StaticClass());
         return {static_cast<Target*>(behaviour.GetInstance()), behaviour.GetInstanceID()};
     }
     template <class T>
@@ -67,10 +51,6 @@ protected:
                                    CacheFor(T::StaticClass()));
         EXPECT_EQ(remapper.GetCurrentMetaFlags(), kOuterMeta) << "the flags before the visit are back";
     }
-
-    TestSupport::ObjectHandle<TimeManager> m_Time;
-    TestSupport::ObjectHandle<DelayedCallManager> m_Delayed;
-    Transform* m_Root = nullptr;
 };
 
 TEST_F(ScriptFieldRemapTest, OnlyCommandsThatCanReachAReferenceAreKept) {
@@ -145,6 +125,26 @@ TEST_F(ScriptFieldRemapTest, EveryReferenceIsVisitedUnderItsFieldsFlagsAndRewrit
     EXPECT_EQ(empty->links, nullptr);
     EXPECT_EQ(empty->targetList, nullptr);
     EXPECT_EQ(empty->inner, nullptr) << "a nested class without references is not visited";
+}
+
+// A wrapper replaced by a new instance of its component keeps its identifier but no longer stands for
+// the object: even an unchanged identifier gives the object's current script object.
+TEST_F(ScriptFieldRemapTest, AReplacedWrapperGivesWayToTheObjectsCurrentScriptObject) {
+    VelaBehaviour& behaviour = AddTargetComponent(Empty::StaticClass());
+    auto* replaced = static_cast<Target*>(behaviour.GetInstance());
+    behaviour.RebindScript(Empty::StaticClass(), nullptr);
+    auto* current = static_cast<Target*>(behaviour.GetInstance());
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(current, replaced);
+    for (bool writeBack : {false, true}) {
+        auto* link = New<Link>();
+        link->target = replaced;
+        MappingFunctor functor;
+        Remap(link, functor, writeBack);
+        ASSERT_EQ(functor.visits.size(), 1u);
+        EXPECT_EQ(functor.visits[0].first, behaviour.GetInstanceID());
+        EXPECT_EQ(link->target, current) << "write-back " << writeBack;
+    }
 }
 
 TEST_F(ScriptFieldRemapTest, AfterDeserializeRunsOnlyWhenTheRemapperWritesBack) {

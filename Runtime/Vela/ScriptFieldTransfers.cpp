@@ -21,6 +21,8 @@
 #include "Runtime/Serialize/TolerantReader.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/BitField.h"
+#include "Runtime/Vela/GUIStyle.h"
+#include "Runtime/Vela/ScriptFieldTransfersInternal.h"
 #include "Runtime/Vela/ScriptFieldValues.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 #include "Runtime/Vela/ScriptingInvocation.h"
@@ -30,10 +32,7 @@
 
 namespace {
 
-template <class T>
-T& FieldAt(const CommandExecutionContext& context, const SerializationCommandData& data) {
-    return *static_cast<T*>(ScriptFieldAddress(context, data));
-}
+using namespace ScriptFieldTransfers;
 
 // 1- and 2-byte values are padded to 4 bytes after them.
 template <class T>
@@ -51,32 +50,10 @@ constexpr uint64_t kMinStoredElementSize = sizeof(T);
 template <>
 constexpr uint64_t kMinStoredElementSize<EngineString> = 4;
 
-template <class Reader>
-constexpr bool kIsSwapped = std::is_same_v<Reader, SwappedBinaryStreamReader>;
-
 template <class T>
 using ElementVector = std::conditional_t<std::is_same_v<T, EngineString>, std::vector<EngineString>, dynamic_array<T>>;
 
-// ---- stored counts and strings of the stream readers
-
-// A stored element count. A count the remaining bytes cannot hold is refused: the reader's error is
-// raised and it is put past its end. After an earlier error the count reads 0 and is taken as such.
-template <class Reader>
-bool ReadElementCount(Reader& reader, int32_t& count, uint64_t minElementSize) {
-    CachedReader& cached = reader.GetCachedReader();
-    bool hadError = cached.HasError();
-    reader.ReadBasic(count);
-    if (hadError || cached.HasError()) {
-        count = 0;
-        return true;
-    }
-    if (!cached.CheckCount(count, minElementSize)) {
-        cached.Exhaust();
-        count = 0;
-        return false;
-    }
-    return true;
-}
+// ---- strings of the stream readers
 
 template <class Reader>
 bool ReadStoredString(Reader& reader, EngineString& text) {
@@ -111,7 +88,10 @@ System::String*& StringField(const CommandExecutionContext& context, const Seria
 template <class Kind, class T>
 void TransferValue(const SerializationCommandData& data, CommandExecutionContext& context) {
     Kind& transfer = context.Transfer<Kind>();
-    T& value = FieldAt<T>(context, data);
+    T scratch{};
+    // A type tree without a holder (the element of an array of nested classes) describes types alone.
+    T& value =
+        std::is_same_v<Kind, TypeTreeBuilder> && context.holderAddress == nullptr ? scratch : FieldAt<T>(context, data);
     transfer.TransferWithTypeString(value, data.fieldName, SerializeTraits<T>::GetTypeString(),
                                     data.metaFlags | kNodeMarks<T>);
     if constexpr (kAlignAfter<T>) {
@@ -151,11 +131,50 @@ void WriteReference(const SerializationCommandData& data, CommandExecutionContex
     context.Transfer<BinaryStreamWriter>().TransferPPtr(instanceID);
 }
 
+template <class Reader>
 void ReadReference(const SerializationCommandData& data, CommandExecutionContext& context) {
-    BinaryStreamReader& reader = context.Transfer<BinaryStreamReader>();
+    Reader& reader = context.Transfer<Reader>();
     int32_t instanceID = 0;
     reader.TransferPPtr(instanceID);
     FieldAt<System::Object*>(context, data) = ScriptObjectForInstanceID(instanceID, data.fieldClass, reader.GetFlags());
+}
+
+// A stored reference of any class: the stored type name is not compared.
+inline constexpr char kAnyScriptReferenceType[] = "PPtr<$>";
+using ScriptReferenceRecord = StoredObjectReference<kAnyScriptReferenceType>;
+
+// The tolerant read of one reference: "m_FileID" and "m_PathID" by name, turned into an instance
+// identifier; a field that is not stored leaves the record as it was.
+void TransferScriptObjectReferenceForTolerantRead(TolerantReader& reader, ScriptReferenceRecord& record,
+                                                  const char* fieldName) {
+    reader.Transfer(record, fieldName);
+}
+
+void TolerantReference(const SerializationCommandData& data, CommandExecutionContext& context) {
+    TolerantReader& reader = context.Transfer<TolerantReader>();
+    ScriptReferenceRecord record;
+    TransferScriptObjectReferenceForTolerantRead(reader, record, data.fieldName);
+    if (reader.DidReadLastField()) {
+        FieldAt<System::Object*>(context, data) =
+            ScriptObjectForInstanceID(record.instanceID, data.fieldClass, reader.GetFlags());
+    }
+}
+
+// "PPtr<$" + the class name + ">" with the two children of every persistent pointer.
+void TypeTreeScriptReferenceNode(TypeTreeBuilder& builder, const char* name, const char* className, const void* address,
+                                 uint32_t metaFlags) {
+    EngineString type("PPtr<$");
+    type.append(className, std::strlen(className));
+    type.append(">", 1);
+    builder.BeginNode(name, type.c_str(), address, metaFlags);
+    int32_t instanceID = 0;
+    builder.TransferPPtr(instanceID);
+    builder.EndNode();
+}
+
+void TypeTreeReference(const SerializationCommandData& data, CommandExecutionContext& context) {
+    TypeTreeScriptReferenceNode(context.Transfer<TypeTreeBuilder>(), data.fieldName, data.typeName,
+                                TypeTreeFieldAddress(context, data), data.metaFlags);
 }
 
 // ---- arrays of every kind
@@ -265,8 +284,9 @@ void WriteReferenceArray(const SerializationCommandData&, CommandExecutionContex
     }
 }
 
+template <class Reader>
 void ReadReferenceArray(const SerializationCommandData& data, CommandExecutionContext& context) {
-    BinaryStreamReader& reader = context.Transfer<BinaryStreamReader>();
+    Reader& reader = context.Transfer<Reader>();
     int32_t count = 0;
     if (!ReadElementCount(reader, count, 12)) {
         return;
@@ -276,6 +296,30 @@ void ReadReferenceArray(const SerializationCommandData& data, CommandExecutionCo
         reader.TransferPPtr(instanceID);
     }
     InstanceIDsToScriptArray(instanceIDs, *context.slot, data.elementClass, reader.GetFlags());
+}
+
+void TolerantReferenceArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    TolerantReader& reader = context.Transfer<TolerantReader>();
+    ScopedNewReadError error(reader.GetCachedReader());
+    dynamic_array<ScriptReferenceRecord> records(kMemTempAlloc);
+    reader.TransferWithTypeString(records, data.fieldName, "vector");
+    if (!reader.DidReadLastField() || error.Raised()) {
+        return; // not stored, or its count refused: the field keeps its array
+    }
+    dynamic_array<int32_t> instanceIDs(records.size(), 0, kMemTempAlloc);
+    for (size_t i = 0; i < records.size(); ++i) {
+        instanceIDs[i] = records[i].instanceID;
+    }
+    InstanceIDsToScriptArray(instanceIDs, *context.slot, data.elementClass, reader.GetFlags());
+}
+
+void TypeTreeReferenceArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    TypeTreeBuilder& builder = context.Transfer<TypeTreeBuilder>();
+    builder.BeginNode(data.fieldName, "vector", nullptr, data.metaFlags);
+    builder.BeginArrayNode("Array", "Array", nullptr, 0);
+    TypeTreeScriptReferenceNode(builder, "data", data.elementClassName, nullptr, 0);
+    builder.EndArrayNode();
+    builder.EndNode();
 }
 
 // The type tree of an array: "vector" over "Array" ("size", "data" = the element record).
@@ -299,11 +343,11 @@ void TypeTreeArray(const SerializationCommandData& data, CommandExecutionContext
 template <class T>
 void TolerantArray(const SerializationCommandData& data, CommandExecutionContext& context) {
     TolerantReader& reader = context.Transfer<TolerantReader>();
-    bool hadError = reader.GetCachedReader().HasError();
+    ScopedNewReadError error(reader.GetCachedReader());
     ElementVector<T> elements;
     reader.TransferWithTypeString(elements, data.fieldName, "vector");
     // A damaged stored array (its count refused) leaves the field's array as it was.
-    if (reader.DidReadLastField() && (hadError || !reader.GetCachedReader().HasError())) {
+    if (reader.DidReadLastField() && !error.Raised()) {
         VectorToScriptArray(elements, *context.slot, data.elementClass);
     }
 }
@@ -320,11 +364,17 @@ void TypeTreeArrayCommand(const SerializationCommandData& data, CommandExecution
 
 // ---- nested classes and structs
 
+// Runs a command's inline sub-commands against a holder; a type tree runs them without one.
+void RunCommandSublist(const SerializationCommand* first, const SerializationCommandData& data,
+                       const CommandExecutionContext& context, const FieldHolder& holder) {
+    RunSerializationCommands(first, static_cast<size_t>(data.subCommandCount), context.transfer, holder);
+}
+
 void RunNestedCommands(const SerializationCommand* first, const SerializationCommandData& data,
                        const CommandExecutionContext& context, const FieldHolder& holder) {
     // A class the runtime cannot instantiate (abstract) leaves nothing to transfer into.
     if (holder.address != nullptr) {
-        RunSerializationCommands(first, static_cast<size_t>(data.subCommandCount), context.transfer, holder);
+        RunCommandSublist(first, data, context, holder);
     }
 }
 
@@ -333,26 +383,32 @@ void StreamNestedClass(const SerializationCommandData& data, CommandExecutionCon
     RunNestedCommands(first, data, context, ResolveNestedFieldHolder(data, context));
 }
 
-void WriteNestedClassArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+void TypeTreeNestedClass(const SerializationCommandData& data, CommandExecutionContext& context) {
+    FieldHolder holder = ResolveNestedFieldHolder(data, context);
     const SerializationCommand* first = TakeSubCommands(data, context);
-    const ArraySlot& slot = *context.slot;
-    context.Transfer<BinaryStreamWriter>().GetCachedWriter().Write(slot.length > 0 ? slot.length : 0);
-    NestedScriptArrayIterator elements(slot, data.elementClass);
-    FieldHolder holder;
-    while (elements.Next(holder)) {
-        RunNestedCommands(first, data, context, holder);
-    }
+    TypeTreeBuilder& builder = context.Transfer<TypeTreeBuilder>();
+    builder.BeginNode(data.fieldName, data.typeName, TypeTreeFieldAddress(context, data), data.metaFlags);
+    RunCommandSublist(first, data, context, holder);
+    builder.EndNode();
 }
 
-template <class Reader>
-void ReadNestedClassArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+// Found under any stored type name; a nested class that is not stored keeps its values and its
+// sub-commands (its OnAfterDeserialize too) do not run.
+void TolerantNestedClass(const SerializationCommandData& data, CommandExecutionContext& context) {
+    FieldHolder holder = ResolveNestedFieldHolder(data, context);
     const SerializationCommand* first = TakeSubCommands(data, context);
-    int32_t count = 0;
-    // Every element takes at least one stored byte, however small its class.
-    if (!ReadElementCount(context.Transfer<Reader>(), count, 1)) {
+    TolerantReader& reader = context.Transfer<TolerantReader>();
+    if (reader.BeginField(data.fieldName, data.typeName, nullptr, true) == 0) {
         return;
     }
-    ResizeNestedScriptArray(*context.slot, data.elementClass, count);
+    RunNestedCommands(first, data, context, holder);
+    reader.EndField();
+}
+
+// The element sub-commands on every element of the slot's array in order; class elements that are null
+// first get a new constructed object.
+void RunNestedClassArrayElements(const SerializationCommand* first, const SerializationCommandData& data,
+                                 const CommandExecutionContext& context) {
     NestedScriptArrayIterator elements(*context.slot, data.elementClass);
     FieldHolder holder;
     while (elements.Next(holder)) {
@@ -360,35 +416,103 @@ void ReadNestedClassArray(const SerializationCommandData& data, CommandExecution
     }
 }
 
+void WriteNestedClassArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    const ArraySlot& slot = *context.slot;
+    context.Transfer<BinaryStreamWriter>().GetCachedWriter().Write(slot.length > 0 ? slot.length : 0);
+    RunNestedClassArrayElements(first, data, context);
+}
+
+// The plain and the swapped reader: a count (reversed by the swapped one), an array of that length (the
+// old elements dropped when it differs), then the elements in order; no alignment.
+template <class Reader>
+void TransferNestedClassArrayForSwappedRead(const SerializationCommandData& data, CommandExecutionContext& context) {
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    int32_t count = 0;
+    // Every element takes at least one stored byte, however small its class.
+    if (!ReadElementCount(context.Transfer<Reader>(), count, 1)) {
+        return;
+    }
+    ResizeNestedScriptArray(*context.slot, data.elementClass, count);
+    RunNestedClassArrayElements(first, data, context);
+}
+
+// The stored "Array" of a nested-class array field already entered: its size, an array of that length (the
+// old elements dropped when it differs, as the stream readers do), then the elements in order, found
+// under any stored type name.
+void TransferNestedClassArrayForTolerantRead(TolerantReader& reader, const SerializationCommand* first,
+                                             const SerializationCommandData& data, CommandExecutionContext& context) {
+    ArraySlot& slot = *context.slot;
+    int32_t count = slot.length;
+    ScopedNewReadError error(reader.GetCachedReader());
+    if (!reader.BeginArray("Array", "Array", count)) {
+        return;
+    }
+    // A refused count (or no stored size for a field without an array) keeps the field's array.
+    if (!error.Raised() && count >= 0) {
+        ResizeNestedScriptArray(slot, data.elementClass, count);
+        const char* typeName = data.elementClass != nullptr ? data.elementClassName : "Generic Vela";
+        NestedScriptArrayIterator elements(slot, data.elementClass);
+        reader.ReadArrayElements(count, typeName, true, [&](int32_t, bool entered) {
+            FieldHolder holder;
+            if (!elements.Next(holder)) {
+                return;
+            }
+            if (entered) {
+                RunNestedCommands(first, data, context, holder);
+            } else if (reader.BeginField("data", typeName, nullptr, true) != 0) {
+                RunNestedCommands(first, data, context, holder);
+                reader.EndField();
+            }
+        });
+    }
+    reader.EndArray();
+}
+
+void TolerantNestedClassArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    TolerantReader& reader = context.Transfer<TolerantReader>();
+    if (reader.BeginField(data.fieldName, data.elementClassName, nullptr, true) == 0) {
+        return; // not stored: the field is left as it is
+    }
+    TransferNestedClassArrayForTolerantRead(reader, first, data, context);
+    reader.EndField();
+}
+
+// "data" ("Generic Vela") holds the element class's nodes, described once without a holder.
+void TypeTreeGenericScriptArrayData(const SerializationCommand* first, const SerializationCommandData& data,
+                                    const CommandExecutionContext& context) {
+    TypeTreeBuilder& builder = context.Transfer<TypeTreeBuilder>();
+    builder.BeginNode("data", "Generic Vela", nullptr, 0);
+    RunCommandSublist(first, data, context, FieldHolder{1, nullptr, data.elementClass});
+    builder.EndNode();
+}
+
+void TypeTreeNestedClassArray(const SerializationCommandData& data, CommandExecutionContext& context) {
+    const SerializationCommand* first = TakeSubCommands(data, context);
+    TypeTreeBuilder& builder = context.Transfer<TypeTreeBuilder>();
+    builder.BeginNode(data.fieldName, data.elementClassName, nullptr, data.metaFlags);
+    builder.BeginArrayNode("Array", "Array", nullptr, 0);
+    TypeTreeGenericScriptArrayData(first, data, context);
+    builder.EndArrayNode();
+    builder.EndNode();
+}
+
 // ---- the remapper
 
-// Pushes a field's meta flags for the visit of the field and its contents, when it has any.
-class ScopedRemapMetaFlags {
-public:
-    ScopedRemapMetaFlags(ReferenceRemapper& remapper, uint32_t metaFlags)
-        : m_Remapper(metaFlags != 0 ? &remapper : nullptr) {
-        if (m_Remapper != nullptr) {
-            m_Remapper->PushMetaFlag(metaFlags);
-        }
-    }
-    ~ScopedRemapMetaFlags() {
-        if (m_Remapper != nullptr) {
-            m_Remapper->PopMetaFlag();
-        }
-    }
-    ScopedRemapMetaFlags(const ScopedRemapMetaFlags&) = delete;
-    ScopedRemapMetaFlags& operator=(const ScopedRemapMetaFlags&) = delete;
-
-private:
-    ReferenceRemapper* m_Remapper;
-};
-
 // The field is stored in every case: without write-back it gets the object of the same identifier.
+// A wrapper still bound to its object (unregistering and rebinding clear the native pointer) is
+// already the script object of its identifier, so an unchanged identifier keeps it without a lookup.
 void RemapScriptObjectReference(const SerializationCommandData& data, CommandExecutionContext& context) {
     ReferenceRemapper& remapper = context.Transfer<ReferenceRemapper>();
     System::Object*& field = FieldAt<System::Object*>(context, data);
-    int32_t instanceID = ScriptingObjectGetInstanceID(field);
+    const int32_t original = ScriptingObjectGetInstanceID(field);
+    int32_t instanceID = original;
     RemapReference(remapper, instanceID, data.metaFlags);
+    if (instanceID != 0 && instanceID == original && ScriptingWrapperCachedPtr(field) != nullptr &&
+        (data.fieldClass == nullptr || field->GetClass()->IsSubclassOf(data.fieldClass))) {
+        return;
+    }
     field = ScriptObjectForInstanceID(instanceID, data.fieldClass, remapper.GetFlags());
 }
 
@@ -419,11 +543,7 @@ void RemapNestedClass(const SerializationCommandData& data, CommandExecutionCont
 void VisitNestedClassArrayForRemap(const SerializationCommandData& data, CommandExecutionContext& context) {
     const SerializationCommand* first = TakeSubCommands(data, context);
     ScopedRemapMetaFlags scope(context.Transfer<ReferenceRemapper>(), data.metaFlags);
-    NestedScriptArrayIterator elements(*context.slot, data.elementClass);
-    FieldHolder holder;
-    while (elements.Next(holder)) {
-        RunNestedCommands(first, data, context, holder);
-    }
+    RunNestedClassArrayElements(first, data, context);
 }
 
 // ---- serialisation callbacks
@@ -528,7 +648,9 @@ void FillStreamReader(ScriptFieldKindHandlers& handlers) {
     handlers.element[kScriptValueString] = &ReadArray<Reader, EngineString>;
     handlers.arrayCommand = &ReaderArrayCommand;
     handlers.nestedClass = &StreamNestedClass;
-    handlers.nestedClassArray = &ReadNestedClassArray<Reader>;
+    handlers.nestedClassArray = &TransferNestedClassArrayForSwappedRead<Reader>;
+    handlers.value[kScriptValueObjectReference] = &ReadReference<Reader>;
+    handlers.element[kScriptValueObjectReference] = &ReadReferenceArray<Reader>;
     handlers.callback = &ReaderCallback;
 }
 
@@ -564,8 +686,6 @@ void InstallBinaryScriptFieldHandlers() {
 
     ScriptFieldKindHandlers& reader = GetScriptFieldKindHandlers(kSerializeBinaryRead);
     FillStreamReader<BinaryStreamReader>(reader);
-    reader.value[kScriptValueObjectReference] = &ReadReference;
-    reader.element[kScriptValueObjectReference] = &ReadReferenceArray;
 }
 
 void InstallBuiltinScriptFieldHandlers() {
@@ -583,13 +703,21 @@ void InstallBuiltinScriptFieldHandlers() {
 #undef VESPRIN_SET
     typeTree.value[kScriptValueString] = &TypeTreeString;
     typeTree.element[kScriptValueString] = &TypeTreeArray<EngineString>;
+    typeTree.value[kScriptValueObjectReference] = &TypeTreeReference;
+    typeTree.element[kScriptValueObjectReference] = &TypeTreeReferenceArray;
     typeTree.arrayCommand = &TypeTreeArrayCommand;
+    typeTree.nestedClass = &TypeTreeNestedClass;
+    typeTree.nestedClassArray = &TypeTreeNestedClassArray;
     typeTree.callback = &TypeTreeCallback;
     tolerant.value[kScriptValueBoolean] = &ReadBoolean<TolerantReader>;
     tolerant.element[kScriptValueBoolean] = &ReadBooleanArray<&TolerantArray<uint8_t>>;
     tolerant.value[kScriptValueString] = &TolerantString;
     tolerant.element[kScriptValueString] = &TolerantArray<EngineString>;
+    tolerant.value[kScriptValueObjectReference] = &TolerantReference;
+    tolerant.element[kScriptValueObjectReference] = &TolerantReferenceArray;
     tolerant.arrayCommand = &ReaderArrayCommand;
+    tolerant.nestedClass = &TolerantNestedClass;
+    tolerant.nestedClassArray = &TolerantNestedClassArray;
     tolerant.callback = &ReaderCallback;
 
     // Built-in values hold no references: the remapper visits none of them.
@@ -603,4 +731,6 @@ void InstallBuiltinScriptFieldHandlers() {
     remapper.nestedClass = &RemapNestedClass;
     remapper.nestedClassArray = &VisitNestedClassArrayForRemap;
     remapper.callback = &RemapperCallback;
+
+    InstallValueObjectScriptFieldHandlers();
 }

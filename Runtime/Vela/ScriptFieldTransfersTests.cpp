@@ -24,71 +24,7 @@ using System::Collections::Generic::List;
 
 namespace {
 
-std::string Hex(const dynamic_array<uint8_t>& bytes) {
-    static const char* const kDigits = "0123456789abcdef";
-    std::string text;
-    for (uint8_t byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
-
-dynamic_array<uint8_t> FromHex(const std::string& text) {
-    dynamic_array<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string Text(System::String* string) {
-    return string != nullptr ? string->ToUtf8() : std::string("<null>");
-}
-
-TypeTreeIterator FindChild(const TypeTreeIterator& parent, const char* name) {
-    for (TypeTreeIterator child = parent.FirstChild(); child; child = child.NextSibling()) {
-        if (std::strcmp(child.FieldName(), name) == 0) {
-            return child;
-        }
-    }
-    return {};
-}
-
-std::vector<std::string> ChildNames(const TypeTreeIterator& node) {
-    std::vector<std::string> names;
-    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling()) {
-        names.push_back(std::string(child.FieldName()) + ":" + child.TypeName());
-    }
-    return names;
-}
-
-class ScriptFieldTransfersTest : public ScriptFieldFixture {
-protected:
-    template <class T>
-    ScriptInstance Instance(T* object) {
-        return {object, T::StaticClass(), CacheFor(T::StaticClass())};
-    }
-    template <class T>
-    dynamic_array<uint8_t> Written(T* object, uint32_t flags = 0) {
-        ScriptInstance holder = Instance(object);
-        dynamic_array<uint8_t> bytes;
-        EXPECT_TRUE(WriteToMemory(holder, bytes, flags));
-        return bytes;
-    }
-    template <class T>
-    bool ReadInto(T* object, dynamic_array<uint8_t>& bytes, uint32_t flags = 0) {
-        ScriptInstance holder = Instance(object);
-        return ReadFromMemory(holder, bytes, flags);
-    }
-    template <class T>
-    TypeTree TreeOf(T* object) {
-        ScriptInstance holder = Instance(object);
-        TypeTree tree;
-        BuildTypeTree(holder, tree, "Script", 0);
-        return tree;
-    }
-};
+using ScriptFieldTransfersTest = ScriptFieldFixture;
 
 // ---- binary layouts
 
@@ -314,15 +250,17 @@ TEST_F(ScriptFieldTransfersTest, TheSwappedReaderReversesWordsButNotColoursAndAl
     EXPECT_EQ(mask->color.r, 1);
     EXPECT_EQ(mask->color.g, 2);
 
-    // Nested classes, structs and arrays of them (references are not read by this kind yet).
+    // Nested classes, structs and arrays of them, a null reference and an empty reference array.
     dynamic_array<uint8_t> nested = FromHex("00000005"
                                             "00000000" // inner: value, empty name
                                             "00000003"
                                             "3fc00000" // pair
                                             "00000001"
                                             "00000007"
-                                            "00000000"   // inners: one element
-                                            "00000000"); // pairs
+                                            "00000000" // inners: one element
+                                            "00000000" // pairs
+                                            "000000000000000000000000"
+                                            "00000000"); // target, targets
     auto* outer = New<Outer>();
     ScriptInstance outerHolder = Instance(outer);
     ASSERT_TRUE(ReadFromMemorySwapped(outerHolder, nested, 0));

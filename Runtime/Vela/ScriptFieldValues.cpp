@@ -5,7 +5,9 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/Assert.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
@@ -13,16 +15,18 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Objects/ScriptingObjectBridge.h"
+#include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/GUIStyle.h"
 #include "Runtime/Vela/ScriptingBridge.h"
+#include "Runtime/Vela/ScriptingInvocation.h"
 #include "Runtime/Vela/ScriptingWrappers.h"
 
 #include <cstring>
 
 namespace {
 
-GUIStyleClassQuery gGUIStyleClassQuery = nullptr;
 ScriptFieldKindHandlers gKindHandlers[kSerializeKindCodeCount];
 
 // The ten engine value classes in the order the classification tests them.
@@ -47,8 +51,9 @@ uint32_t ScriptValueMetaFlagAddition(ScriptValueCategory category) {
     return category == kScriptValueChar ? 0x2000000 : 0;
 }
 
-void SetScriptGUIStyleClassQuery(GUIStyleClassQuery query) {
-    gGUIStyleClassQuery = query;
+ScriptClass* GetScriptGUIStyleClass() {
+    IIMGUI* gui = GetIMGUIModule();
+    return gui != nullptr ? gui->GetGUIStyleClass() : nullptr;
 }
 
 ScriptValueCategory ClassifyScriptValue(int32_t typeCode, ScriptClass* klass, const ScriptField* field,
@@ -89,7 +94,7 @@ ScriptValueCategory ClassifyScriptValue(int32_t typeCode, ScriptClass* klass, co
     if (klass == commonClasses->Class(kCommonRectOffset)) {
         return kScriptValueRectOffset;
     }
-    if (gGUIStyleClassQuery != nullptr && klass == gGUIStyleClassQuery()) {
+    if (ScriptClass* style = GetScriptGUIStyleClass(); style != nullptr && klass == style) {
         return kScriptValueGUIStyle;
     }
     ScriptClass* engineObject = commonClasses->Class(kCommonObject);
@@ -188,8 +193,7 @@ ScriptArrayAccessor::ScriptArrayAccessor(const SerializationCommandData& data, c
     m_SizeOffset = ListSizeOffset(data.fieldClass, items);
     m_List = *static_cast<System::Object**>(ScriptFieldAddress(holder, data.fieldOffset));
     if (m_List == nullptr) {
-        m_List = data.fieldClass->NewObject();
-        RunScriptDefaultConstructorLogged(m_List);
+        m_List = NewConstructedScriptObject(data.fieldClass);
     }
 }
 
@@ -400,13 +404,81 @@ bool NestedScriptArrayIterator::Next(FieldHolder& holder) {
     }
     System::Object* element = ScriptingArrayGetElement(m_Array, index);
     if (element == nullptr) {
-        element = m_ElementClass->NewObject();
-        RunScriptDefaultConstructorLogged(element);
+        element = NewConstructedScriptObject(m_ElementClass);
         ScriptingArraySetElement(m_Array, index, element);
     }
     holder = {1, element, m_ElementClass};
     return true;
 }
+
+// ---- engine value objects
+
+template <class Native>
+void CopyValueObjectToNative(ScriptClass* klass, System::Object*& slot, Native& temporary) {
+    if (slot == nullptr) {
+        slot = NewConstructedScriptObject(klass);
+    }
+    if (const Native* native = GetValueObjectNative<Native>(slot)) {
+        temporary = *native;
+    }
+}
+
+template <class Native>
+void CopyValueObjectFromNative(ScriptClass* klass, const Native& temporary, System::Object*& slot) {
+    if (slot == nullptr) {
+        slot = NewConstructedScriptObject(klass);
+    }
+    if (Native* native = GetValueObjectNative<Native>(slot)) {
+        *native = temporary;
+    }
+}
+
+template <class Native>
+void ScriptArrayToVector(std::vector<Native>& vector, const ArraySlot& slot) {
+    size_t count = SlotLength(slot);
+    vector.assign(count, Native());
+    for (size_t i = 0; i < count; ++i) {
+        if (const Native* native = GetValueObjectNative<Native>(ScriptingArrayGetElement(slot.array, i))) {
+            vector[i] = *native;
+        }
+    }
+}
+
+template <class Native>
+void VectorToScriptArray(const std::vector<Native>& vector, ArraySlot& slot, ScriptClass* elementClass) {
+    PlaceArray(slot, elementClass, vector.size());
+    for (size_t i = 0; i < vector.size(); ++i) {
+        System::Object* element = ScriptingArrayGetElement(slot.array, i);
+        if (element == nullptr) {
+            element = NewConstructedScriptObject(elementClass);
+            ScriptingArraySetElement(slot.array, i, element);
+        }
+        CopyValueObjectFromNative(elementClass, vector[i], element);
+    }
+}
+
+void InvokeGUIStyleAfterDeserialize(System::Object* style) {
+    ScriptClass* klass = GetScriptGUIStyleClass();
+    if (style == nullptr || klass == nullptr) {
+        return;
+    }
+    if (ScriptMethod* method = klass->FindMethod("InternalOnAfterDeserialize", 0)) {
+        ScriptingInvocationNoArgs invocation(method);
+        invocation.object = style;
+        invocation.Invoke();
+    }
+}
+
+#define VESPRIN_VALUE_OBJECT_COPIES(T)                                                                                 \
+    template void CopyValueObjectToNative(ScriptClass*, System::Object*&, T&);                                         \
+    template void CopyValueObjectFromNative(ScriptClass*, const T&, System::Object*&);                                 \
+    template void ScriptArrayToVector(std::vector<T>&, const ArraySlot&);                                              \
+    template void VectorToScriptArray(const std::vector<T>&, ArraySlot&, ScriptClass*);
+VESPRIN_VALUE_OBJECT_COPIES(AnimationCurve)
+VESPRIN_VALUE_OBJECT_COPIES(Gradient)
+VESPRIN_VALUE_OBJECT_COPIES(RectOffset)
+VESPRIN_VALUE_OBJECT_COPIES(GUIStyle)
+#undef VESPRIN_VALUE_OBJECT_COPIES
 
 #define VESPRIN_SCRIPT_ARRAY_COPIES(T)                                                                                 \
     template void ScriptArrayToVector(dynamic_array<T>&, const ArraySlot&);                                            \

@@ -57,9 +57,9 @@ uint32_t ScriptValueMetaFlagAddition(ScriptValueCategory category);
 ScriptValueCategory ClassifyScriptValue(int32_t typeCode, ScriptClass* klass, const ScriptField* field,
                                         const CommonScriptingClasses* commonClasses);
 
-// The GUIStyle script class of the immediate-mode GUI module; without a query no field is one.
-using GUIStyleClassQuery = ScriptClass* (*)();
-void SetScriptGUIStyleClassQuery(GUIStyleClassQuery query);
+// The GUIStyle script class of the immediate-mode GUI module; null without the module (then no field is
+// a style).
+ScriptClass* GetScriptGUIStyleClass();
 
 struct ScriptFieldKindHandlers {
     SerializationCommandHandler value[kScriptValueCategoryCount] = {};
@@ -155,6 +155,33 @@ private:
     size_t m_Index = 0;
 };
 
+// ---- engine value objects
+
+// AnimationCurve, Gradient, RectOffset and GUIStyle script objects keep their native record's pointer in
+// their first field.
+constexpr size_t kValueObjectNativeOffset = 16;
+// The native record of such an object; null for a null object or one without a record.
+template <class Native>
+Native* GetValueObjectNative(System::Object* object) {
+    return object != nullptr ? *reinterpret_cast<Native**>(reinterpret_cast<char*>(object) + kValueObjectNativeOffset)
+                             : nullptr;
+}
+// Both first give a null slot a new object of the class whose default constructor has run; then the
+// record is copied to or from the temporary (an object without a record is skipped).
+template <class Native>
+void CopyValueObjectToNative(ScriptClass* klass, System::Object*& slot, Native& temporary);
+template <class Native>
+void CopyValueObjectFromNative(ScriptClass* klass, const Native& temporary, System::Object*& slot);
+// Array forms: a null element leaves its entry at the default value; on the way back the slot's array is
+// reused when its length matches, null elements get new objects and every element its entry.
+template <class Native>
+void ScriptArrayToVector(std::vector<Native>& vector, const ArraySlot& slot);
+template <class Native>
+void VectorToScriptArray(const std::vector<Native>& vector, ArraySlot& slot, ScriptClass* elementClass);
+// Runs "InternalOnAfterDeserialize" (searched in base classes too) of the GUI module's style class on the
+// object; nothing without the module, the method or the object.
+void InvokeGUIStyleAfterDeserialize(System::Object* style);
+
 // The script object of an instance identifier when its class is the expected one or derives from it;
 // null otherwise.
 System::Object* ScriptObjectForInstanceID(int32_t instanceID, ScriptClass* expected, uint32_t transferFlags);
@@ -172,3 +199,5 @@ void RemapReferenceArray(ReferenceRemapper& remapper, dynamic_array<int32_t>& in
 // Fills the handler tables of the six engine kinds (binary, swapped, tolerant, type tree, remapper).
 void InstallBuiltinScriptFieldHandlers();
 void InstallBinaryScriptFieldHandlers(); // the writer and the plain reader
+// The engine value objects' handlers of every kind.
+void InstallValueObjectScriptFieldHandlers();

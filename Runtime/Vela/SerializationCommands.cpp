@@ -418,15 +418,11 @@ const SerializationCommand* TakeSubCommands(const SerializationCommandData& data
     return first;
 }
 
-namespace {
-
-System::Object* NewConstructedObject(ScriptClass* klass) {
+System::Object* NewConstructedScriptObject(ScriptClass* klass) {
     System::Object* object = klass->NewObject();
     RunScriptDefaultConstructorLogged(object); // an exception is logged; the object is used as it is
     return object;
 }
-
-} // namespace
 
 FieldHolder GetOrCreateNestedFieldObject(const SerializationCommandData& data, const CommandExecutionContext& context,
                                          bool store) {
@@ -436,7 +432,7 @@ FieldHolder GetOrCreateNestedFieldObject(const SerializationCommandData& data, c
     auto** slot = static_cast<System::Object**>(ScriptFieldAddress(context, data));
     System::Object* object = *slot;
     if (object == nullptr) {
-        object = NewConstructedObject(data.fieldClass);
+        object = NewConstructedScriptObject(data.fieldClass);
         if (store) {
             *slot = object;
         }

@@ -235,6 +235,9 @@ void RunSerializationCommands(const SerializationCommand* first, size_t count, v
 // Takes the nested-class command's inline sub-commands off the outer cursor: their start.
 const SerializationCommand* TakeSubCommands(const SerializationCommandData& data, CommandExecutionContext& context);
 
+// A new object of the class whose default constructor has run (an exception there is logged and the
+// object used as it is).
+System::Object* NewConstructedScriptObject(ScriptClass* klass);
 // (1, object, class) of a class-typed field: the object in it, else a new one whose default constructor
 // has run, stored when `store` is set; (1, null, null) without a holder.
 FieldHolder GetOrCreateNestedFieldObject(const SerializationCommandData& data, const CommandExecutionContext& context,

@@ -170,6 +170,7 @@ void InstallObjectBridge() {
             started();
         }
     };
+    bridge.raiseInvalidOperation = [](const char* message) { RaiseInvalidOperationException("%s", message); };
     InstallScriptComponentBridgeMembers(bridge);
     InstallNetworkBridgeMembers(bridge);
     SetScriptingObjectBridge(bridge);

@@ -11,13 +11,23 @@
 #include "Platform/ScriptRuntime/System/Attribute.h"
 #include "Platform/ScriptRuntime/System/Collections/Generic/List.h"
 #include "Platform/ScriptRuntime/System/String.h"
+#include "Runtime/Managers/DelayedCallManager.h"
+#include "Runtime/Managers/TimeManager.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/Player/ModuleInterfaces.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/GUIStyle.h"
 #include "Runtime/Vela/SerializationCommands.h"
 #include "Runtime/Vela/VelaScriptCache.h"
+#include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/VelaFixture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
 #include <string>
@@ -300,6 +310,105 @@ public:
     CycleA* start = nullptr;
 };
 
+// Stand-ins of the script classes around native records: the record's pointer is their first field, made
+// by the default constructor in a pool the fixture empties after each test.
+template <class Native>
+std::deque<Native>& NativeRecordPool() {
+    static std::deque<Native> pool;
+    return pool;
+}
+template <class Native>
+class NativeRecordScript : public System::Object {
+    SCRIPT_OBJECT(NativeRecordScript, System::Object)
+
+public:
+    void* m_Ptr = nullptr;
+    void Construct() { m_Ptr = &NativeRecordPool<Native>().emplace_back(); }
+    Native& Record() { return *static_cast<Native*>(m_Ptr); }
+};
+using OffsetScript = NativeRecordScript<RectOffset>;
+using CurveScript = NativeRecordScript<AnimationCurve>;
+using GradientScript = NativeRecordScript<Gradient>;
+// The GUI module's style class, notified through a method of its base class.
+class StyleBase : public System::Object {
+    SCRIPT_OBJECT(StyleBase, System::Object)
+
+public:
+    void* m_Ptr = nullptr;
+    int32_t afterDeserialize = 0;
+    void Construct() { m_Ptr = &NativeRecordPool<GUIStyle>().emplace_back(); }
+    void InternalOnAfterDeserialize() { ++afterDeserialize; }
+    GUIStyle& Record() { return *static_cast<GUIStyle*>(m_Ptr); }
+};
+class StyleScript : public StyleBase {
+    SCRIPT_OBJECT(StyleScript, StyleBase)
+
+public:
+    void Construct() { StyleBase::Construct(); }
+};
+// Installed while a test needs GUIStyle fields recognised.
+class StyleGUIModule : public IIMGUI {
+public:
+    int32_t DoGUI(int32_t, ObjectGUIState&, int32_t, int32_t, void*, int32_t) override { return 0; }
+    void AddToGUIList(BehaviourListNode&) override {}
+    int32_t GetGUIClassValue(void*) override { return 0; }
+    ScriptClass* GetGUIStyleClass() override { return StyleScript::StaticClass(); }
+};
+
+class OffsetHolder : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(OffsetHolder, VelaTest::VelaBehaviourScript)
+
+public:
+    OffsetScript* offset = nullptr;
+    System::Array* offsets = nullptr;
+};
+class StyleHolder : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(StyleHolder, VelaTest::VelaBehaviourScript)
+
+public:
+    StyleScript* style = nullptr;
+    System::Array* styles = nullptr;
+};
+class ValueObjects : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(ValueObjects, VelaTest::VelaBehaviourScript)
+
+public:
+    OffsetScript* offset = nullptr;
+    CurveScript* curve = nullptr;
+    GradientScript* gradient = nullptr;
+    StyleScript* style = nullptr;
+    System::Array* offsets = nullptr;
+    System::Array* curves = nullptr;
+    System::Array* styles = nullptr;
+};
+
+// A reference target class of the name "Transform", a nested class whose constructor marks its value,
+// and every shape of nested and reference field.
+class TransformScript : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(TransformScript, VelaTest::VelaBehaviourScript)
+};
+class Entry : public System::Object {
+    SCRIPT_OBJECT(Entry, System::Object)
+
+public:
+    int32_t value = 0;
+    TransformScript* target = nullptr;
+    int32_t constructed = 0;
+    void Construct() {
+        constructed = 1;
+        value = -1;
+    }
+};
+class Shapes : public VelaTest::VelaBehaviourScript {
+    SCRIPT_OBJECT(Shapes, VelaTest::VelaBehaviourScript)
+
+public:
+    System::Collections::Generic::List<Entry*>* items = nullptr;
+    Entry* entry = nullptr;
+    TransformScript* transform = nullptr;
+    System::Array* transforms = nullptr;
+};
+
 inline ScriptImage* GameImage() {
     return ScriptImage::Load("VelaTestEngine");
 }
@@ -323,8 +432,47 @@ inline void RegisterScriptFieldClasses() {
         ScriptClassBuilder<CallbackReceiver>(engine, "RododOzavud", "ISerializationCallbackReceiver")
             .Method<&CallbackReceiver::OnBeforeSerialize>("OnBeforeSerialize")
             .Method<&CallbackReceiver::OnAfterDeserialize>("OnAfterDeserialize");
+        ScriptClassBuilder<OffsetScript>(engine, "RododOzavud", "RectOffset")
+            .Field("m_Ptr", SCRIPT_FIELD(OffsetScript, m_Ptr), ScriptFieldFlags::kPrivate)
+            .Method<&OffsetScript::Construct>(".ctor");
+        ScriptClassBuilder<CurveScript>(engine, "RododOzavud", "AnimationCurve")
+            .Field("m_Ptr", SCRIPT_FIELD(CurveScript, m_Ptr), ScriptFieldFlags::kPrivate)
+            .Method<&CurveScript::Construct>(".ctor");
+        ScriptClassBuilder<GradientScript>(engine, "RododOzavud", "Gradient")
+            .Field("m_Ptr", SCRIPT_FIELD(GradientScript, m_Ptr), ScriptFieldFlags::kPrivate)
+            .Method<&GradientScript::Construct>(".ctor");
 
         ScriptImage* game = GameImage();
+        ScriptClassBuilder<StyleBase>(game, "Ser", "StyleBase")
+            .Field("m_Ptr", SCRIPT_FIELD(StyleBase, m_Ptr), ScriptFieldFlags::kPrivate)
+            .Method<&StyleBase::Construct>(".ctor")
+            .Method<&StyleBase::InternalOnAfterDeserialize>("InternalOnAfterDeserialize");
+        ScriptClassBuilder<StyleScript>(game, "Ser", "GUIStyle").Method<&StyleScript::Construct>(".ctor");
+        ScriptClassBuilder<OffsetHolder>(game, "Ser", "OffsetHolder")
+            .Field("offset", SCRIPT_FIELD(OffsetHolder, offset))
+            .Field("offsets", SCRIPT_ARRAY_FIELD(OffsetHolder, offsets, OffsetScript*));
+        ScriptClassBuilder<StyleHolder>(game, "Ser", "StyleHolder")
+            .Field("style", SCRIPT_FIELD(StyleHolder, style))
+            .Field("styles", SCRIPT_ARRAY_FIELD(StyleHolder, styles, StyleScript*));
+        ScriptClassBuilder<ValueObjects>(game, "Ser", "ValueObjects")
+            .Field("offset", SCRIPT_FIELD(ValueObjects, offset))
+            .Field("curve", SCRIPT_FIELD(ValueObjects, curve))
+            .Field("gradient", SCRIPT_FIELD(ValueObjects, gradient))
+            .Field("style", SCRIPT_FIELD(ValueObjects, style))
+            .Field("offsets", SCRIPT_ARRAY_FIELD(ValueObjects, offsets, OffsetScript*))
+            .Field("curves", SCRIPT_ARRAY_FIELD(ValueObjects, curves, CurveScript*))
+            .Field("styles", SCRIPT_ARRAY_FIELD(ValueObjects, styles, StyleScript*));
+        ScriptClassBuilder<TransformScript>(game, "Ser", "Transform");
+        ScriptClassBuilder<Entry>(game, "Ser", "Entry")
+            .Flags(ScriptClassFlags::kSerializable)
+            .Field("value", SCRIPT_FIELD(Entry, value))
+            .Field("target", SCRIPT_FIELD(Entry, target))
+            .Method<&Entry::Construct>(".ctor");
+        ScriptClassBuilder<Shapes>(game, "Ser", "Shapes")
+            .Field("items", SCRIPT_FIELD(Shapes, items))
+            .Field("entry", SCRIPT_FIELD(Shapes, entry))
+            .Field("transform", SCRIPT_FIELD(Shapes, transform))
+            .Field("transforms", SCRIPT_ARRAY_FIELD(Shapes, transforms, TransformScript*));
         ScriptClassBuilder<IntEnum>(game, "Ser", "IntEnum");
         ScriptClassBuilder<ByteEnum>(game, "Ser", "ByteEnum");
         ScriptClassBuilder<ShortEnum>(game, "Ser", "ShortEnum");
@@ -447,6 +595,43 @@ inline void RegisterScriptFieldClasses() {
     (void)registered;
 }
 
+// Bytes as lower-case hexadecimal digits, and back.
+inline std::string Hex(const dynamic_array<uint8_t>& bytes) {
+    static const char* const kDigits = "0123456789abcdef";
+    std::string text;
+    for (uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+inline dynamic_array<uint8_t> FromHex(const std::string& text) {
+    dynamic_array<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+inline std::string Text(System::String* string) {
+    return string != nullptr ? string->ToUtf8() : std::string("<null>");
+}
+// A child node by field name (end when none), and the "name:type" of every child.
+inline TypeTreeIterator FindChild(const TypeTreeIterator& parent, const char* name) {
+    for (TypeTreeIterator child = parent.FirstChild(); child; child = child.NextSibling()) {
+        if (std::strcmp(child.FieldName(), name) == 0) {
+            return child;
+        }
+    }
+    return {};
+}
+inline std::vector<std::string> ChildNames(const TypeTreeIterator& node) {
+    std::vector<std::string> names;
+    for (TypeTreeIterator child = node.FirstChild(); child; child = child.NextSibling()) {
+        names.push_back(std::string(child.FieldName()) + ":" + child.TypeName());
+    }
+    return names;
+}
+
 // Runs the object's field transfer as the object's whole content, so that the test helpers of the
 // transfer kinds can drive it.
 struct ScriptInstance {
@@ -474,6 +659,11 @@ protected:
         for (VelaScriptCache& cache : m_Caches) {
             FreeSerializationCommandTable(static_cast<SerializationCommandTable*>(cache.serializationCommands));
         }
+        SetIMGUIModule(nullptr);
+        NativeRecordPool<RectOffset>().clear();
+        NativeRecordPool<AnimationCurve>().clear();
+        NativeRecordPool<Gradient>().clear();
+        NativeRecordPool<GUIStyle>().clear();
         VelaFixture::TearDown();
     }
     // A class cache of the class's own (no script asset, no manager entry).
@@ -481,6 +671,39 @@ protected:
         m_Caches.emplace_back();
         m_Caches.back().scriptClass = klass;
         return &m_Caches.back();
+    }
+    template <class T>
+    ScriptInstance Instance(T* object) {
+        return {object, T::StaticClass(), CacheFor(T::StaticClass())};
+    }
+    template <class T>
+    dynamic_array<uint8_t> Written(T* object, uint32_t flags = 0) {
+        ScriptInstance holder = Instance(object);
+        dynamic_array<uint8_t> bytes;
+        EXPECT_TRUE(WriteToMemory(holder, bytes, flags));
+        return bytes;
+    }
+    template <class T>
+    bool ReadInto(T* object, dynamic_array<uint8_t>& bytes, uint32_t flags = 0) {
+        ScriptInstance holder = Instance(object);
+        return ReadFromMemory(holder, bytes, flags);
+    }
+    template <class T>
+    bool ReadSwappedInto(T* object, dynamic_array<uint8_t>& bytes, uint32_t flags = 0) {
+        ScriptInstance holder = Instance(object);
+        return ReadFromMemorySwapped(holder, bytes, flags);
+    }
+    template <class T>
+    bool ReadTolerantInto(T* object, const TypeTree& stored, dynamic_array<uint8_t>& bytes, uint32_t flags = 0) {
+        ScriptInstance holder = Instance(object);
+        return ReadTolerantFromMemory(holder, stored, bytes, flags, "Script");
+    }
+    template <class T>
+    TypeTree TreeOf(T* object) {
+        ScriptInstance holder = Instance(object);
+        TypeTree tree;
+        BuildTypeTree(holder, tree, "Script", 0);
+        return tree;
     }
     template <class T>
     static T* New() {
@@ -507,6 +730,29 @@ protected:
     }
 
     std::deque<VelaScriptCache> m_Caches;
+};
+
+// With the managers script components need and a root game object, for tests that refer to live objects.
+class ScriptFieldSceneFixture : public ScriptFieldFixture {
+protected:
+    void SetUp() override {
+        ScriptFieldFixture::SetUp();
+        m_Time = TestSupport::MakeManagerInSlot<TimeManager>(kTimeManager);
+        m_Delayed = TestSupport::MakeManagerInSlot<DelayedCallManager>(kDelayedCallManager);
+        m_Root = &TestSupport::MakeGameObject("Root");
+    }
+    void TearDown() override {
+        TestSupport::DestroyGameObjectTree(*m_Root);
+        m_Delayed.reset();
+        m_Time.reset();
+        ScriptFieldFixture::TearDown();
+    }
+    // A live script component of the class on the root, whose script object can be referred to.
+    VelaBehaviour& AddTargetComponent(ScriptClass* klass) { return VelaTest::AddScriptComponent(*m_Root, klass); }
+
+    TestSupport::ObjectHandle<TimeManager> m_Time;
+    TestSupport::ObjectHandle<DelayedCallManager> m_Delayed;
+    Transform* m_Root = nullptr;
 };
 
 } // namespace ScriptFieldTest

@@ -148,18 +148,25 @@ inline std::vector<RecordedEntry>& RecordedEntries() {
     return entries;
 }
 
+// A scripting manager in its slot that lists the assemblies, loaded.
+inline TestSupport::ObjectHandle<VelaManager> MakeVelaManager(const std::vector<const char*>& assemblies = {
+                                                                  "RododOzavud.dll", "VelaTestEngine.dll"}) {
+    TestSupport::ObjectHandle<VelaManager> manager = TestSupport::MakeManagerInSlot<VelaManager>(kVelaManager);
+    std::vector<EngineString> names;
+    for (const char* name : assemblies) {
+        names.emplace_back(name);
+    }
+    manager->SetAssemblyNames(std::move(names));
+    manager->AfterLoad(kDefaultAwakeFromLoad);
+    return manager;
+}
+
 class VelaFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ScriptRuntime::Initialize("VelaTests");
         RegisterEngineClasses();
-        m_Manager = TestSupport::MakeManagerInSlot<VelaManager>(kVelaManager);
-        std::vector<EngineString> names;
-        for (const char* name : AssemblyNames()) {
-            names.emplace_back(name);
-        }
-        m_Manager->SetAssemblyNames(std::move(names));
-        m_Manager->AfterLoad(kDefaultAwakeFromLoad);
+        m_Manager = MakeVelaManager(AssemblyNames());
         m_Log.Clear();
         RecordedEntries().clear();
         SetScriptLogWriter([](const ScriptLogEntry& entry) {

@@ -6,6 +6,8 @@
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
 #include "Runtime/Graphics/Image/ImageDecoder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Procedural/ProceduralCache.h"
+#include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
 #include "Runtime/Graphics/Texture/SharedTextureData.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -17,6 +19,7 @@
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Tests/Support/ImageFiles.h"
 #include "Tools/Fuzz/FuzzSupport.h"
+#include "Tools/Fuzz/ScriptFieldFuzzWorld.h"
 #include "Tools/Fuzz/TextureFuzzWorld.h"
 
 #include <cstdio>
@@ -627,6 +630,107 @@ void WriteImageLoadSeeds() {
     Save("ImageLoad", "rgb.jpg", TestSupport::WriteJpeg(16, 8, Pattern(16 * 8 * 3, 15)));
 }
 
+// ---- procedural cache files by the cache's own encoder
+
+void WriteProceduralCacheSeeds() {
+    auto encoded = [](uint16_t width, uint16_t height, uint8_t engineFormat, uint8_t mipCount, int seed) {
+        const int32_t format = MapSubstanceOutputFormat(engineFormat);
+        const int32_t levels = mipCount == 0 ? CalculateMipCount(width, height, 1) : mipCount;
+        Bytes pixels = Pattern(size_t(ComputeMipChainSize(width, height, format, levels)), seed);
+        SubstanceGeneratedOutput output;
+        output.pixels = pixels.data();
+        output.width = width;
+        output.height = height;
+        output.format = engineFormat;
+        output.mipCount = mipCount;
+        size_t size = 0;
+        uint8_t* file = ProceduralCache::EncodeFile(output, format, size);
+        if (file == nullptr) {
+            Fail("cannot encode a procedural cache file");
+            return Bytes();
+        }
+        Bytes bytes(file, file + size);
+        EngineFree(file, kMemTempAlloc);
+        return bytes;
+    };
+    Save("ProceduralCache", "rgba-16x8.cache", encoded(16, 8, 0, 1, 21));
+    Save("ProceduralCache", "rgba-16x16-chain.cache", encoded(16, 16, 0, 0, 22));
+    Save("ProceduralCache", "dxt1-8x8-chain.cache", encoded(8, 8, 1, 0, 23));
+    Bytes longer = encoded(4, 4, 0, 1, 24);
+    longer.push_back(0);
+    Save("ProceduralCache", "one-byte-too-many.cache", longer);
+}
+
+// ---- script fields
+
+template <class T>
+System::Array* ScriptArray(std::initializer_list<T> values) {
+    System::Array* array = System::Array::New(ScriptClassOfValue<T>(), static_cast<int64_t>(values.size()));
+    size_t i = 0;
+    for (const T& value : values) {
+        *static_cast<T*>(array->GetElementAddress(i++)) = value;
+    }
+    return array;
+}
+
+template <class T>
+T* Constructed() {
+    return static_cast<T*>(NewConstructedScriptObject(T::StaticClass()));
+}
+
+void WriteScriptFieldSeeds() {
+    using namespace ScriptFieldFuzz;
+    StartScriptFieldFuzzWorld();
+    Root* root = NewRoot();
+    root->offset = Constructed<OffsetObject>();
+    *static_cast<RectOffset*>(root->offset->m_Ptr) = {1, 2, 3, 4};
+    root->curve = Constructed<CurveObject>();
+    static_cast<AnimationCurve*>(root->curve->m_Ptr)->AddKey(AnimationCurve::Keyframe(0.0f, 1.0f));
+    static_cast<AnimationCurve*>(root->curve->m_Ptr)->AddKey(AnimationCurve::Keyframe(1.0f, 2.0f));
+    root->gradient = Constructed<GradientObject>();
+    root->style = Constructed<StyleObject>();
+    static_cast<GUIStyle*>(root->style->m_Ptr)->m_Name = "button";
+    root->offsets = ScriptArray<OffsetObject*>({root->offset, nullptr});
+    root->curves = ScriptArray<CurveObject*>({root->curve});
+    root->gradients = ScriptArray<GradientObject*>({nullptr, root->gradient});
+    root->styles = ScriptArray<StyleObject*>({root->style, nullptr});
+    root->targets = ScriptArray<EngineObject*>({nullptr, nullptr, nullptr});
+    auto* entry = Constructed<Entry>();
+    entry->value = 7;
+    entry->name = System::String::NewUtf8("entry");
+    entry->leaves = ScriptArray<Leaf*>({Constructed<Leaf>(), nullptr});
+    root->entry = entry;
+    root->entries = ScriptArray<Entry*>({entry, nullptr, Constructed<Entry>()});
+    root->pairs = ScriptArray<Pair>({{1, 2.0f}, {3, 4.0f}});
+    root->text = System::String::NewUtf8("text");
+
+    RootInstance instance{root};
+    TypeTree tree;
+    BuildTypeTree(instance, tree, "Root", 0);
+    dynamic_array<uint8_t> stream(kMemDefault);
+    if (!WriteToMemory(instance, stream, 0)) {
+        Fail("the stream writer failed on the script field seed");
+    }
+    dynamic_array<uint8_t> blob(kMemDefault);
+    tree.WriteBlob(blob);
+    dynamic_array<uint8_t> bigEndian = stream;
+    size_t position = 0;
+    SwapStored(tree.Root(), bigEndian.data(), position);
+    auto seed = [](uint8_t flags, std::initializer_list<const dynamic_array<uint8_t>*> parts) {
+        Bytes bytes{flags};
+        for (const dynamic_array<uint8_t>* part : parts) {
+            bytes.insert(bytes.end(), part->begin(), part->end());
+        }
+        return bytes;
+    };
+    Save("ScriptFieldStream", "tolerant-stored-tree.bin", seed(0, {&blob, &stream}));
+    Save("ScriptFieldStream", "tolerant-stored-tree-big-endian.bin", seed(4, {&blob, &bigEndian}));
+    Save("ScriptFieldStream", "tolerant-class-tree.bin", seed(1, {&stream}));
+    Save("ScriptFieldStream", "swapped.bin", seed(2, {&bigEndian}));
+    Save("ScriptFieldStream", "plain.bin", seed(3, {&stream}));
+    ReleaseRecords();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n");
@@ -635,7 +739,7 @@ int main(int argc, char** argv) {
     StartFuzzEngine();
     g_Root = std::filesystem::absolute(argv[1]);
     for (const char* target : {"ArchiveReader", "TypeTreeStream", "BlockDecoder", "MemoryFile", "TextureBlocks",
-                               "TextureStream", "ImageLoad", "MeshStream"}) {
+                               "TextureStream", "ImageLoad", "MeshStream", "ProceduralCache", "ScriptFieldStream"}) {
         std::filesystem::remove_all(g_Root / target);
     }
     WriteArchiveSeeds();
@@ -646,5 +750,7 @@ int main(int argc, char** argv) {
     WriteTextureStreamSeeds();
     WriteImageLoadSeeds();
     WriteMeshStreamSeeds();
+    WriteProceduralCacheSeeds();
+    WriteScriptFieldSeeds();
     return g_Failed ? 1 : 0;
 }

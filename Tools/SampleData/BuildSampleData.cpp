@@ -21,6 +21,7 @@
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/PreloadData.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
@@ -345,6 +346,17 @@ struct BuiltinShaderSource {
 constexpr BuiltinShaderSource kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},
     {"Internal-Clear.shader", 68},
+    {"Sprites-Default.shader", 10753},
+};
+
+// The built-in materials: name, local identifier, and the built-in shader they use.
+struct BuiltinMaterialSource {
+    const char* name;
+    int64_t localID;
+    const char* shaderFile;
+};
+constexpr BuiltinMaterialSource kBuiltinMaterials[] = {
+    {"Sprites-Default.mat", 10754, "Sprites-Default.shader"},
 };
 
 std::vector<std::string> ReadBuiltinShaders(const std::string& folder) {
@@ -420,12 +432,25 @@ void WriteBuiltinResources(const std::vector<std::string>& texts, const std::vec
         }
         objects.emplace_back(texture, kBuiltinPictures[i].localID);
     }
+    std::vector<Shader*> shaders;
     for (size_t i = 0; i < texts.size(); ++i) {
         auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
+        shaders.push_back(shader);
         shader->Reset();
         shader->SetName(kBuiltinShaders[i].file);
         shader->SetScriptText(texts[i].c_str());
         objects.emplace_back(shader, kBuiltinShaders[i].localID);
+    }
+    // A material is stored with its shader reference; its properties are built from the shader at load.
+    for (const BuiltinMaterialSource& source : kBuiltinMaterials) {
+        for (size_t i = 0; i < shaders.size(); ++i) {
+            if (std::string(kBuiltinShaders[i].file) == source.shaderFile) {
+                Direv::Material* material = Direv::Material::CreateMaterialObject(kMemMaterial);
+                material->SetName(source.name);
+                material->SetShaderInstanceID(shaders[i]->GetInstanceID());
+                objects.emplace_back(material, source.localID);
+            }
+        }
     }
     const std::string name = "direv default resources";
     bool written = TestSupport::WriteObjects(data, name.c_str(), objects, false);

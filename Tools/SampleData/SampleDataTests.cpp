@@ -1,6 +1,8 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Drawing/ScreenDrawing.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -12,6 +14,7 @@
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/PassProgram.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
@@ -26,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -183,7 +188,7 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     RuntimeCleanup();
 }
 
-TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
+TEST_F(SampleDataTest, TheBuiltinShadersCompileAndDrawOnTheOpenGLESDevice) {
     ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
     ASSERT_EQ(built.status, 0) << built.output;
     RuntimeInitialize();
@@ -241,13 +246,140 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileOnTheOpenGLESDevice) {
         EXPECT_EQ(std::vector<uint8_t>(inside, inside + 4), (std::vector<uint8_t>{255, 0, 255, 255}));
         EXPECT_EQ(std::vector<uint8_t>(outside, outside + 4), (std::vector<uint8_t>{0, 0, 0, 255}));
         device->DeleteBuffer(vertices);
+
+        // A viewport inset by one pixel, which the device's clear does not honour: the clear shader's quad,
+        // streamed through the device's dynamic vertex buffer, changes only the viewport's pixels.
+        ASSERT_FALSE(GetGraphicsCaps().clearIsLimitedToViewport);
+        device->SetViewport({0, 0, 64, 64});
+        device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+        device->SetViewport({1, 1, 62, 62});
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        ClearRenderTarget(kGfxClearColor, green, 1.0f, 0);
+        auto pixel = [&](int32_t x, int32_t y) {
+            uint8_t rgba[4] = {};
+            device.Api().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return std::vector<uint8_t>(rgba, rgba + 4);
+        };
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{62, 62}, std::pair{32, 20}}) {
+            EXPECT_EQ(pixel(x, y), (std::vector<uint8_t>{0, 255, 0, 255})) << x << ", " << y;
+        }
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 63}, std::pair{0, 32}, std::pair{32, 63}}) {
+            EXPECT_EQ(pixel(x, y), (std::vector<uint8_t>{0, 0, 0, 255})) << x << ", " << y;
+        }
         device->EndFrame();
+        // Their buffers go back to the engine's heap, which the clean-up shuts down.
+        device->DestroyImmediateResources();
+        device->ReleaseDynamicVBO();
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
     // No RuntimeCleanup here: the software GL driver (its LLVM code generator) takes blocks through the
     // engine's operator new and frees them only at process exit, and blocks freed after the memory manager
     // has gone would be lost.
+}
+
+TEST_F(SampleDataTest, TheDefaultSpriteMaterialBlendsItsTextureOverTheTargetOnTheOpenGLESDevice) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    if (!ShaderPropertyName::IsTableInitialized()) {
+        ShaderPropertyName::InitializeTable();
+    }
+    {
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        TestSupport::LogCapture capture;
+        GetBuiltinResources().FillTable();
+        auto* material =
+            static_cast<Direv::Material*>(GetBuiltinResources().GetResource(kMaterialClassID, "Sprites-Default.mat"));
+        ASSERT_NE(material, nullptr);
+        EXPECT_STREQ(material->GetName(), "Sprites-Default.mat");
+        ASSERT_NE(material->GetShader(), nullptr);
+        EXPECT_STREQ(material->GetShader()->GetName(), "Sprites/Default");
+        EXPECT_EQ(material->GetActualRenderQueue(), 3000);
+        EXPECT_TRUE(material->HasProperty(FastPropertyName("_MainTex")));
+        EXPECT_TRUE(material->HasProperty(FastPropertyName("_AlphaTex")));
+
+        auto texture = [](const ColorRGBA32& color) {
+            auto* made =
+                static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+            made->Reset();
+            made->InitTexture(1, 1, kTexFormatRGBA32, 0);
+            made->SetPixels32(0, &color, 1);
+            made->Apply(false, false);
+            return made;
+        };
+        Texture2D* halfGreen = texture(ColorRGBA32(0, 255, 0, 128));
+        Texture2D* opaqueAlpha = texture(ColorRGBA32(255, 0, 0, 0));
+        material->SetTexture(FastPropertyName("_MainTex"), halfGreen);
+        material->SetTexture(FastPropertyName("_AlphaTex"), opaqueAlpha);
+
+        // A quad over the lower half: position, white vertex colour, texture coordinate.
+        struct Vertex {
+            float x, y, z;
+            uint8_t rgba[4];
+            float u, v;
+        };
+        const Vertex quad[6] = {{-1, -1, 0, {255, 255, 255, 255}, 0, 0}, {-1, 0, 0, {255, 255, 255, 255}, 0, 1},
+                                {1, -1, 0, {255, 255, 255, 255}, 1, 0},  {1, -1, 0, {255, 255, 255, 255}, 1, 0},
+                                {1, 0, 0, {255, 255, 255, 255}, 1, 1},   {-1, 0, 0, {255, 255, 255, 255}, 0, 1}};
+        VertexBuffer* vertices = device->CreateVertexBuffer();
+        device->UpdateBuffer(vertices, 0, 0, sizeof(quad), quad, 0);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
+        layout.channels[kShaderChannelColor] = {0, 12, 2, 4};
+        layout.channels[kShaderChannelTexCoord0] = {0, 16, 0, 2};
+        const VertexStreamSource stream{vertices, sizeof(Vertex)};
+        auto pixel = [&](int32_t x, int32_t y) {
+            uint8_t rgba[4] = {};
+            device.Api().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return std::vector<int32_t>(rgba, rgba + 4);
+        };
+        auto drawOverRed = [&] {
+            const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+            device->Clear(kGfxClearColor | kGfxClearDepth, red, 1.0f, 0);
+            device->SetProjectionMatrix(Matrix4x4f());
+            device->SetViewMatrix(Matrix4x4f());
+            ShaderPassContext context;
+            const ChannelAssigns* channels = material->SetPass(0, context, 0);
+            ASSERT_NE(channels, nullptr);
+            DrawBuffersRange range;
+            range.vertexCount = 6;
+            device->DrawBuffers(nullptr, &stream, 1, &range, 1, device->GetVertexDeclaration(layout), *channels);
+        };
+        auto near = [](const std::vector<int32_t>& got, const std::vector<int32_t>& want) {
+            for (size_t i = 0; i < 3; ++i) {
+                if (std::abs(got[i] - want[i]) > 1) {
+                    return false;
+                }
+            }
+            return true;
+        };
+
+        device->BeginFrame();
+        // Green at alpha 128 over red, in both winding orders (no culling); the upper half stays red.
+        drawOverRed();
+        EXPECT_TRUE(near(pixel(20, 10), {127, 128, 0})) << pixel(20, 10)[0] << " " << pixel(20, 10)[1];
+        EXPECT_TRUE(near(pixel(50, 20), {127, 128, 0}));
+        EXPECT_EQ(pixel(20, 50), (std::vector<int32_t>{255, 0, 0, 255}));
+        // The external-alpha variant takes the alpha from the second texture's red channel: opaque green.
+        material->EnableKeyword("ETC1_EXTERNAL_ALPHA");
+        drawOverRed();
+        EXPECT_TRUE(near(pixel(20, 10), {0, 255, 0})) << pixel(20, 10)[0] << " " << pixel(20, 10)[1];
+        device->EndFrame();
+        for (const auto& line : capture.Console()) {
+            EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
+        }
+
+        device->DeleteBuffer(vertices);
+        DestroySingleObject(halfGreen);
+        DestroySingleObject(opaqueAlpha);
+        device->DestroyImmediateResources();
+        device->ReleaseDynamicVBO();
+        PlayerCleanup(true);
+        Shader::ReleaseDefaultShader();
+    }
 }
 
 TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheDrawnPictures) {

@@ -120,9 +120,11 @@ public:
     // A delegate calling `method` on `target` through the method's invoker; null when the method's
     // parameters and result do not fit R(A...). The target is not checked here (see CreateDelegate).
     static Delegate* BindMethod(const ScriptMethod* method, Object* target) {
-        if (!MethodFits(method)) {
-            return nullptr;
-        }
+        return MethodFits(method) ? BindMethodUnchecked(method, target) : nullptr;
+    }
+    // BindMethod without the signature test, for a caller that checks every argument against the
+    // method's own parameter classes before each call (a method taking a class derived from A's).
+    static Self* BindMethodUnchecked(const ScriptMethod* method, Object* target) {
         Self* made = new Self();
         made->m_Target = target;
         made->m_Method = method;

@@ -18,10 +18,23 @@ struct ScriptClassSlot {
 // Registers the core library's classes once; every lookup of a core class may come before start-up.
 void ScriptCorlibEnsureRegistered();
 
+// T registers itself: it declares RegisterScriptClass and does not merely inherit it from its script
+// base (a class derived from a template instance is registered by a builder like any other class).
+template <class T>
+constexpr bool ScriptRegistersItself() {
+    if constexpr (!requires { T::RegisterScriptClass(); }) {
+        return false;
+    } else if constexpr (requires { T::ScriptBase::RegisterScriptClass(); }) {
+        return &T::RegisterScriptClass != &T::ScriptBase::RegisterScriptClass;
+    } else {
+        return true;
+    }
+}
+
 // Metadata of a registered C++ type; null when the type was never registered.
 template <class T>
 ScriptClass* ScriptClassOf() {
-    if constexpr (requires { T::RegisterScriptClass(); }) {
+    if constexpr (ScriptRegistersItself<T>()) {
         // Class templates register each of their instances on first use.
         static ScriptClass* const registered = T::RegisterScriptClass();
         return registered;

@@ -1,6 +1,7 @@
 // Index and vertex buffers of the Metal device, and its vertex declarations.
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalContext.h"
@@ -146,6 +147,10 @@ void GfxDeviceMetal::EndBufferWrite(GfxBuffer* buffer, size_t) {
     if (buffer != nullptr) {
         WithBuffer(buffer, [](auto& metal) { metal.EndWrite(); });
     }
+}
+
+DynamicVBO* GfxDeviceMetal::CreateDynamicVBO() {
+    return new GenericDynamicVBO(*this, GenericDynamicVBO::kModeSharedBuffers, 4194304, 65536);
 }
 
 void GfxDeviceMetal::DeleteBuffer(GfxBuffer* buffer) {

@@ -186,7 +186,7 @@ public:
     void SetBufferName(GfxBuffer* buffer, const char* name) override;
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     // The device's dynamic vertex buffer arrives with the generic dynamic VBO; until then there is none.
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    DynamicVBO* CreateDynamicVBO() override;
 
     // --- Textures and samplers ---
     // stage: 0 vertex, 1 fragment; an id already bound at a unit is not sent again.

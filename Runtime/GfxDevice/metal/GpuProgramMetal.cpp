@@ -6,11 +6,11 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalContext.h"
 #include "Runtime/Logging/LogReporter.h"
+#include "Runtime/Math/FloatConversion.h"
 #include "Runtime/Math/FloatToHalfConverter.h"
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace {
@@ -25,28 +25,6 @@ int32_t ReadInt(const uint8_t*& position) {
 // A value's stream entry is 16 floats for matrices and arrays, 4 otherwise.
 bool IsMatrixEntry(const GpuProgramParameters::ValueParameter& p) {
     return p.isMatrix != 0 || p.arraySize > 1;
-}
-
-// Float to int32 saturating (NaN gives 0): the plain conversion is undefined out of range.
-int32_t ToInt32(float value) {
-    if (!(value == value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0f) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0f) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
-}
-
-// Negative values (and NaN) become 0 before the unsigned conversion.
-uint32_t ToUInt32(float value) {
-    if (!(value > 0.0f)) {
-        return 0;
-    }
-    return value >= 4294967295.0f ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(value);
 }
 
 template <class T>
@@ -66,13 +44,13 @@ void WriteConstantValue(uint8_t* at, int32_t type, int32_t count, const float* v
                 Store(at, size_t(i), FloatToHalf(values[i]));
                 break;
             case GpuProgramParameters::kTypeShort:
-                Store(at, size_t(i), static_cast<int16_t>(ToInt32(values[i])));
+                Store(at, size_t(i), static_cast<int16_t>(SaturatingFloatToInt32(values[i])));
                 break;
             case GpuProgramParameters::kTypeBool:
                 Store(at, size_t(i), static_cast<uint8_t>(values[i] != 0.0f ? 1 : 0));
                 break;
             default:
-                Store(at, size_t(i), ToInt32(values[i]));
+                Store(at, size_t(i), SaturatingFloatToInt32(values[i]));
                 break;
         }
     }
@@ -81,7 +59,7 @@ void WriteConstantValue(uint8_t* at, int32_t type, int32_t count, const float* v
 void WriteConstantMatrix(uint8_t* at, int32_t type, const float* values) {
     if (type == GpuProgramParameters::kTypeShort) {
         for (size_t i = 0; i < 16; ++i) {
-            Store(at, i, static_cast<uint16_t>(ToUInt32(values[i])));
+            Store(at, i, static_cast<uint16_t>(SaturatingFloatToUInt32(values[i])));
         }
         return;
     }

@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
@@ -182,3 +183,36 @@ TEST_F(MetalDraws, RefusedConstantsDrawNothing) {
 }
 
 } // namespace
+
+TEST_F(MetalDraws, DynamicChunksShareTheFrameBuffersOfTheirMinimumSizes) {
+    DynamicVBO& vbo = device->GetDynamicVBO();
+    auto* generic = dynamic_cast<GenericDynamicVBO*>(&vbo);
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetBufferMode(), GenericDynamicVBO::kModeSharedBuffers);
+    DynamicVBOChunk first, second;
+    for (DynamicVBOChunk* chunk : {&first, &second}) {
+        ASSERT_TRUE(vbo.GetChunk(12, 4, 6, kPrimitiveTriangles, chunk));
+        std::vector<float> positions(12, 0.25f);
+        std::memcpy(chunk->vertexData, positions.data(), 48);
+        const uint16_t list[6] = {0, 1, 2, 2, 1, 3};
+        std::memcpy(chunk->indexData, list, sizeof(list));
+        vbo.ReleaseChunk(*chunk, 4, 6);
+    }
+    ASSERT_EQ(generic->GetBufferCount(kGfxBufferVertex), 1u);
+    EXPECT_EQ(generic->GetBuffer(kGfxBufferVertex, 0)->GetBufferSize(), 4194304u);
+    EXPECT_EQ(generic->GetBuffer(kGfxBufferIndex, 0)->GetBufferSize(), 65536u);
+    EXPECT_EQ(vbo.GetChunkInfo(second, false)->vertexOffset, 48u);
+    EXPECT_EQ(vbo.GetChunkInfo(second, false)->indexOffset, 12u);
+    device.Calls().Clear();
+    vbo.DrawChunk(first, channels, 1u << kShaderChannelVertex, declaration, nullptr, 0);
+    vbo.DrawChunk(second, channels, 1u << kShaderChannelVertex, declaration, nullptr, 0);
+    const auto draws = device.Calls().Named("drawIndexedPrimitives");
+    ASSERT_EQ(draws.size(), 2u);
+    std::vector<int64_t> offsets;
+    for (const mtl::Call& call : device.Calls().Named("setVertexBuffer")) {
+        if (call.Int(2) == 1) {
+            offsets.push_back(call.Int(1));
+        }
+    }
+    EXPECT_EQ(offsets, (std::vector<int64_t>{0, 48}));
+}

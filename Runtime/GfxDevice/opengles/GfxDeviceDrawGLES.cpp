@@ -1,5 +1,6 @@
 // The OpenGL ES device's draw path: the current program and its parameters, the built-in matrices sent
 // before each draw, index and vertex buffers, vertex declarations, and the draws themselves.
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DrawBufferGLES.h"
@@ -213,6 +214,11 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) {
     } else {
         static_cast<VertexBufferGLES*>(buffer)->EndWrite(bytesWritten);
     }
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO() {
+    // One device buffer per chunk; the capabilities never ask for the large shared buffers.
+    return new GenericDynamicVBO(*this, GenericDynamicVBO::kModeBufferPerChunk, 0, 0);
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer) {

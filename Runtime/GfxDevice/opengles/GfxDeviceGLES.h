@@ -291,7 +291,7 @@ public:
     void SkinOnGPU(const VertexStreamSource& source, int32_t vertexCount, VertexBuffer* boneInfluences,
                    GPUSkinPoseBuffer* poseBuffer, VertexBuffer* destination, int32_t bonesPerVertex,
                    uint32_t channelMask, bool flush) override;
-    DynamicVBO* CreateDynamicVBO() override { return nullptr; }
+    DynamicVBO* CreateDynamicVBO() override;
     // The frame tells the dynamic VBO its number; this device has none yet, so there is nobody to tell.
     void NotifyDynamicVBOFrame(uint16_t frameNumber) override;
     void BufferHint(int32_t constantBufferName, int32_t size) override;

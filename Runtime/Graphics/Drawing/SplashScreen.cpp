@@ -6,7 +6,6 @@
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/PlayerSettings.h"
-#include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/Threads/Clock.h"
@@ -110,8 +109,7 @@ void DrawSplashScreen(float t) {
          ToColor(1.0f, 1.0f, 1.0f, alpha));
     if (beganFrame) {
         device.EndFrame();
-        const TimeManager* time = GetTimeManagerPtr();
-        device.NotifyDynamicVBOFrame(static_cast<uint16_t>(time != nullptr ? time->GetFrameCount() + 1 : 1));
+        device.NotifyDynamicVBOFrame(static_cast<uint16_t>(DynamicVBO::AdvanceFrame()));
     }
     device.SetWorldMatrix(world);
     device.SetViewMatrix(view);

@@ -17,5 +17,8 @@ const bool gRegistered = [] {
 // The texture folder's registration is linked along with this file.
 extern "C" const int VesprinTextureRegistration;
 extern "C" const int* const VesprinGraphicsUsesTextureRegistration = &VesprinTextureRegistration;
+// So is the sprites folder's.
+extern "C" const int VesprinSpritesRegistration;
+extern "C" const int* const VesprinGraphicsUsesSpritesRegistration = &VesprinSpritesRegistration;
 
 VESPRIN_LAYER_REGISTRATION(Runtime_Graphics);

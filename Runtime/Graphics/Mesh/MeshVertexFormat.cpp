@@ -148,20 +148,9 @@ MeshVertexFormatManager& GetMeshVertexFormatManager() {
 
 void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& out, uint32_t vertexCount, uint32_t needed,
                              uint32_t available) {
-    const uint32_t missing = needed & ~available & GetGraphicsCaps().alwaysAvailableChannels;
-    bool added[2] = {false, false};
-    for (int32_t i = 0; i < kShaderChannelCount && (1u << i) <= missing; ++i) {
-        if (((missing >> i) & 1) == 0) {
-            continue;
-        }
-        const int32_t kind = IsNormalOrTangent(i) ? 1 : 0;
-        if (!added[kind]) {
-            added[kind] = true;
-            uint32_t stride = 8;
-            VertexBuffer* buffer = device.GetDefaultVertexStream(kind, vertexCount, &stride);
-            out.AppendStream(buffer, stride);
-        }
-    }
+    out.streamCount =
+        static_cast<uint32_t>(AppendDefaultVertexStreams(device, out.streams, static_cast<int32_t>(out.streamCount),
+                                                         MeshBuffers::kMaxStreams, vertexCount, needed, available));
 }
 
 void AddDefaultVertexStreams(GfxDevice& device, MeshBuffers& out, const uint32_t vertexCounts[3], uint32_t needed,

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kProceduralTextureClassID = 186;
-
 int32_t gMasterTextureLimit = 0;
 int32_t gAnisoFilteringMode = 1;
 constexpr int32_t kForcedMinAniso = 9;
@@ -36,6 +34,10 @@ void AfterTexturesReloaded(bool unload, bool upload) {
 
 void SetTextureReloadHooks(const TextureReloadHooks& hooks) {
     gReloadHooks = hooks;
+}
+
+const TextureReloadHooks& GetTextureReloadHooks() {
+    return gReloadHooks;
 }
 
 Texture::Texture(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {

@@ -120,3 +120,4 @@ struct TextureReloadHooks {
     void (*markAllSpritesDirty)();
 };
 void SetTextureReloadHooks(const TextureReloadHooks& hooks);
+const TextureReloadHooks& GetTextureReloadHooks();

@@ -2,6 +2,7 @@
 // order of the classes' full names compared without regard to case, each registering its calls one step
 // per call.
 #include "Runtime/Player/InternalCalls.h"
+#include "Runtime/ScriptingApi/Bindings/BehaviourBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ComponentBindings.h"
 #include "Runtime/ScriptingApi/Bindings/DebugBindings.h"
 #include "Runtime/ScriptingApi/Bindings/GameObjectBindings.h"

@@ -169,20 +169,29 @@ TEST_F(DebugApiTest, AMessageFromAnAttachedWorkerReachesOnlyTheThreadedHandlers)
     TestSupport::LogCapture log;
     Api::Application::add_logMessageReceived(Handler());
     Api::Application::threadedLogMessageHandlers = ThreadedHandler();
+    // The finaliser thread may report errors of objects left by earlier tests meanwhile: only this test's
+    // messages count.
+    auto received = [](const char* message) {
+        std::lock_guard<std::mutex> lock(gHandledMutex);
+        std::vector<bool> threaded;
+        for (const Handled& handled : gHandled) {
+            if (handled.message == message) {
+                threaded.push_back(handled.threaded);
+            }
+        }
+        return threaded;
+    };
     std::thread worker([] {
         System::Threading::Thread* thread = ScriptThreadAttach(ScriptRuntime::GetRootDomain());
         Api::Debug::Log(Text("from the worker"));
         ScriptThreadDetach(thread);
     });
     worker.join();
-    ASSERT_EQ(gHandled.size(), 1u);
-    EXPECT_TRUE(gHandled[0].threaded);
-    EXPECT_EQ(gHandled[0].message, "from the worker");
+    EXPECT_EQ(received("from the worker"), std::vector<bool>{true});
     EXPECT_TRUE(log.Has("from the worker"));
 
-    gHandled.clear();
     Api::Debug::Log(Text("from the main thread"));
-    EXPECT_EQ(gHandled.size(), 2u) << "both lists on the main thread";
+    EXPECT_EQ(received("from the main thread").size(), 2u) << "both lists on the main thread";
 }
 
 TEST_F(DebugApiTest, ProfilerAndBuildQueries) {

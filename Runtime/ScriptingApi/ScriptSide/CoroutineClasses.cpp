@@ -4,7 +4,8 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/ScriptType.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
-#include "Runtime/Vela/Coroutine.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
+#include "Runtime/Vela/ScriptingInvocation.h"
 
 #include <cstdint>
 #include <string>
@@ -12,9 +13,28 @@
 namespace RododOzavud {
 
 void Coroutine::Finalize() {
-    QueueCoroutineReleaseFromScript(static_cast<::Coroutine*>(m_NativeHandle));
-    m_NativeHandle = nullptr;
+    System::Exception* raised = nullptr;
+    try {
+        SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(this);
+    } catch (const ScriptException& error) {
+        raised = error.GetException();
+    }
     System::Object::Finalize();
+    if (raised != nullptr) {
+        LogScriptException(raised, 0);
+    }
+}
+
+WaitForPredicate* WaitForPredicate::New(System::Func<bool>* predicate) {
+    auto* wait = new WaitForPredicate();
+    wait->Construct(predicate);
+    return wait;
+}
+
+WaitWhilePredicate* WaitWhilePredicate::New(System::Func<bool>* predicate) {
+    auto* wait = new WaitWhilePredicate();
+    wait->Construct(predicate);
+    return wait;
 }
 
 WaitForSeconds* WaitForSeconds::New(float seconds) {

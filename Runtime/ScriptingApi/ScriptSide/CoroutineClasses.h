@@ -2,9 +2,11 @@
 
 // The script-side classes the engine's coroutine step names: the handle of a running coroutine, the
 // three wait instructions it recognises by name, and the static helper that steps enumerators and calls
-// methods by name.
+// methods by name; beside them the waits that run as nested coroutines, resumed once a frame.
 
 #include "Platform/ScriptRuntime/System/Collections/IEnumerator.h"
+#include "Platform/ScriptRuntime/System/Exception.h"
+#include "Platform/ScriptRuntime/System/Func.h"
 #include "Platform/ScriptRuntime/System/Object.h"
 #include "Platform/ScriptRuntime/System/String.h"
 
@@ -18,7 +20,8 @@ class Coroutine : public System::Object {
     SCRIPT_FINALIZABLE
 
 public:
-    // Hands the engine's record back for release on the main thread.
+    // Releases the engine's record through "RododOzavud.Coroutine::ReleaseCoroutine", then runs the base
+    // finaliser; an error of the release is logged afterwards (nothing can catch it on this thread).
     void Finalize() override;
     void* m_NativeHandle = nullptr;
     static constexpr size_t kNativeHandleOffset = 16;
@@ -47,6 +50,43 @@ class WaitForEndOfFrame : public System::Object {
 
 public:
     static WaitForEndOfFrame* New();
+};
+
+// A wait that a coroutine yields as an enumerator: it is resumed once per frame and keeps waiting while
+// IsStillWaiting holds.
+class KeepWaitingInstruction : public System::Object, public System::Collections::IEnumerator {
+    SCRIPT_OBJECT(KeepWaitingInstruction, System::Object)
+
+public:
+    virtual bool IsStillWaiting() = 0;
+    System::Object* get_Current() override { return nullptr; }
+    bool MoveNext() override { return IsStillWaiting(); }
+    void Reset() override {}
+    void Construct() {}
+};
+
+// Waits until the predicate holds; a null predicate raises the runtime's null-reference error when tested.
+class WaitForPredicate final : public KeepWaitingInstruction {
+    SCRIPT_OBJECT(WaitForPredicate, KeepWaitingInstruction)
+
+public:
+    static WaitForPredicate* New(System::Func<bool>* predicate);
+    void Construct(System::Func<bool>* predicate) { m_Predicate = predicate; }
+    bool IsStillWaiting() override { return !ScriptNullCheck(m_Predicate)->Invoke(); }
+
+    System::Func<bool>* m_Predicate = nullptr;
+};
+
+// Waits while the predicate holds.
+class WaitWhilePredicate final : public KeepWaitingInstruction {
+    SCRIPT_OBJECT(WaitWhilePredicate, KeepWaitingInstruction)
+
+public:
+    static WaitWhilePredicate* New(System::Func<bool>* predicate);
+    void Construct(System::Func<bool>* predicate) { m_Predicate = predicate; }
+    bool IsStillWaiting() override { return ScriptNullCheck(m_Predicate)->Invoke(); }
+
+    System::Func<bool>* m_Predicate = nullptr;
 };
 
 class SetupCoroutine : public System::Object {

@@ -23,6 +23,9 @@
 
 class Object;
 
+namespace System::Collections {
+class IEnumerator;
+}
 namespace System::Collections::Generic {
 template <class T>
 class List;
@@ -31,6 +34,7 @@ class List;
 namespace RododOzavud {
 
 class Component;
+class Coroutine;
 class GameObject;
 class Transform;
 
@@ -200,14 +204,59 @@ private:
 
 class Behaviour : public Component {
     SCRIPT_OBJECT(Behaviour, Component)
+
+public:
+    bool get_enabled();
+    void set_enabled(bool value);
+    // False for an enabled behaviour whose game object is inactive in the hierarchy.
+    bool get_isActiveAndEnabled();
 };
 
+// The base of every game script on a game object: delayed calls by name and coroutines.
 class VelaBehaviour : public Behaviour {
     SCRIPT_OBJECT(VelaBehaviour, Behaviour)
+
+public:
+    // A repeat rate that is neither 0 nor above 0.00001 raises RododOzavud.DirevException.
+    void Invoke(System::String* methodName, float time);
+    void InvokeRepeating(System::String* methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(System::String* methodName);
+    bool IsInvoking();
+    bool IsInvoking(System::String* methodName);
+
+    // Null when the coroutine could not start (reported) or finished in its first step.
+    Coroutine* StartCoroutine(System::Collections::IEnumerator* routine);
+    Coroutine* StartCoroutine(System::String* methodName);
+    Coroutine* StartCoroutine(System::String* methodName, System::Object* value);
+    Coroutine* StartCoroutine_Auto(System::Collections::IEnumerator* routine);
+    void StopCoroutine(System::Collections::IEnumerator* routine);
+    void StopCoroutine(Coroutine* routine);
+    void StopCoroutine(System::String* methodName);
+    void StopAllCoroutines();
+
+    bool get_useGUILayout();
+    void set_useGUILayout(bool value);
+
+    // Logs the message at the ordinary level through the default logger.
+    static void print(System::Object* message);
 };
 
+// A script object without a game object, carried by an engine script component.
 class ScriptableObject : public Object {
     SCRIPT_OBJECT(ScriptableObject, Object)
+
+public:
+    // The script constructor: an instance made with `new` gets its engine object (with a warning); one
+    // the engine made is bound already and is left alone.
+    void Construct();
+    // Null, with the reason reported, when no instance could be made.
+    static ScriptableObject* CreateInstance(System::String* className);
+    static ScriptableObject* CreateInstance(System::Type* type);
+    template <class T>
+    static T* CreateInstance() {
+        return ScriptCast<T>(CreateInstance(TypeObjectOf<T>()));
+    }
 };
 
 class StateMachineBehaviour : public ScriptableObject {
@@ -315,6 +364,9 @@ public:
 };
 
 void RegisterTransformClasses(ScriptImage* engine);
+// Behaviour, VelaBehaviour, ScriptableObject, the waits of KeepWaitingInstruction and the unhandled-error
+// handler.
+void RegisterBehaviourClasses(ScriptImage* engine);
 
 // Walks the live child list: children added or removed during a walk change what it sees.
 class Transform::Enumerator final : public System::Object {

@@ -11,9 +11,18 @@
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 
+namespace System::Collections {
+class IEnumerator;
+}
+
 namespace RododOzavud {
 class Object;
 class Component;
+class Behaviour;
+class VelaBehaviour;
+class Coroutine;
+class ScriptableObject;
+class UnhandledExceptionHandler;
 class GameObject;
 class Transform;
 class Debug;
@@ -41,6 +50,12 @@ enum class LogType : int32_t;
 
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Object, "RododOzavud.Object");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Component, "RododOzavud.Component");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Behaviour, "RododOzavud.Behaviour");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::VelaBehaviour, "RododOzavud.VelaBehaviour");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::Coroutine, "RododOzavud.Coroutine");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::ScriptableObject, "RododOzavud.ScriptableObject");
+SCRIPT_CALL_CLASS_NAME(RododOzavud::UnhandledExceptionHandler, "RododOzavud.UnhandledExceptionHandler");
+SCRIPT_CALL_CLASS_NAME(System::Collections::IEnumerator, "System.Collections.IEnumerator");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::GameObject, "RododOzavud.GameObject");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Transform, "RododOzavud.Transform");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Debug, "RododOzavud.Debug");
@@ -72,7 +87,9 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
 #define VESPRIN_INTERNAL_CALL_CLASSES(C)                                                                               \
     C(AnimationCurve, RododOzavud::AnimationCurve)                                                                     \
     C(Application, RododOzavud::Application)                                                                           \
+    C(Behaviour, RododOzavud::Behaviour)                                                                               \
     C(Component, RododOzavud::Component)                                                                               \
+    C(Coroutine, RododOzavud::Coroutine)                                                                               \
     C(Debug, RododOzavud::Debug)                                                                                       \
     C(DebugLogHandler, RododOzavud::DebugLogHandler)                                                                   \
     C(GameObject, RododOzavud::GameObject)                                                                             \
@@ -86,7 +103,10 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(Random, RododOzavud::Random)                                                                                     \
     C(RectOffset, RododOzavud::RectOffset)                                                                             \
     C(RectTransform, RododOzavud::RectTransform)                                                                       \
-    C(Transform, RododOzavud::Transform)
+    C(ScriptableObject, RododOzavud::ScriptableObject)                                                                 \
+    C(Transform, RododOzavud::Transform)                                                                               \
+    C(UnhandledExceptionHandler, RododOzavud::UnhandledExceptionHandler)                                               \
+    C(VelaBehaviour, RododOzavud::VelaBehaviour)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -401,6 +421,62 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
       void(RododOzavud::RectTransform*, RododOzavud::Vector2&))                                                        \
     X(RectTransform, RododOzavud::RectTransform, INTERNAL_set_pivot, kInstanceCall, RectTransformBindings::set_pivot,  \
       void(RododOzavud::RectTransform*, RododOzavud::Vector2&))
+
+#define VESPRIN_INTERNAL_CALLS_Behaviour(X)                                                                            \
+    X(Behaviour, RododOzavud::Behaviour, get_enabled, kInstanceCall, BehaviourBindings::get_enabled,                   \
+      ScriptBool(RododOzavud::Behaviour*))                                                                             \
+    X(Behaviour, RododOzavud::Behaviour, set_enabled, kInstanceCall, BehaviourBindings::set_enabled,                   \
+      void(RododOzavud::Behaviour*, ScriptBool))                                                                       \
+    X(Behaviour, RododOzavud::Behaviour, get_isActiveAndEnabled, kInstanceCall,                                        \
+      BehaviourBindings::get_isActiveAndEnabled, ScriptBool(RododOzavud::Behaviour*))
+
+#define VESPRIN_INTERNAL_CALLS_VelaBehaviour(X)                                                                        \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, Invoke, kInstanceCall, BehaviourBindings::Invoke,                     \
+      void(RododOzavud::VelaBehaviour*, System::String*, float))                                                       \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, InvokeRepeating, kInstanceCall, BehaviourBindings::InvokeRepeating,   \
+      void(RododOzavud::VelaBehaviour*, System::String*, float, float))                                                \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, CancelInvoke, kInstanceCall, BehaviourBindings::CancelInvoke,         \
+      void(RododOzavud::VelaBehaviour*, System::String*))                                                              \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, Internal_CancelInvokeAll, kInstanceCall,                              \
+      BehaviourBindings::Internal_CancelInvokeAll, void(RododOzavud::VelaBehaviour*))                                  \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, IsInvoking, kInstanceCall, BehaviourBindings::IsInvoking,             \
+      ScriptBool(RododOzavud::VelaBehaviour*, System::String*))                                                        \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, Internal_IsInvokingAll, kInstanceCall,                                \
+      BehaviourBindings::Internal_IsInvokingAll, ScriptBool(RododOzavud::VelaBehaviour*))                              \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StartCoroutine_Auto, kInstanceCall,                                   \
+      BehaviourBindings::StartCoroutine_Auto,                                                                          \
+      RododOzavud::Coroutine*(RododOzavud::VelaBehaviour*, System::Collections::IEnumerator*))                         \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StartCoroutine, kInstanceCall, BehaviourBindings::StartCoroutine,     \
+      RododOzavud::Coroutine*(RododOzavud::VelaBehaviour*, System::String*, System::Object*))                          \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StopCoroutine, kInstanceCall, BehaviourBindings::StopCoroutine,       \
+      void(RododOzavud::VelaBehaviour*, System::String*))                                                              \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StopCoroutineViaEnumerator_Auto, kInstanceCall,                       \
+      BehaviourBindings::StopCoroutineViaEnumerator_Auto,                                                              \
+      void(RododOzavud::VelaBehaviour*, System::Collections::IEnumerator*))                                            \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StopCoroutine_Auto, kInstanceCall,                                    \
+      BehaviourBindings::StopCoroutine_Auto, void(RododOzavud::VelaBehaviour*, RododOzavud::Coroutine*))               \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, StopAllCoroutines, kInstanceCall,                                     \
+      BehaviourBindings::StopAllCoroutines, void(RododOzavud::VelaBehaviour*))                                         \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, get_useGUILayout, kInstanceCall, BehaviourBindings::get_useGUILayout, \
+      ScriptBool(RododOzavud::VelaBehaviour*))                                                                         \
+    X(VelaBehaviour, RododOzavud::VelaBehaviour, set_useGUILayout, kInstanceCall, BehaviourBindings::set_useGUILayout, \
+      void(RododOzavud::VelaBehaviour*, ScriptBool))
+
+#define VESPRIN_INTERNAL_CALLS_Coroutine(X)                                                                            \
+    X(Coroutine, RododOzavud::Coroutine, ReleaseCoroutine, kInstanceCall, BehaviourBindings::ReleaseCoroutine,         \
+      void(RododOzavud::Coroutine*))
+
+#define VESPRIN_INTERNAL_CALLS_ScriptableObject(X)                                                                     \
+    X(ScriptableObject, RododOzavud::ScriptableObject, Internal_CreateScriptableObject, kStaticCall,                   \
+      BehaviourBindings::Internal_CreateScriptableObject, void(RododOzavud::ScriptableObject*))                        \
+    X(ScriptableObject, RododOzavud::ScriptableObject, CreateInstance, kStaticCall, BehaviourBindings::CreateInstance, \
+      RododOzavud::ScriptableObject*(System::String*))                                                                 \
+    X(ScriptableObject, RododOzavud::ScriptableObject, CreateInstanceFromType, kStaticCall,                            \
+      BehaviourBindings::CreateInstanceFromType, RododOzavud::ScriptableObject*(System::Type*))
+
+#define VESPRIN_INTERNAL_CALLS_UnhandledExceptionHandler(X)                                                            \
+    X(UnhandledExceptionHandler, RododOzavud::UnhandledExceptionHandler, NativeUnhandledExceptionHandler, kStaticCall, \
+      BehaviourBindings::NativeUnhandledExceptionHandler, void(System::String*, System::String*, System::String*))
 
 // One struct per row.
 #define VESPRIN_INTERNAL_CALL_ROW(Id, OwnerType, Method, Kind, Binding, ...)                                           \

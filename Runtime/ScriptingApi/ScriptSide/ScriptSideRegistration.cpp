@@ -6,13 +6,16 @@
 #include "Runtime/ScriptingApi/ScriptSide/Attributes.h"
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
+#include "Runtime/ScriptingApi/ScriptSide/EngineCalledClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -222,9 +225,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterNativeRecordClasses(engine);
         RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
-        ScriptClassBuilder<RododOzavud::Behaviour>(engine, "RododOzavud", "Behaviour");
-        ScriptClassBuilder<RododOzavud::VelaBehaviour>(engine, "RododOzavud", "VelaBehaviour");
-        ScriptClassBuilder<RododOzavud::ScriptableObject>(engine, "RododOzavud", "ScriptableObject");
+        RododOzavud::RegisterBehaviourClasses(engine);
         ScriptClassBuilder<RododOzavud::StateMachineBehaviour>(engine, "RododOzavud", "StateMachineBehaviour")
             .Flags(ScriptClassFlags::kAbstract);
 
@@ -264,6 +265,10 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterGameObjectClasses(engine);
         RododOzavud::RegisterLoggingClasses(engine);
         RododOzavud::RegisterWebRequestClasses(engine);
+        RododOzavud::RegisterEngineCalledClasses(engine);
+        RododOzavud::RegisterTrackedReferenceClasses(engine);
+        // Last: the events' fields name the attribute and interface classes registered above.
+        RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;
     }();
     (void)registered;

@@ -46,7 +46,7 @@ public:
     const ShaderMap& GetShaders() const { return m_Shaders; }
 
 private:
-    void WarmUpEntries(struct DynamicVBOChunk& chunk);
+    void WarmUpEntries(struct DynamicVBOChunkHandle& chunk);
 
     ShaderMap m_Shaders;
     bool m_WarmedUp = false;

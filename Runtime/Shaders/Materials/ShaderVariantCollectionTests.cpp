@@ -36,18 +36,13 @@ public:
         block.assign(size_t(stride) * maxVertices, 0xCD);
         out->id = m_NextID++;
         out->vertexData = block.data();
-        out->vertexStride = stride;
-        out->maxVertices = maxVertices;
-        out->maxIndices = maxIndices;
-        out->topology = topology;
+        (void)maxIndices;
+        (void)topology;
         return true;
     }
-    void ReleaseChunk(DynamicVBOChunk& chunk, uint32_t vertexCount, uint32_t indexCount) override {
-        chunk.vertexCount = vertexCount;
-        chunk.indexCount = indexCount;
-    }
+    void ReleaseChunk(DynamicVBOChunk&, uint32_t, uint32_t) override {}
     void DrawChunk(const DynamicVBOChunk& chunk, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                   const DrawBuffersRange*, int32_t) override {
+                   const DynamicVBOSubMesh*, int32_t) override {
         draws.push_back({GetSharedPassContext().keywords, m_Blocks[chunk.id], *currentVertexProgram});
     }
     void OnNewFrame(uint16_t) override {}

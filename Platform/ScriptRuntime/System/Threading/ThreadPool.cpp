@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptRuntimeInternal.h"
+#include "Platform/ScriptRuntime/System/AppDomain.h"
 #include "Platform/ScriptRuntime/System/Collections/Generic/Queue.h"
 #include "Platform/ScriptRuntime/System/Threading/Thread.h"
 
@@ -46,6 +47,10 @@ void RunItem(WorkItem* item) {
     try {
         item->m_Callback->Invoke(item->m_State);
     } catch (const std::exception& error) {
+        if (const auto* script = dynamic_cast<const ScriptException*>(&error)) {
+            System::AppDomain::RaiseUnhandledException(script->GetException(),
+                                                       ScriptRuntime::GetUnhandledExceptionPolicy() != 0);
+        }
         if (ScriptRuntime::GetUnhandledExceptionPolicy() != 0) {
             ScriptRuntime::Report("Unhandled exception in a thread pool work item: %s", error.what());
             std::terminate();
