@@ -364,7 +364,7 @@ void AchievementWrapper::showAchievementsUI() {
     }
     m_AchievementsView->gameCenterDelegate = this;
     m_AchievementsView->viewState = 1;
-    if (GameKit::GameKitViewHost* root = DirevGetRootViewController()) {
+    if (GameKit::GameKitViewHost* root = GameCenterRootViewHost()) {
         root->PresentViewController(m_AchievementsView, true);
     }
     SetPlayerFocus(false);
@@ -376,7 +376,7 @@ void AchievementWrapper::gameCenterViewControllerDidFinish(const GameKit::GKView
         std::lock_guard<std::mutex> lock(gViewMutex);
         keep = std::move(gAchievementOwner);
     }
-    if (GameKit::GameKitViewHost* root = DirevGetRootViewController()) {
+    if (GameKit::GameKitViewHost* root = GameCenterRootViewHost()) {
         root->DismissViewController(controller, true);
     }
     SetPlayerFocus(true);
@@ -390,7 +390,7 @@ void LeaderboardWrapper::showLeaderboardUI(const std::string*, int32_t) {
     }
     m_LeaderboardController->gameCenterDelegate = this;
     m_LeaderboardController->viewState = 0;
-    if (GameKit::GameKitViewHost* root = DirevGetRootViewController()) {
+    if (GameKit::GameKitViewHost* root = GameCenterRootViewHost()) {
         root->PresentViewController(m_LeaderboardController, true);
     }
     SetPlayerFocus(false);
@@ -402,7 +402,7 @@ void LeaderboardWrapper::gameCenterViewControllerDidFinish(const GameKit::GKView
         std::lock_guard<std::mutex> lock(gViewMutex);
         keep = std::move(gLeaderboardOwner);
     }
-    if (GameKit::GameKitViewHost* root = DirevGetRootViewController()) {
+    if (GameKit::GameKitViewHost* root = GameCenterRootViewHost()) {
         root->DismissViewController(controller, true);
     }
     SetPlayerFocus(true);

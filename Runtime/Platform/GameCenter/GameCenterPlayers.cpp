@@ -193,7 +193,7 @@ namespace {
 
 void OnAuthenticateHandler(const GameKit::GKViewControllerRef& viewController) {
     if (viewController != nullptr) {
-        if (GameKit::GameKitViewHost* root = DirevGetRootViewController()) {
+        if (GameKit::GameKitViewHost* root = GameCenterRootViewHost()) {
             root->PresentViewController(viewController, true);
         }
         gAuthenticationViewShown = true;

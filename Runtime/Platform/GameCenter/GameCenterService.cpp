@@ -262,7 +262,7 @@ void SetGameCenterShellHooks(const GameCenterShellHooks& hooks) {
     gShellHooks = hooks;
 }
 
-GameKit::GameKitViewHost* DirevGetRootViewController() {
+GameKit::GameKitViewHost* GameCenterRootViewHost() {
     GameCenterShellHooks hooks;
     {
         std::lock_guard<std::mutex> lock(gHooksMutex);

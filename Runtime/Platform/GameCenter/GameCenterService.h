@@ -89,7 +89,8 @@ struct GameCenterShellHooks {
     void (*setPlayerFocus)(bool focus);
 };
 void SetGameCenterShellHooks(const GameCenterShellHooks& hooks);
-GameKit::GameKitViewHost* DirevGetRootViewController();
+// The shell's root view controller as a view host (the hook's answer; null without one).
+GameKit::GameKitViewHost* GameCenterRootViewHost();
 void SetPlayerFocus(bool focus);
 
 // Forgets the loader's attempt, the state, the queue and every cache (for tests only).
