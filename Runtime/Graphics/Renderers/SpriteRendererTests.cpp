@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Renderers/RendererFixture.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/SerializedObject.h"
@@ -303,7 +304,20 @@ TEST_F(SpriteRendererTest, NormalsAndTangentsAreWrittenOnlyWhenThePassAsksForThe
     EXPECT_EQ(tangent.w, -1.0f);
 }
 
+// The fixture's pool has no workers; this one runs the geometry jobs on four.
+struct WorkerPool {
+    WorkerPool() {
+        StopJobSystem();
+        StartJobSystem(5);
+    }
+    ~WorkerPool() {
+        StopJobSystem();
+        StartJobSystem(1);
+    }
+};
+
 TEST_F(SpriteRendererTest, ARunOfQuadSpritesIsOneDrawFromJobsOfSixtyFour) {
+    WorkerPool workers;
     Sprite* sprite = MakeSprite(MakeTexture());
     const uint16_t firstIndex = sprite->GetRenderData().GetSharedData()->indices[0];
     std::vector<SpriteRenderer*> renderers;
