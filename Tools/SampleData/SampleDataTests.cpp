@@ -515,6 +515,17 @@ TEST_F(SampleDataTest, SpriteRenderersDrawnByACameraBlendWithTheDefaultSpriteMat
         frame();
         EXPECT_EQ(at(16, 32), (std::vector<int32_t>{0, 0, 255}));
         EXPECT_EQ(at(48, 32), (std::vector<int32_t>{255, 0, 0}));
+        // Two renderers of one sprite make one run, transformed into world space by the batch's jobs.
+        pair.SetEnabled(false);
+        Sprite* redSquare = sprite(4, std::vector<ColorRGBA32>(16, ColorRGBA32(255, 0, 0, 255)));
+        renderer(redSquare, {-0.5f, 0.5f, 0}, 0);
+        renderer(redSquare, {0.5f, -0.5f, 0}, 0);
+        ProcessPendingRendererRefreshes(true);
+        frame();
+        EXPECT_EQ(at(16, 48), (std::vector<int32_t>{255, 0, 0}));
+        EXPECT_EQ(at(48, 16), (std::vector<int32_t>{255, 0, 0}));
+        EXPECT_EQ(at(16, 16), (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_EQ(at(48, 48), (std::vector<int32_t>{0, 0, 0}));
         for (const auto& line : capture.Console()) {
             EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
         }
