@@ -242,13 +242,14 @@ void SpriteRenderer::RecomputeLocalBounds() {
 void SpriteRenderer::RefreshTransformAndBounds() {
     Transform* transform = GetRenderTransform();
     if (m_TransformDirty) {
+        int32_t type = 0;
         if (transform != nullptr) {
-            transform->ComputeLocalToWorldMatrix(m_WorldMatrix);
+            type = int32_t(transform->ComputeLocalToWorldMatrix(m_WorldMatrix));
         } else {
             m_WorldMatrix.SetIdentity();
         }
         // Always drawn as non-uniformly scaled and never as mirrored: flips live in the vertices.
-        m_TransformType = kBatchTransformScaled;
+        m_TransformType = (type & ~7) | kBatchTransformScaled;
     }
     if (m_BoundsDirty) {
         RecomputeLocalBounds();
