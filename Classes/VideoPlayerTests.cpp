@@ -138,7 +138,9 @@ TEST_F(MediaTest, APlayerIsReadyOnceAssetAndItemAreAndTellsItsDelegateOnce) {
     EXPECT_FALSE(player.player()->allowsExternalPlayback);
     EXPECT_TRUE(AVAudioSession::sharedInstance().IsActive());
 
-    EXPECT_TRUE(player.playVideoPlayer());
+    VideoPlayerView view;
+    EXPECT_TRUE(player.playToView(&view));
+    EXPECT_EQ(view.player(), player.player());
     EXPECT_TRUE(player.isPlaying());
     player.pause();
     EXPECT_FALSE(player.isPlaying());
@@ -358,6 +360,12 @@ TEST_F(FullScreenTest, ACancelOnTouchMovieEndsOnATouchThatEndsNotOnOneCancelled)
     EXPECT_EQ(rootView.Subviews()[0], cancel);
     EXPECT_EQ(playback->moviePlayer->view()->Superview(), cancel);
     EXPECT_TRUE(playback->moviePlayer->IsPrepared());
+
+    // The game view's layout spreads the cancel view and the movie over the root view.
+    rootView.SetFrame({0, 0, 720, 1280});
+    cancel->LayoutSubviews();
+    EXPECT_FLOAT_EQ(cancel->Frame().height, 1280);
+    EXPECT_FLOAT_EQ(playback->moviePlayer->view()->Frame().height, 1280);
 
     cancel->touchesBegan(Touch(), nullptr);
     cancel->touchesMoved(Touch(), nullptr);
