@@ -68,6 +68,8 @@ bool CameraCaptureController::initCapture(const AVCaptureDeviceRef& device, int3
     _captureSession->addOutput(_captureOutput);
     _captureSession->sessionPreset = pickPresetFromWidth(width, height);
 
+    // A second set-up must not leak the first one's cache.
+    ReleaseVideoSampling(&_cmVideoSampling);
     InitVideoSampling(&_cmVideoSampling);
     _width = _height = 0;
     return true;
