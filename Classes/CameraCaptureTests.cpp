@@ -169,7 +169,7 @@ TEST_F(CameraTextureTest, EachCapturedFrameUpdatesTheWebCamTextureWithANewRegist
     device->frames = {Frame(1), Frame(2)};
     CameraCaptureController capture;
     ASSERT_TRUE(capture.initCapture(device, 640, 480, 30));
-    ASSERT_TRUE(capture.initCapture(device, 640, 480, 30)); // set up again: the first cache goes
+    ASSERT_TRUE(capture.initCapture(device, 640, 480, 30)); // a second set-up replaces the first
     WebCamTextureData record;
     record.texID = textures->Device().CreateTextureID();
     capture._userData = &record;
