@@ -4,6 +4,7 @@
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
+#include "Classes/MediaServices.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UncaughtException.h"
 #include "Platform/Shell/EglContext.h"
@@ -106,6 +107,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallPlayerShellHooks();
     InstallViewServices();
     InstallDisplayServices();
+    InstallMediaServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 
