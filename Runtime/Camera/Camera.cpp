@@ -624,8 +624,7 @@ bool Camera::NeedsIntermediateTexture() {
         !caps.hasMultisampledBackBufferImageEffects) {
         return false;
     }
-    // The image filter chain arrives with the image filters; without one there is no filter to run.
-    return false;
+    return GetRenderLoop().GetImageFilters().HasFilters();
 }
 
 int32_t Camera::GetAntiAliasingSamples() {

@@ -24,6 +24,7 @@ class ShaderPropertySheet;
 struct CullRequest;
 struct CullResults;
 struct CullingParameters;
+struct ImageFilter;
 struct Plane;
 struct ShaderPassContext;
 
@@ -311,6 +312,9 @@ public:
     static void ExecuteCommandBuffers(Camera& camera, int32_t cameraEvent);
     // Created with the camera's first render, freed with it.
     RenderLoop& GetRenderLoop();
+    // The image filter chains of the render loop (ImageFilters).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
 
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }

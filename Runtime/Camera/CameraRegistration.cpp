@@ -1,7 +1,7 @@
 // What the camera layer installs at start-up: its built classes (the graphics settings, whose class
 // hooks make and free the camera registry, and the camera), the frame's camera loop, the warm-up of the
 // preloaded collections, the render textures' messages to the cameras, the splash's full-screen pixel
-// matrix, and the render-object list of script behaviours.
+// matrix, and the render-object list and image filters of script behaviours.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraSetup.h"
@@ -77,6 +77,16 @@ void InstallBehaviourHooks() {
     hooks.joinRenderObjectList = [](BehaviourListNode& node) {
         if (CameraRegistry* registry = GetCameraRegistryPtr()) {
             registry->LinkRenderObjectBehaviour(node);
+        }
+    };
+    hooks.addImageFilter = [](Component& camera, const ImageFilter& filter) {
+        if (auto* owner = dynamic_cast<Camera*>(&camera)) {
+            owner->AddImageFilter(filter);
+        }
+    };
+    hooks.removeImageFilter = [](Component& camera, const ImageFilter& filter) {
+        if (auto* owner = dynamic_cast<Camera*>(&camera)) {
+            owner->RemoveImageFilter(filter);
         }
     };
     SetBehaviourRenderHooks(hooks);
