@@ -200,6 +200,7 @@ void Camera::AfterLoad(AwakeFromLoadMode mode) {
 }
 
 void Camera::CleanupBeforeDestroy() {
+    m_CommandBuffers.RemoveAll();
     if (RenderTexture* target = GetTargetTexture()) {
         target->Release();
     }
