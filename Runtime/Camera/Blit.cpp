@@ -23,9 +23,9 @@ namespace {
 
 int32_t gCopyMaterial = 0; // instance ID of the copy material, 0 before the first use
 
-const FastPropertyName& MainTexName() {
-    static const FastPropertyName name("_MainTex");
-    return name;
+// Looked up at each use: a rebuilt name table (tests) would leave a cached index naming another property.
+FastPropertyName MainTexName() {
+    return FastPropertyName("_MainTex");
 }
 
 // The shader of that name from the project's registry, else the engine's built-in file of it.

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CameraStateSnapshot.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/LightingServices.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -169,9 +170,10 @@ void Camera::RenderFlaresAndRenderObjects(Camera& camera) {
     GetCameraRegistry().RenderOnRenderObject();
 }
 
-// The GUI layer draws its elements with its own stage; nothing draws until it exists.
 void Camera::RenderGUILayer(Camera& camera) {
-    (void)HasEnabledComponent(camera, kGUILayerClassID);
+    if (HasEnabledComponent(camera, kGUILayerClassID)) {
+        static_cast<GUILayer*>(camera.GetGameObject().QueryComponentByClassID(kGUILayerClassID))->RenderGUIElements();
+    }
 }
 
 // Lights have no command buffers of their own until the lighting system keeps them, so only the
