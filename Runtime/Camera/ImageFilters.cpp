@@ -225,9 +225,12 @@ void ImageFilters::DoRender(RenderTexture* destination, bool intermediate, bool 
             if (!IsBackBuffer(color)) {
                 device.DiscardContents(color);
             }
+            // The depth the destination borrows keeps its contents; without a depth source it is discarded.
             RenderSurfaceBase* sourceDepth =
                 gChain.depthSource != nullptr ? gChain.depthSource->GetDepthSurface() : nullptr;
-            if (depth != nullptr && ((sourceDepth != nullptr && depth == sourceDepth) || depth->backBuffer != 0)) {
+            const bool keep = gChain.depthSource != nullptr && depth != nullptr &&
+                              ((sourceDepth != nullptr && depth == sourceDepth) || depth->backBuffer != 0);
+            if (keep) {
                 device.SurfaceHint2(depth);
             } else if (depth != nullptr) {
                 device.DiscardContents(depth);

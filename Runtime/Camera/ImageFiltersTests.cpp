@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using FilterTesting::FilterFixture;
@@ -210,6 +212,10 @@ TEST_F(ImageFilterTest, ANestedChainLeavesTheOuterChainsDepthSharing) {
     outer.DoRender(destination.get(), false, false, false, false);
     ASSERT_EQ(gCalls.size(), 2u);
     EXPECT_EQ(depthSeen, first->GetDepthSurface()) << "the outer destination still borrows the first depth";
+    // The borrowed depth keeps its contents for the filter; the colour it draws over does not.
+    EXPECT_NE(std::find(device.keptSurfaces.begin(), device.keptSurfaces.end(), first->GetDepthSurface()),
+              device.keptSurfaces.end());
+    EXPECT_EQ(destination->GetColorSurface()->loadAction, 2);
 }
 
 TEST_F(ImageFilterTest, ScriptComponentsReachTheCameraThroughTheBehaviourHooks) {
