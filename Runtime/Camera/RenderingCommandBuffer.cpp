@@ -843,7 +843,7 @@ bool CommandBufferLists::IsValidEvent(int32_t event) const {
 
 void CommandBufferLists::Add(int32_t event, RenderingCommandBuffer* buffer) {
     if (buffer == nullptr) {
-        ReportError("A null command buffer was passed to Camera.AddCommandBuffer");
+        ReportLogMessageOnce("A null command buffer was passed to Camera.AddCommandBuffer", kLogModeError, 0);
         return;
     }
     if (!IsValidEvent(event)) {

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/ImageFilterFixture.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,10 @@ TextureRef Builtin(int32_t type) {
 
 class CommandBufferTest : public FilterFixture {
 protected:
+    void SetUp() override {
+        FilterFixture::SetUp();
+        ClearReportedOnceMessages(); // each test sees its messages once
+    }
     void TearDown() override {
         GetSharedPassContext().insideCommandBuffer = false;
         FilterFixture::TearDown();
