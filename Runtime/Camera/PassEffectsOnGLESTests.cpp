@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
@@ -74,6 +75,7 @@ protected:
     void SetUp() override {
         TestSupport::EnsureObjectModel();
         ASSERT_TRUE(device.IsCreated());
+        GetMeshVertexFormatManager().ForgetDeclarations(); // made by an earlier test's device
         SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
         DestroyScreenManager();
         CreateScreenManager();
@@ -96,6 +98,7 @@ protected:
         GetCameraRegistry().SetCurrentCamera(nullptr);
         DestroyScreenManager();
         SetScreenManagerFactory(nullptr);
+        GetMeshVertexFormatManager().ForgetDeclarations();
     }
     Direv::Material& MakeMaterial(const std::string& text) {
         shaders.push_back(TestSupport::MakeObject<Shader>(kMemShader));

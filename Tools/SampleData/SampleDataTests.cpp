@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Drawing/ScreenDrawing.h"
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -396,6 +397,7 @@ TEST_F(SampleDataTest, TheCopyAndGUITextureShadersDrawFromTheBuiltinResourcesOnT
     {
         TestSupport::GLESDevice device;
         ASSERT_TRUE(device.IsCreated());
+        GetMeshVertexFormatManager().ForgetDeclarations(); // made by an earlier test's device
         TestSupport::LogCapture capture;
         GetBuiltinResources().FillTable();
         Direv::Material* copy = Graphics::GetBlitCopyMaterial();
@@ -442,6 +444,7 @@ TEST_F(SampleDataTest, TheCopyAndGUITextureShadersDrawFromTheBuiltinResourcesOnT
         CleanupGUITextureMaterial();
         device->DestroyImmediateResources();
         device->ReleaseDynamicVBO();
+        GetMeshVertexFormatManager().ForgetDeclarations();
         PlayerCleanup(true);
         Shader::ReleaseDefaultShader();
     }
