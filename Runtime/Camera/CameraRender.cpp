@@ -54,10 +54,6 @@ bool FindGlobalTexture(const ShaderPropertySheet& sheet, const char* name, Shade
 
 } // namespace
 
-void Camera::PrepareDepthTextures(Camera&, CullResults&) {}
-
-void Camera::ReleaseDepthTextures(Camera&) {}
-
 void Camera::ExecuteCommandBuffers(Camera&, int32_t) {}
 
 void Camera::Render(Camera& camera, CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices,
