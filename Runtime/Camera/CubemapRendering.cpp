@@ -72,9 +72,14 @@ Shader* FindShaderByName(const char* name, const char* builtinFile) {
     return shader;
 }
 
+std::unordered_map<std::string, PPtr<Direv::Material>>& FilterMaterials() {
+    static std::unordered_map<std::string, PPtr<Direv::Material>> materials;
+    return materials;
+}
+
 // A material per shader name, kept for the process; remade when the shader under that name changed.
 Direv::Material* MaterialForShader(const char* name, const char* builtinFile) {
-    static std::unordered_map<std::string, PPtr<Direv::Material>> materials;
+    auto& materials = FilterMaterials();
     Shader* shader = FindShaderByName(name, builtinFile);
     if (shader == nullptr) {
         return nullptr;
@@ -138,6 +143,15 @@ void CopyMip(GfxDevice& device, Direv::Material& copy, RenderTexture& from, Rend
 
 Direv::Material* GetCubemapFilterMaterial(const char* shaderName) {
     return MaterialForShader(shaderName, nullptr);
+}
+
+void CleanupCubemapFilterMaterials() {
+    for (auto& [name, material] : FilterMaterials()) {
+        if (Direv::Material* live = material.Dereference()) {
+            DestroySingleObject(live);
+        }
+    }
+    FilterMaterials().clear();
 }
 
 void DrawCubeFace(GfxDevice& device, Direv::Material& material, int32_t pass, RenderTexture& target, int32_t mip,

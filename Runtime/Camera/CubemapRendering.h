@@ -34,3 +34,5 @@ float CubemapMipSampleLevel(int32_t mip, int32_t width);
 // The filter material of one of the three filter shaders, made on first use (hide flags 61); null when
 // the shader is not there.
 Direv::Material* GetCubemapFilterMaterial(const char* shaderName);
+// Destroys the filter and copy materials made so far (shut-down; tests).
+void CleanupCubemapFilterMaterials();

@@ -6,8 +6,13 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Renderers/RendererFixture.h"
+#include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
+#include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/CameraFixture.h"
 
 #include <initializer_list>
 #include <string>
@@ -81,6 +86,53 @@ protected:
     Camera* camera = nullptr;
     std::vector<TestSupport::ObjectHandle<Shader>> shaders;
     std::vector<Direv::Material*> materials;
+};
+
+// The same with render textures (2D, cube, mip-mapped, every format), the temporary pool, a 400 x 200
+// screen and a script mapper that tests register shaders in.
+class RenderTextureCameraFixture : public CameraRenderFixture {
+protected:
+    void SetUp() override {
+        CameraRenderFixture::SetUp();
+        m_SavedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.hasCubeRenderTextures = true;
+        caps.hasMipMappedRenderTextures = true;
+        caps.maxRenderTargetSize = 4096;
+        caps.maxCubemapSize = 4096;
+        caps.npotRT = 2;
+        for (bool& supported : caps.renderTextureFormatSupported) {
+            supported = true;
+        }
+        CreateTemporaryTexturePool();
+        TestSupport::SizedScreen::width = 400;
+        TestSupport::SizedScreen::height = 200;
+        SetScreenManagerFactory([]() -> ScreenManager* { return new TestSupport::SizedScreen(); });
+        DestroyScreenManager();
+        CreateScreenManager();
+        mapper = TestSupport::MakeManagerInSlot<ScriptMapper>(kScriptMapper);
+    }
+    void TearDown() override {
+        GetTemporaryTexturePool()->ReleaseAll();
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        SetManagerInTable(kScriptMapper, nullptr);
+        mapper.reset();
+        GetGraphicsCaps() = m_SavedCaps;
+        CameraRenderFixture::TearDown();
+    }
+    // A shader made from the body and registered under its name.
+    Shader* RegisterShader(const char* name, const std::string& body) {
+        Shader* shader = MakeShaderFromText(body, name);
+        mapper->m_Shaders.Add(shader, name);
+        return shader;
+    }
+
+    TestSupport::ObjectHandle<ScriptMapper> mapper;
+
+private:
+    GraphicsCaps m_SavedCaps;
 };
 
 } // namespace RendererTesting

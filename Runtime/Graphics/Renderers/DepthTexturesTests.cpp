@@ -2,57 +2,34 @@
 
 #include "Runtime/Graphics/Renderers/CameraRenderFixture.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
-#include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
-#include "Tests/Support/CameraFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using RendererTesting::CameraRenderFixture;
+using RendererTesting::RenderTextureCameraFixture;
 
-class DepthTexturesTest : public CameraRenderFixture {
+class DepthTexturesTest : public RenderTextureCameraFixture {
 protected:
     void SetUp() override {
-        CameraRenderFixture::SetUp();
-        m_SavedCaps = GetGraphicsCaps();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        caps.maxRenderTargetSize = 4096;
-        caps.npotRT = 2;
-        for (bool& supported : caps.renderTextureFormatSupported) {
-            supported = true;
-        }
-        caps.renderTextureFormatSupported[3] = false; // no shadow maps
+        RenderTextureCameraFixture::SetUp();
+        GetGraphicsCaps().renderTextureFormatSupported[3] = false; // no shadow maps
         m_SavedQuality = GetCurrentQualitySetting();
         Quality().softParticles = false;
         Quality().shadows = 0;
-        CreateTemporaryTexturePool();
-        TestSupport::SizedScreen::width = 400;
-        TestSupport::SizedScreen::height = 200;
-        SetScreenManagerFactory([]() -> ScreenManager* { return new TestSupport::SizedScreen(); });
-        DestroyScreenManager();
-        CreateScreenManager();
-        mapper = TestSupport::MakeManagerInSlot<ScriptMapper>(kScriptMapper);
+        m_Created = GetTemporaryTexturePool()->GetCreationCount();
         Shader* caster = MakeShaderFromText("subshader { tags { \"RenderType\" = \"Opaque\" } " + Pass("p") +
                                                 LitPass("c", "ShadowCaster") + "}",
                                             "Caster");
         Renderer({0, 0, 5}, {MaterialFor(caster)});
     }
     void TearDown() override {
-        GetTemporaryTexturePool()->ReleaseAll();
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
-        SetManagerInTable(kScriptMapper, nullptr);
-        mapper.reset();
         Quality() = m_SavedQuality;
-        GetGraphicsCaps() = m_SavedCaps;
-        CameraRenderFixture::TearDown();
+        RenderTextureCameraFixture::TearDown();
     }
+    int32_t TexturesMade() const { return GetTemporaryTexturePool()->GetCreationCount() - m_Created; }
     static QualitySetting& Quality() { return const_cast<QualitySetting&>(GetCurrentQualitySetting()); }
     static bool SoftParticlesOn() {
         return GetSharedPassContext().keywords.IsEnabled(ShaderKeywordMap::GetIndex("SOFTPARTICLES_ON"));
@@ -70,18 +47,14 @@ protected:
     static void SetGlobalTextureID(const char* name, int32_t id) {
         GetSharedPassContext().properties.SetTextureID(FastPropertyName(name), id, 2);
     }
-    Shader* RegisterDepthNormalsShader() {
-        Shader* shader = MakeShaderFromText("subshader { tags { \"RenderType\" = \"Opaque\" } " + Pass("n") + "}",
-                                            "Hidden/Camera-DepthNormalTexture");
-        mapper->m_Shaders.Add(shader, "Hidden/Camera-DepthNormalTexture");
-        return shader;
+    void RegisterDepthNormalsShader() {
+        RegisterShader("Hidden/Camera-DepthNormalTexture",
+                       "subshader { tags { \"RenderType\" = \"Opaque\" } " + Pass("n") + "}");
     }
 
-    TestSupport::ObjectHandle<ScriptMapper> mapper;
-
 private:
-    GraphicsCaps m_SavedCaps;
     QualitySetting m_SavedQuality;
+    int32_t m_Created = 0;
 };
 
 TEST_F(DepthTexturesTest, ModeZeroWithoutSoftParticlesOrShadowsMakesNoTexture) {
@@ -89,7 +62,7 @@ TEST_F(DepthTexturesTest, ModeZeroWithoutSoftParticlesOrShadowsMakesNoTexture) {
     camera->SetDepthTextureMode(0);
     Render();
     EXPECT_FALSE(SoftParticlesOn());
-    EXPECT_EQ(GetTemporaryTexturePool()->GetCreationCount(), 0);
+    EXPECT_EQ(TexturesMade(), 0);
     EXPECT_EQ(DrawnDepths(), (std::vector<float>{5})) << "only the forward draw";
 }
 
