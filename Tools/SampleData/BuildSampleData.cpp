@@ -345,6 +345,7 @@ struct BuiltinShaderSource {
 };
 constexpr BuiltinShaderSource kBuiltinShaders[] = {
     {"Internal-ErrorShader.shader", 17},
+    {"Camera-DepthNormalTexture.shader", 62},
     {"Internal-Clear.shader", 68},
     {"Sprites-Default.shader", 10753},
 };
