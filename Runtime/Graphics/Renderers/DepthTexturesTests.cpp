@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/Renderers/CameraRenderFixture.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -141,6 +142,32 @@ TEST_F(DepthTexturesTest, ARenderOnRequestKeepsTheCallersDepthTextureButNotTheLa
     RenderTexture* last = GlobalTexture("_LastCameraDepthTexture");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->GetWidth(), probe->GetPixelWidth());
+}
+
+TEST_F(DepthTexturesTest, TheRenderLoopsDepthPassesDrawEntriesIntoTheGivenTextures) {
+    RegisterDepthNormalsShader();
+    camera->SetDepthTextureMode(3);
+    GetCameraRegistry().SetCurrentCamera(camera);
+    CullResults results;
+    Camera::StandardCull(*camera, results);
+    RenderLoop& loop = camera->GetRenderLoop();
+    loop.BuildEntries(results);
+    TemporaryTexturePool& pool = *GetTemporaryTexturePool();
+    RenderTexture* depth = pool.GetTemporary(64, 64, 2, 1, 0, 1, 1);
+    RenderTexture* normals = pool.GetTemporary(64, 64, 1, 0, 0, 1, 1);
+    ASSERT_TRUE(depth != nullptr && normals != nullptr);
+    auto run = [&](RenderTexture* d, bool leftover) {
+        device.drawPositions.clear();
+        RenderLoop::RenderDepthPasses(*camera, d, normals, loop.GetOpaqueEntries(), nullptr, -1, true, leftover, true,
+                                      GetSharedPassContext());
+        return DrawnDepths();
+    };
+    EXPECT_EQ(run(depth, false), (std::vector<float>{5, 5})) << "the depth pass, then the depth-normals pass";
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the camera's target set up again";
+    EXPECT_EQ(run(depth, true), (std::vector<float>{5})) << "leftovers add to the depth-normals texture only";
+    EXPECT_TRUE(run(nullptr, false).empty()) << "nothing without a depth texture";
+    pool.ReleaseTemporary(depth);
+    pool.ReleaseTemporary(normals);
 }
 
 TEST_F(DepthTexturesTest, ShadowCollectorDepthNeedsDirectionalShadowsAndAnUnskewedProjection) {
