@@ -200,6 +200,7 @@ void Camera::AfterLoad(AwakeFromLoadMode mode) {
 }
 
 void Camera::CleanupBeforeDestroy() {
+    m_CommandBuffers.RemoveAll();
     if (RenderTexture* target = GetTargetTexture()) {
         target->Release();
     }
@@ -624,8 +625,7 @@ bool Camera::NeedsIntermediateTexture() {
         !caps.hasMultisampledBackBufferImageEffects) {
         return false;
     }
-    // The image filter chain arrives with the image filters; without one there is no filter to run.
-    return false;
+    return GetRenderLoop().GetImageFilters().HasFilters();
 }
 
 int32_t Camera::GetAntiAliasingSamples() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Camera/LightingServices.h"
+#include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -29,6 +30,7 @@ struct CullingParameters;
 struct SceneNodeList;
 // As CullResults.h declares it.
 using CustomCullFunction = size_t (*)(void* userData, const SceneNodeList& list, int32_t* visible, size_t count);
+struct ImageFilter;
 struct Plane;
 struct ShaderPassContext;
 
@@ -323,12 +325,19 @@ public:
     static void RenderOnRequest(Camera& camera, uint32_t flags, Shader* replacement, const char* replacementTag);
     // Null: the current camera is cleared and the back buffer made active.
     static void SetupCurrent(Camera* camera, ShaderPassContext& context);
-    // The stages later render features fill: depth textures, command buffers (nothing yet).
+    // The stages later render features fill: depth textures, command buffers.
     static void PrepareDepthTextures(Camera& camera, CullResults& results);
     static void ReleaseDepthTextures(Camera& camera);
+    // Every buffer of the camera's event, in the order added, with the shared pass context.
     static void ExecuteCommandBuffers(Camera& camera, int32_t cameraEvent);
+    // Every buffer of the event of any lists (a camera's or a light's).
+    static void ExecuteCommandBuffers(const CommandBufferLists& lists, int32_t event, ShaderPassContext& context);
+    CommandBufferLists& GetCommandBuffers() { return m_CommandBuffers; }
     // Created with the camera's first render, freed with it.
     RenderLoop& GetRenderLoop();
+    // The image filter chains of the render loop (ImageFilters).
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
 
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
@@ -410,6 +419,7 @@ private:
     bool m_StereoTargetInUse = false;
     bool m_IsCulling = false;
     RenderLoop* m_RenderLoop = nullptr; // owned
+    CommandBufferLists m_CommandBuffers{kCameraEventCount};
     bool m_ClearStencilAfterLightingPass = false;
     int32_t m_CameraType = 1;
     bool m_Registered = false;

@@ -1,11 +1,12 @@
 // What the camera layer installs at start-up: its built classes (the graphics settings, whose class
-// hooks make and free the camera registry, and the camera), the frame's camera loop, the warm-up of the
-// preloaded collections, the render textures' messages to the cameras, the splash's full-screen pixel
-// matrix, and the render-object list of script behaviours.
+// hooks make and free the camera registry, the camera, the GUI element and layer), the frame's camera loop, the warm-up
+// of the preloaded collections, the render textures' messages to the cameras, the splash's full-screen pixel matrix,
+// and the render-object list and image filters of script behaviours.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr BuiltClass kClasses[] = {
     BuiltClassOf<GraphicsSettings>(&GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass),
     BuiltClassOf<Camera>(&Camera::InitializeClass),
+    BuiltAbstractClassOf<GUIElement>(),
+    BuiltClassOf<GUILayer>(&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass),
 };
 
 void InstallFrameHooks() {
@@ -69,6 +72,9 @@ void InstallRenderTextureHooks() {
 void InstallDrawingHooks() {
     GUIDrawingHooks hooks = GetGUIDrawingHooks();
     hooks.loadFullScreenPixelMatrix = [] { SetupFullScreenPixelMatrix(GetGfxDevice()); };
+    hooks.drawGUITexture = [](float x, float y, float width, float height, Texture* texture, ColorRGBA32 tint) {
+        DrawGUITexture(Rectf(x, y, width, height), texture, tint);
+    };
     SetGUIDrawingHooks(hooks);
 }
 
@@ -77,6 +83,16 @@ void InstallBehaviourHooks() {
     hooks.joinRenderObjectList = [](BehaviourListNode& node) {
         if (CameraRegistry* registry = GetCameraRegistryPtr()) {
             registry->LinkRenderObjectBehaviour(node);
+        }
+    };
+    hooks.addImageFilter = [](Component& camera, const ImageFilter& filter) {
+        if (auto* owner = dynamic_cast<Camera*>(&camera)) {
+            owner->AddImageFilter(filter);
+        }
+    };
+    hooks.removeImageFilter = [](Component& camera, const ImageFilter& filter) {
+        if (auto* owner = dynamic_cast<Camera*>(&camera)) {
+            owner->RemoveImageFilter(filter);
         }
     };
     SetBehaviourRenderHooks(hooks);

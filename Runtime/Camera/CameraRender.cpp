@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CameraStateSnapshot.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/LightingServices.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -55,7 +56,16 @@ bool FindGlobalTexture(const ShaderPropertySheet& sheet, const char* name, Shade
 
 } // namespace
 
-void Camera::ExecuteCommandBuffers(Camera&, int32_t) {}
+void Camera::ExecuteCommandBuffers(Camera& camera, int32_t cameraEvent) {
+    ExecuteCommandBuffers(camera.m_CommandBuffers, cameraEvent, GetSharedPassContext());
+}
+
+void Camera::ExecuteCommandBuffers(const CommandBufferLists& lists, int32_t event, ShaderPassContext& context) {
+    const dynamic_array<RenderingCommandBuffer*>& list = lists.Get(event);
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->Execute(context);
+    }
+}
 
 void Camera::Render(Camera& camera, CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices,
                     uint32_t flags) {
@@ -157,12 +167,16 @@ void Camera::RenderFlaresAndRenderObjects(Camera& camera) {
     GetCameraRegistry().RenderOnRenderObject();
 }
 
-// The GUI layer draws its elements with its own stage; nothing draws until it exists.
 void Camera::RenderGUILayer(Camera& camera) {
-    (void)HasEnabledComponent(camera, kGUILayerClassID);
+    if (HasEnabledComponent(camera, kGUILayerClassID)) {
+        static_cast<GUILayer*>(camera.GetGameObject().QueryComponentByClassID(kGUILayerClassID))->RenderGUIElements();
+    }
 }
 
+// Lights have no command buffers of their own until the lighting system keeps them, so only the
+// camera's temporaries are released.
 void Camera::EndRender(Camera& camera, CullResults* /*results*/) {
+    camera.m_CommandBuffers.ReleaseTemporaries();
     ReleaseDepthTextures(camera);
     camera.GetRenderLoop().ReleaseBuiltinTextures();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 // What the layers above the cameras lend culling and the render sequence: the renderers' pending scene
-// registrations and the script side's camera events. A null member is a module that is absent and its
+// registrations and mesh draws, and the script side's camera events. A null member is a module that is absent and its
 // step is skipped.
 
 #include <cstdint>
 
 class Camera;
+class Mesh;
+struct ChannelAssigns;
 
 // The script class "Camera"'s static event methods.
 enum CameraScriptEvent : int32_t {
@@ -21,6 +23,8 @@ struct CameraRenderHooks {
     // Invokes "FireOnPreCull", "FireOnPreRender" or "FireOnPostRender" with the camera's wrapper; present
     // only while the script runtime exists.
     void (*fireCameraScriptEvent)(Camera& camera, int32_t event);
+    // Draws a sub-mesh of the mesh with the pass's channels (command buffers' "DrawMesh").
+    void (*drawMesh)(const ChannelAssigns& channels, Mesh& mesh, int32_t subMeshIndex);
 };
 
 void SetCameraRenderHooks(const CameraRenderHooks& hooks);

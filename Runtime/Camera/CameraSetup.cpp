@@ -1,6 +1,8 @@
 #include "Runtime/Camera/CameraSetup.h"
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Geometry/Culling.h"
 #include "Runtime/Graphics/BillboardParams.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
@@ -83,10 +85,28 @@ void Camera::SetupRender(Camera& camera, ShaderPassContext& context, const Camer
     SetKeyword(context.keywords, GetHDRKeyword(), hdr);
     SetKeyword(context.keywords, GetGammaColorSpaceKeyword(), GetActiveColorSpace() != 1);
 
-    // Preparing the image filter chain (flag 4) with the intermediate-texture and anti-aliasing answers,
-    // and drawing into its first or final target when the back buffer cannot be drawn directly, come
-    // with the image filters; until then there is no chain and the camera draws into its own target.
-    RenderTexture* current = camera.GetTargetTexture();
+    const bool intermediate = camera.NeedsIntermediateTexture();
+    const int32_t antiAliasing = camera.GetAntiAliasingSamples();
+    ImageFilters& filters = camera.GetRenderLoop().GetImageFilters();
+    if ((flags & kSetupPrepareImageFilters) != 0) {
+        filters.Prepare(intermediate, hdr, antiAliasing);
+    }
+    RenderTexture* current = nullptr;
+    if (!camera.CanRenderToBackBufferDirectly(intermediate)) {
+        if ((flags & kSetupUseFinalTarget) != 0) {
+            current = filters.GetFinalTarget();
+        } else {
+            current = filters.GetFirstTemp();
+            const uint32_t clear = camera.GetClearFlags();
+            if (current != nullptr && camera.HasTargetTexture() && (flags & kSetupDontCopyTargetTexture) == 0 &&
+                (clear == kDepthOnly || clear == kDontClear)) {
+                Graphics::Blit(camera.GetTargetTexture(), current);
+            }
+        }
+    }
+    if (current == nullptr) {
+        current = camera.GetTargetTexture();
+    }
     camera.SetCurrentTargetTexture(current);
 
     if ((flags & kSetupTargetAndViewport) != 0) {

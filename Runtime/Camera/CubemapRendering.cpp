@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/CubemapRendering.h"
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraRenderHooks.h"
@@ -20,7 +21,6 @@
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Objects/ObjectRegistry.h"
-#include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
@@ -63,24 +63,16 @@ Matrix4x4f FaceWorldToCamera(int32_t face, const Vector3f& position) {
     return m;
 }
 
-Shader* FindShaderByName(const char* name, const char* builtinFile) {
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->LookUpShaderByName(name) : nullptr;
-    if (shader == nullptr && builtinFile != nullptr) {
-        shader = dynamic_cast<Shader*>(GetBuiltinResources().GetResource(kShaderClassID, builtinFile));
-    }
-    return shader;
-}
-
 std::unordered_map<std::string, PPtr<Direv::Material>>& FilterMaterials() {
     static std::unordered_map<std::string, PPtr<Direv::Material>> materials;
     return materials;
 }
 
 // A material per shader name, kept for the process; remade when the shader under that name changed.
-Direv::Material* MaterialForShader(const char* name, const char* builtinFile) {
+Direv::Material* MaterialForShader(const char* name) {
     auto& materials = FilterMaterials();
-    Shader* shader = FindShaderByName(name, builtinFile);
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->LookUpShaderByName(name) : nullptr;
     if (shader == nullptr) {
         return nullptr;
     }
@@ -91,25 +83,6 @@ Direv::Material* MaterialForShader(const char* name, const char* builtinFile) {
         slot = PPtr<Direv::Material>(material);
     }
     return material;
-}
-
-// The copy of the whole of source into the active target with "Hidden/BlitCopy", every pass.
-void BlitCopy(GfxDevice& device, RenderTexture& source) {
-    Direv::Material* material = MaterialForShader("Hidden/BlitCopy", "Internal-BlitCopy.shader");
-    if (material == nullptr) {
-        ReportError("Unable to use Blit. Shader is not yet initialized!");
-        return;
-    }
-    material->SetTexture(FastPropertyName("_MainTex"), &source);
-    DeviceMatrixSnapshot matrices(device);
-    LoadFullScreenOrthoMatrix(device, -1.0f, 100.0f);
-    ShaderPassContext& context = GetSharedPassContext();
-    const int32_t subShader = material->GetShader()->GetActiveSubShaderIndex();
-    for (int32_t pass = 0; pass < material->GetPassCount(); ++pass) {
-        if (const ChannelAssigns* channels = material->SetPass(pass, context, subShader)) {
-            DrawScreenQuad(device, channels, false, 1.0f, 1.0f);
-        }
-    }
 }
 
 int32_t MipCount(int32_t width) {
@@ -142,7 +115,7 @@ void CopyMip(GfxDevice& device, Direv::Material& copy, RenderTexture& from, Rend
 } // namespace
 
 Direv::Material* GetCubemapFilterMaterial(const char* shaderName) {
-    return MaterialForShader(shaderName, nullptr);
+    return MaterialForShader(shaderName);
 }
 
 void CleanupCubemapFilterMaterials() {
@@ -390,8 +363,8 @@ bool Camera::RenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, 
         if (cubemap != nullptr) {
             cubemap->ReadPixels(face, 0, 0, width, width, 0, 0, device.GetProjectionFlipY(), false);
         } else {
-            RenderTexture::SetActive(cubeTexture, 0, face);
-            BlitCopy(device, *temporary);
+            Graphics::BlitMaterial(temporary, cubeTexture, Graphics::GetBlitCopyMaterial(), -1, true, face,
+                                   Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
         }
         results.WaitForJobs();
     }

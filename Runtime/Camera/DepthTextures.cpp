@@ -3,6 +3,7 @@
 // back to the temporary pool at the end of the render.
 
 #include "Runtime/Camera/DepthTextures.h"
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -14,11 +15,9 @@
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/QualitySettings.h"
-#include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
@@ -77,13 +76,7 @@ bool ShadowsPossibleForDirectionalLights() {
 } // namespace
 
 Shader* GetDepthNormalsShader() {
-    static const char* const kName = "Hidden/Camera-DepthNormalTexture";
-    ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->LookUpShaderByName(kName) : nullptr;
-    if (shader == nullptr) {
-        shader = dynamic_cast<Shader*>(
-            GetBuiltinResources().GetResource(kShaderClassID, "Camera-DepthNormalTexture.shader"));
-    }
+    Shader* shader = FindEngineShader("Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader");
     if (shader == nullptr) {
         return nullptr;
     }

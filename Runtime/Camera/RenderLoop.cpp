@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
+#include <algorithm>
 #include <bit>
 #include <new>
 
@@ -229,11 +230,39 @@ void RenderLoop::RenderLeftoverForward(int32_t path, RenderLoop& loop, CullResul
                       results.replacementTag, depthTextureIsCopy, true, true, GetSharedPassContext());
 }
 
-// The image filter chains are run by their own stage; until it exists a camera has no filters, so no
-// grab is taken and its current target stays.
-void RenderLoop::RenderImageEffects(RenderLoop& loop, RenderTexture* /*destination*/, bool opaqueOnly) {
-    Camera::ExecuteCommandBuffers(loop.GetCamera(), opaqueOnly ? 12 : 18);
-    Camera::ExecuteCommandBuffers(loop.GetCamera(), opaqueOnly ? 13 : 19);
+void RenderLoop::RenderImageEffects(RenderLoop& loop, RenderTexture* destination, bool opaqueOnly) {
+    Camera& camera = loop.GetCamera();
+    Camera::ExecuteCommandBuffers(camera, opaqueOnly ? 12 : 18);
+    ImageFilters& filters = loop.m_ImageFilters;
+    const bool intermediate = camera.NeedsIntermediateTexture();
+    const bool grab = filters.HasFilters() && camera.CanRenderToBackBufferDirectly(intermediate);
+    if (grab) {
+        RenderTexture* texture = opaqueOnly ? (filters.GetOpaqueFilters().empty() ? nullptr : filters.GetFirstTemp())
+                                            : filters.GetSourceTexture(intermediate, true);
+        if (texture != nullptr) {
+            RectInt rect = RoundRectToPixels(camera.ComputePixelViewport());
+            rect.width = std::min(rect.width, texture->GetWidth());
+            rect.height = std::min(rect.height, texture->GetHeight());
+            texture->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+            texture->SetTexelFlip(true);
+        }
+    }
+    filters.DoRender(destination, intermediate, opaqueOnly, grab, camera.GetHDRActiveForRender());
+    // Without a chain texture (no filter, no intermediate) the camera keeps drawing into its own target.
+    if (opaqueOnly && !grab) {
+        if (RenderTexture* source = filters.GetSourceTexture(intermediate, false)) {
+            camera.SetCurrentTargetTexture(source);
+        }
+    }
+    Camera::ExecuteCommandBuffers(camera, opaqueOnly ? 13 : 19);
+}
+
+void Camera::AddImageFilter(const ImageFilter& filter) {
+    GetRenderLoop().GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilter& filter) {
+    GetRenderLoop().GetImageFilters().RemoveImageFilter(filter);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // and the built-in texture slots the paths fill. Main thread only; the forward path sorts its pass
 // records on worker jobs.
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderQueueEntry.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -118,6 +119,7 @@ public:
     int32_t GetQueueRangeEnd() const { return m_QueueRangeEnd; }
     dynamic_array<RenderQueueEntry>& GetOpaqueEntries() { return m_OpaqueEntries; }
     dynamic_array<RenderQueueEntry>& GetTransparentEntries() { return m_TransparentEntries; }
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
 
     // Test support: the parallel sort of the forward path may be turned off.
     static void SetParallelSortForTests(bool parallel);
@@ -139,6 +141,7 @@ private:
     dynamic_array<RenderQueueEntry> m_OpaqueEntries{kMemRenderer};
     dynamic_array<RenderQueueEntry> m_TransparentEntries{kMemRenderer};
     int32_t m_BuiltinTextures[kBuiltinRenderTextureCount] = {}; // render texture instance IDs, 0 empty
+    ImageFilters m_ImageFilters;
 };
 
 // Frees a camera's render loop (null does nothing).

@@ -493,12 +493,14 @@ void ShaderPropertySheet::DeserializeView(const void* block, size_t size) {
 }
 
 ShaderPassContext::ShaderPassContext(const ShaderPassContext& other)
-    : value(other.value), keywords(other.keywords), properties(other.properties.GetLabel()) {
+    : value(other.value), insideCommandBuffer(other.insideCommandBuffer), keywords(other.keywords),
+      properties(other.properties.GetLabel()) {
     properties.CopyFrom(other.properties);
 }
 
 ShaderPassContext& ShaderPassContext::operator=(const ShaderPassContext& other) {
     value = other.value;
+    insideCommandBuffer = other.insideCommandBuffer;
     keywords = other.keywords;
     properties.CopyFrom(other.properties);
     return *this;

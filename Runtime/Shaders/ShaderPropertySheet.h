@@ -166,6 +166,7 @@ struct ShaderPassContext {
     ShaderPassContext& operator=(const ShaderPassContext& other);
 
     int32_t value = 0;
+    bool insideCommandBuffer = false; // set while a rendering command buffer executes
     ShaderKeywordSet keywords;
     ShaderPropertySheet properties;
 };

@@ -1,7 +1,10 @@
 #include "Runtime/Vela/ScriptingManager.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
+#include "Runtime/Vela/ScriptingWrappers.h"
 #include "Runtime/Vela/VelaScript.h"
 #include "Tests/Support/SerializedObject.h"
 #include "Tests/Support/VelaFixture.h"
@@ -15,6 +18,18 @@ using namespace TestSupport;
 
 namespace {
 
+// The script camera's static events: which one came, with which argument.
+std::vector<std::pair<std::string, uintptr_t>> gCameraEvents;
+void FireOnPreCull(System::Object* camera) {
+    gCameraEvents.emplace_back("FireOnPreCull", reinterpret_cast<uintptr_t>(camera));
+}
+void FireOnPreRender(System::Object* camera) {
+    gCameraEvents.emplace_back("FireOnPreRender", reinterpret_cast<uintptr_t>(camera));
+}
+void FireOnPostRender(System::Object* camera) {
+    gCameraEvents.emplace_back("FireOnPostRender", reinterpret_cast<uintptr_t>(camera));
+}
+
 // "N.C" in two test assemblies; a user "Camera" component script; the engine's own camera class; and a
 // class named like a core class.
 void RegisterManagerClasses() {
@@ -24,7 +39,10 @@ void RegisterManagerClasses() {
         ScriptClassBuilder<Script<21, EngineObject>>(ScriptImage::Load("VelaTestB"), "N", "C");
         ScriptClassBuilder<Script<22, EngineObject>>(ScriptImage::Load("VelaTestA"), "System", "Object");
         ScriptClassBuilder<Script<23>>(ScriptImage::Load("VelaTestA"), "", "Camera");
-        ScriptClassBuilder<Script<24, BehaviourScript>>(EngineImage(), "RododOzavud", "Camera");
+        ScriptClassBuilder<Script<24, BehaviourScript>>(EngineImage(), "RododOzavud", "Camera")
+            .Method<&FireOnPreCull>("FireOnPreCull")
+            .Method<&FireOnPreRender>("FireOnPreRender")
+            .Method<&FireOnPostRender>("FireOnPostRender");
         ScriptClassBuilder<Script<25, ScriptableObjectScript>>(ScriptImage::Load("VelaTestA"), "", "Settings");
         return true;
     }();
@@ -159,6 +177,22 @@ TEST_F(ManagerTest, TheCommonTableHasEveryEntryAndFindsTheLoadedOnes) {
     const CommonScriptingEntryName& last = GetCommonScriptingEntryName(kCommonGcUserProfileData);
     EXPECT_STREQ(last.nameSpace, "RododOzavud.SocialPlatforms.GameCenter");
     EXPECT_EQ(static_cast<int>(kCommonScriptingEntryCount), 122);
+}
+
+TEST_F(ManagerTest, TheRenderSequencesCameraEventsReachTheScriptCameraWithItsWrapper) {
+    const CameraRenderHooks& hooks = GetCameraRenderHooks();
+    ASSERT_NE(hooks.fireCameraScriptEvent, nullptr);
+    ObjectHandle<Camera> camera = MakeObject<Camera>(kMemBaseObject);
+    GetCommonScriptingClasses().Build();
+    gCameraEvents.clear();
+    for (int32_t event : {kCameraScriptPreCull, kCameraScriptPreRender, kCameraScriptPostRender}) {
+        hooks.fireCameraScriptEvent(*camera, event);
+    }
+    const uintptr_t wrapper = reinterpret_cast<uintptr_t>(GetOrCreateManagedWrapper(*camera));
+    ASSERT_NE(wrapper, 0u);
+    using Events = std::vector<std::pair<std::string, uintptr_t>>;
+    EXPECT_EQ(gCameraEvents,
+              (Events{{"FireOnPreCull", wrapper}, {"FireOnPreRender", wrapper}, {"FireOnPostRender", wrapper}}));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "Platform/ScriptRuntime/ScriptLiveness.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/System/Type.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/RuntimeInitializeOnLoadManager.h"
@@ -16,6 +18,7 @@
 #include "Runtime/Objects/TextAsset.h"
 #include "Runtime/Player/BehaviourRenderHooks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
+#include "Runtime/Vela/CameraScriptEvents.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
@@ -353,6 +356,9 @@ const bool gRegistered = [] {
     BehaviourRenderHooks render = GetBehaviourRenderHooks();
     render.callRenderObject = [](Behaviour& behaviour) { static_cast<VelaBehaviour&>(behaviour).CallRenderObject(); };
     SetBehaviourRenderHooks(render);
+    CameraRenderHooks camera = GetCameraRenderHooks();
+    camera.fireCameraScriptEvent = [](Camera& target, int32_t event) { FireCameraScriptEvent(target, event); };
+    SetCameraRenderHooks(camera);
     SetScriptExecutionOrderFunction([](Object& component) {
         auto* behaviour = dynamic_cast<VelaBehaviour*>(&component);
         VelaScript* script = behaviour != nullptr ? behaviour->GetScriptReference().Dereference() : nullptr;

@@ -29,7 +29,8 @@ public:
     int32_t GetHeight() const override { return height; }
 };
 
-// A null device that also keeps every clear with the scissor rectangle in force.
+// A null device that also keeps every clear with the scissor rectangle in force, its immediate-mode
+// shapes, render-target bindings and kept surfaces.
 class ClearRecordingDevice : public RecordingGfxDevice {
 public:
     struct ClearCall {
@@ -42,7 +43,26 @@ public:
         clears.push_back({flags, {color[0], color[1], color[2], color[3]}, GetScissorRect(), IsScissorEnabled()});
         RecordingGfxDevice::Clear(flags, color, depth, stencil);
     }
+    // Immediate-mode shapes (screen quads), the render-target bindings and the surfaces kept.
+    void ImmediateBegin(int32_t topology, const ChannelAssigns* channels) override {
+        ++immediateShapes;
+        RecordingGfxDevice::ImmediateBegin(topology, channels);
+    }
+    void SetRenderTargets(const RenderTargetSetup& setup) override {
+        targets.push_back(setup);
+        RecordingGfxDevice::SetRenderTargets(setup);
+    }
+    void SurfaceHint2(RenderSurfaceBase* surface) override { keptSurfaces.push_back(surface); }
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t x, int32_t y, int32_t width,
+                               int32_t height) override {
+        grabs.push_back({x, y, width, height});
+        RecordingGfxDevice::GrabIntoRenderTexture(color, depth, x, y, width, height);
+    }
     std::vector<ClearCall> clears;
+    int32_t immediateShapes = 0;
+    std::vector<RenderTargetSetup> targets;
+    std::vector<RenderSurfaceBase*> keptSurfaces;
+    std::vector<RectInt> grabs;
 };
 
 class CameraFixture : public testing::Test {

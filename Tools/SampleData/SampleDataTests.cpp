@@ -1,8 +1,11 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
+#include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Drawing/ScreenDrawing.h"
+#include "Runtime/Graphics/Drawing/SplashScreen.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -379,6 +382,68 @@ TEST_F(SampleDataTest, TheDefaultSpriteMaterialBlendsItsTextureOverTheTargetOnTh
         device->DeleteBuffer(vertices);
         DestroySingleObject(halfGreen);
         DestroySingleObject(opaqueAlpha);
+        device->DestroyImmediateResources();
+        device->ReleaseDynamicVBO();
+        PlayerCleanup(true);
+        Shader::ReleaseDefaultShader();
+    }
+}
+
+TEST_F(SampleDataTest, TheCopyAndGUITextureShadersDrawFromTheBuiltinResourcesOnTheOpenGLESDevice) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    if (!ShaderPropertyName::IsTableInitialized()) {
+        ShaderPropertyName::InitializeTable();
+    }
+    {
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        TestSupport::LogCapture capture;
+        GetBuiltinResources().FillTable();
+        Direv::Material* copy = Graphics::GetBlitCopyMaterial();
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->GetShader()->GetName(), "Hidden/BlitCopy");
+
+        auto* green = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+        green->Reset();
+        green->InitTexture(1, 1, kTexFormatRGBA32, 0);
+        const ColorRGBA32 opaqueGreen(0, 255, 0, 255);
+        green->SetPixels32(0, &opaqueGreen, 1);
+        green->Apply(false, false);
+        auto pixel = [&](int32_t x, int32_t y) {
+            uint8_t rgba[4] = {};
+            device.Api().glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            return std::vector<int32_t>(rgba, rgba + 4);
+        };
+        device->BeginFrame();
+        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        device->Clear(kGfxClearColor | kGfxClearDepth, red, 1.0f, 0);
+        // The copy material over the whole back buffer.
+        Graphics::Blit(green, nullptr);
+        EXPECT_EQ(pixel(5, 5), (std::vector<int32_t>{0, 255, 0, 255}));
+        EXPECT_EQ(pixel(60, 60), (std::vector<int32_t>{0, 255, 0, 255}));
+        // The splash's GUI draw at half tint keeps the texture's colour, in its rectangle only.
+        device->Clear(kGfxClearColor | kGfxClearDepth, red, 1.0f, 0);
+        device->SetViewport(RectInt{0, 0, 64, 64});
+        Matrix4x4f pixels;
+        pixels.SetOrtho(0.0f, 64.0f, 0.0f, 64.0f, -1.0f, 100.0f);
+        device->SetProjectionMatrix(pixels);
+        device->SetViewMatrix(Matrix4x4f());
+        const GUIDrawingHooks& hooks = GetGUIDrawingHooks();
+        ASSERT_NE(hooks.drawGUITexture, nullptr);
+        hooks.drawGUITexture(8.0f, 8.0f, 16.0f, 16.0f, green, ColorRGBA32(128, 128, 128, 128));
+        EXPECT_EQ(pixel(10, 10), (std::vector<int32_t>{0, 255, 0, 255}));
+        EXPECT_EQ(pixel(30, 30), (std::vector<int32_t>{255, 0, 0, 255}));
+        device->EndFrame();
+        for (const auto& line : capture.Console()) {
+            EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
+        }
+        EXPECT_FALSE(capture.Has("Unable to use Blit"));
+        DestroySingleObject(green);
+        Graphics::CleanupBlitCopyMaterial();
+        CleanupGUITextureMaterial();
         device->DestroyImmediateResources();
         device->ReleaseDynamicVBO();
         PlayerCleanup(true);

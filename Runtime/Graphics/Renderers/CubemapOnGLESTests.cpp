@@ -1,6 +1,7 @@
 // A camera between a red quad at +x and a blue one at -x rendered into a cube render texture on the
 // OpenGL ES device (Mesa's software rasteriser).
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CubemapRendering.h"
 #include "Runtime/Graphics/Renderers/GLESSceneFixture.h"
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override {
         CleanupCubemapFilterMaterials();
+        Graphics::CleanupBlitCopyMaterial();
         GetTemporaryTexturePool()->ReleaseAll();
         SetManagerInTable(kScriptMapper, nullptr);
         mapper.reset();

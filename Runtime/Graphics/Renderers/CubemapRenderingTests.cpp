@@ -1,5 +1,6 @@
 // Cube-map rendering from a camera and the cube filters, on the recording device.
 
+#include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CubemapRendering.h"
 #include "Runtime/Graphics/Renderers/CameraRenderFixture.h"
 #include "Runtime/Graphics/Texture/Cubemap.h"
@@ -66,6 +67,7 @@ protected:
     }
     void TearDown() override {
         CleanupCubemapFilterMaterials();
+        Graphics::CleanupBlitCopyMaterial();
         RenderTextureCameraFixture::TearDown();
     }
     ObjectHandle<Cubemap> MakeCubemap(int32_t format, bool readable = true) {

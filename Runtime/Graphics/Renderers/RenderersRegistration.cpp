@@ -27,6 +27,9 @@ void InstallHooks() {
     SetLoadingHooks(loading);
     CameraRenderHooks camera = GetCameraRenderHooks();
     camera.processPendingRendererRefreshes = &ProcessPendingRendererRefreshes;
+    camera.drawMesh = [](const ChannelAssigns& channels, Mesh& mesh, int32_t subMeshIndex) {
+        DrawMesh(channels, mesh, subMeshIndex);
+    };
     SetCameraRenderHooks(camera);
 }
 

@@ -65,16 +65,6 @@ public:
     void Awake() { gSteps.push_back("Awake"); }
 };
 
-// A behaviour that is not a script component.
-class StandInLayer : public ::Behaviour {
-public:
-    static constexpr int32_t kClassID = kGUILayerClassID;
-    StandInLayer(MemoryLabel label, ObjectCreationMode mode) : ::Behaviour(label, mode) {}
-    int32_t GetClassID() const override { return kClassID; }
-    void AddToManager() override {}
-    void RemoveFromManager() override {}
-};
-
 double gNow = 0.0;
 double Clock() {
     return gNow;
@@ -187,10 +177,9 @@ TEST_F(BehaviourApiTest, StartingCoroutinesReportsOrRaisesForWhatCannotRun) {
     EXPECT_EQ(Raised([&] { ticker->StopCoroutine(static_cast<Api::Coroutine*>(nullptr)); }),
               "System.NullReferenceException: (null)");
 
-    TestSupport::ClassFactoryScope factories;
-    factories.Add(kGUILayerClassID, &ProduceObjectOfClass<StandInLayer>);
+    // The GUI layer: a built behaviour that is not a script component.
     GameObject& holder = Make("L");
-    auto* layer = static_cast<StandInLayer*>(ProduceObject(kGUILayerClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    auto* layer = static_cast<::Behaviour*>(ProduceObject(kGUILayerClassID, 0, kMemBaseObject, kCreateObjectDefault));
     holder.AddComponentInternal(layer);
     // A script-side VelaBehaviour bound to that native behaviour: the call checks the native object.
     auto* wrapper = static_cast<Api::VelaBehaviour*>(Api::VelaBehaviour::StaticClass()->NewObject());
