@@ -325,7 +325,7 @@ public:
     static void RenderOnRequest(Camera& camera, uint32_t flags, Shader* replacement, const char* replacementTag);
     // Null: the current camera is cleared and the back buffer made active.
     static void SetupCurrent(Camera* camera, ShaderPassContext& context);
-    // The stages later render features fill: depth textures, command buffers.
+    // The render stages of depth textures (DepthTextures.cpp) and command buffers.
     static void PrepareDepthTextures(Camera& camera, CullResults& results);
     static void ReleaseDepthTextures(Camera& camera);
     // Every buffer of the camera's event, in the order added, with the shared pass context.
