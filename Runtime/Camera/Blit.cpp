@@ -28,20 +28,6 @@ FastPropertyName MainTexName() {
     return FastPropertyName("_MainTex");
 }
 
-// The shader of that name from the project's registry, else the engine's built-in file of it.
-Shader* FindEngineShader(const char* name, const char* builtinFile) {
-    if (ScriptMapper* mapper = GetScriptMapper()) {
-        if (Shader* shader = mapper->LookUpShaderByName(name)) {
-            return shader;
-        }
-    }
-    BuiltinResources& builtins = GetBuiltinResources();
-    if (!builtins.IsFilled() || builtins.GetResourceInstanceID(kShaderClassID, builtinFile) == 0) {
-        return nullptr;
-    }
-    return dynamic_cast<Shader*>(builtins.GetResource(kShaderClassID, builtinFile));
-}
-
 bool ActiveIsAntiAliased() {
     RenderTexture* active = RenderTexture::GetActive(0);
     return active != nullptr && active->GetAntiAliasing() > 1;
@@ -56,6 +42,19 @@ void SetBlitTargetWithFlags(RenderTexture* destination, int32_t face, uint32_t f
 }
 
 } // namespace
+
+Shader* FindEngineShader(const char* name, const char* builtinFile) {
+    if (ScriptMapper* mapper = GetScriptMapper()) {
+        if (Shader* shader = mapper->LookUpShaderByName(name)) {
+            return shader;
+        }
+    }
+    BuiltinResources& builtins = GetBuiltinResources();
+    if (!builtins.IsFilled() || builtins.GetResourceInstanceID(kShaderClassID, builtinFile) == 0) {
+        return nullptr;
+    }
+    return dynamic_cast<Shader*>(builtins.GetResource(kShaderClassID, builtinFile));
+}
 
 namespace Graphics {
 

@@ -8,10 +8,15 @@
 #include <cstdint>
 
 class RenderTexture;
+class Shader;
 class Texture;
 namespace Direv {
 class Material;
 }
+
+// The shader of that name from the project's registry, else the engine's built-in resource file of it
+// (once the built-in resources are filled); null when neither has it.
+Shader* FindEngineShader(const char* name, const char* builtinFile);
 
 namespace Graphics {
 

@@ -15,16 +15,21 @@
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class RenderLoop;
 class RenderTexture;
 class Shader;
+class Texture;
 class ShaderPropertySheet;
 struct CullRequest;
 struct CullResults;
 struct CullingParameters;
+struct SceneNodeList;
+// As CullResults.h declares it.
+using CustomCullFunction = size_t (*)(void* userData, const SceneNodeList& list, int32_t* visible, size_t count);
 struct ImageFilter;
 struct Plane;
 struct ShaderPassContext;
@@ -293,6 +298,19 @@ public:
     static void SetReplacementShaderInfo(Shader* shader, const char* tag, CullResults& results);
     bool IsCulling() const { return m_IsCulling; }
 
+    // --- Depth textures (DepthTextures.cpp) and cube maps (CubemapRendering.cpp).
+    static void RenderDepthTexture(Camera& camera, CullResults& results, ShaderPassContext& context);
+    static void RenderDepthNormalsTexture(Camera& camera, CullResults& results, ShaderPassContext& context);
+    // Shadows for directional lights can be drawn and the projection is not skewed in x or y.
+    static bool NeedsShadowCollectorDepth(Camera& camera);
+    // The temporaries of the render in progress; null outside a render or when not wanted.
+    RenderTexture* GetDepthTexture() const;
+    RenderTexture* GetDepthNormalsTexture() const;
+    // Renders the faces of faceMask (bit i: face i, +X -X +Y -Y +Z -Z) around the camera into a readable
+    // ARGB32 or RGB24 Cubemap or a cube render texture; false (reported) otherwise. Main thread.
+    static bool RenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, CustomCullFunction cull = nullptr,
+                                void* cullData = nullptr);
+
     // --- The render sequence (CameraRender.cpp).
     static void Render(Camera& camera, CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices,
                        uint32_t flags);
@@ -307,7 +325,7 @@ public:
     static void RenderOnRequest(Camera& camera, uint32_t flags, Shader* replacement, const char* replacementTag);
     // Null: the current camera is cleared and the back buffer made active.
     static void SetupCurrent(Camera* camera, ShaderPassContext& context);
-    // The stages later render features fill: depth textures, command buffers.
+    // The render stages of depth textures (DepthTextures.cpp) and command buffers.
     static void PrepareDepthTextures(Camera& camera, CullResults& results);
     static void ReleaseDepthTextures(Camera& camera);
     // Every buffer of the camera's event, in the order added, with the shared pass context.
@@ -382,6 +400,8 @@ private:
     int32_t m_OpaqueSortMode = 0;
     int32_t m_TransparencySortMode = 0;
     uint32_t m_DepthTextureMode = 0;
+    PPtr<RenderTexture> m_DepthTexture;        // from the temporary pool
+    PPtr<RenderTexture> m_DepthNormalsTexture; // from the temporary pool
     bool m_DirtyWorldToCamera = true;
     bool m_DirtyProjection = true;
     bool m_DirtyWorldToClip = true;

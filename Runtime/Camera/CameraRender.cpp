@@ -45,19 +45,16 @@ bool HasEnabledComponent(Camera& camera, int32_t classID) {
 }
 
 bool FindGlobalTexture(const ShaderPropertySheet& sheet, const char* name, ShaderTextureEntry& out) {
-    const int32_t index = sheet.FindTexture(FastPropertyName(name));
-    if (index < 0) {
+    // FindTexture answers the entry's byte offset.
+    const int32_t offset = sheet.FindTexture(FastPropertyName(name));
+    if (offset < 0) {
         return false;
     }
-    out = sheet.GetTextureEntryAt(int32_t(sheet.GetOffset(index)));
+    out = sheet.GetTextureEntryAt(offset);
     return true;
 }
 
 } // namespace
-
-void Camera::PrepareDepthTextures(Camera&, CullResults&) {}
-
-void Camera::ReleaseDepthTextures(Camera&) {}
 
 void Camera::ExecuteCommandBuffers(Camera& camera, int32_t cameraEvent) {
     ExecuteCommandBuffers(camera.m_CommandBuffers, cameraEvent, GetSharedPassContext());

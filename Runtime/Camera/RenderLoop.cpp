@@ -3,7 +3,10 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DepthTextures.h"
+#include "Runtime/Camera/ReplacementPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -262,14 +265,43 @@ void Camera::RemoveImageFilter(const ImageFilter& filter) {
     GetRenderLoop().GetImageFilters().RemoveImageFilter(filter);
 }
 
-// The depth and replacement passes are drawn by their own stage; only the forward path (no depth
-// textures) exists yet, which makes this do nothing.
-void RenderLoop::RenderDepthPasses(Camera& /*camera*/, RenderTexture* depth, RenderTexture* /*depthNormals*/,
-                                   dynamic_array<RenderQueueEntry>& entries, Shader* /*replacementShader*/,
-                                   ShaderTagID /*replacementTag*/, bool /*depthTextureIsCopy*/, bool /*leftover*/,
-                                   bool /*restore*/, ShaderPassContext& /*context*/) {
+namespace {
+
+// The texture's colour surface over the depth surface of the camera's current target.
+void SetColorOverCameraDepth(Camera& camera, RenderTexture& texture) {
+    RenderTexture* current = camera.GetCurrentTargetTexture();
+    RenderSurfaceBase* depth =
+        current != nullptr ? current->GetDepthSurface() : GetGfxDevice().GetBackBufferDepthSurface();
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    RenderTexture::SetActiveTargets(1, &color, depth, &texture, 0, -1, 0);
+}
+
+} // namespace
+
+void RenderLoop::RenderDepthPasses(Camera& camera, RenderTexture* depth, RenderTexture* depthNormals,
+                                   dynamic_array<RenderQueueEntry>& entries, Shader* replacementShader,
+                                   ShaderTagID replacementTag, bool depthTextureIsCopy, bool leftover, bool restore,
+                                   ShaderPassContext& context) {
     if (depth == nullptr || entries.empty()) {
         return;
+    }
+    const uint32_t mode = camera.GetDepthTextureMode();
+    const uint32_t stage = restore ? 2 : 18;
+    if (!leftover && GetGraphicsCaps().renderTextureFormatSupported[1] && (mode & 1) != 0) {
+        if (depthTextureIsCopy) {
+            RenderTexture::SetActive(depth, 0, -1);
+        } else {
+            SetColorOverCameraDepth(camera, *depth);
+        }
+        DepthPass::RenderEntries(entries, replacementShader, replacementTag, false, context);
+        Camera::SetupRenderDefault(camera, context, stage);
+    }
+    if (depthNormals != nullptr && (mode & 2) != 0) {
+        if (Shader* shader = GetDepthNormalsShader()) {
+            SetColorOverCameraDepth(camera, *depthNormals);
+            ReplacementPass::RenderEntries(entries, shader, "RenderType", context);
+            Camera::SetupRenderDefault(camera, context, stage);
+        }
     }
 }
 

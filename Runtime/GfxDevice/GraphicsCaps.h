@@ -228,6 +228,8 @@ struct GraphicsCaps {
     bool hasMixedBitDepthRenderTargets = false;
     bool hasMultisampledBackBufferImageEffects = false;
     bool samplesMultisampledDirectly = false;
+    // The deferred paths can read their depth from their own buffers (no camera depth texture needed).
+    bool hasDeferredDepthFromBuffer = false;
     bool renderTexturesNeedNoFlip = false;
     bool filtersHalfFloatRenderTextures = true;
     bool filtersFloatRenderTextures = true;

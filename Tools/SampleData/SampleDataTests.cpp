@@ -216,7 +216,11 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileAndDrawOnTheOpenGLESDevice) {
         TestSupport::LogCapture capture;
         GetBuiltinResources().FillTable();
         size_t passes = 0;
-        for (Shader* shader : {Shader::GetErrorShader(), Shader::GetClearShader()}) {
+        auto* depthNormals = dynamic_cast<Shader*>(
+            GetBuiltinResources().GetResource(kShaderClassID, "Camera-DepthNormalTexture.shader"));
+        ASSERT_NE(depthNormals, nullptr);
+        EXPECT_STREQ(depthNormals->GetName(), "Hidden/Camera-DepthNormalTexture");
+        for (Shader* shader : {Shader::GetErrorShader(), Shader::GetClearShader(), depthNormals}) {
             ASSERT_NE(shader, nullptr);
             for (const auto& pass : shader->GetRuntimeShader()->subShaders.at(0)->passes) {
                 ProgramVariant* vertex = pass->programs[kParsedProgramVertex]->GetVariants().at(0);
@@ -227,7 +231,7 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileAndDrawOnTheOpenGLESDevice) {
                 ++passes;
             }
         }
-        EXPECT_EQ(passes, 9u) << "the error shader's pass and the clear shader's eight";
+        EXPECT_EQ(passes, 10u) << "the error shader's pass, the clear shader's eight and the depth-normals pass";
         for (const auto& line : capture.Console()) {
             EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
         }

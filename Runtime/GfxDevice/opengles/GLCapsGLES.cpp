@@ -303,6 +303,8 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
     // 24.
     caps.defaultRenderTextureFormat = defaultRenderTextureFormat();
     caps.hasRenderToTexture = true;
+    // Every OpenGL ES level attaches cube faces to framebuffers.
+    caps.hasCubeRenderTextures = true;
 
     // 25. Depth.
     gl.hasDepthTextures = !es2 || d.Unclamped({"GL_OES_depth_texture", "GL_GOOGLE_depth_texture", "WEBGL_depth_texture",

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Graphics/Renderers/RendererFixture.h"
+#include "Runtime/Graphics/Renderers/CameraRenderFixture.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -17,72 +17,9 @@
 
 namespace {
 
-using RendererTesting::RendererFixture;
+using RendererTesting::CameraRenderFixture;
 
-class RenderLoopTest : public RendererFixture {
-protected:
-    void SetUp() override {
-        RendererFixture::SetUp();
-        Transform& transform = MakeObject("Camera");
-        camera = static_cast<Camera*>(AddComponentByClassName(transform.GetGameObject(), "Camera"));
-        ASSERT_NE(camera, nullptr);
-        camera->SetClearFlags(Camera::kSolidColor);
-        camera->SetRenderingPath(Camera::kPathForward);
-    }
-    void TearDown() override {
-        GetCameraRegistry().SetCurrentCamera(nullptr);
-        RendererFixture::TearDown();
-        for (Direv::Material* material : materials) {
-            DestroySingleObject(material);
-        }
-        materials.clear();
-        shaders.clear();
-    }
-    Shader* MakeShaderFromText(const std::string& body, const std::string& name = "Test") {
-        shaders.push_back(MakeShader(ShaderText(name, body)));
-        return shaders.back().get();
-    }
-    static std::string LitPass(const std::string& name, const std::string& mode, const std::string& extra = "") {
-        return Pass(name, "tags { \"LightMode\" = \"" + mode + "\" " + extra + "}");
-    }
-    Direv::Material* MaterialFor(Shader* shader) {
-        Direv::Material* material = Direv::Material::CreateForShader(shader, 0);
-        materials.push_back(material);
-        return material;
-    }
-    MeshRenderer& Renderer(const Vector3f& position, std::initializer_list<Direv::Material*> slots) {
-        MeshRenderer& renderer = MakeMeshRenderer(false);
-        renderer.GetGameObject().GetTransformComponent()->SetLocalPosition(position);
-        renderer.SetMesh(MakeMesh(int32_t(slots.size()))->GetInstanceID());
-        renderer.SetMaterialCount(int32_t(slots.size()));
-        int32_t slot = 0;
-        for (Direv::Material* material : slots) {
-            renderer.SetMaterialID(material != nullptr ? material->GetInstanceID() : 0, slot++);
-        }
-        ProcessPendingRendererRefreshes(true);
-        return renderer;
-    }
-    // Culls and renders the camera as the registry does; the loop's lists stay for inspection.
-    RenderLoop& Render() {
-        device.drawPositions.clear();
-        CullResults results;
-        Camera::StandardCull(*camera, results);
-        EXPECT_TRUE(results.valid);
-        Camera::StandardRender(*camera, results, GetSharedPassContext(), kRenderSetupTarget);
-        return camera->GetRenderLoop();
-    }
-    std::vector<float> DrawnDepths() const {
-        std::vector<float> depths;
-        for (const Vector3f& p : device.drawPositions) {
-            depths.push_back(p.z);
-        }
-        return depths;
-    }
-
-    Camera* camera = nullptr;
-    std::vector<TestSupport::ObjectHandle<Shader>> shaders;
-    std::vector<Direv::Material*> materials;
-};
+using RenderLoopTest = CameraRenderFixture;
 
 TEST_F(RenderLoopTest, EntriesSplitByQueueAndCoverEveryMaterialSlot) {
     Shader* shader = MakeShaderFromText("subshader { " + LitPass("base", "ForwardBase") + "}");
