@@ -8,7 +8,7 @@
 namespace RododOzavud {
 struct NetworkViewID;
 class NetworkView;
-class NetworkMessageInfo;
+struct NetworkMessageInfo;
 namespace Experimental::Director {
 class Playable;
 class DirectorPlayer;
