@@ -4,14 +4,17 @@
 #include "Classes/DeviceInformation.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DirevView.h"
+#include "Classes/DirevViewController.h"
 #include "Classes/UI/Keyboard.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/ShellTextInput.h"
+#include "Platform/Shell/SystemVersion.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -229,12 +232,20 @@ TEST_F(KeyboardTest, HiddenInputAppliesToTextKeyboardsOnly) {
 }
 
 TEST_F(KeyboardTest, ARotationTakesTheInputAwayAndBringsItBack) {
+    SetSystemVersion(nullptr);
+    SetSystemVersionFlags();
     KeyboardCreate(0, 1, 1, 0, 0, "", "");
     KeyboardShow();
-    KeyboardDelegate::StartReorientation();
+    // A fixed landscape controller turned from portrait: the keyboard leaves until the turn completes.
+    DirevLandscapeRightOnlyViewController rotating;
+    rotating.SetInterfaceOrientation(1);
+    ShellTransitionCoordinator coordinator;
+    const double quarter = OrientationAfterTransform(1, ShellRotationTransform(M_PI / 2)) == 3 ? M_PI / 2 : -M_PI / 2;
+    coordinator.targetTransform = ShellRotationTransform(quarter);
+    rotating.ViewWillTransitionToSize(480, 320, &coordinator);
     EXPECT_FALSE(Keyboard().TextView()->IsFirstResponder());
     EXPECT_EQ(Keyboard().EditView()->Superview(), nullptr);
-    KeyboardDelegate::FinishReorientation();
+    coordinator.Complete();
     EXPECT_TRUE(Keyboard().TextView()->IsFirstResponder());
     EXPECT_EQ(Keyboard().EditView()->Superview(), &GameView());
     KeyboardDelegate::FinishReorientation(); // not rotating: nothing
