@@ -8,13 +8,15 @@
 #include "Runtime/Threads/Mutex.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
+// The samples live in the record itself: no block of the engine's heap, which a sample arriving during
+// the shutdown would otherwise touch.
 struct AccelerationQueue {
     Mutex mutex;
-    std::vector<DirevAccelerationSample> samples;
+    DirevAccelerationSample samples[kAccelerationQueueCapacity];
+    int32_t count = 0;
     float lastSample[3] = {0, 0, 0};
     double lastSampleTime = -1.0;
     uint32_t queueFrame = 0;
@@ -25,7 +27,7 @@ AccelerationQueue& Queue() {
 }
 
 void ResetLocked(AccelerationQueue& queue) {
-    queue.samples.clear(); // keeps its storage
+    queue.count = 0;
     queue.lastSample[0] = queue.lastSample[1] = queue.lastSample[2] = 0;
 }
 
@@ -63,11 +65,8 @@ void DirevQueueAccelerationSample(float x, float y, float z, double timestamp) {
         ResetLocked(queue);
     }
     const float dt = queue.lastSampleTime > 0 ? float(timestamp - queue.lastSampleTime) : 0.0f;
-    if (queue.samples.size() < size_t(kAccelerationQueueCapacity)) {
-        if (queue.samples.capacity() == 0) {
-            queue.samples.reserve(kAccelerationQueueCapacity);
-        }
-        queue.samples.push_back({x, y, z, dt});
+    if (queue.count < kAccelerationQueueCapacity) {
+        queue.samples[queue.count++] = {x, y, z, dt};
     }
     Store(queue.lastSample, x, y, z);
     queue.lastSampleTime = timestamp;
@@ -83,9 +82,9 @@ void DirevResetAccelerationQueue() {
 int32_t DirevCopyAccelerationSamples(DirevAccelerationSample* out, int32_t capacity) {
     AccelerationQueue& queue = Queue();
     Mutex::AutoLock lock(queue.mutex);
-    const int32_t count = std::min<int32_t>(capacity, int32_t(queue.samples.size()));
-    std::copy(queue.samples.begin(), queue.samples.begin() + std::max(count, 0), out);
-    return std::max(count, 0);
+    const int32_t count = std::max(0, std::min(capacity, queue.count));
+    std::copy(queue.samples, queue.samples + count, out);
+    return count;
 }
 
 void DirevGetLastAcceleration(float* xyz, double* timestamp) {

@@ -106,6 +106,10 @@ std::vector<std::string> InfoStringArray(const char* key) {
     return texts;
 }
 
+void ReleaseInfoDictionary() {
+    g_Info.reset();
+}
+
 void SetInfoDictionaryText(const char* json) {
     g_Info.reset();
     g_Overridden = json != nullptr;

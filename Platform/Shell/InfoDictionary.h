@@ -18,5 +18,7 @@ bool InfoBool(const char* key, bool fallback);
 // The texts of the array under `key`; empty when it is missing or not an array (other items skipped).
 std::vector<std::string> InfoStringArray(const char* key);
 
+// Frees the parsed dictionary; the next query reads it again (the same text when a test replaced it).
+void ReleaseInfoDictionary();
 // Replaces the dictionary by this JSON text (tests); null reads "Info.json" again on next use.
 void SetInfoDictionaryText(const char* json);
