@@ -200,13 +200,23 @@ TEST_F(KeyboardTest, TheSingleLineInputSitsAboveTheKeyboard) {
     EXPECT_FALSE(KeyboardIsDone());
 }
 
-TEST_F(KeyboardTest, TheMultiLineViewIsAsWideAsTheKeyboard) {
-    KeyboardCreate(0, 1, 1, 0, 0, "", "");
-    KeyboardShow();
-    const ShellRect edit = Keyboard().EditView()->Frame();
-    EXPECT_EQ(edit.y, 480 - 216 - 64);
-    EXPECT_EQ(edit.width, 320);
-    EXPECT_EQ(edit.height, DirevDeviceDPI() > 300 ? 75 : 100);
+TEST_F(KeyboardTest, TheMultiLineViewIsAsWideAsTheKeyboardAndShorterOnDenseScreens) {
+    struct Case {
+        const char* model;
+        float height;
+    } cases[] = {{"iPhone7,1", 75}, {"iPad2,1", 100}}; // 401 and 132 dots per inch
+    for (const Case& c : cases) {
+        SetDeviceModelForTests(c.model);
+        ResetDeviceInformationCaches();
+        KeyboardCreate(0, 1, 1, 0, 0, "", "");
+        KeyboardShow();
+        const ShellRect edit = Keyboard().EditView()->Frame();
+        EXPECT_EQ(edit.y, 480 - 216 - 64);
+        EXPECT_EQ(edit.width, 320);
+        EXPECT_EQ(edit.height, c.height) << c.model;
+    }
+    SetDeviceModelForTests(nullptr);
+    ResetDeviceInformationCaches();
 }
 
 TEST_F(KeyboardTest, HiddenInputAppliesToTextKeyboardsOnly) {
