@@ -1,5 +1,6 @@
 #include "Classes/DeviceInformation.h"
 
+#include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Platform/Shell/SystemVersion.h"
@@ -352,8 +353,10 @@ int32_t DirevCapturePermission(int32_t kind) {
     if (kind != 1 && kind != 2) {
         return 2;
     }
-    // No capture framework answers the status: it reads as authorised (3).
-    const int32_t status = 3;
+    const int32_t status =
+        AVCaptureDevice::RespondsToAuthorizationStatus()
+            ? AVCaptureDevice::authorizationStatusForMediaType(kind == 1 ? AVMediaTypeVideo : AVMediaTypeAudio)
+            : AVAuthorizationStatusAuthorized;
     return status == 0 ? 0 : status == 3 ? 1 : 2;
 }
 

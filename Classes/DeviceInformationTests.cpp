@@ -1,5 +1,6 @@
 #include "Classes/DeviceInformation.h"
 
+#include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
@@ -89,10 +90,23 @@ TEST(DeviceInformation, EmojiAreFoundByComposedCharacters) {
     }
 }
 
-TEST(DeviceInformation, CapturePermissionAnswersWithoutACaptureFramework) {
-    EXPECT_EQ(DirevCapturePermission(1), 1);
-    EXPECT_EQ(DirevCapturePermission(2), 1);
-    EXPECT_EQ(DirevCapturePermission(3), 2);
+TEST(DeviceInformation, CapturePermissionFollowsTheCaptureFrameworksStatus) {
+    struct Case {
+        int32_t status;
+        bool answers;
+        int32_t permission;
+    } const cases[] = {
+        {AVAuthorizationStatusAuthorized, true, 1}, {AVAuthorizationStatusNotDetermined, true, 0},
+        {AVAuthorizationStatusDenied, true, 2},     {AVAuthorizationStatusRestricted, true, 2},
+        {AVAuthorizationStatusDenied, false, 1}, // a class that cannot say reads as authorised
+    };
+    for (const Case& c : cases) {
+        AVSetCaptureAuthorizationForTests(c.status, c.answers);
+        EXPECT_EQ(DirevCapturePermission(1), c.permission) << c.status << " " << c.answers;
+        EXPECT_EQ(DirevCapturePermission(2), c.permission) << c.status << " " << c.answers;
+        EXPECT_EQ(DirevCapturePermission(3), 2);
+    }
+    AVSetCaptureAuthorizationForTests(AVAuthorizationStatusAuthorized);
 }
 
 TEST(DeviceInformation, TheVendorIdentifierIsMadeOnceAndKeptInTheLibraryFolder) {

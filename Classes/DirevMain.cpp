@@ -4,6 +4,7 @@
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
+#include "Classes/MediaServices.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UncaughtException.h"
@@ -108,6 +109,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallPlayerShellHooks();
     InstallViewServices();
     InstallDisplayServices();
+    InstallMediaServices();
     InstallSensorServices();
     InstallKeyboardServices();
     bool quit = false;

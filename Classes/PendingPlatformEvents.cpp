@@ -94,6 +94,10 @@ void ClearPendingPlatformEvents() {
     }
 }
 
+bool IsPlatformScriptEventPending(PlatformScriptEvent event) {
+    return g_Pending[kBannerClicked + static_cast<int>(event)];
+}
+
 SystemFontRecord DirevGetSystemFontInfo(const char* family, bool bold, bool italic) {
     return FindSystemFont(family, bold, italic);
 }

@@ -19,6 +19,15 @@ void DirevRaiseInterstitialViewed(const void* interstitial = nullptr);
 void RaisePendingPauseMessage(bool paused);
 // Drops every raised flag (a new launch in the same process; tests).
 void ClearPendingPlatformEvents();
+// Tests: whether the script event waits for the next delivery.
+enum class PlatformScriptEvent {
+    kBannerClicked,
+    kBannerLoaded,
+    kBannerFailed,
+    kInterstitialLoaded,
+    kInterstitialViewed
+};
+bool IsPlatformScriptEventPending(PlatformScriptEvent event);
 
 // The installed font of that family closest to the asked traits; the empty record when the family is
 // not installed. For the engine's dynamic fonts, on any thread.
