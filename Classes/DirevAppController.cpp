@@ -293,8 +293,10 @@ void DirevAppController::WillTerminate() {
     m_SnapshotView.reset();
     m_DirevView.reset();
     m_Window.reset();
-    DirevShutdownPlayer();
+    // The motion sensors' queue and manager are blocks of the engine's heap too, and their thread must
+    // not deliver samples while the player shuts down: they stop first.
     Step(g_Steps.stopMotionSensors);
+    DirevShutdownPlayer();
 }
 
 void DirevAppController::RemoveSnapshotView() {

@@ -4,6 +4,7 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/ShellStepHooks.h"
+#include "Platform/Shell/InfoDictionary.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -151,8 +152,10 @@ void DirevShutdownPlayer() {
         DestroyRealGfxDevice();
     }
     ResetRenderingSelection();
-    // The shell's folder lookup holds engine blocks, so it goes while their allocators still exist.
+    // The shell's folder lookup and information dictionary hold engine blocks, so they go while their
+    // allocators still exist.
     ResetPlatformFolders();
+    ReleaseInfoDictionary();
     RuntimeCleanup();
     g_ProcessStarted = false;
 }

@@ -6,7 +6,9 @@
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/MediaServices.h"
 #include "Classes/PendingPlatformEvents.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UncaughtException.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/Shell/EglContext.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
@@ -108,6 +110,8 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallViewServices();
     InstallDisplayServices();
     InstallMediaServices();
+    InstallSensorServices();
+    InstallKeyboardServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 
