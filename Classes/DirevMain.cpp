@@ -12,6 +12,7 @@
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/ShellViewController.h"
 #include "Runtime/Platform/GameCenter/GameCenterService.h"
+#include "Runtime/Platform/PlayerPrefs.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -40,6 +41,7 @@ void InstallPlayerShellHooks() {
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.deliverQueuedPlatformScriptCall = &DrainGameCenterCallbacks;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.syncPreferences = &PlayerPrefs::Save;
     hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
