@@ -11,6 +11,9 @@
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/ShellStepHooks.h"
 #include "Classes/TouchStore.h"
+#include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/Keyboard.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Shell/InfoDictionary.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellRunLoop.h"
@@ -82,7 +85,7 @@ void DirevViewControllerBase::ViewWillTransitionToSize(float, float, ShellTransi
         return;
     }
     SetViewAnimationsEnabled(UseOSAutorotation());
-    // The on-screen keyboard's reorientation belongs to the keyboard, which does not exist yet.
+    KeyboardDelegate::StartReorientation();
     DirevAppController* controller = GetAppController();
     if (controller != nullptr) {
         controller->InterfaceWillChangeOrientationTo(to);
@@ -95,6 +98,7 @@ void DirevViewControllerBase::ViewWillTransitionToSize(float, float, ShellTransi
             if (DirevAppController* app = GetAppController()) {
                 app->InterfaceDidChangeOrientationFrom(from);
             }
+            KeyboardDelegate::FinishReorientation();
             SetViewAnimationsEnabled(true);
         });
     }
@@ -108,6 +112,7 @@ void DirevViewControllerBase::WillRotateToInterfaceOrientation(int32_t orientati
     if (DirevAppController* controller = GetAppController()) {
         controller->InterfaceWillChangeOrientationTo(orientation);
     }
+    KeyboardDelegate::StartReorientation();
     DirevPostViewControllerNotification(kDirevInterfaceWillChangeOrientation);
 }
 
@@ -121,6 +126,7 @@ void DirevViewControllerBase::DidRotateFromInterfaceOrientation(int32_t from) {
     if (DirevAppController* controller = GetAppController()) {
         controller->InterfaceDidChangeOrientationFrom(from);
     }
+    KeyboardDelegate::FinishReorientation();
     SetViewAnimationsEnabled(true);
     DirevPostViewControllerNotification(kDirevInterfaceDidChangeOrientation);
 }
@@ -324,10 +330,13 @@ void DirevAppController::OrientInterface(int32_t orientation) {
         DirevFlushGraphics();
     }
     const int32_t previous = int32_t(m_CurOrientation);
+    // Nothing is composited here, so no transaction holds the changes back until the end.
+    KeyboardDelegate::StartReorientation();
     InterfaceWillChangeOrientationTo(orientation);
     TransitionToViewController(CreateRootViewControllerForOrientation(orientation));
     InterfaceDidChangeOrientationFrom(previous);
     SetStatusBarOrientation(orientation);
+    KeyboardDelegate::FinishReorientation();
 }
 
 void DirevAppController::CheckOrientationRequest() {
@@ -380,10 +389,13 @@ void DirevAppController::CreateUI() {
         m_RootView->LayoutSubviews();
     }
     SetViewAnimationsEnabled(false);
-    // The splash screen and its activity indicator are not built yet.
+    DirevCreateSplashScreen(m_Window.get());
+    DirevShowActivityIndicator(SplashScreen::Instance(), InfoInt("Direv_LoadingActivityIndicatorStyle", -1));
 }
 
 void DirevAppController::ShowGameViews() {
+    DirevHideActivityIndicator();
+    DirevRemoveSplashScreen();
     if (m_DirevView != nullptr) {
         m_DirevView->RecreateGLESSurface();
     }

@@ -5,7 +5,9 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UncaughtException.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/Shell/EglContext.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
@@ -108,6 +110,8 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallPlayerShellHooks();
     InstallViewServices();
     InstallDisplayServices();
+    InstallSensorServices();
+    InstallKeyboardServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 

@@ -9,12 +9,15 @@
 #include "Classes/DirevEntryPoints.h"
 #include "Classes/DirevView.h"
 #include "Classes/MouseEmulation.h"
+#include "Classes/SensorStores.h"
 #include "Classes/ShellStepHooks.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Platform/Shell/ShellViewController.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Logging/LogReporter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -30,7 +33,8 @@ struct TouchSlot {
 struct TouchStore {
     TouchSlot slots[kMaxTouches];
     int32_t usedCount = 0;
-    uint32_t inputFrame = 0;
+    // The accelerometer queue reads it on the motion queue's thread.
+    std::atomic<uint32_t> inputFrame{0};
     TouchSlot snapshot[kMaxTouches];
     uint32_t snapshotCount = 0;
     std::vector<ShellView*> ignoredViews;
@@ -222,6 +226,7 @@ void DirevAdvanceTouchFrame() {
         --g_Store.usedCount;
     }
     DirevEmulateMouseFromTouches(0);
+    DirevUpdateGameControllers();
 }
 
 void DirevResetTouches() {
@@ -241,11 +246,12 @@ void DirevResetTouches() {
 void DirevStartTouchInput() {
     g_Store.inputFrame = 1;
     DirevResetTouches();
-    // The accelerometer queue belongs to the sensors, which do not exist yet.
+    DirevResetAccelerationQueue();
 }
 
 void DirevShutdownInput() {
     DirevResetTouches();
+    DirevResetAccelerationQueue();
     if (IsGeneratingDeviceOrientationNotifications()) {
         EndGeneratingDeviceOrientationNotifications();
     }

@@ -6,6 +6,7 @@
 #include <rapidjson/error/en.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -64,6 +65,27 @@ bool InfoHasKey(const char* key) {
 std::string InfoString(const char* key, const std::string& fallback) {
     const rapidjson::Value* value = Find(key);
     return value != nullptr && value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : fallback;
+}
+
+int32_t InfoInt(const char* key, int32_t fallback) {
+    const rapidjson::Value* value = Find(key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    if (value->IsInt()) {
+        return value->GetInt();
+    }
+    if (value->IsNumber()) {
+        const double number = value->GetDouble();
+        return number >= -2147483648.0 && number <= 2147483647.0 ? int32_t(number) : fallback;
+    }
+    if (value->IsString()) {
+        return int32_t(std::strtol(value->GetString(), nullptr, 10));
+    }
+    if (value->IsBool()) {
+        return value->GetBool() ? 1 : 0;
+    }
+    return fallback;
 }
 
 bool InfoBool(const char* key, bool fallback) {

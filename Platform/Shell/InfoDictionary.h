@@ -10,6 +10,9 @@
 bool InfoHasKey(const char* key);
 // The text under `key`; `fallback` when it is missing or not a text.
 std::string InfoString(const char* key, const std::string& fallback = std::string());
+// The integer value of the number, text or boolean under `key` (a text's leading decimal number, 0 for
+// none); `fallback` when it is missing, of another kind or out of range.
+int32_t InfoInt(const char* key, int32_t fallback);
 // The boolean under `key`; `fallback` when it is missing or not a boolean.
 bool InfoBool(const char* key, bool fallback);
 // The whole number under `key`; `fallback` when it is missing or not a whole number of 64 bits.

@@ -1,6 +1,7 @@
 #include "Platform/Shell/ShellApplication.h"
 
 #include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellTextInput.h"
 #include "Platform/Shell/ShellViews.h"
 
 #include <SDL.h>
@@ -58,6 +59,10 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
     }
     m_Window = window;
     m_Terminated = false;
+    // Game controllers are optional: without the subsystem the controller list stays empty.
+    m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // Text input runs only while a text field or view is first responder.
+    SDL_StopTextInput();
     return true;
 }
 
@@ -147,7 +152,19 @@ void ShellWindowApplication::Close() {
     }
     SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
     m_Window = nullptr;
+    if (m_Controllers) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_Controllers = false;
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+namespace {
+void (*g_ControllerEventHook)(const void*) = nullptr;
+} // namespace
+
+void SetShellControllerEventHook(void (*hook)(const void* sdlEvent)) {
+    g_ControllerEventHook = hook;
 }
 
 void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDelegate& delegate) {
@@ -198,6 +215,15 @@ void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDele
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (g_ControllerEventHook != nullptr) {
+                g_ControllerEventHook(&event);
+            }
+            break;
+        case SDL_TEXTINPUT:
+        case SDL_KEYDOWN:
+            ShellTextInputHandleEvent(&event);
+            break;
         case SDL_APP_LOWMEMORY:
             DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidReceiveMemoryWarning);
             break;

@@ -48,7 +48,8 @@ void DestroyNativeWindow(void* window);
 // are become-active and resign-active (each only when the state changes), minimising is
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
 // notice the memory warning. Mouse and finger events are touches (ShellTouchTranslator); SDL's display
-// connect and disconnect events connect and disconnect screens. Main thread only.
+// connect and disconnect events connect and disconnect screens; text and key events go to the text
+// input of the first responder, controller buttons to the controller hook. Main thread only.
 class ShellWindowApplication {
 public:
     ShellWindowApplication() = default;
@@ -86,4 +87,8 @@ private:
     ShellTouchTranslator m_Touches;
     bool m_Active = false;
     bool m_Terminated = false;
+    bool m_Controllers = false; // SDL's game-controller subsystem started with the window
 };
+
+// Where the window's game-controller button presses (SDL_Event) go; null drops them. Set before the launch.
+void SetShellControllerEventHook(void (*hook)(const void* sdlEvent));

@@ -11,6 +11,17 @@ ShellScreen& GetMainScreen() {
 }
 
 namespace {
+int32_t g_Idiom = 0;
+} // namespace
+
+int32_t GetUserInterfaceIdiom() {
+    return g_Idiom;
+}
+void SetUserInterfaceIdiom(int32_t idiom) {
+    g_Idiom = idiom;
+}
+
+namespace {
 uintptr_t g_MainNativeWindow = 0;
 ShellWindow* g_KeyWindow = nullptr;
 

@@ -22,6 +22,9 @@ struct ShellScreen {
     int32_t displayIndex = 0;         // SDL's display, for a window on it
 };
 ShellScreen& GetMainScreen();
+// The device's user-interface idiom: 0 phone (the default), 1 tablet.
+int32_t GetUserInterfaceIdiom();
+void SetUserInterfaceIdiom(int32_t idiom);
 
 // The screens the system reports, the main screen first. Connecting or disconnecting one posts
 // kUIScreenDidConnectNotification or kUIScreenDidDisconnectNotification with the screen as object.
@@ -60,6 +63,7 @@ public:
     // Moves the subview above its siblings.
     void BringSubviewToFront(ShellView* view);
     int32_t autoresizingMask = 0;
+    bool hidden = false;
 
 private:
     ShellRect m_Frame;
@@ -81,7 +85,6 @@ public:
     ShellViewController* RootViewController() const { return m_RootController; }
     void SetRootViewController(ShellViewController* controller) { m_RootController = controller; }
     ShellScreen* screen = nullptr;
-    bool hidden = false;
 
 private:
     bool m_Visible = false;
