@@ -4,6 +4,7 @@
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
+#include "Classes/KeyboardOnScreen.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UncaughtException.h"
@@ -112,6 +113,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallDisplayServices();
     InstallSensorServices();
     InstallKeyboardServices();
+    InstallKeyboardOnScreenServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 
