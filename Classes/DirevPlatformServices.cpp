@@ -49,10 +49,7 @@ bool DirevCreateMasterGraphicsContext() {
         DirevInitMainDisplayRendering();
     }
     g_RenderingContext = GetMainDisplayContextGLES();
-    if (g_RenderingContext == nullptr) {
-        g_RenderingContext = GetRenderingContextGLES();
-    }
-    MakeCurrentContextEAGL(g_RenderingContext);
+    DirevMakeRenderingContextCurrent();
     if (CameraRegistry* cameras = GetCameraRegistryPtr()) {
         cameras->OnScreenSizeChanged();
     }
@@ -64,7 +61,9 @@ bool DirevMakeRenderingContextCurrent() {
     for (int attempt = 0; attempt < 2 && g_RenderingContext == nullptr; ++attempt) {
         g_RenderingContext = GetRenderingContextGLES();
     }
-    MakeCurrentContextEAGL(g_RenderingContext);
+    // Without a display context the master one serves: making none current would leave the device
+    // without a context.
+    MakeCurrentContextEAGL(g_RenderingContext != nullptr ? g_RenderingContext : g_MasterContext);
     return true;
 }
 

@@ -29,7 +29,8 @@ bool DirevComputeMD5(const void* data, size_t length, uint8_t (&digest)[16]);
 // surface, makes the main display's context (or the rendering context) current, tells the cameras the
 // screen size changed and clears the blit program record. True when a master context exists.
 bool DirevCreateMasterGraphicsContext();
-// Makes the rendering context current, fetching it first when none is kept; true.
+// Makes the rendering context current, fetching it first when none is kept (the master context when
+// there is still none); true.
 bool DirevMakeRenderingContextCurrent();
 void DirevClearCurrentContext();
 EAGLContext* DirevGetCurrentContextGLES();

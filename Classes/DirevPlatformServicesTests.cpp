@@ -1,5 +1,8 @@
 #include "Classes/DirevPlatformServices.h"
 
+#include "Classes/DirevAppController.h"
+#include "Platform/Shell/EAGLContext.h"
+
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Platform/Shell/SystemURL.h"
@@ -66,6 +69,28 @@ TEST(DirevPlatformServices, TheBlitProgramIsBuiltOnceAndReleasedToZero) {
     EXPECT_NE(DirevGetBlitProgram().program, 0u);
     EXPECT_EQ(programs.Count(), 2);
     DirevReleaseBlitProgram();
+}
+
+TEST(DirevPlatformServices, TheDeviceStartsOnTheShellsMasterContextAndForgetsItAtItsEnd) {
+    SetRenderingSelectionForTests(3, EAGLContext::InitWithAPI(3));
+    auto* master = static_cast<EAGLContext*>(DirevGetMasterEAGLContext());
+    ASSERT_NE(master, nullptr);
+    InstallDirevGLESContextServices();
+    {
+        GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        EXPECT_EQ(DirevGetMasterContextGLES(), master);
+        // Without a display the master context is the current one, and the device draws on it.
+        EXPECT_EQ(DirevGetCurrentContextGLES(), master);
+        EXPECT_NE(DirevGetBlitProgram().program, 0u);
+        DirevClearCurrentContext();
+        EXPECT_EQ(DirevGetCurrentContextGLES(), nullptr);
+        EXPECT_TRUE(DirevMakeRenderingContextCurrent());
+        EXPECT_EQ(DirevGetCurrentContextGLES(), master);
+    }
+    EXPECT_EQ(DirevGetMasterContextGLES(), nullptr);
+    ResetGLESContextServices();
+    ResetRenderingSelection();
 }
 
 TEST(DirevPlatformServices, PresentTargetQueryKeepsTheTarget) {
