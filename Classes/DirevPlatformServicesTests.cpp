@@ -1,6 +1,7 @@
 #include "Classes/DirevPlatformServices.h"
 
 #include "Classes/DirevAppController.h"
+#include "Platform/Metal/MetalShellServices.h"
 #include "Platform/Shell/EAGLContext.h"
 
 #include "Platform/ScriptRuntime/System/Array.h"
@@ -91,6 +92,25 @@ TEST(DirevPlatformServices, TheDeviceStartsOnTheShellsMasterContextAndForgetsItA
     EXPECT_EQ(DirevGetMasterContextGLES(), nullptr);
     ResetGLESContextServices();
     ResetRenderingSelection();
+}
+
+const GfxDeviceStats* g_Presented = nullptr;
+
+TEST(DirevPlatformServices, APresentedFrameKeepsItsStatisticsAndReachesThePresentCallback) {
+    GLESDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    const MetalShellServices saved = GetMetalShellServices();
+    MetalShellServices services = saved;
+    services.presentCallback = [](const GfxDeviceStats* stats) { g_Presented = stats; };
+    SetMetalShellServices(services);
+    device->GetFrameStats().AddDrawCall(12, 36, 1);
+    device->GetFrameStats().AddDrawCall(2, 6, 1);
+    DirevFramePresented();
+    EXPECT_EQ(g_Presented, &device->GetFrameStats());
+    EXPECT_EQ(DirevGetPresentedFrameStats().rendering.draws.calls, 2);
+    EXPECT_EQ(DirevGetPresentedFrameStats().rendering.draws.vertices, 42);
+    EXPECT_EQ(DirevGetPresentedFrameStats().timing.fixedStepCount, GetFrameTimingStats().fixedStepCount);
+    SetMetalShellServices(saved);
 }
 
 TEST(DirevPlatformServices, PresentTargetQueryKeepsTheTarget) {
