@@ -67,6 +67,9 @@ public:
     ShellDisplayLink* ApplicationDisplayLink() override { return m_DisplayLink.get(); }
     ShellView* ApplicationTouchView() override;
     void ApplicationTouches(const ShellTouchEvent& event) override;
+    bool ApplicationOpenURL(const char* url, const char* sourceApplication, const char* annotation) override {
+        return OpenURL(url, sourceApplication, annotation);
+    }
 
     // The platform callbacks without a notification of their own, re-posted as the shell's
     // notifications and handed to the notification stores.

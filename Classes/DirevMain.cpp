@@ -4,6 +4,7 @@
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
+#include "Classes/KeyboardOnScreen.h"
 #include "Classes/MediaServices.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/UI/Keyboard.h"
@@ -15,6 +16,7 @@
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/ShellViewController.h"
 #include "Runtime/Platform/GameCenter/GameCenterService.h"
+#include "Runtime/Platform/PlayerPrefs.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -43,6 +45,7 @@ void InstallPlayerShellHooks() {
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
     hooks.deliverQueuedPlatformScriptCall = &DrainGameCenterCallbacks;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
+    hooks.syncPreferences = &PlayerPrefs::Save;
     hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
 }
@@ -112,6 +115,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallMediaServices();
     InstallSensorServices();
     InstallKeyboardServices();
+    InstallKeyboardOnScreenServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 

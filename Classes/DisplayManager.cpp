@@ -5,6 +5,7 @@
 
 #include "Classes/CVTextureCache.h"
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevPlatformServices.h"
 #include "Classes/DirevView.h"
 #include "Classes/DisplaySurfaceInternal.h"
 #include "Classes/RenderPluginDelegate.h"
@@ -754,13 +755,7 @@ void InstallDisplayServices() {
     metal.startFrameRenderingAllDisplays = [] { DisplayManager::Instance().StartFrameRendering(); };
     SetMetalShellServices(metal);
 
-    GLESContextServices gles = GetGLESContextServices();
-    gles.presentFrame = [](const GfxDeviceStats& stats) {
-        if (DirevAppController* controller = GetAppController()) {
-            controller->CallbackPresent(&stats);
-        }
-    };
-    SetGLESContextServices(gles);
+    InstallDirevGLESContextServices();
 }
 
 void ShutdownDisplays() {

@@ -4,6 +4,7 @@
 // followed by the error check; framebuffer bindings go through the device's state cache.
 #include "Classes/CVTextureCache.h"
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevPlatformServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
 #include "Classes/DisplaySurfaceInternal.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr const char* kModule = "Classes/GlesHelper.cpp";
 constexpr int32_t kDrawFramebuffer = 0;
 constexpr int32_t kReadFramebuffer = 1;
-
-// The shell's own blit program (the final blit), built on first use.
-BlitProgramGLES g_Blit{};
 
 GfxDeviceGLES& Device() {
     return static_cast<GfxDeviceGLES&>(GetRealGfxDevice());
@@ -477,15 +475,11 @@ void BlitToSystemBuffersGLES(uint32_t sourceTextureID, RenderSurfaceBase* color,
     device.DisableScissor();
     const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     ClearGLES(device, true, false, false, clearColor, 1.0f, 0);
-    BuildBlitProgram(g_Blit, device, true);
-    BlitTexture(g_Blit, device, sourceTextureID);
+    BlitTexture(DirevGetBlitProgram(), device, sourceTextureID);
 }
 
 void ReleaseDisplayBlitGLES() {
-    if (g_Blit.program != 0 && IsGfxDeviceCreated()) {
-        ReleaseBlitProgram(g_Blit, Api());
-    }
-    g_Blit = BlitProgramGLES{};
+    DirevReleaseBlitProgram();
 }
 
 void BeginDisplayFrameGLES(RenderSurfaceBase* color, RenderSurfaceBase* depth) {

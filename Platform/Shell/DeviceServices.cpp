@@ -1,14 +1,13 @@
 #include "Platform/Shell/DeviceServices.h"
 
+#include "Platform/Shell/UserDefaults.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <ifaddrs.h>
-#include <map>
-#include <mutex>
 #include <net/if.h>
 #include <sys/utsname.h>
 #include <unistd.h>
-#include <variant>
 
 namespace {
 std::atomic<uint32_t> g_ProcessorCount{0};
@@ -114,51 +113,23 @@ bool IsAdvertisingTrackingEnabled() {
     return false;
 }
 
-namespace {
-struct PreferenceStore {
-    std::mutex mutex;
-    std::map<std::string, std::variant<std::string, int64_t>, std::less<>> values;
-};
-PreferenceStore& Store() {
-    static PreferenceStore store;
-    return store;
-}
-} // namespace
-
 std::string ReadPreferenceString(const char* key, const char* defaultValue) {
-    PreferenceStore& store = Store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    auto it = store.values.find(key);
-    if (it == store.values.end() || !std::holds_alternative<std::string>(it->second)) {
-        return defaultValue != nullptr ? defaultValue : "";
-    }
-    return std::get<std::string>(it->second);
+    std::optional<std::string> value = ReadPreferenceStringValue(key);
+    return value ? std::move(*value) : std::string(defaultValue != nullptr ? defaultValue : "");
 }
 
 void WritePreferenceString(const char* key, const char* value) {
-    PreferenceStore& store = Store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    store.values[key] = std::string(value != nullptr ? value : "");
+    UserDefaults::SetString(PreferenceStoreKey(key).c_str(), value);
 }
 
 int64_t ReadPreferenceInteger(const char* key, int64_t defaultValue) {
-    PreferenceStore& store = Store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    auto it = store.values.find(key);
-    if (it == store.values.end() || !std::holds_alternative<int64_t>(it->second)) {
-        return defaultValue;
-    }
-    return std::get<int64_t>(it->second);
+    return ReadPreferenceIntegerValue(key).value_or(defaultValue);
 }
 
 void WritePreferenceInteger(const char* key, int64_t value) {
-    PreferenceStore& store = Store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    store.values[key] = value;
+    UserDefaults::SetInteger(PreferenceStoreKey(key).c_str(), value);
 }
 
 void DeletePreference(const char* key) {
-    PreferenceStore& store = Store();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    store.values.erase(std::string(key));
+    UserDefaults::RemoveObjectForKey(PreferenceStoreKey(key).c_str());
 }

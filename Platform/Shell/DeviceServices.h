@@ -31,11 +31,13 @@ uint32_t GetPhysicalMemoryMB();
 const char* GetAdvertisingIdentifier();
 bool IsAdvertisingTrackingEnabled();
 
-// The preference store (in memory for now; any thread).
-// The string stored under `key`, or `defaultValue` when it is missing or holds no string.
+// The engine's preferences in the user defaults (UserDefaults.h), with the engine's key mapping ("@" is
+// "_") and typed reads; any thread. The string stored under `key`, or `defaultValue` when it is missing
+// or holds no string.
 std::string ReadPreferenceString(const char* key, const char* defaultValue);
 void WritePreferenceString(const char* key, const char* value);
-// The integer stored under `key`, or `defaultValue` when it is missing or holds no integer.
+// The integer (or boolean) stored under `key` as 32 bits, or `defaultValue` when it is missing or holds
+// no integer.
 int64_t ReadPreferenceInteger(const char* key, int64_t defaultValue);
 void WritePreferenceInteger(const char* key, int64_t value);
 void DeletePreference(const char* key);

@@ -93,6 +93,11 @@ bool InfoBool(const char* key, bool fallback) {
     return value != nullptr && value->IsBool() ? value->GetBool() : fallback;
 }
 
+int64_t InfoInteger(const char* key, int64_t fallback) {
+    const rapidjson::Value* value = Find(key);
+    return value != nullptr && value->IsInt64() ? value->GetInt64() : fallback;
+}
+
 std::vector<std::string> InfoStringArray(const char* key) {
     std::vector<std::string> texts;
     const rapidjson::Value* value = Find(key);

@@ -15,6 +15,8 @@ std::string InfoString(const char* key, const std::string& fallback = std::strin
 int32_t InfoInt(const char* key, int32_t fallback);
 // The boolean under `key`; `fallback` when it is missing or not a boolean.
 bool InfoBool(const char* key, bool fallback);
+// The whole number under `key`; `fallback` when it is missing or not a whole number of 64 bits.
+int64_t InfoInteger(const char* key, int64_t fallback);
 // The texts of the array under `key`; empty when it is missing or not an array (other items skipped).
 std::vector<std::string> InfoStringArray(const char* key);
 

@@ -20,6 +20,11 @@ public:
     // The view touches land on (null: they are dropped), and the touches of one event.
     virtual ShellView* ApplicationTouchView() { return nullptr; }
     virtual void ApplicationTouches(const ShellTouchEvent&) {}
+    // The application was asked to open a URL (any of the three may be null); answers whether it did.
+    virtual bool ApplicationOpenURL(const char* /*url*/, const char* /*sourceApplication*/,
+                                    const char* /*annotation*/) {
+        return false;
+    }
 };
 
 enum class ShellApplicationEvent {
