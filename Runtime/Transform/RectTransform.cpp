@@ -28,6 +28,10 @@ void SetRectTransformHooks(const RectTransformHooks& hooks) {
     gHooks = hooks;
 }
 
+const RectTransformHooks& GetRectTransformHooks() {
+    return gHooks;
+}
+
 RectTransform* AsRectTransform(Transform* transform) {
     return transform != nullptr && transform->IsDerivedFromClassID(RectTransform::kClassID)
                ? static_cast<RectTransform*>(transform)

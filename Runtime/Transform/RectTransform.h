@@ -91,3 +91,4 @@ struct RectTransformHooks {
     void (*sendReapplyDrivenProperties)(RectTransform& transform);
 };
 void SetRectTransformHooks(const RectTransformHooks& hooks);
+const RectTransformHooks& GetRectTransformHooks();

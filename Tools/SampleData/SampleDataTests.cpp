@@ -1,10 +1,15 @@
 // The sample data set as the build makes it: the tool runs as a child process on the checked-in sources
 // (or an edited copy of them), and what it writes is read back through the engine.
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Drawing/ScreenDrawing.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
+#include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -13,6 +18,8 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Objects/InstanceIDMap.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
@@ -23,10 +30,12 @@
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -475,6 +484,151 @@ TEST_F(SampleDataTest, TheDefaultSpriteMaterialBlendsItsTextureOverTheTargetOnTh
         device->DeleteBuffer(vertices);
         DestroySingleObject(halfGreen);
         DestroySingleObject(opaqueAlpha);
+        device->DestroyImmediateResources();
+        device->ReleaseDynamicVBO();
+        PlayerCleanup(true);
+        Shader::ReleaseDefaultShader();
+    }
+}
+
+TEST_F(SampleDataTest, SpriteRenderersDrawnByACameraBlendWithTheDefaultSpriteMaterial) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    if (!ShaderPropertyName::IsTableInitialized()) {
+        ShaderPropertyName::InitializeTable();
+    }
+    {
+        TestSupport::JobSystemScope jobs;
+        TestSupport::GLESDevice device;
+        ASSERT_TRUE(device.IsCreated());
+        TestSupport::LogCapture capture;
+        class Screen64 : public ScreenManager {
+        public:
+            int32_t GetWidth() const override { return 64; }
+            int32_t GetHeight() const override { return 64; }
+        };
+        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
+        DestroyScreenManager();
+        CreateScreenManager();
+        GetMeshVertexFormatManager().ForgetDeclarations();
+        GetBuiltinResources().FillTable();
+        // What the engine's graphics start-up ends with: the sprite renderers fetch their material.
+        GetGlobalCallbacks().graphicsInitialized.Invoke();
+        ASSERT_NE(SpriteRenderer::GetDefaultMaterial(), nullptr);
+
+        std::vector<GameObject*> objects;
+        std::vector<Object*> assets;
+        auto makeObject = [&](const char* name) -> Transform& {
+            GameObject* made = CreateGameObjectWithComponents(name, {"Transform"});
+            objects.push_back(made);
+            return *made->GetTransformComponent();
+        };
+        Transform& cameraObject = makeObject("Camera");
+        cameraObject.SetLocalPosition(Vector3f(0, 0, -10));
+        auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+        ASSERT_NE(camera, nullptr);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetBackgroundColor(SavedColor(0.0f, 0.0f, 1.0f, 1.0f));
+
+        // A sprite of one colour (or of a red and a blue texel side by side) at 4 pixels per unit, point
+        // sampled: the 4 x 4 ones are one unit square.
+        auto sprite = [&](int32_t width, const std::vector<ColorRGBA32>& pixels) {
+            auto* texture =
+                static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+            texture->Reset();
+            assets.push_back(texture);
+            const int32_t height = int32_t(pixels.size()) / width;
+            texture->InitTexture(width, height, kTexFormatRGBA32, 0);
+            texture->SetPixels32(0, pixels.data(), int32_t(pixels.size()));
+            texture->SetFilterMode(0);
+            texture->Apply(false, false);
+            auto* made = static_cast<Sprite*>(ProduceObject(kSpriteClassID, 0, kMemBaseObject, kCreateObjectDefault));
+            made->Reset();
+            assets.push_back(made);
+            made->Initialize(texture, Rectf(0, 0, float(width), float(height)), Vector2f(0.5f, 0.5f), 0,
+                             Sprite::kMeshTypeFullRect, Vector4f(0, 0, 0, 0), false, float(height));
+            made->AfterLoad(kDefaultAwakeFromLoad);
+            return made;
+        };
+        auto renderer = [&](Sprite* drawn, const Vector3f& position, int16_t order) -> SpriteRenderer& {
+            Transform& transform = makeObject("Sprite");
+            transform.SetLocalPosition(position);
+            auto* made =
+                static_cast<SpriteRenderer*>(AddComponentByClassName(transform.GetGameObject(), "SpriteRenderer"));
+            made->SetSprite(drawn->GetInstanceID());
+            made->SetSortingOrder(order);
+            return *made;
+        };
+        SpriteRenderer& red =
+            renderer(sprite(4, std::vector<ColorRGBA32>(16, ColorRGBA32(255, 0, 0, 255))), {0, 0, 0}, 0);
+        SpriteRenderer& green =
+            renderer(sprite(4, std::vector<ColorRGBA32>(16, ColorRGBA32(0, 255, 0, 128))), {0.5f, 0, 0}, 1);
+        EXPECT_EQ(red.GetMaterialID(0), SpriteRenderer::GetDefaultMaterial()->GetInstanceID());
+        ProcessPendingRendererRefreshes(true);
+
+        std::vector<uint8_t> pixels;
+        auto frame = [&] {
+            GetPlayerGraphicsHooks().updateRendererVisibility();
+            RenderFrame();
+            pixels.assign(64 * 64 * 4, 0);
+            device.Api().glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            if (device->IsInsideFrame()) {
+                device->EndFrame();
+            }
+        };
+        auto at = [&](int32_t x, int32_t y) {
+            const uint8_t* p = &pixels[size_t(y * 64 + x) * 4];
+            return std::vector<int32_t>{p[0], p[1], p[2]};
+        };
+        auto near = [](const std::vector<int32_t>& got, const std::vector<int32_t>& want) {
+            for (size_t i = 0; i < 3; ++i) {
+                if (std::abs(got[i] - want[i]) > 1) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        frame();
+        // Red covers x 16-47, green x 32-63 (both y 16-47).
+        EXPECT_TRUE(near(at(40, 32), {127, 128, 0})) << at(40, 32)[0] << " " << at(40, 32)[1] << " " << at(40, 32)[2];
+        EXPECT_EQ(at(20, 32), (std::vector<int32_t>{255, 0, 0}));
+        EXPECT_TRUE(near(at(56, 32), {0, 128, 127})) << at(56, 32)[0] << " " << at(56, 32)[1] << " " << at(56, 32)[2];
+        EXPECT_EQ(at(8, 32), (std::vector<int32_t>{0, 0, 255}));
+        EXPECT_EQ(at(32, 56), (std::vector<int32_t>{0, 0, 255}));
+
+        // A two-texel sprite, red on the left and blue on the right, mirrored: red shows on the right.
+        green.SetEnabled(false);
+        red.SetEnabled(false);
+        SpriteRenderer& pair =
+            renderer(sprite(2, {ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 0, 255, 255)}), {0, 0, 0}, 0);
+        camera->SetBackgroundColor(SavedColor(0.0f, 0.0f, 0.0f, 1.0f));
+        ProcessPendingRendererRefreshes(true);
+        frame();
+        EXPECT_EQ(at(16, 32), (std::vector<int32_t>{255, 0, 0}));
+        EXPECT_EQ(at(48, 32), (std::vector<int32_t>{0, 0, 255}));
+        pair.SetFlipX(true);
+        frame();
+        EXPECT_EQ(at(16, 32), (std::vector<int32_t>{0, 0, 255}));
+        EXPECT_EQ(at(48, 32), (std::vector<int32_t>{255, 0, 0}));
+        for (const auto& line : capture.Console()) {
+            EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
+        }
+
+        for (GameObject* object : objects) {
+            DestroyGameObjectHierarchy(*object);
+        }
+        ProcessPendingRendererRefreshes(true);
+        for (Object* object : assets) {
+            DestroySingleObject(object);
+        }
+        GetCameraRegistry().SetCurrentCamera(nullptr);
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        GetMeshVertexFormatManager().ForgetDeclarations();
         device->DestroyImmediateResources();
         device->ReleaseDynamicVBO();
         PlayerCleanup(true);

@@ -4,9 +4,11 @@
 #include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/SceneManager/LoadingHooks.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -15,6 +17,7 @@ constexpr BuiltClass kClasses[] = {
     BuiltAbstractClassOf<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     BuiltClassOf<MeshRenderer>(&MeshRenderer::InitializeClass),
     BuiltClassOf<MeshFilter>(&MeshFilter::InitializeClass),
+    BuiltClassOf<SpriteRenderer>(&SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass),
 };
 
 void InstallHooks() {
@@ -28,6 +31,9 @@ void InstallHooks() {
     CameraRenderHooks camera = GetCameraRenderHooks();
     camera.processPendingRendererRefreshes = &ProcessPendingRendererRefreshes;
     SetCameraRenderHooks(camera);
+    RectTransformHooks rect = GetRectTransformHooks();
+    rect.spriteOfRenderer = &GetSpriteOfRenderer;
+    SetRectTransformHooks(rect);
 }
 
 const bool gRegistered = [] {
