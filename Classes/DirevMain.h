@@ -19,7 +19,7 @@ bool InstallSystemLogHookUnlessOutputIsAFile();
 // the exit status.
 int ShellApplicationMain(int argc, char** argv, const char* delegateClassName);
 
-// Called in the off-screen form after each frame with the frames run so far, while the main display's
-// surface still holds that frame's image (tests read it back). Null: none.
+// Called in the off-screen and headless forms after each frame with the frames run so far, while the
+// main display's surface still holds that frame's image (tests read it back). Null: none.
 using ShellFrameObserver = void (*)(long frame, void* context);
 void SetShellFrameObserver(ShellFrameObserver observer, void* context);

@@ -191,10 +191,12 @@ TEST_F(EngineCycleTest, EachFailingStartUpStagePrintsItsLineAndAnswersFalse) {
         if (started) {
             log->Clear();
             EXPECT_FALSE(PlayerInitEngineGraphics()) << c.what;
-            // The test's application folder has no built-in resources file, so the error shader is missing.
+            // The test's application folder has no built-in resources file, so the error shader and the
+            // default sprite material are missing.
             expected = std::string("Initialize engine version: 5.3.5z8\n"
                                    "The resource Internal-ErrorShader.shader could not be loaded from the resource "
-                                   "file!\n") +
+                                   "file!\n"
+                                   "The resource Sprites-Default.mat could not be loaded from the resource file!\n") +
                        c.console;
         }
         EXPECT_EQ(Console(), expected) << c.what;

@@ -11,6 +11,7 @@
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Image/ImageView.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/ImageLoading.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
@@ -45,6 +46,9 @@
 #include <vector>
 
 namespace {
+
+// "Sprites-Default.mat" in the built-in resources file: sprite renderers name it there.
+constexpr int64_t kSpriteMaterialLocalID = 10754;
 
 struct SourceError {
     std::string where; // "<file>:<line>"
@@ -584,8 +588,21 @@ Object* MakeComponent(const ComponentSource& source, GameObject& gameObject,
         gameObject.AddComponentInternal(camera);
         return camera;
     }
-    (void)sprites;
-    throw SourceError{source.where, "sprite renderers cannot be built yet"};
+    const SpriteRendererSource& settings = *source.spriteRenderer;
+    auto* renderer =
+        static_cast<SpriteRenderer*>(ProduceObject(kSpriteRendererClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    // The built-in default sprite material, named in the built-in resources file as a built player does.
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialID(
+        GetPersistentManager()->InstanceIDForLocalID(BuiltinResources::kResourcePath, kSpriteMaterialLocalID), 0);
+    renderer->SetSprite(sprites.at(settings.sprite)->GetInstanceID());
+    renderer->SetColor(settings.color);
+    renderer->SetSortingOrder(settings.order);
+    renderer->SetFlipX(settings.flipX);
+    renderer->SetFlipY(settings.flipY);
+    gameObject.AddComponentInternal(renderer);
+    return renderer;
 }
 
 // Writes every serialized file into `staging` and answers their names in archive order.
@@ -614,6 +631,8 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
             if (project.version) {
                 build->m_Version = project.version->c_str();
             }
+            // The built-in shaders carry OpenGL ES 3 programs only, so the build asks for that API (11).
+            build->m_GraphicsAPIs.push_back(11);
         } else if (auto* time = dynamic_cast<TimeManager*>(manager)) {
             if (project.fixedTimestep) {
                 time->SetFixedDeltaTime(*project.fixedTimestep);
@@ -740,7 +759,7 @@ struct BuiltinMaterialSource {
     const char* shaderFile;
 };
 constexpr BuiltinMaterialSource kBuiltinMaterials[] = {
-    {"Sprites-Default.mat", 10754, "Sprites-Default.shader"},
+    {"Sprites-Default.mat", kSpriteMaterialLocalID, "Sprites-Default.shader"},
 };
 
 std::vector<std::string> ReadBuiltinShaders(const std::string& folder) {

@@ -174,8 +174,8 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
         dynamic_array<int64_t> localIDs;
         dynamic_array<int32_t> classIDs;
         GetPersistentManager()->ListLoadableObjects("level0", localIDs, classIDs);
-        // Five game objects with their transforms, and the camera.
-        EXPECT_EQ(localIDs.size(), 11u);
+        // Five game objects with their transforms, three sprite renderers and the camera.
+        EXPECT_EQ(localIDs.size(), 14u);
     }
 
     // Textures take their identifiers from a device.
@@ -252,6 +252,23 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
     EXPECT_EQ(std::vector<float>({background.r, background.g, background.b, background.a}),
               std::vector<float>({0.2f, 0.4f, 0.6f, 1.0f}));
     EXPECT_FALSE(GetPlayerSettings()->m_ShowDirevSplashScreen);
+    struct Drawn {
+        const char* object;
+        size_t sprite; // index into the preload list
+        int16_t order;
+    };
+    for (const Drawn& drawn : {Drawn{"Ground", 3, 0}, Drawn{"Player", 4, 1}, Drawn{"Goal", 5, 0}}) {
+        GameObject* object = FindGameObject(drawn.object);
+        ASSERT_NE(object, nullptr) << drawn.object;
+        auto* renderer = static_cast<SpriteRenderer*>(object->QueryComponentByClassID(kSpriteRendererClassID));
+        ASSERT_NE(renderer, nullptr) << drawn.object;
+        EXPECT_EQ(renderer->GetSprite(), preload->m_Assets[drawn.sprite].Dereference()) << drawn.object;
+        EXPECT_EQ(renderer->GetSortingOrder(), drawn.order) << drawn.object;
+        // The built-in default sprite material, named in the built-in resources file.
+        EXPECT_EQ(renderer->GetMaterialID(0),
+                  GetPersistentManager()->InstanceIDForLocalID(BuiltinResources::kResourcePath, 10754))
+            << drawn.object;
+    }
 
     GameObject* world = FindGameObject("World");
     ASSERT_NE(world, nullptr);
