@@ -78,17 +78,19 @@ void PrintSummary(const char* mode, const char* state, long frames, long limit) 
 }
 
 // The window form's stop test, which also takes the start state once the deferred start has made the
-// display link (the first scene is loaded then).
+// display link (the first scene is loaded then, and the start's own present is behind).
 struct WindowRunState {
     bool* quit;
     DirevAppController* controller;
     char state[512];
+    uint64_t presentsAtStart;
 };
 
 bool StopWindowRun(void* context) {
     auto* run = static_cast<WindowRunState*>(context);
     if (run->state[0] == '\0' && run->controller->DisplayLink() != nullptr) {
         std::snprintf(run->state, sizeof run->state, "%s", HeadlessStartState().c_str());
+        run->presentsAtStart = MainDisplayPresentCount();
     }
     return *run->quit;
 }
@@ -171,14 +173,13 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         window.MarkActive();
         ShellDisplayLinkInput input{&window, controller.get()};
         loop.SetInputSource([input] { input.window->PumpEvents(*input.delegate); });
-        WindowRunState run{&quit, controller.get(), ""};
-        const uint64_t presentsBefore = MainDisplayPresentCount();
+        WindowRunState run{&quit, controller.get(), "", MainDisplayPresentCount()};
         window.Run(*controller, loop, frames, &StopWindowRun, &run);
         loop.Reset();
         window.Close();
         SetAppController(nullptr);
         std::fflush(stdout);
-        PrintSummary(mode, run.state, long(MainDisplayPresentCount() - presentsBefore), frames);
+        PrintSummary(mode, run.state, long(MainDisplayPresentCount() - run.presentsAtStart), frames);
         return 0;
     }
     loop.RunOnce(); // the deferred engine start
