@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -178,9 +179,9 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
         EXPECT_EQ(localIDs.size(), 14u);
     }
 
-    // Textures take their identifiers from a device.
-    GfxDeviceNull device;
-    SetGfxDevice(&device);
+    // Textures take their identifiers from a device, which goes before the engine does.
+    auto device = std::make_unique<GfxDeviceNull>();
+    SetGfxDevice(device.get());
     ResetAndLoadFirstScene();
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     ASSERT_NE(scene, nullptr);
@@ -283,6 +284,7 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
     EXPECT_TRUE(world->IsSelfActive());
     PlayerCleanup(true);
     SetGfxDevice(nullptr);
+    device.reset();
     RuntimeCleanup();
 }
 
