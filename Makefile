@@ -23,9 +23,10 @@ build: configure
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
-# The default build also builds the sample data set (target SampleData) into $(BUILD)/bin/Data.
+# The default build also builds the sample data set (target SampleData) into $(BUILD)/bin/Data. The player
+# draws in a window where a display is, off-screen otherwise.
 run: build
-	$(BUILD)/bin/vesprin -batchmode -frames 60
+	$(BUILD)/bin/vesprin -frames 60
 
 lint:
 	@bash scripts/lint

@@ -160,12 +160,13 @@ void DirevShutdownPlayer() {
     g_ProcessStarted = false;
 }
 
+// The batch-mode flag is the command line's: a batch run's frames render nothing.
 void DirevRunFrame() {
-    DirevRunPlayerLoop(false);
+    DirevRunPlayerLoop(IsBatchMode());
 }
 
-void DirevRunPlayerLoop(bool) {
-    PlayerLoop();
+void DirevRunPlayerLoop(bool batchMode) {
+    PlayerLoop(!batchMode);
     InputManager* input = InputOrNull();
     if (input != nullptr && input->ShouldQuit()) {
         DirevShutdownPlayer();

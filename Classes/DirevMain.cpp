@@ -22,6 +22,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <syslog.h>
 
@@ -55,7 +57,56 @@ struct ShellDisplayLinkInput {
     ShellApplicationDelegate* delegate;
 };
 
+ShellFrameObserver g_FrameObserver = nullptr;
+void* g_FrameObserverContext = nullptr;
+
+// A window needs a window system: X11's or Wayland's, and SDL not sent to its off-screen or dummy driver.
+bool DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        return false;
+    }
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The run's last line: the mode, what the start gave and the frames, counted as drawn when the main
+// display presented them. Kept outside the engine's heap: it is printed after the player has shut down.
+void PrintSummary(const char* mode, const char* state, long frames, long limit) {
+    if (std::strcmp(mode, "headless") == 0) {
+        std::printf("vesprin: %s, %s, %ld of %ld frames run\n", mode, state, frames, limit);
+    } else if (limit > 0) {
+        std::printf("vesprin: %s, %s, %ld of %ld frames drawn\n", mode, state, frames, limit);
+    } else {
+        std::printf("vesprin: %s, %s, %ld frames drawn\n", mode, state, frames);
+    }
+}
+
+// The window form's stop test, which also takes the start state once the deferred start has made the
+// display link (the first scene is loaded then, and the start's own present is behind).
+struct WindowRunState {
+    bool* quit;
+    DirevAppController* controller;
+    char state[512];
+    uint64_t presentsAtStart;
+};
+
+bool StopWindowRun(void* context) {
+    auto* run = static_cast<WindowRunState*>(context);
+    if (run->state[0] == '\0' && run->controller->DisplayLink() != nullptr) {
+        std::snprintf(run->state, sizeof run->state, "%s", HeadlessStartState().c_str());
+        run->presentsAtStart = MainDisplayPresentCount();
+    }
+    return *run->quit;
+}
+
 } // namespace
+
+void SetShellFrameObserver(ShellFrameObserver observer, void* context) {
+    g_FrameObserver = observer;
+    g_FrameObserverContext = context;
+}
 
 bool InstallSystemLogHookUnlessOutputIsAFile() {
     std::fputc('\n', stdout);
@@ -93,8 +144,11 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         DirevShutdownPlayer();
         return 1;
     }
+    // Three forms: a window where a display is, drawing off-screen into the headless surface where none
+    // is, and with "-batchmode" frames with rendering off on the null device.
     ShellWindowApplication window;
-    bool windowed = !IsBatchMode() && window.Open("Vesprin", GetScreenWidth(), GetScreenHeight());
+    bool windowed = !IsBatchMode() && DisplayAvailable() && window.Open("Vesprin", GetScreenWidth(), GetScreenHeight());
+    const char* mode = windowed ? "window" : IsBatchMode() ? "headless" : "offscreen";
     if (windowed) {
         // The main screen is the window, and OpenGL ES shows its frames in it where the window system lets
         // EGL make a surface on the window (X11); elsewhere they go into a surface of the window's size.
@@ -129,29 +183,34 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         window.MarkActive();
         ShellDisplayLinkInput input{&window, controller.get()};
         loop.SetInputSource([input] { input.window->PumpEvents(*input.delegate); });
-        long run = window.Run(
-            *controller, loop, frames, [](void* stop) { return *static_cast<bool*>(stop); }, &quit);
+        WindowRunState run{&quit, controller.get(), "", MainDisplayPresentCount()};
+        window.Run(*controller, loop, frames, &StopWindowRun, &run);
         loop.Reset();
         window.Close();
         SetAppController(nullptr);
-        std::printf("vesprin: window closed after %ld frames\n", run);
+        std::fflush(stdout);
+        PrintSummary(mode, run.state, long(MainDisplayPresentCount() - run.presentsAtStart), frames);
         return 0;
     }
     loop.RunOnce(); // the deferred engine start
-    // Kept outside the engine's heap: the summary is printed after the player has shut down.
     char state[512];
     std::snprintf(state, sizeof state, "%s", HeadlessStartState().c_str());
+    const uint64_t presentsBefore = MainDisplayPresentCount();
     long run = 0;
     while (!quit && run < frames && controller->DisplayLink() != nullptr) {
         controller->DisplayLink()->Tick();
         ++run;
+        if (g_FrameObserver != nullptr) {
+            g_FrameObserver(run, g_FrameObserverContext);
+        }
         loop.RunOnce();
     }
     std::fflush(stdout);
+    const long drawn = long(MainDisplayPresentCount() - presentsBefore);
     if (!quit) {
         DeliverApplicationEvent(*controller, ShellApplicationEvent::kWillTerminate);
     }
     SetAppController(nullptr);
-    std::printf("vesprin: headless, %s, %ld of %ld frames run\n", state, run, frames);
+    PrintSummary(mode, state, IsBatchMode() ? run : drawn, frames);
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "Runtime/Objects/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -269,9 +270,21 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params) {
     }
 }
 
+namespace {
+std::atomic<uint64_t> g_MainDisplayPresents{0};
+} // namespace
+
+uint64_t MainDisplayPresentCount() {
+    return g_MainDisplayPresents.load(std::memory_order_relaxed);
+}
+
 void DisplayConnection::Present() {
     if (m_Surface == nullptr) {
         return;
+    }
+    if (DisplayManager* manager = DisplayManager::InstanceIfCreated();
+        manager != nullptr && manager->MainDisplay() == this) {
+        g_MainDisplayPresents.fetch_add(1, std::memory_order_relaxed);
     }
     if (IsMetal(m_Surface.get())) {
         PreparePresentMTL(SurfaceMTL());

@@ -136,6 +136,8 @@ private:
 
 // --- Engine-facing functions ---
 uint64_t GetDisplayCount();
+// How many frames the main display has presented in this process (it survives the displays' shutdown).
+uint64_t MainDisplayPresentCount();
 bool IsDisplayAvailable(const ShellScreen* screen);
 // Activates the screen's display for rendering (a view and a surface on first use) and gives its
 // surface's target size; 0 x 0 for a screen without display.

@@ -44,7 +44,7 @@ size_t LiveGameObjects() {
     return count;
 }
 
-// What the first scene's load gave: "scene 'Start' (level0) loaded with 4 game objects".
+// What the first scene's load gave: "scene 'Start' (level0) loaded with 5 game objects".
 std::string FirstSceneState() {
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     if (scene == nullptr || scene->GetLoadState() != RuntimeScene::kLoaded || scene->GetBuildIndex() < 0) {

@@ -11,5 +11,5 @@ int RunHeadlessPlayer(int argc, char** argv);
 // "-frames N": how many frames a headless run lasts (0 without the option); -1 when malformed.
 long HeadlessFramesToRun(int argc, char** argv);
 // What the start gave, for the summary line: "data.direv3d mounted, scene 'Start' (level0) loaded with
-// 4 game objects".
+// 5 game objects".
 std::string HeadlessStartState();

@@ -190,7 +190,7 @@ TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
     EXPECT_EQ(run.status, 0);
     // Between them the first scene's load reports its unload time, which varies.
     std::string first = "-> applicationDidBecomeActive()\nInitialize engine version: 5.3.5z8\n";
-    std::string last = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 4 game objects, 1 "
+    std::string last = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 5 game objects, 1 "
                        "of 1 frames run\n";
     std::string output = AfterLaunchLines(run.output);
     EXPECT_EQ(output.substr(0, first.size()), first) << run.output;

@@ -259,6 +259,10 @@ long ShellWindowApplication::Run(ShellApplicationDelegate& delegate, ShellRunLoo
             break;
         }
         loop.RunOnce();
+        // The run loop's work may have asked to stop (or made the display link the stop test watches).
+        if (stop != nullptr && stop(stopContext)) {
+            break;
+        }
         link = delegate.ApplicationDisplayLink();
         if (link != nullptr && link->Poll(loop.Now()) && ++frames == maxFrames) {
             m_Terminated = true;

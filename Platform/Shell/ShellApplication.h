@@ -77,8 +77,8 @@ public:
     // Handles the events already waiting, once, without waiting for more.
     void PumpEvents(ShellApplicationDelegate& delegate);
     // Runs the application: events, the run loop's work and the display link at 60 Hz times its
-    // interval, until it terminates, `stop` answers true, or `maxFrames` frames ran (then it terminates;
-    // 0 runs without a limit). Answers the frames run.
+    // interval, until it terminates, `stop` answers true (asked before and after each turn of the run loop),
+    // or `maxFrames` frames ran (then it terminates; 0 runs without a limit). Answers the frames run.
     long Run(ShellApplicationDelegate& delegate, ShellRunLoop& loop, long maxFrames, bool (*stop)(void*),
              void* stopContext);
 

@@ -160,6 +160,9 @@ void PlayerSettings::Transfer(TransferFunction& transfer) {
     transfer.Transfer(projectName, "projectName");
     transfer.Transfer(organizationId, "organizationId");
     transfer.Transfer(cloudEnabled, "cloudEnabled");
+    // Read by the splash screen: without it stored, no built player could leave the splash out.
+    transfer.Transfer(m_ShowDirevSplashScreen, "m_ShowDirevSplashScreen");
+    transfer.Align();
 }
 IMPLEMENT_OBJECT_TRANSFER(PlayerSettings)
 

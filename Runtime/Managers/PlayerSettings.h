@@ -51,7 +51,7 @@ struct PlayerSettingsFields {
     int32_t iosAppInBackgroundBehavior = 0;
     int32_t displayResolutionDialog = 1;
     bool iosAllowHTTPDownload = true;
-    bool m_ShowDirevSplashScreen = true; // the engine splash during the first seconds (not stored)
+    bool m_ShowDirevSplashScreen = true; // the engine splash during the first seconds (stored last)
     bool allowedAutorotateToPortrait = true;
     bool allowedAutorotateToPortraitUpsideDown = true;
     bool allowedAutorotateToLandscapeRight = true;

@@ -241,7 +241,7 @@ void PresentAfterRender(int32_t presentMode) {
     gPresentedOnce = true;
 }
 
-void PlayerLoop() {
+void PlayerLoop(bool performRendering) {
     PlayerUpdateTime();
     const GraphicsDeviceHooks& device = GetGraphicsDeviceHooks();
     if (device.asyncUploadTimeSlice != nullptr) {
@@ -372,11 +372,15 @@ void PlayerLoop() {
     {
         // Presenting clears the totals, this one's included: the block adds to the fresh record.
         uint64_t start = GetTicks();
-        RenderFrame();
+        if (performRendering) {
+            RenderFrame();
+        }
         EndOfFrame();
         Call(graphics.processShaderQueues);
         Call(device.endFrame);
-        PresentAfterRender(presentMode);
+        if (performRendering) {
+            PresentAfterRender(presentMode);
+        }
         gTiming.rendering += GetTicks() - start;
     }
     Call(graphics.clearPerFrameSceneEntries);

@@ -16,8 +16,9 @@ struct FrameTimingStats {
 };
 const FrameTimingStats& GetFrameTimingStats();
 
-// One engine frame, main thread only; never re-entered (a nested call is refused with an error).
-void PlayerLoop();
+// One engine frame, main thread only; never re-entered (a nested call is refused with an error). Without
+// rendering (a batch run) the frame draws and presents nothing; everything else runs as usual.
+void PlayerLoop(bool performRendering = true);
 void RenderFrame();
 void RenderGUIForDisplay(int32_t display);
 void EndOfFrame();

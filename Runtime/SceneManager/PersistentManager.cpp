@@ -321,8 +321,9 @@ StreamRecord* PersistentManager::GetOrOpenStream(int32_t index) {
         return &record;
     }
     record.file = file;
+    // Registering the file's externals may add stream records and move them all.
     BuildFileTables(index);
-    return &record;
+    return &m_Streams[static_cast<size_t>(index)];
 }
 
 SerializedFile* PersistentManager::OpenStreamHolding(int32_t stream, int64_t localID) {

@@ -454,6 +454,30 @@ TEST_F(PersistentManagerTest, ADestroyedObjectNeverLoadsAgainAndKeepsItsStreamOp
     DestroySingleObject(other);
 }
 
+// Opening the file registers its externals as new streams, which moves the stream records.
+TEST_F(PersistentManagerTest, AFileWhoseExternalsAreNewStreamsListsItsObjects) {
+    auto* preload =
+        static_cast<PreloadData*>(ProduceObject(kPreloadDataClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    for (int i = 0; i < 64; ++i) {
+        preload->m_Assets.push_back(
+            PPtr<Object>(manager->InstanceIDForLocalID(("far" + std::to_string(i)).c_str(), 1)));
+    }
+    WriteFile("hub", {{preload, 1}});
+    DestroySingleObject(preload);
+    // A fresh manager knows none of the names (taking the read thread with it).
+    DestroyPersistentManager();
+    CreateAsyncReadManager();
+    CreatePathNamePersistentManager();
+    manager = GetPersistentManager();
+
+    dynamic_array<int64_t> localIDs;
+    dynamic_array<int32_t> classIDs;
+    manager->ListLoadableObjects("hub", localIDs, classIDs);
+    ASSERT_EQ(localIDs.size(), 1u) << manager->StreamErrorText("hub").c_str();
+    EXPECT_EQ(classIDs[0], kPreloadDataClassID);
+    EXPECT_TRUE(manager->IsStreamOpen("hub"));
+}
+
 TEST_F(PersistentManagerTest, ExternalReferencesOutsideTheDataFolderAreRefused) {
     std::string absolute = PathOf("elsewhere");
     RecordingAsset* outside = NewAsset(7, manager->InstanceIDForLocalID(absolute.c_str(), 1));

@@ -3,11 +3,16 @@
 // managers, their preload data and, per scene of the build, its level and shared assets; given the shader
 // folder, also the built-in resources file "<data folder>/direv default resources" with the engine's own
 // shaders under their built-in names, and given the picture folder, the splash and watermark pictures
-// (PNG files decoded into textures). Every byte is made by the engine's own writers. Bad sources stop the build with
-// one
-// "<file>:<line>: <what is wrong>" line before anything is written.
+// (PNG files decoded into textures). The first scene's shared assets hold the textures and sprites of
+// "assets.txt", listed by their preload data; its level holds the game objects with their components.
+// Every byte is made by the engine's own writers. Bad sources stop the build with one
+// "<file>:<line>: <what is wrong>" line and the previous archive stays as it was.
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Image/ImageView.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/ImageLoading.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
@@ -42,9 +47,34 @@
 
 namespace {
 
+// "Sprites-Default.mat" in the built-in resources file: sprite renderers name it there.
+constexpr int64_t kSpriteMaterialLocalID = 10754;
+
 struct SourceError {
     std::string where; // "<file>:<line>"
     std::string what;
+};
+
+struct CameraSource {
+    std::optional<float> orthographicSize; // orthographic when set
+    std::optional<uint32_t> clearFlags;
+    std::optional<SavedColor> background;
+    std::optional<float> depth;
+};
+
+struct SpriteRendererSource {
+    std::string sprite;
+    ColorRGBAf color{1.0f, 1.0f, 1.0f, 1.0f};
+    int16_t order = 0;
+    bool flipX = false;
+    bool flipY = false;
+};
+
+// One component line: a camera or a sprite renderer of the object line before it.
+struct ComponentSource {
+    std::optional<CameraSource> camera;
+    std::optional<SpriteRendererSource> spriteRenderer;
+    std::string where;
 };
 
 struct ObjectSource {
@@ -56,6 +86,25 @@ struct ObjectSource {
     uint32_t layer = 0;
     std::string tag;
     bool active = true;
+    std::string where;
+    std::vector<ComponentSource> components;
+};
+
+struct TextureSource {
+    std::string name;
+    std::string file;  // as the line names it, under the source folder
+    std::string bytes; // the picture file
+    std::optional<int32_t> filter;
+    std::optional<int32_t> wrap;
+    std::string where;
+};
+
+struct SpriteSource {
+    std::string name;
+    size_t texture = 0;        // index into the texture list
+    std::optional<Rectf> rect; // the whole texture when unset
+    Vector2f pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
     std::string where;
 };
 
@@ -71,14 +120,32 @@ struct ProjectSource {
     std::optional<float> fixedTimestep;
     std::optional<float> maximumTimestep;
     std::optional<float> timeScale;
+    std::optional<bool> splash;
+    std::vector<TextureSource> textures;
+    std::vector<SpriteSource> sprites;
 };
 
-// The words of one source line, "#" to the end of the line left out.
+// The words of one source line, "#" to the end of the line left out; a word in double quotes may hold
+// spaces ("Main Camera").
 std::vector<std::string> Words(const std::string& line) {
-    std::istringstream stream(line.substr(0, line.find('#')));
     std::vector<std::string> words;
-    for (std::string word; stream >> word;) {
-        words.push_back(word);
+    size_t at = 0;
+    const size_t end = line.find('#');
+    const size_t length = end == std::string::npos ? line.size() : end;
+    while (at < length) {
+        if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
+            ++at;
+        } else if (line[at] == '"') {
+            size_t close = line.find('"', at + 1);
+            close = close == std::string::npos || close > length ? length : close;
+            words.push_back(line.substr(at + 1, close - at - 1));
+            at = close + 1;
+        } else {
+            size_t stop = line.find_first_of(" \t\r", at);
+            stop = stop == std::string::npos || stop > length ? length : stop;
+            words.push_back(line.substr(at, stop - at));
+            at = stop;
+        }
     }
     return words;
 }
@@ -145,10 +212,101 @@ void ForEachLine(const std::string& path, Parse&& parse) {
     }
 }
 
-std::vector<ObjectSource> ReadScene(const std::string& path) {
+// A number the line gives that must be whole and within [low, high].
+int32_t WholeNumber(LineReader& line, const std::string& after, int32_t low, int32_t high) {
+    float value = line.Number(after);
+    if (value < float(low) || value > float(high) || float(int32_t(value)) != value) {
+        throw SourceError{line.Where(), "'" + after + "' wants a whole number from " + std::to_string(low) + " to " +
+                                            std::to_string(high)};
+    }
+    return int32_t(value);
+}
+
+// One of `names` (the value of choice i is `values[i]`).
+template <size_t N>
+int32_t Choice(LineReader& line, const std::string& after, const char* const (&names)[N], const int32_t (&values)[N]) {
+    std::string word = line.AtEnd() ? std::string() : line.Word();
+    std::string list;
+    for (size_t i = 0; i < N; ++i) {
+        if (word == names[i]) {
+            return values[i];
+        }
+        list += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(names[i]);
+    }
+    throw SourceError{line.Where(), "'" + after + "' is " + list};
+}
+
+CameraSource ReadCamera(LineReader& line) {
+    CameraSource camera;
+    while (!line.AtEnd()) {
+        std::string option = line.Word();
+        if (option == "orthographic") {
+            camera.orthographicSize = line.Number(option);
+        } else if (option == "clear") {
+            static const char* const kNames[] = {"skybox", "color", "depth", "nothing"};
+            static const int32_t kValues[] = {Camera::kSkybox, Camera::kSolidColor, Camera::kDepthOnly,
+                                              Camera::kDontClear};
+            camera.clearFlags = uint32_t(Choice(line, option, kNames, kValues));
+        } else if (option == "background") {
+            float rgba[4];
+            line.Numbers(option, rgba, 4);
+            camera.background = SavedColor(Vector4f(rgba[0], rgba[1], rgba[2], rgba[3]));
+        } else if (option == "depth") {
+            camera.depth = line.Number(option);
+        } else {
+            throw SourceError{line.Where(), "unknown word '" + option + "'"};
+        }
+    }
+    return camera;
+}
+
+SpriteRendererSource ReadSpriteRenderer(LineReader& line, const ProjectSource& project) {
+    SpriteRendererSource renderer;
+    renderer.sprite = line.Text("sprite-renderer");
+    bool known = false;
+    for (const SpriteSource& sprite : project.sprites) {
+        known = known || sprite.name == renderer.sprite;
+    }
+    if (!known) {
+        throw SourceError{line.Where(), "unknown sprite '" + renderer.sprite + "'"};
+    }
+    while (!line.AtEnd()) {
+        std::string option = line.Word();
+        if (option == "color") {
+            float rgba[4];
+            line.Numbers(option, rgba, 4);
+            renderer.color = ColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
+        } else if (option == "order") {
+            renderer.order = int16_t(WholeNumber(line, option, -32768, 32767));
+        } else if (option == "flipx") {
+            renderer.flipX = true;
+        } else if (option == "flipy") {
+            renderer.flipY = true;
+        } else {
+            throw SourceError{line.Where(), "unknown word '" + option + "'"};
+        }
+    }
+    return renderer;
+}
+
+std::vector<ObjectSource> ReadScene(const std::string& path, const ProjectSource& project) {
     std::vector<ObjectSource> objects;
     ForEachLine(path, [&](LineReader& line) {
         std::string word = line.Word();
+        if (word == "camera" || word == "sprite-renderer") {
+            if (objects.empty()) {
+                throw SourceError{line.Where(), "a component needs an object before it"};
+            }
+            ComponentSource component;
+            component.where = line.Where();
+            if (word == "camera") {
+                component.camera = ReadCamera(line);
+            } else {
+                component.spriteRenderer = ReadSpriteRenderer(line, project);
+            }
+            objects.back().components.push_back(std::move(component));
+            return;
+        }
         if (word != "object") {
             throw SourceError{line.Where(), "unknown word '" + word + "'"};
         }
@@ -200,6 +358,91 @@ std::vector<ObjectSource> ReadScene(const std::string& path) {
     return objects;
 }
 
+// "assets.txt" (optional): the textures and sprites of the first scene's shared assets. The pictures are
+// read here, so a missing one stops the build before anything is written.
+void ReadAssets(const std::string& sourceFolder, ProjectSource& project) {
+    const std::string path = sourceFolder + "/assets.txt";
+    if (!std::filesystem::exists(path)) {
+        return;
+    }
+    ForEachLine(path, [&](LineReader& line) {
+        std::string word = line.Word();
+        if (word == "texture") {
+            TextureSource texture;
+            texture.where = line.Where();
+            texture.name = line.Text(word);
+            for (const TextureSource& earlier : project.textures) {
+                if (earlier.name == texture.name) {
+                    throw SourceError{line.Where(), "texture '" + texture.name + "' is defined twice"};
+                }
+            }
+            texture.file = line.Text(texture.name);
+            std::ifstream file(sourceFolder + "/" + texture.file, std::ios::binary);
+            std::ostringstream bytes;
+            bytes << file.rdbuf();
+            if (!file || !std::filesystem::is_regular_file(sourceFolder + "/" + texture.file)) {
+                throw SourceError{line.Where(), "cannot read '" + texture.file + "'"};
+            }
+            texture.bytes = bytes.str();
+            while (!line.AtEnd()) {
+                std::string option = line.Word();
+                if (option == "filter") {
+                    static const char* const kNames[] = {"point", "bilinear"};
+                    static const int32_t kValues[] = {0, 1};
+                    texture.filter = Choice(line, option, kNames, kValues);
+                } else if (option == "wrap") {
+                    static const char* const kNames[] = {"clamp", "repeat"};
+                    static const int32_t kValues[] = {1, 0};
+                    texture.wrap = Choice(line, option, kNames, kValues);
+                } else {
+                    throw SourceError{line.Where(), "unknown word '" + option + "'"};
+                }
+            }
+            project.textures.push_back(std::move(texture));
+        } else if (word == "sprite") {
+            SpriteSource sprite;
+            sprite.where = line.Where();
+            sprite.name = line.Text(word);
+            for (const SpriteSource& earlier : project.sprites) {
+                if (earlier.name == sprite.name) {
+                    throw SourceError{line.Where(), "sprite '" + sprite.name + "' is defined twice"};
+                }
+            }
+            std::string texture = line.Text(sprite.name);
+            sprite.texture = project.textures.size();
+            for (size_t i = 0; i < project.textures.size(); ++i) {
+                if (project.textures[i].name == texture) {
+                    sprite.texture = i;
+                }
+            }
+            if (sprite.texture == project.textures.size()) {
+                throw SourceError{line.Where(), "unknown texture '" + texture + "'"};
+            }
+            while (!line.AtEnd()) {
+                std::string option = line.Word();
+                if (option == "rect") {
+                    float rect[4];
+                    line.Numbers(option, rect, 4);
+                    sprite.rect = Rectf(rect[0], rect[1], rect[2], rect[3]);
+                } else if (option == "pivot") {
+                    line.Numbers(option, &sprite.pivot.x, 1);
+                    line.Numbers(option, &sprite.pivot.y, 1);
+                } else if (option == "pixelsPerUnit") {
+                    sprite.pixelsPerUnit = line.Number(option);
+                    if (!(sprite.pixelsPerUnit > 0.0f)) {
+                        throw SourceError{line.Where(), "'pixelsPerUnit' wants a number above 0"};
+                    }
+                } else {
+                    throw SourceError{line.Where(), "unknown word '" + option + "'"};
+                }
+            }
+            project.sprites.push_back(std::move(sprite));
+        } else {
+            throw SourceError{line.Where(), "unknown word '" + word + "'"};
+        }
+    });
+}
+
 ProjectSource ReadProject(const std::string& sourceFolder) {
     ProjectSource project;
     std::vector<std::string> sceneLines;
@@ -218,11 +461,16 @@ ProjectSource ReadProject(const std::string& sourceFolder) {
             project.maximumTimestep = line.Number(word);
         } else if (word == "timeScale") {
             project.timeScale = line.Number(word);
+        } else if (word == "splash") {
+            static const char* const kNames[] = {"on", "off"};
+            static const int32_t kValues[] = {1, 0};
+            project.splash = Choice(line, word, kNames, kValues) == 1;
         } else {
             throw SourceError{line.Where(), "unknown word '" + word + "'"};
         }
         line.End();
     });
+    ReadAssets(sourceFolder, project);
     for (size_t i = 0; i < project.scenes.size(); ++i) {
         const std::string& path = project.scenes[i].path;
         std::string name = path.substr(path.find_last_of('/') + 1);
@@ -231,15 +479,130 @@ ProjectSource ReadProject(const std::string& sourceFolder) {
         if (!std::filesystem::is_regular_file(file)) {
             throw SourceError{sceneLines[i], "no scene file for '" + path + "'"};
         }
-        project.scenes[i].objects = ReadScene(file);
+        project.scenes[i].objects = ReadScene(file, project);
     }
     return project;
+}
+
+// Textures take their identifiers from a device; the tool has none of its own, so the null device
+// serves while it writes them.
+class ToolDeviceScope {
+public:
+    ToolDeviceScope() {
+        if (!IsGfxDeviceCreated()) {
+            m_Device = std::make_unique<GfxDeviceNull>();
+            SetGfxDevice(m_Device.get());
+        }
+    }
+    ~ToolDeviceScope() {
+        if (m_Device != nullptr) {
+            SetGfxDevice(nullptr);
+        }
+    }
+    ToolDeviceScope(const ToolDeviceScope&) = delete;
+    ToolDeviceScope& operator=(const ToolDeviceScope&) = delete;
+
+private:
+    std::unique_ptr<GfxDeviceNull> m_Device;
+};
+
+// The objects made for one file, destroyed however the build ends.
+struct MadeObjects {
+    std::vector<Object*> objects;
+    ~MadeObjects() {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+            DestroySingleObject(*it);
+        }
+    }
+};
+
+// The picture decoded (PNG or JPEG) into an RGBA32 texture without mip maps, at `instanceID`.
+Texture2D* MakeTexture(const TextureSource& source, int32_t instanceID, MadeObjects& made) {
+    auto* decoded = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+    made.objects.push_back(decoded);
+    decoded->Reset();
+    decoded->InitTexture(1, 1, kTexFormatARGB32, 0);
+    if (!LoadImage(*decoded, source.bytes.data(), uint32_t(source.bytes.size()), false, false)) {
+        throw SourceError{source.where, "'" + source.file + "' is not a PNG or JPEG picture"};
+    }
+    auto* texture =
+        static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, instanceID, kMemTexture, kCreateObjectDefault));
+    made.objects.push_back(texture);
+    texture->Reset();
+    texture->SetName(source.name.c_str());
+    ImageView from, to;
+    if (!texture->InitTexture(decoded->GetDataWidth(), decoded->GetDataHeight(), kTexFormatRGBA32, 0) ||
+        !decoded->GetImageView(from) || !texture->GetImageView(to)) {
+        throw SourceError{source.where, "'" + source.file + "' cannot be made into a texture"};
+    }
+    BlitImage(to, from);
+    GLTextureSettings& settings = texture->GetSettingsForEditing();
+    settings.m_FilterMode = source.filter.value_or(settings.m_FilterMode);
+    settings.m_WrapMode = source.wrap.value_or(settings.m_WrapMode);
+    return texture;
+}
+
+Sprite* MakeSprite(const SpriteSource& source, Texture2D& texture, int32_t instanceID, MadeObjects& made) {
+    const Rectf whole(0.0f, 0.0f, float(texture.GetDataWidth()), float(texture.GetDataHeight()));
+    const Rectf rect = source.rect.value_or(whole);
+    if (rect.x < 0.0f || rect.y < 0.0f || rect.width <= 0.0f || rect.height <= 0.0f ||
+        rect.x + rect.width > whole.width || rect.y + rect.height > whole.height) {
+        throw SourceError{source.where, "the rectangle lies outside texture '" + std::string(texture.GetName()) + "'"};
+    }
+    auto* sprite =
+        static_cast<Sprite*>(ProduceObject(kSpriteClassID, instanceID, kMemBaseObject, kCreateObjectDefault));
+    made.objects.push_back(sprite);
+    sprite->Reset();
+    sprite->SetName(source.name.c_str());
+    sprite->Initialize(&texture, rect, source.pivot, 0, Sprite::kMeshTypeFullRect, Vector4f(0.0f, 0.0f, 0.0f, 0.0f),
+                       false, source.pixelsPerUnit);
+    return sprite;
 }
 
 Object* MakeManager(int32_t classID) {
     Object* manager = ProduceObject(classID, 0, kMemManager, kCreateObjectDefault);
     manager->Reset();
     return manager;
+}
+
+// A component of `gameObject` as the line gives it, added to the game object.
+Object* MakeComponent(const ComponentSource& source, GameObject& gameObject,
+                      const std::map<std::string, Sprite*>& sprites) {
+    if (source.camera) {
+        auto* camera = static_cast<Camera*>(ProduceObject(kCameraClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        camera->Reset();
+        const CameraSource& settings = *source.camera;
+        if (settings.orthographicSize) {
+            camera->SetOrthographic(true);
+            camera->SetOrthographicSize(*settings.orthographicSize);
+        }
+        if (settings.clearFlags) {
+            camera->SetClearFlags(*settings.clearFlags);
+        }
+        if (settings.background) {
+            camera->SetBackgroundColor(*settings.background);
+        }
+        if (settings.depth) {
+            camera->SetDepth(*settings.depth);
+        }
+        gameObject.AddComponentInternal(camera);
+        return camera;
+    }
+    const SpriteRendererSource& settings = *source.spriteRenderer;
+    auto* renderer =
+        static_cast<SpriteRenderer*>(ProduceObject(kSpriteRendererClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    renderer->Reset();
+    // The built-in default sprite material, named in the built-in resources file as a built player does.
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialID(
+        GetPersistentManager()->InstanceIDForLocalID(BuiltinResources::kResourcePath, kSpriteMaterialLocalID), 0);
+    renderer->SetSprite(sprites.at(settings.sprite)->GetInstanceID());
+    renderer->SetColor(settings.color);
+    renderer->SetSortingOrder(settings.order);
+    renderer->SetFlipX(settings.flipX);
+    renderer->SetFlipY(settings.flipY);
+    gameObject.AddComponentInternal(renderer);
+    return renderer;
 }
 
 // Writes every serialized file into `staging` and answers their names in archive order.
@@ -256,8 +619,11 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
     TagManager* tags = nullptr;
     for (const auto& [classID, localID] : slots) {
         Object* manager = MakeManager(classID);
-        if (auto* player = dynamic_cast<PlayerSettings*>(manager); player != nullptr && !project.product.empty()) {
-            player->productName = project.product.c_str();
+        if (auto* player = dynamic_cast<PlayerSettings*>(manager)) {
+            if (!project.product.empty()) {
+                player->productName = project.product.c_str();
+            }
+            player->m_ShowDirevSplashScreen = project.splash.value_or(player->m_ShowDirevSplashScreen);
         } else if (auto* build = dynamic_cast<BuildSettings*>(manager)) {
             for (const SceneSource& scene : project.scenes) {
                 build->scenes.emplace_back(scene.path.c_str());
@@ -265,6 +631,8 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
             if (project.version) {
                 build->m_Version = project.version->c_str();
             }
+            // The built-in shaders carry OpenGL ES 3 programs only, so the build asks for that API (11).
+            build->m_GraphicsAPIs.push_back(11);
         } else if (auto* time = dynamic_cast<TimeManager*>(manager)) {
             if (project.fixedTimestep) {
                 time->SetFixedDeltaTime(*project.fixedTimestep);
@@ -285,6 +653,37 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
     bool written = TestSupport::WriteObjects(staging, kGlobalGameManagersName, managers, false);
     auto* preload = static_cast<PreloadData*>(MakeManager(kPreloadDataClassID));
     written = TestSupport::WriteObjects(staging, kGlobalGameManagersAssetsName, {{preload, 1}}, false) && written;
+
+    // The first scene's shared assets: its preload data, the textures, then the sprites. They are made at
+    // the identifiers of their places in that file, so the level's references name them there.
+    ToolDeviceScope device;
+    MadeObjects assets;
+    std::vector<std::pair<Object*, int64_t>> sharedObjects;
+    std::map<std::string, Sprite*> sprites;
+    if (!project.scenes.empty()) {
+        PersistentManager& persistent = *GetPersistentManager();
+        const char* shared = "sharedassets0.assets";
+        auto* scenePreload = static_cast<PreloadData*>(MakeManager(kPreloadDataClassID));
+        assets.objects.push_back(scenePreload);
+        sharedObjects.emplace_back(scenePreload, 1);
+        std::vector<Texture2D*> textures;
+        for (const TextureSource& source : project.textures) {
+            int64_t localID = int64_t(sharedObjects.size()) + 1;
+            Texture2D* texture = MakeTexture(source, persistent.InstanceIDForLocalID(shared, localID), assets);
+            textures.push_back(texture);
+            sharedObjects.emplace_back(texture, localID);
+        }
+        for (const SpriteSource& source : project.sprites) {
+            int64_t localID = int64_t(sharedObjects.size()) + 1;
+            Sprite* sprite =
+                MakeSprite(source, *textures[source.texture], persistent.InstanceIDForLocalID(shared, localID), assets);
+            sprites[source.name] = sprite;
+            sharedObjects.emplace_back(sprite, localID);
+        }
+        for (size_t i = 1; i < sharedObjects.size(); ++i) {
+            scenePreload->m_Assets.push_back(PPtr<Object>(sharedObjects[i].first->GetInstanceID()));
+        }
+    }
 
     for (size_t index = 0; index < project.scenes.size() && written; ++index) {
         std::map<std::string, Transform*> made;
@@ -314,14 +713,18 @@ std::vector<std::string> WriteFiles(const ProjectSource& project, const std::str
                 gameObject.SetActive(false);
             }
             made[source.name] = &transform;
-            int64_t localID = int64_t(objects.size()) + 1;
-            objects.emplace_back(&gameObject, localID);
-            objects.emplace_back(&transform, localID + 1);
+            objects.emplace_back(&gameObject, int64_t(objects.size()) + 1);
+            objects.emplace_back(&transform, int64_t(objects.size()) + 1);
+            for (const ComponentSource& component : source.components) {
+                Object* added = MakeComponent(component, gameObject, sprites);
+                objects.emplace_back(added, int64_t(objects.size()) + 1);
+            }
         }
         std::string level = "level" + std::to_string(index);
         std::string shared = "sharedassets" + std::to_string(index) + ".assets";
         written = TestSupport::WriteObjects(staging, level.c_str(), objects, false) &&
-                  TestSupport::WriteObjects(staging, shared.c_str(), {{preload, 1}}, false);
+                  (index == 0 ? TestSupport::WriteObjects(staging, shared.c_str(), sharedObjects, false)
+                              : TestSupport::WriteObjects(staging, shared.c_str(), {{preload, 1}}, false));
         names.push_back(level);
         names.push_back(shared);
         for (GameObject* root : roots) {
@@ -355,7 +758,7 @@ struct BuiltinMaterialSource {
     const char* shaderFile;
 };
 constexpr BuiltinMaterialSource kBuiltinMaterials[] = {
-    {"Sprites-Default.mat", 10754, "Sprites-Default.shader"},
+    {"Sprites-Default.mat", kSpriteMaterialLocalID, "Sprites-Default.shader"},
 };
 
 std::vector<std::string> ReadBuiltinShaders(const std::string& folder) {
@@ -402,20 +805,7 @@ std::vector<std::string> ReadBuiltinPictures(const std::string& folder) {
 // The shaders are stored with their text only: a written shader carries no compiled programs.
 void WriteBuiltinResources(const std::vector<std::string>& texts, const std::vector<std::string>& pictures,
                            const std::string& data) {
-    // Textures take their identifiers from a device; the tool has none of its own.
-    std::unique_ptr<GfxDeviceNull> device;
-    if (!IsGfxDeviceCreated()) {
-        device = std::make_unique<GfxDeviceNull>();
-        SetGfxDevice(device.get());
-    }
-    struct ResetDevice {
-        bool own;
-        ~ResetDevice() {
-            if (own) {
-                SetGfxDevice(nullptr);
-            }
-        }
-    } resetDevice{device != nullptr};
+    ToolDeviceScope device;
     std::vector<std::pair<Object*, int64_t>> objects;
     for (size_t i = 0; i < pictures.size(); ++i) {
         auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));

@@ -11,10 +11,12 @@
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/ManagerContext.h"
+#include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Managers/TimeManager.h"
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/GameObject.h"
@@ -24,6 +26,7 @@
 #include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/SceneManager/PersistentManager.h"
+#include "Runtime/SceneManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/PassProgram.h"
@@ -44,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <utility>
@@ -117,6 +121,29 @@ TEST_F(SampleDataTest, TheArchiveHoldsTheFourSerializedFilesAndTwoBuildsAreIdent
     EXPECT_TRUE(m_Folder.ReadFile("Data/data.direv3d") == bytes) << "the second build differs";
 }
 
+TEST_F(SampleDataTest, TheSamplePicturesAreTheDrawingProgramsOutput) {
+    const std::string folder = (m_Folder / "Textures").string();
+    std::filesystem::create_directories(folder);
+    std::string first[3];
+    const char* names[] = {"ground.png", "player.png", "goal.png"};
+    for (int pass = 0; pass < 2; ++pass) {
+        ToolRun drawn = Run("'" VESPRIN_TEXTURE_TOOL_PATH "' '" + folder + "' 2>&1");
+        ASSERT_EQ(drawn.status, 0) << drawn.output;
+        for (int i = 0; i < 3; ++i) {
+            std::string bytes = m_Folder.ReadFile(std::string("Textures/") + names[i]);
+            if (pass == 0) {
+                first[i] = bytes;
+                TestSupport::TempFolder committed{"committed"};
+                std::filesystem::copy_file(std::string(VESPRIN_SOURCE_DIR "/Data/Sample/Textures/") + names[i],
+                                           committed / names[i]);
+                EXPECT_TRUE(committed.ReadFile(names[i]) == bytes) << names[i] << " differs from the committed copy";
+            } else {
+                EXPECT_TRUE(bytes == first[i]) << names[i] << " is drawn differently the second time";
+            }
+        }
+    }
+}
+
 GameObject* FindGameObject(const char* name) {
     GameObject* found = nullptr;
     GetInstanceIDMap().ForEach([&](int32_t, Object* object) {
@@ -151,13 +178,102 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
         dynamic_array<int64_t> localIDs;
         dynamic_array<int32_t> classIDs;
         GetPersistentManager()->ListLoadableObjects("level0", localIDs, classIDs);
-        EXPECT_EQ(localIDs.size(), 8u);
+        // Five game objects with their transforms, three sprite renderers and the camera.
+        EXPECT_EQ(localIDs.size(), 14u);
     }
 
+    // Textures take their identifiers from a device, which goes before the engine does.
+    auto device = std::make_unique<GfxDeviceNull>();
+    SetGfxDevice(device.get());
     ResetAndLoadFirstScene();
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_STREQ(scene->GetName().c_str(), "Start");
+    size_t gameObjects = 0;
+    GetInstanceIDMap().ForEach([&](int32_t, Object* object) {
+        gameObjects += object != nullptr && object->GetClassID() == GameObject::kClassID ? 1 : 0;
+    });
+    EXPECT_EQ(gameObjects, 5u);
+
+    // The shared assets: the preload data lists the three textures and the three sprites.
+    auto* preload =
+        PPtr<PreloadData>(GetPersistentManager()->InstanceIDForLocalID("sharedassets0.assets", 1)).Dereference();
+    ASSERT_NE(preload, nullptr);
+    ASSERT_EQ(preload->m_Assets.size(), 6u);
+    struct Picture {
+        const char* name;
+        int32_t width, height;
+        ColorRGBA32 inside;
+        float pixelsPerUnit;
+    };
+    const Picture pictures[] = {{"ground", 64, 16, {102, 204, 51, 255}, 16.0f},
+                                {"player", 32, 32, {255, 0, 0, 255}, 32.0f},
+                                {"goal", 32, 32, {255, 221, 0, 255}, 32.0f}};
+    for (size_t i = 0; i < 3; ++i) {
+        const Picture& picture = pictures[i];
+        auto* texture = dynamic_cast<Texture2D*>(preload->m_Assets[i].Dereference());
+        ASSERT_NE(texture, nullptr) << picture.name;
+        EXPECT_STREQ(texture->GetName(), picture.name);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGBA32) << picture.name;
+        EXPECT_FALSE(texture->HasMipMap()) << picture.name;
+        EXPECT_EQ(texture->GetSettings().m_FilterMode, 0) << picture.name;
+        EXPECT_EQ(texture->GetSettings().m_WrapMode, 1) << picture.name;
+        ASSERT_EQ(texture->GetDataWidth(), picture.width);
+        ASSERT_EQ(texture->GetDataHeight(), picture.height);
+        std::vector<ColorRGBA32> texels(size_t(picture.width * picture.height));
+        ASSERT_TRUE(texture->GetPixels32(0, texels.data(), int32_t(texels.size())));
+        auto at = [&](int32_t x, int32_t y) { return texels[size_t(y * picture.width + x)]; };
+        const ColorRGBA32 centre = at(picture.width / 2, picture.height / 2);
+        EXPECT_EQ(std::vector<int>({centre.r, centre.g, centre.b, centre.a}),
+                  std::vector<int>({picture.inside.r, picture.inside.g, picture.inside.b, picture.inside.a}))
+            << picture.name;
+        // Only the player has a transparent border, 4 pixels wide.
+        const bool bordered = i == 1;
+        EXPECT_EQ(at(0, 0).a, bordered ? 0 : 255) << picture.name;
+        EXPECT_EQ(at(3, picture.height / 2).a, bordered ? 0 : 255) << picture.name;
+        EXPECT_EQ(at(4, picture.height / 2).a, 255) << picture.name;
+
+        auto* sprite = dynamic_cast<Sprite*>(preload->m_Assets[3 + i].Dereference());
+        ASSERT_NE(sprite, nullptr) << picture.name;
+        EXPECT_STREQ(sprite->GetName(), picture.name);
+        EXPECT_EQ(sprite->GetRenderData().texture.Dereference(), texture);
+        EXPECT_EQ(sprite->GetRect().width, float(picture.width));
+        EXPECT_EQ(sprite->GetRect().height, float(picture.height));
+        EXPECT_EQ(sprite->GetPixelsToUnits(), picture.pixelsPerUnit);
+        EXPECT_EQ(sprite->GetOffset().x, 0.0f);
+        EXPECT_EQ(sprite->GetOffset().y, 0.0f);
+    }
+
+    GameObject* camera = FindGameObject("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetTag(), 5u) << "MainCamera";
+    auto* component = static_cast<Camera*>(camera->QueryComponentByClassID(kCameraClassID));
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->GetOrthographic());
+    EXPECT_EQ(component->GetOrthographicSize(), 5.0f);
+    EXPECT_EQ(component->GetClearFlags(), 2u);
+    const SavedColor& background = component->GetBackgroundColor();
+    EXPECT_EQ(std::vector<float>({background.r, background.g, background.b, background.a}),
+              std::vector<float>({0.2f, 0.4f, 0.6f, 1.0f}));
+    EXPECT_FALSE(GetPlayerSettings()->m_ShowDirevSplashScreen);
+    struct Drawn {
+        const char* object;
+        size_t sprite; // index into the preload list
+        int16_t order;
+    };
+    for (const Drawn& drawn : {Drawn{"Ground", 3, 0}, Drawn{"Player", 4, 1}, Drawn{"Goal", 5, 0}}) {
+        GameObject* object = FindGameObject(drawn.object);
+        ASSERT_NE(object, nullptr) << drawn.object;
+        auto* renderer = static_cast<SpriteRenderer*>(object->QueryComponentByClassID(kSpriteRendererClassID));
+        ASSERT_NE(renderer, nullptr) << drawn.object;
+        EXPECT_EQ(renderer->GetSprite(), preload->m_Assets[drawn.sprite].Dereference()) << drawn.object;
+        EXPECT_EQ(renderer->GetSortingOrder(), drawn.order) << drawn.object;
+        // The built-in default sprite material, named in the built-in resources file.
+        EXPECT_EQ(renderer->GetMaterialID(0),
+                  GetPersistentManager()->InstanceIDForLocalID(BuiltinResources::kResourcePath, 10754))
+            << drawn.object;
+    }
+
     GameObject* world = FindGameObject("World");
     ASSERT_NE(world, nullptr);
     auto& worldTransform = *static_cast<Transform*>(world->QueryComponentByClassID(kTransformClassID));
@@ -170,6 +286,8 @@ TEST_F(SampleDataTest, TheEngineReadsTheManagersAndTheFirstSceneBack) {
     EXPECT_FALSE(goal->IsSelfActive());
     EXPECT_TRUE(world->IsSelfActive());
     PlayerCleanup(true);
+    SetGfxDevice(nullptr);
+    device.reset();
     RuntimeCleanup();
 }
 
@@ -662,6 +780,7 @@ TEST_F(SampleDataTest, ABadSourceStopsTheBuildWithOneLineAndKeepsTheArchive) {
     const std::filesystem::path copy = m_Folder / "Sources";
     const std::string scene = copy.string() + "/Scenes/Start.scene";
     const std::string project = copy.string() + "/project.txt";
+    const std::string assets = copy.string() + "/assets.txt";
     struct Case {
         const char* file; // under the copy
         const char* contents;
@@ -676,6 +795,18 @@ TEST_F(SampleDataTest, ABadSourceStopsTheBuildWithOneLineAndKeepsTheArchive) {
         {"project.txt", "scene Assets/Scenes/Start.direv\n\nscene Assets/Scenes/Other.direv\n",
          project + ":3: no scene file for 'Assets/Scenes/Other.direv'"},
         {"project.txt", "fixedTimestep fast\n", project + ":1: a number is expected after 'fixedTimestep'"},
+        {"project.txt", "scene Assets/Scenes/Start.direv\nsplash maybe\n", project + ":2: 'splash' is on or off"},
+        {"assets.txt", "texture ground Textures/ground.png\ntexture nope Textures/nope.png\n",
+         assets + ":2: cannot read 'Textures/nope.png'"},
+        {"assets.txt", "texture ground Textures/ground.png filter fuzzy\n",
+         assets + ":1: 'filter' is point or bilinear"},
+        {"assets.txt", "sprite hero hero\n", assets + ":1: unknown texture 'hero'"},
+        {"Scenes/Start.scene", "object World\nsprite-renderer hero\n", scene + ":2: unknown sprite 'hero'"},
+        {"Scenes/Start.scene", "object Eye\ncamera orthographic x\n",
+         scene + ":2: a number is expected after 'orthographic'"},
+        {"Scenes/Start.scene", "camera\nobject Eye\n", scene + ":1: a component needs an object before it"},
+        {"Scenes/Start.scene", "object Eye\ncamera clear sometimes\n",
+         scene + ":2: 'clear' is skybox, color, depth or nothing"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(copy);
