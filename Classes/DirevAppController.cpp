@@ -85,6 +85,12 @@ void InstallMetalServices() {
     MetalShellServices services = GetMetalShellServices();
     services.getMetalBundle = [] { return g_MetalBundle.Get(); };
     services.getMetalDevice = [] { return g_MetalDevice.Get(); };
+    SetMetalShellServices(services);
+}
+
+// Both interfaces' frames end in the shell's present callback, which presents the displays.
+void InstallPresentCallback() {
+    MetalShellServices services = GetMetalShellServices();
     services.presentCallback = [](const GfxDeviceStats* stats) {
         if (g_Controller != nullptr) {
             g_Controller->CallbackPresent(stats);
@@ -340,6 +346,7 @@ void DirevAppController::SelectRenderingAPI() {
     if (IsBatchMode()) {
         return;
     }
+    InstallPresentCallback();
     int32_t preferences[3];
     int32_t count = DirevGetRenderingApiPreferences(3, preferences);
     for (int32_t i = 0; i < count && g_SelectedAPI == 0; ++i) {
