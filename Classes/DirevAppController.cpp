@@ -1,11 +1,16 @@
 #include "Classes/DirevAppController.h"
 
+#include "Classes/DeviceInformation.h"
+#include "Classes/DirevView.h"
+#include "Classes/DirevViewController.h"
+#include "Classes/DisplayManager.h"
 #include "Classes/ShellStepHooks.h"
 #include "Platform/Metal/Metal.h"
 #include "Platform/Metal/MetalShellServices.h"
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/EAGLContext.h"
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Platform/Shell/ShellViewController.h"
 #include "Platform/Shell/SystemVersion.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Managers/PlayerSettings.h"
@@ -119,6 +124,8 @@ void SetAppController(DirevAppController* controller) {
     g_Controller = controller;
 }
 
+DirevAppController::DirevAppController() = default;
+
 DirevAppController::~DirevAppController() {
     if (g_Controller == this) {
         g_Controller = nullptr;
@@ -168,13 +175,18 @@ bool DirevAppController::DidFinishLaunchingWithOptions(const LaunchOptions& opti
     DirevStartEngineNoGraphics(ShellBundlePath());
     SelectRenderingAPI();
     Step(g_Steps.initializeForAPI, g_SelectedAPI);
-    m_Window = std::make_unique<ShellWindow>(GetMainScreen().bounds);
+    MakeWindow();
     Step(g_Steps.createDirevView);
     Step(g_Steps.initializeDisplayManager);
     Step(g_Steps.createUI);
     PreStartDirev();
     Step(g_Steps.initializeKeyboard);
     return true;
+}
+
+void DirevAppController::MakeWindow() {
+    m_Window = std::make_unique<ShellWindow>(GetMainScreen().bounds);
+    m_Window->screen = &GetMainScreen();
 }
 
 void DirevAppController::DidBecomeActive() {
@@ -215,7 +227,14 @@ void DirevAppController::StartDirev() {
 void DirevAppController::ShowGameUI() {
     Step(g_Steps.showGameUI);
     appReady = true;
+    // The first frame is drawn without being presented; the repaint after it is the first shown.
+    if (!DirevIsPlayerPaused()) {
+        inSurfaceRepaint = true;
+        DirevDrawFrame();
+    }
+    inSurfaceRepaint = false;
     Repaint();
+    SetViewAnimationsEnabled(true);
 }
 
 void DirevAppController::WillResignActive() {
@@ -263,7 +282,16 @@ void DirevAppController::DidReceiveMemoryWarning() {
 void DirevAppController::WillTerminate() {
     std::printf("-> applicationWillTerminate()\n");
     // Blocks of the engine's heap go back before the heap shuts down; nothing ticks or shows after this.
+    // The displays' surfaces go before the views whose layers they use.
     m_DisplayLink.reset();
+    ShutdownDisplays();
+    m_RootController = nullptr;
+    for (std::unique_ptr<DirevViewControllerBase>& controller : m_ViewControllerForOrientation) {
+        controller.reset();
+    }
+    m_RootView = nullptr;
+    m_SnapshotView.reset();
+    m_DirevView.reset();
     m_Window.reset();
     DirevShutdownPlayer();
     Step(g_Steps.stopMotionSensors);
@@ -466,7 +494,7 @@ void DirevAppController::CallbackFramerateChange(int32_t rate) {
         interval = static_cast<int32_t>(60.0f / static_cast<float>(rate));
         interval = interval < 1 ? 1 : interval;
     }
-    g_AcceptInputBetweenFrames = interval == 1 && GetProcessorCount() > 1;
+    g_AcceptInputBetweenFrames = interval == 1 && DirevProcessorCount() > 1;
     if (m_DisplayLink != nullptr) {
         m_DisplayLink->SetFrameInterval(interval);
     }

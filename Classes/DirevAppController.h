@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+class DirevView;
+class DirevViewControllerBase;
 class GfxDeviceStats;
 class RenderPluginDelegate;
+class ShellViewController;
 
 // The delegate class the entry point hands to the application; subclasses replace it from their
 // registration, which runs before the entry point.
@@ -34,7 +37,7 @@ struct LaunchOptions {
 // the names a class lists at its registration.
 class DirevAppController : public ShellApplicationDelegate {
 public:
-    DirevAppController() = default;
+    DirevAppController();
     ~DirevAppController() override;
     DirevAppController(const DirevAppController&) = delete;
     DirevAppController& operator=(const DirevAppController&) = delete;
@@ -62,6 +65,19 @@ public:
     void ApplicationDidReceiveMemoryWarning() override { DidReceiveMemoryWarning(); }
     void ApplicationWillTerminate() override { WillTerminate(); }
     ShellDisplayLink* ApplicationDisplayLink() override { return m_DisplayLink.get(); }
+    ShellView* ApplicationTouchView() override;
+    void ApplicationTouches(const ShellTouchEvent& event) override;
+
+    // The platform callbacks without a notification of their own, re-posted as the shell's
+    // notifications and handed to the notification stores.
+    void DidReceiveLocalNotification(const void* notification);
+    void DidReceiveRemoteNotification(const void* payload);
+    void DidReceiveRemoteNotificationWithCompletion(const void* payload,
+                                                    const std::function<void(int32_t)>& completion);
+    void DidRegisterForRemoteNotificationsWithDeviceToken(const void* token);
+    void DidFailToRegisterForRemoteNotificationsWithError(const void* error);
+    // Posts "kDirevOnOpenURL" with the values that are not null; answers true. Subclasses may override.
+    virtual bool OpenURL(const char* url, const char* sourceApplication, const char* annotation);
 
     void StartDirev();
     virtual void PreStartDirev() {}
@@ -73,6 +89,8 @@ public:
     ShellView* RootView() const { return m_RootView; }
     void SetRootView(ShellView* view) { m_RootView = view; }
     void SetWindow(ShellWindow*) {} // the class makes its own window
+    // The one full-screen window, with the main screen's bounds (launch step L7).
+    void MakeWindow();
     // Removes the splash screen, installs the game view, marks the shell ready and draws one frame.
     void ShowGameUI();
 
@@ -97,6 +115,35 @@ public:
     std::function<void()> quitHandler;
     int64_t InterfaceOrientation() const { return m_CurOrientation; }
 
+    // ViewHandling: the game view, the root view controller and its replacement when the orientation
+    // request changes.
+    virtual std::unique_ptr<DirevView> CreateDirevView();
+    virtual std::unique_ptr<DirevViewControllerBase> CreateAutorotatingDirevViewController();
+    // 1-4; another value asserts and gives null.
+    std::unique_ptr<DirevViewControllerBase> CreateDirevViewControllerForOrientation(int32_t orientation);
+    // The kept controller of that slot, made on first use; 0 asserts and gives null.
+    DirevViewControllerBase* CreateRootViewControllerForOrientation(int32_t orientation);
+    DirevViewControllerBase* CreateRootViewController();
+    virtual void WillStartWithViewController(DirevViewControllerBase* controller);
+    virtual void WillTransitionToViewController(ShellViewController* to, ShellViewController* from);
+    void TransitionToViewController(DirevViewControllerBase* controller);
+    void UpdateAppOrientation(int32_t orientation);
+    void InterfaceWillChangeOrientationTo(int32_t orientation);
+    void InterfaceDidChangeOrientationFrom(int32_t orientation);
+    void OrientInterface(int32_t orientation);
+    void OrientDirev(int32_t orientation) { OrientInterface(orientation); }
+    void CheckOrientationRequest();
+    // A snapshot of the root view (owned by the caller); null.
+    ShellView* CreateSnapshotView();
+    ShellViewController* TopMostController() const;
+    void CreateUI();
+    // The view side of showing the game: the game view's surface, the view installed in the window.
+    void ShowGameViews();
+    DirevView* GetDirevView() const { return m_DirevView.get(); }
+    void SetDirevView(std::unique_ptr<DirevView> view);
+    DirevViewControllerBase* RootViewController() const { return m_RootController; }
+    DirevViewControllerBase* ViewControllerForOrientation(int32_t slot) const;
+
 private:
     friend std::unique_ptr<DirevAppController> CreateAppDelegate(const char* className);
     std::string m_ClassName;
@@ -105,6 +152,9 @@ private:
     ShellView* m_RootView = nullptr;
     std::unique_ptr<ShellView> m_SnapshotView;
     int64_t m_CurOrientation = 0;
+    std::unique_ptr<DirevView> m_DirevView;
+    DirevViewControllerBase* m_RootController = nullptr;
+    std::unique_ptr<DirevViewControllerBase> m_ViewControllerForOrientation[5];
 };
 
 // Delegate classes by name, with the optional methods each answers to.

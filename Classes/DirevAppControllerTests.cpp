@@ -2,6 +2,8 @@
 // this process on player data the engine writes, with recording step hooks.
 #include "Classes/DirevAppController.h"
 #include "Classes/DirevEntryPoints.h"
+#include "Classes/DirevMain.h"
+#include "Classes/DirevView.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/ShellStepHooks.h"
 #include "Classes/UncaughtException.h"
@@ -234,7 +236,8 @@ TEST_F(AppShellTest, LaunchRunsInOrderAndTheFirstActivationSchedulesTheStartOnce
                                                "S3 display list", "S5 game UI", "frame"}));
     ASSERT_NE(controller->DisplayLink(), nullptr);
     EXPECT_TRUE(controller->DisplayLink()->IsAddedToRunLoop());
-    EXPECT_EQ(gHeard, (std::vector<std::string>{"update", "focus 1"}));
+    // Showing the game draws one frame that is not presented, then the repaint that is.
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"update", "update", "focus 1"}));
     EXPECT_FALSE(GetMainRunLoop().HasPendingWork());
 
     controller->StartDirev();
@@ -421,6 +424,66 @@ TEST_F(AppShellTest, TheFrameIntervalDividesTheRefresh) {
         controller->CreateDisplayLink();
         EXPECT_EQ(controller->DisplayLink()->GetFrameInterval(), 2) << rate;
     }
+    // One processor never takes input between frames; two do at interval 1.
+    SetProcessorCountForTests(1);
+    SetTargetFrameRate(60);
+    EXPECT_FALSE(DirevAcceptsInputBetweenFrames());
+    SetProcessorCountForTests(2);
+    SetTargetFrameRate(60);
+    EXPECT_TRUE(DirevAcceptsInputBetweenFrames());
+    SetProcessorCountForTests(0);
+    SetTargetFrameRate(-1);
+}
+
+TEST_F(AppShellTest, TheSystemLogHookIsInstalledOnlyWhenOutputIsNotAFile) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    TestSupport::TempFolder folder("console-hook");
+    const std::string path = (folder.Path() / "out.txt").string();
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    dup2(fileno(file), STDOUT_FILENO);
+    const bool onFile = InstallSystemLogHookUnlessOutputIsAFile();
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    const bool onPipe = InstallSystemLogHookUnlessOutputIsAFile();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::fclose(file);
+    DirevInstallConsoleHook(nullptr);
+    EXPECT_FALSE(onFile);
+    EXPECT_TRUE(onPipe);
+}
+
+TEST_F(AppShellTest, DidRotateAfterANeededRebuildDrawsAFrameOnlyWhenReadyAndRunning) {
+    StartRunning();
+    DirevView view(ShellRect{0, 0, 320, 480}, 1.0f);
+    auto frames = [] { return std::count(gSteps.begin(), gSteps.end(), std::string("frame")); };
+    view.SetFrame({0, 0, 480, 320});
+    view.LayoutSubviews();
+    ASSERT_TRUE(view.NeedsRecreate());
+    view.DidRotate();
+    EXPECT_EQ(frames(), 1);
+    EXPECT_FALSE(view.NeedsRecreate());
+    view.DidRotate(); // nothing to rebuild
+    EXPECT_EQ(frames(), 1);
+
+    controller->SetPaused(true);
+    view.SetFrame({0, 0, 320, 480});
+    view.LayoutSubviews();
+    view.DidRotate();
+    EXPECT_EQ(frames(), 1);
+    controller->SetPaused(false);
+
+    appReady = false;
+    view.SetFrame({0, 0, 480, 320});
+    view.LayoutSubviews();
+    view.DidRotate();
+    EXPECT_EQ(frames(), 1);
 }
 
 // ---- The window form

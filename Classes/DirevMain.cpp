@@ -1,6 +1,7 @@
 #include "Classes/DirevMain.h"
 
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
 #include "Classes/PendingPlatformEvents.h"
@@ -9,6 +10,8 @@
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Platform/Shell/ShellViewController.h"
+#include "Runtime/Platform/GameCenter/GameCenterService.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -35,6 +38,7 @@ const char kConstantData[] = "vesprin";
 void InstallPlayerShellHooks() {
     PlatformShellHooks hooks = GetPlatformShellHooks();
     hooks.deliverPendingApplicationEvents = &DirevDeliverPendingPlatformEvents;
+    hooks.deliverQueuedPlatformScriptCall = &DrainGameCenterCallbacks;
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
     hooks.stopProcess = &StopProcess;
     SetPlatformShellHooks(hooks);
@@ -47,14 +51,20 @@ struct ShellDisplayLinkInput {
 
 } // namespace
 
+bool InstallSystemLogHookUnlessOutputIsAFile() {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (std::ftell(stdout) >= 0) {
+        return false;
+    }
+    DirevInstallConsoleHook(&ConsoleToSystemLog);
+    return true;
+}
+
 int DirevMain(int argc, char** argv) {
     InstallUncaughtExceptionHandler();
     SetSystemVersionFlags();
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    if (std::ftell(stdout) < 0) {
-        DirevInstallConsoleHook(&ConsoleToSystemLog);
-    }
+    InstallSystemLogHookUnlessOutputIsAFile();
     DirevStartProcess(argc, argv);
     RegisterNativeModules();
     std::printf("vesprin: native modules registered (constant data at %p)\n", static_cast<const void*>(kConstantData));
@@ -87,9 +97,14 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         GetMainScreen().bounds = {0, 0, static_cast<float>(width), static_cast<float>(height)};
         EglUseNativeDisplay(window.NativeDisplay());
         SetMainNativeWindow(window.NativeWindow());
+        // A window taller than wide lays out as a device held upright.
+        if (height > width) {
+            SetDeviceOrientation(1);
+        }
     }
     SetAppController(controller.get());
     InstallPlayerShellHooks();
+    InstallViewServices();
     InstallDisplayServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };

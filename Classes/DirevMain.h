@@ -4,6 +4,10 @@
 // then the application with the delegate class named by AppDelegateClassName. Answers the exit status.
 int DirevMain(int argc, char** argv);
 
+// Entry step 4: one newline to standard output; when its position cannot be read (a pipe or a terminal,
+// not a file), console messages also go to the system log. Answers whether that hook was installed.
+bool InstallSystemLogHookUnlessOutputIsAFile();
+
 // The application object's main: makes the delegate and runs the application until it ends. Without
 // a display, or with "-batchmode", it runs headless: the application becomes active right after the
 // launch, the engine starts on the next run-loop turn and the display link ticks back to back,

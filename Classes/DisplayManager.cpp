@@ -5,10 +5,13 @@
 
 #include "Classes/CVTextureCache.h"
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevView.h"
 #include "Classes/DisplaySurfaceInternal.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellStepHooks.h"
 #include "Platform/Metal/MetalShellServices.h"
+#include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellApplication.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Objects/Object.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,6 +80,18 @@ DirevRenderingView::DirevRenderingView(ShellRect frame, float contentScaleFactor
 
 DirevRenderingView::~DirevRenderingView() = default;
 
+namespace {
+int32_t g_LayerClass = 0;
+}
+
+void DirevRenderingView::InitializeForAPI(int32_t api) {
+    g_LayerClass = api == apiOpenGLES2 || api == apiOpenGLES3 || api == apiMetal ? api : 0;
+}
+
+int32_t DirevRenderingView::LayerClass() {
+    return g_LayerClass;
+}
+
 void DirevRenderingView::SetFrameAndScale(const ShellRect& frame, float scale) {
     SetFrame(frame);
     m_Scale = scale;
@@ -88,12 +104,47 @@ void DirevRenderingView::SetFrameAndScale(const ShellRect& frame, float scale) {
 // --- DisplayConnection ---
 
 DisplayConnection::DisplayConnection(ShellScreen* screen) : m_Screen(screen) {
-    const float scale = ScreenScale(screen);
-    m_ScreenSize = {std::round(screen->bounds.width * scale), std::round(screen->bounds.height * scale)};
+    screen->currentModeWidth = screen->preferredModeWidth;
+    screen->currentModeHeight = screen->preferredModeHeight;
+    screen->overscanCompensation = 2;
+    m_ScreenSize = {screen->currentModeWidth, screen->currentModeHeight};
 }
 
 DisplayConnection::~DisplayConnection() {
     DestroySurface();
+    m_OwnedView.reset();
+    m_OwnedWindow.reset();
+    DestroyNativeWindow(m_NativeWindow);
+}
+
+void DisplayConnection::CreateView(bool useForRendering, bool showRightAway) {
+    if (m_Screen == &GetMainScreen()) {
+        PlatformAssertionFailure("DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+        return;
+    }
+    if (m_View != nullptr) {
+        return;
+    }
+    m_OwnedWindow = std::make_unique<ShellWindow>(m_Screen->bounds);
+    m_OwnedWindow->screen = m_Screen;
+    // In the window form the screen's window is an SDL window on its display, behind the view's layer.
+    uintptr_t x11Window = 0;
+    m_NativeWindow = CreateNativeWindowOnDisplay(m_Screen->displayIndex, int(m_Screen->bounds.width),
+                                                 int(m_Screen->bounds.height), &x11Window);
+    m_OwnedView = std::make_unique<DirevRenderingView>(
+        m_Screen->bounds, ScreenScale(m_Screen), useForRendering ? DirevRenderingView::LayerClass() : 0, x11Window);
+    CreateWithWindowAndView(m_OwnedWindow.get(), m_OwnedView.get());
+    if (showRightAway) {
+        m_OwnedWindow->AddSubview(m_OwnedView.get());
+        m_OwnedWindow->hidden = false;
+    }
+}
+
+void DisplayConnection::ShouldShowWindow(bool show) {
+    if (m_Window != nullptr) {
+        m_Window->hidden = !show;
+        m_Window->screen = show ? m_Screen : nullptr;
+    }
 }
 
 void DisplayConnection::CreateWithWindowAndView(ShellWindow* window, DirevRenderingView* view) {
@@ -275,8 +326,29 @@ void DisplayConnection::DestroySurface() {
 // --- DisplayManager ---
 
 DisplayManager::DisplayManager() {
-    RegisterScreen(&GetMainScreen());
-    m_MainDisplay = m_Displays.front().get();
+    ShellNotificationCenter& center = GetDefaultNotificationCenter();
+    m_ConnectObserver = center.AddObserver(kUIScreenDidConnectNotification,
+                                           [this](const std::string&, const void* object, const void*) {
+                                               ScreenDidConnect(static_cast<ShellScreen*>(const_cast<void*>(object)));
+                                           });
+    m_DisconnectObserver = center.AddObserver(
+        kUIScreenDidDisconnectNotification, [this](const std::string&, const void* object, const void*) {
+            ScreenDidDisconnect(static_cast<ShellScreen*>(const_cast<void*>(object)));
+        });
+    for (ShellScreen* screen : GetScreens()) {
+        RegisterScreen(screen);
+    }
+    m_MainDisplay = Display(&GetMainScreen());
+}
+
+DisplayManager::~DisplayManager() {
+    GetDefaultNotificationCenter().RemoveObserver(m_ConnectObserver);
+    GetDefaultNotificationCenter().RemoveObserver(m_DisconnectObserver);
+    // External displays first: the main display's context is the one they share.
+    while (m_Displays.size() > 1 && m_Displays.back().get() != m_MainDisplay) {
+        m_Displays.pop_back();
+    }
+    m_Displays.clear();
 }
 
 void DisplayManager::Initialize() {
@@ -312,7 +384,33 @@ void DisplayManager::Destroy() {
 }
 
 void DisplayManager::RegisterScreen(ShellScreen* screen) {
-    m_Displays.push_back(std::make_unique<DisplayConnection>(screen));
+    if (screen != nullptr && Display(screen) == nullptr) {
+        m_Displays.push_back(std::make_unique<DisplayConnection>(screen));
+    }
+}
+
+void DisplayManager::UpdateDisplayListInDirev() {
+    const ShellStepHooks& steps = GetShellStepHooks();
+    if (steps.updateDisplayListInDirev != nullptr) {
+        steps.updateDisplayListInDirev();
+    }
+}
+
+void DisplayManager::ScreenDidConnect(ShellScreen* screen) {
+    RegisterScreen(screen);
+    UpdateDisplayListInDirev();
+}
+
+void DisplayManager::ScreenDidDisconnect(ShellScreen* screen) {
+    auto found = std::find_if(m_Displays.begin(), m_Displays.end(),
+                              [screen](const std::unique_ptr<DisplayConnection>& d) { return d->Screen() == screen; });
+    if (found != m_Displays.end() && found->get() != m_MainDisplay) {
+        if (DirevDisplaySurfaceBase* surface = (*found)->Surface()) {
+            DetachCamerasFromSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+        }
+        m_Displays.erase(found);
+    }
+    UpdateDisplayListInDirev();
 }
 
 DisplayConnection* DisplayManager::Display(const ShellScreen* screen) const {
@@ -353,6 +451,53 @@ void DisplayManager::Present() {
 }
 
 // --- Engine-facing functions ---
+
+uint64_t GetDisplayCount() {
+    return DisplayManager::Instance().DisplayCount();
+}
+
+bool IsDisplayAvailable(const ShellScreen* screen) {
+    return DisplayManager::Instance().DisplayAvailable(screen);
+}
+
+void ActivateDisplayForRendering(DisplayConnection* display) {
+    if (display->View() == nullptr) {
+        display->CreateView(true);
+    }
+    DirevDisplaySurfaceBase* surface = display->Surface();
+    bool built = surface != nullptr;
+    if (built) {
+        built = IsMetal(surface) ? static_cast<DirevDisplaySurfaceMTL*>(surface)->layer != nullptr
+                                 : static_cast<DirevDisplaySurfaceGLES*>(surface)->systemFramebuffer != 0;
+    }
+    if (built || !Rendering()) {
+        return;
+    }
+    const PlayerSettings* settings = GetPlayerSettings();
+    const RenderingSurfaceParams params = {
+        0, -1, -1, 0, settings != nullptr && settings->disableDepthAndStencilBuffers ? 1 : 0, 0};
+    display->RecreateSurface(params);
+    if (DirevSelectedRenderingAPI() == apiMetal) {
+        if (DirevDisplaySurfaceBase* main = MainSurface()) {
+            StartFrameRenderingMTL(static_cast<DirevDisplaySurfaceMTL*>(main));
+        }
+    } else if (EAGLContext* context = GetMainDisplayContextGLES()) {
+        MakeCurrentContextEAGL(context);
+    }
+}
+
+void GetDisplayRenderSize(const ShellScreen* screen, int32_t* width, int32_t* height) {
+    *width = *height = 0;
+    DisplayConnection* display = DisplayManager::Instance().Display(screen);
+    if (display == nullptr) {
+        return;
+    }
+    ActivateDisplayForRendering(display);
+    if (const DirevDisplaySurfaceBase* surface = display->Surface()) {
+        *width = int32_t(surface->targetWidth);
+        *height = int32_t(surface->targetHeight);
+    }
+}
 
 float ScreenScale(const ShellScreen* screen) {
     if (screen->respondsToNativeScale) {
@@ -500,6 +645,11 @@ void InitializeMainDisplay() {
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
     DirevAppController* controller = GetAppController();
     if (main->View() != nullptr) {
+        return;
+    }
+    // The game view, when the view handling made one.
+    if (controller != nullptr && controller->GetDirevView() != nullptr) {
+        main->CreateWithWindowAndView(controller->Window(), controller->GetDirevView());
         return;
     }
     ShellScreen& screen = GetMainScreen();

@@ -21,6 +21,11 @@ public:
     // layer, or 0.
     DirevRenderingView(ShellRect frame, float contentScaleFactor, int32_t api, uintptr_t nativeWindow = 0);
     ~DirevRenderingView() override;
+    // The layer class of views made from here on: the EGL window-surface layer for 2 and 3, the Metal
+    // layer for 4, none for any other API. Set at launch, before the game view is made.
+    static void InitializeForAPI(int32_t api);
+    // The API whose layer new views get (0: none, before InitializeForAPI).
+    static int32_t LayerClass();
     float ContentScaleFactor() const { return m_Scale; }
     // The layer's bounds are the view's, in points.
     ShellRect LayerBounds() const { return {0, 0, Frame().width, Frame().height}; }
@@ -38,6 +43,7 @@ private:
 // first recreateSurface). The main display is made at launch with the main window and the game view.
 class DisplayConnection {
 public:
+    // Sets the screen's mode to its preferred one and turns overscan compensation off.
     explicit DisplayConnection(ShellScreen* screen);
     ~DisplayConnection();
     DisplayConnection(const DisplayConnection&) = delete;
@@ -45,6 +51,10 @@ public:
 
     // The window and view are not owned (the application's for the main display).
     void CreateWithWindowAndView(ShellWindow* window, DirevRenderingView* view);
+    // External screens only: a window on the screen and a view of its bounds (a rendering view when
+    // for rendering), once; shown at once when asked.
+    void CreateView(bool useForRendering, bool showRightAway = true);
+    void ShouldShowWindow(bool show);
 
     // Creates the surface record once.
     void InitRendering();
@@ -74,10 +84,15 @@ private:
     DirevRenderingView* m_View = nullptr;
     DisplaySize m_ScreenSize;
     std::unique_ptr<DirevDisplaySurfaceBase> m_Surface;
+    // What CreateView made for an external screen (the view goes before its window).
+    std::unique_ptr<ShellWindow> m_OwnedWindow;
+    std::unique_ptr<DirevRenderingView> m_OwnedView;
+    void* m_NativeWindow = nullptr; // the SDL window on the screen's display, in the window form
 };
 
-// The displays of the process: the main display (and, to come, the external screens), with the frame
-// steps over every display that has a surface.
+// The displays of the process, one per screen the system reports in its order, the main display first;
+// it follows the screens' connect and disconnect notifications. The frame steps run over every display
+// that has a surface.
 class DisplayManager {
 public:
     // Creates the instance; a second call reports it and keeps the existing one.
@@ -91,7 +106,14 @@ public:
 
     DisplayConnection* MainDisplay() const { return m_MainDisplay; }
     uint64_t DisplayCount() const { return m_Displays.size(); }
+    // Null for a screen without connection.
     DisplayConnection* Display(const ShellScreen* screen) const;
+    bool DisplayAvailable(const ShellScreen* screen) const { return Display(screen) != nullptr; }
+    // Hands the engine the list of available screens.
+    void UpdateDisplayListInDirev();
+    void ScreenDidConnect(ShellScreen* screen);
+    // Cameras rendering into the screen's surface go back to the device's back buffer first.
+    void ScreenDidDisconnect(ShellScreen* screen);
     // Calls the block for every display with a surface, in registration order.
     void EnumerateDisplaysWithBlock(const std::function<void(DisplayConnection&)>& block) const;
 
@@ -99,14 +121,26 @@ public:
     void EndFrameRendering();
     void Present();
 
+    ~DisplayManager();
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
 private:
     DisplayManager();
     void RegisterScreen(ShellScreen* screen);
+    uint64_t m_ConnectObserver = 0;
+    uint64_t m_DisconnectObserver = 0;
     std::vector<std::unique_ptr<DisplayConnection>> m_Displays;
     DisplayConnection* m_MainDisplay = nullptr;
 };
 
 // --- Engine-facing functions ---
+uint64_t GetDisplayCount();
+bool IsDisplayAvailable(const ShellScreen* screen);
+// Activates the screen's display for rendering (a view and a surface on first use) and gives its
+// surface's target size; 0 x 0 for a screen without display.
+void GetDisplayRenderSize(const ShellScreen* screen, int32_t* width, int32_t* height);
+void ActivateDisplayForRendering(DisplayConnection* display);
 // StartFrameRenderingAllDisplays (Platform/Metal/MetalShellServices.h) runs the instance's
 // StartFrameRendering once InstallDisplayServices has run.
 // nativeScale when the screen answers it (NaN gives 1), else scale.

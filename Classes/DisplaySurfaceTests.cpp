@@ -6,6 +6,8 @@
 #include "Classes/DisplayManager.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/ShellStepHooks.h"
+#include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellRunLoop.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -437,4 +440,149 @@ TEST_F(DisplayMetal, NoDrawableSkipsTheFrameAndATexturelessOneDetachesTheCameras
     EXPECT_EQ(camera->GetTargetColorBuffer(0), GetGfxDevice().GetBackBufferColorSurface());
     EndFrameRenderingMTL(&Surface());
     TestSupport::DestroyGameObjectTree(transform);
+}
+
+// --- External screens ---
+
+namespace {
+
+ShellScreen ExternalScreen(float width, float height) {
+    ShellScreen screen;
+    screen.bounds = {0, 0, width, height};
+    screen.preferredModeWidth = width;
+    screen.preferredModeHeight = height;
+    screen.currentModeWidth = screen.currentModeHeight = 1;
+    screen.displayIndex = 1;
+    return screen;
+}
+
+std::vector<std::string> gDisplayAssertions;
+
+} // namespace
+
+TEST_F(DisplayMetal, AnExternalScreenGetsItsViewAndSurfaceOnlyWhenTargetedAndOnce) {
+    DirevRenderingView::InitializeForAPI(4);
+    Main().RecreateSurface(Params(0, -1, -1));
+    ShellScreen* screen = ConnectScreen(ExternalScreen(320, 240));
+    ASSERT_EQ(DisplayManager::Instance().DisplayCount(), 2u);
+    EXPECT_EQ(GetDisplayCount(), 2u);
+    DisplayConnection* external = DisplayManager::Instance().Display(screen);
+    ASSERT_NE(external, nullptr);
+    EXPECT_TRUE(IsDisplayAvailable(screen));
+    // Its mode is the preferred one, without overscan compensation.
+    EXPECT_EQ(screen->currentModeWidth, 320);
+    EXPECT_EQ(screen->overscanCompensation, 2);
+    EXPECT_EQ(external->Window(), nullptr);
+    EXPECT_EQ(external->View(), nullptr);
+    EXPECT_EQ(external->Surface(), nullptr);
+    m_Device.Calls().Clear();
+    RunFrame();
+    EXPECT_EQ(m_Device.Calls().Count("presentDrawable"), 1u);
+
+    int32_t width = 0, height = 0;
+    GetDisplayRenderSize(screen, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    DirevRenderingView* view = external->View();
+    DirevDisplaySurfaceBase* surface = external->Surface();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_NE(view->MetalLayer(), nullptr);
+    EXPECT_EQ(external->Window()->screen, screen);
+    mtl::Texture* built = static_cast<DirevDisplaySurfaceMTL*>(surface)->depthTexture.Get();
+    GetDisplayRenderSize(screen, &width, &height);
+    EXPECT_EQ(external->View(), view);
+    EXPECT_EQ(external->Surface(), surface);
+    EXPECT_EQ(static_cast<DirevDisplaySurfaceMTL*>(surface)->depthTexture.Get(), built);
+    // The main display took its next drawable after the external surface was made.
+    EndFrameRenderingMTL(&Surface());
+    m_Device.Calls().Clear();
+    RunFrame();
+    EXPECT_EQ(m_Device.Calls().Count("presentDrawable"), 2u);
+
+    // A camera rendering into the screen's surface goes back to the back buffer when it disconnects.
+    Transform& transform = TestSupport::MakeGameObject("Camera");
+    auto* camera = static_cast<Camera*>(AddComponentByClassName(transform.GetGameObject(), "Camera"));
+    ASSERT_NE(camera, nullptr);
+    RenderSurfaceBase* color = surface->engineColorBuffer;
+    const int32_t owner = 0;
+    camera->SetTargetBuffersRaw(nullptr, 1, &color, surface->engineDepthBuffer, &owner);
+    DisconnectScreen(screen);
+    EXPECT_EQ(DisplayManager::Instance().DisplayCount(), 1u);
+    EXPECT_EQ(camera->GetTargetColorBuffer(0), GetGfxDevice().GetBackBufferColorSurface());
+    TestSupport::DestroyGameObjectTree(transform);
+    DirevRenderingView::InitializeForAPI(0);
+}
+
+TEST_F(DisplayMetal, TheMainScreenMakesNoViewOfItsOwnAndASecondInitializeKeepsTheFirst) {
+    gDisplayAssertions.clear();
+    SetPlatformAssertionHandler([](const char* description) { gDisplayAssertions.push_back(description); });
+    DisplayManager* first = &DisplayManager::Instance();
+    DisplayManager::Initialize();
+    EXPECT_EQ(&DisplayManager::Instance(), first);
+    Main().CreateView(true);
+    SetPlatformAssertionHandler(nullptr);
+    EXPECT_EQ(gDisplayAssertions,
+              (std::vector<std::string>{
+                  "[DisplayManager Initialize] called after creating handler",
+                  "DisplayConnection for mainScreen should be created with createWithWindow:andView:"}));
+}
+
+// --- Render plug-in delegates ---
+
+namespace {
+
+// Answers only for the names it is given; records what it heard.
+class PartialRenderDelegate : public RenderPluginDelegate {
+public:
+    explicit PartialRenderDelegate(std::vector<std::string> names) : m_Names(std::move(names)) {}
+    bool RespondsTo(const char* selector) const override {
+        return std::find(m_Names.begin(), m_Names.end(), selector) != m_Names.end();
+    }
+    void MainDisplayInited(DirevDisplaySurfaceBase* surface) override {
+        RenderPluginDelegate::MainDisplayInited(surface);
+        heard.push_back("inited");
+    }
+    void OnBeforeMainDisplaySurfaceRecreate(RenderingSurfaceParams* params) override {
+        heard.push_back("before " + std::to_string(params->sampleCount));
+        seen = params;
+        params->sampleCount += 2;
+    }
+    void OnFrameResolved() override { heard.push_back("resolved"); }
+    void DidBecomeActive(const void*) override { heard.push_back("active"); }
+    std::vector<std::string> heard;
+    RenderingSurfaceParams* seen = nullptr;
+
+private:
+    std::vector<std::string> m_Names;
+};
+
+} // namespace
+
+TEST(RenderPluginArrayDelegate, ForwardsEachCallOnlyToTheElementsThatAnswerItInOrder) {
+    auto first = std::make_shared<PartialRenderDelegate>(
+        std::vector<std::string>{"onBeforeMainDisplaySurfaceRecreate:", "didBecomeActive:"});
+    auto second = std::make_shared<PartialRenderDelegate>(
+        std::vector<std::string>{"onBeforeMainDisplaySurfaceRecreate:", "mainDisplayInited:"});
+    auto third = std::make_shared<PartialRenderDelegate>(std::vector<std::string>{"onFrameResolved"});
+    RenderPluginArrayDelegate array;
+    array.setDelegateArray({first, second, third});
+
+    DirevDisplaySurfaceMTL surface;
+    array.MainDisplayInited(&surface);
+    EXPECT_EQ(array.mainDisplaySurface, &surface);
+    RenderingSurfaceParams params = Params(0, -1, -1);
+    array.OnBeforeMainDisplaySurfaceRecreate(&params);
+    array.OnAfterMainDisplaySurfaceRecreate();
+    array.OnFrameResolved();
+    // The array listens to the application for its elements.
+    GetDefaultNotificationCenter().Post(kUIApplicationDidBecomeActiveNotification);
+
+    EXPECT_EQ(first->heard, (std::vector<std::string>{"before 0", "active"}));
+    EXPECT_EQ(second->heard, (std::vector<std::string>{"inited", "before 2"}));
+    EXPECT_EQ(second->mainDisplaySurface, &surface);
+    EXPECT_EQ(third->heard, (std::vector<std::string>{"resolved"}));
+    EXPECT_EQ(first->seen, &params);
+    EXPECT_EQ(second->seen, &params);
+    EXPECT_EQ(params.sampleCount, 4);
 }

@@ -11,6 +11,8 @@ struct ShellStepHooks {
     // Launch.
     void (*handLocalNotification)(const void* notification);
     void (*handRemoteNotification)(const void* notification);
+    void (*handDeviceToken)(const void* token);
+    void (*handRegistrationError)(const void* error);
     bool (*isGeneratingDeviceOrientationNotifications)();
     void (*beginGeneratingDeviceOrientationNotifications)();
     void (*setAutorotationMask)(int32_t mask);

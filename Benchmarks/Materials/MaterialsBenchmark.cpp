@@ -79,7 +79,7 @@ constexpr uint32_t kPositionNormal = (1u << kShaderChannelVertex) | (1u << kShad
 
 struct BatchScene {
     std::vector<std::unique_ptr<TestSupport::BatchTestMesh>> meshes;
-    std::vector<BatchRenderer> renderers;
+    std::vector<BatchMeshRenderer> renderers;
     ChannelAssigns channels;
 };
 
@@ -90,7 +90,7 @@ BatchScene& Scene() {
         for (int i = 0; i < kRenderers; ++i) {
             made->meshes.push_back(std::make_unique<TestSupport::BatchTestMesh>(
                 device, 100, kPositionNormal, kPrimitiveTriangles, std::vector<uint32_t>{150}));
-            BatchRenderer renderer;
+            BatchMeshRenderer renderer;
             renderer.mesh = made->meshes.back().get();
             renderer.worldMatrix.m_Data[12] = float(i);
             made->renderers.push_back(renderer);

@@ -1,13 +1,89 @@
 #include "Platform/Shell/DeviceServices.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <ifaddrs.h>
 #include <map>
 #include <mutex>
+#include <net/if.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <variant>
 
+namespace {
+std::atomic<uint32_t> g_ProcessorCount{0};
+std::atomic<int32_t> g_Reachability{-1};
+} // namespace
+
 uint32_t GetProcessorCount() {
-    long count = sysconf(_SC_NPROCESSORS_ONLN);
-    return count > 0 ? static_cast<uint32_t>(count) : 1;
+    uint32_t count = g_ProcessorCount.load(std::memory_order_relaxed);
+    if (count == 0) {
+        long online = sysconf(_SC_NPROCESSORS_ONLN);
+        count = online > 0 ? static_cast<uint32_t>(online) : 1;
+        g_ProcessorCount.store(count, std::memory_order_relaxed);
+    }
+    return count;
+}
+
+void SetProcessorCountForTests(uint32_t count) {
+    g_ProcessorCount.store(count, std::memory_order_relaxed);
+}
+
+std::string GetMachineName() {
+    utsname name{};
+    return uname(&name) == 0 ? std::string(name.machine) : std::string();
+}
+
+std::string GetHostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return name;
+}
+
+std::string GetPreferredLanguage() {
+    std::string value;
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LANG"}) {
+        const char* text = std::getenv(variable);
+        if (text != nullptr && *text != '\0') {
+            value = text;
+            break;
+        }
+    }
+    value = value.substr(0, value.find(':'));
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value == "C" || value == "POSIX") {
+        return {};
+    }
+    for (char& c : value) {
+        c = c == '_' ? '-' : c;
+    }
+    return value;
+}
+
+int32_t GetNetworkReachability() {
+    const int32_t forced = g_Reachability.load(std::memory_order_relaxed);
+    if (forced >= 0) {
+        return forced;
+    }
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return 0;
+    }
+    int32_t reachability = 0;
+    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if ((entry->ifa_flags & IFF_UP) != 0 && (entry->ifa_flags & IFF_LOOPBACK) == 0 && entry->ifa_addr != nullptr) {
+            reachability = 2;
+            break;
+        }
+    }
+    freeifaddrs(list);
+    return reachability;
+}
+
+void SetNetworkReachabilityForTests(int32_t reachability) {
+    g_Reachability.store(reachability, std::memory_order_relaxed);
 }
 
 uint32_t DirevPhysicalMemoryMB() {

@@ -9,6 +9,12 @@ const char kUIApplicationDidEnterBackgroundNotification[] = "UIApplicationDidEnt
 const char kUIApplicationWillEnterForegroundNotification[] = "UIApplicationWillEnterForegroundNotification";
 const char kUIApplicationWillTerminateNotification[] = "UIApplicationWillTerminateNotification";
 const char kUIApplicationDidReceiveMemoryWarningNotification[] = "UIApplicationDidReceiveMemoryWarningNotification";
+const char kUIApplicationSignificantTimeChangeNotification[] = "UIApplicationSignificantTimeChangeNotification";
+const char kUIApplicationWillChangeStatusBarFrameNotification[] = "UIApplicationWillChangeStatusBarFrameNotification";
+const char kUIApplicationWillChangeStatusBarOrientationNotification[] =
+    "UIApplicationWillChangeStatusBarOrientationNotification";
+const char kUIScreenDidConnectNotification[] = "UIScreenDidConnectNotification";
+const char kUIScreenDidDisconnectNotification[] = "UIScreenDidDisconnectNotification";
 
 uint64_t ShellNotificationCenter::AddObserver(std::string name, Observer observer) {
     uint64_t token = m_NextToken++;

@@ -37,3 +37,9 @@ extern const char kUIApplicationDidEnterBackgroundNotification[];
 extern const char kUIApplicationWillEnterForegroundNotification[];
 extern const char kUIApplicationWillTerminateNotification[];
 extern const char kUIApplicationDidReceiveMemoryWarningNotification[];
+extern const char kUIApplicationSignificantTimeChangeNotification[];
+extern const char kUIApplicationWillChangeStatusBarFrameNotification[];
+extern const char kUIApplicationWillChangeStatusBarOrientationNotification[];
+// A screen joined or left the screen list; the object is the screen.
+extern const char kUIScreenDidConnectNotification[];
+extern const char kUIScreenDidDisconnectNotification[];

@@ -1,6 +1,7 @@
 #include "Platform/Shell/ShellApplication.h"
 
 #include "Platform/Shell/NotificationCenter.h"
+#include "Platform/Shell/ShellViews.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -68,7 +69,60 @@ bool X11Info(void* window, SDL_SysWMinfo& info) {
            info.subsystem == SDL_SYSWM_X11;
 }
 
+ShellScreen ShellScreenOfSDLDisplay(int index) {
+    ShellScreen screen;
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(index, &bounds);
+    screen.bounds = {0, 0, float(bounds.w), float(bounds.h)};
+    screen.preferredModeWidth = screen.currentModeWidth = float(bounds.w);
+    screen.preferredModeHeight = screen.currentModeHeight = float(bounds.h);
+    screen.displayIndex = index;
+    // The content scale: the display's density against the 96 dots per inch of scale 1.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) == 0 && dpi > 0) {
+        screen.nativeScale = dpi / 96.0f;
+        // Points are pixels over the scale; the modes stay in pixels.
+        screen.bounds.width = float(bounds.w) / screen.nativeScale;
+        screen.bounds.height = float(bounds.h) / screen.nativeScale;
+    }
+    return screen;
+}
+
+void DispatchDisplayEvent(const SDL_Event& event) {
+    if (event.display.event == SDL_DISPLAYEVENT_CONNECTED) {
+        ConnectScreen(ShellScreenOfSDLDisplay(int(event.display.display)));
+    } else if (event.display.event == SDL_DISPLAYEVENT_DISCONNECTED) {
+        for (ShellScreen* screen : GetScreens()) {
+            if (screen != &GetMainScreen() && screen->displayIndex == int(event.display.display)) {
+                DisconnectScreen(screen);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
+
+void* CreateNativeWindowOnDisplay(int displayIndex, int width, int height, uintptr_t* x11Window) {
+    *x11Window = 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return nullptr;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("Vesprin", SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex),
+                         SDL_WINDOWPOS_CENTERED_DISPLAY(displayIndex), width, height, SDL_WINDOW_SHOWN);
+    SDL_SysWMinfo info;
+    if (window != nullptr && X11Info(window, info)) {
+        *x11Window = static_cast<uintptr_t>(info.info.x11.window);
+    }
+    return window;
+}
+
+void DestroyNativeWindow(void* window) {
+    if (window != nullptr) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+    }
+}
 
 void* ShellWindowApplication::NativeDisplay() const {
     SDL_SysWMinfo info;
@@ -126,6 +180,24 @@ void ShellWindowApplication::Dispatch(const void* sdlEvent, ShellApplicationDele
                     break;
             }
             break;
+        case SDL_DISPLAYEVENT:
+            DispatchDisplayEvent(event);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            int width = 0, height = 0;
+            GetSize(&width, &height);
+            m_Touches.SetTarget(delegate.ApplicationTouchView(), float(width), float(height));
+            ShellTouchEvent touches;
+            if (m_Touches.Translate(&event, touches)) {
+                delegate.ApplicationTouches(touches);
+            }
+            break;
+        }
         case SDL_APP_LOWMEMORY:
             DeliverApplicationEvent(delegate, ShellApplicationEvent::kDidReceiveMemoryWarning);
             break;

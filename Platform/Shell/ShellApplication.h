@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Shell/ShellRunLoop.h"
+#include "Platform/Shell/ShellTouch.h"
 
 #include <cstdint>
 
@@ -16,6 +17,9 @@ public:
     virtual void ApplicationWillTerminate() = 0;
     // The display link the application drives; null until the delegate made one.
     virtual ShellDisplayLink* ApplicationDisplayLink() = 0;
+    // The view touches land on (null: they are dropped), and the touches of one event.
+    virtual ShellView* ApplicationTouchView() { return nullptr; }
+    virtual void ApplicationTouches(const ShellTouchEvent&) {}
 };
 
 enum class ShellApplicationEvent {
@@ -30,10 +34,16 @@ enum class ShellApplicationEvent {
 // (the delegate as object).
 void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event);
 
+// A second SDL window on display `displayIndex` of the given size in points, while SDL's video runs
+// (null otherwise); `x11Window` gets its X11 window where SDL runs on X11, else 0.
+void* CreateNativeWindowOnDisplay(int displayIndex, int width, int height, uintptr_t* x11Window);
+void DestroyNativeWindow(void* window);
+
 // The window form of the application object: one SDL window and its events. Focus gained and lost
 // are become-active and resign-active (each only when the state changes), minimising is
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
-// notice the memory warning. Main thread only.
+// notice the memory warning. Mouse and finger events are touches (ShellTouchTranslator); SDL's display
+// connect and disconnect events connect and disconnect screens. Main thread only.
 class ShellWindowApplication {
 public:
     ShellWindowApplication() = default;
@@ -68,6 +78,7 @@ public:
 
 private:
     void* m_Window = nullptr;
+    ShellTouchTranslator m_Touches;
     bool m_Active = false;
     bool m_Terminated = false;
 };

@@ -19,7 +19,7 @@ int32_t RenderNodeQueue::AppendNode() {
     const int32_t index = int32_t(m_Nodes.size());
     RenderNode& node = m_Nodes.emplace_back_uninitialized();
     std::memset(static_cast<void*>(&node), 0, sizeof(RenderNode));
-    m_Batch.push_back(BatchRenderer());
+    m_Batch.push_back(BatchMeshRenderer());
     return index;
 }
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class BaseRenderer;
 class RenderNodeQueue;
 class SharedMaterialData;
 class ShaderPropertySheet;
@@ -34,11 +35,21 @@ enum : uint8_t {
 // Lightmap index of a renderer without one.
 constexpr uint16_t kNoLightmap = 0xFFFF;
 
-// A run of queued nodes of one renderer kind drawn at once.
+// One object queued by the batch drawer: its world matrix, renderer, render-node index (-1 when it was
+// added by renderer), sub-mesh and transform type.
+struct BatchEntry {
+    Matrix4x4f worldMatrix;
+    BaseRenderer* renderer;
+    int32_t nodeIndex;
+    int32_t subMeshIndex;
+    int32_t transformType;
+};
+
+// A run of consecutive objects of one renderer kind and one pass set-up, drawn at once.
 struct RenderNodeBatch {
-    const RenderNodeQueue* queue = nullptr;
-    const int32_t* nodeIndices = nullptr;
+    const BatchEntry* entries = nullptr;
     int32_t count = 0;
+    int32_t dynamicBatching = 0; // 1 when dynamic batching is allowed
 };
 
 // One material slot of a render node in the queue's byte buffer: the material's shared data with one
@@ -131,8 +142,8 @@ public:
     }
 
     // The record batching reads for a node (the render loop sets its sub-mesh before batching).
-    BatchRenderer& GetBatchRecord(int32_t index) { return m_Batch[size_t(index)]; }
-    const BatchRenderer& GetNode(int32_t nodeIndex) const override { return m_Batch[size_t(nodeIndex)]; }
+    BatchMeshRenderer& GetBatchRecord(int32_t index) { return m_Batch[size_t(index)]; }
+    const BatchMeshRenderer& GetNode(int32_t nodeIndex) const override { return m_Batch[size_t(nodeIndex)]; }
 
     // Calls every node's release callback, drops the nodes' property sheet and material references and
     // frees both arrays.
@@ -140,7 +151,7 @@ public:
 
 private:
     dynamic_array<RenderNode> m_Nodes;
-    dynamic_array<BatchRenderer> m_Batch;
+    dynamic_array<BatchMeshRenderer> m_Batch;
     dynamic_array<uint8_t> m_Data;
 };
 

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Drawing/ScreenDrawing.h"
@@ -91,7 +93,9 @@ RectInt RoundRectToPixels(const Rectf& rect) {
 
 Camera::Camera(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
 
-Camera::~Camera() = default;
+Camera::~Camera() {
+    DestroyRenderLoop(m_RenderLoop);
+}
 
 void Camera::InitializeClass() {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &HandleTransformChanged, MessageIdentifier::kIntParameter);
@@ -202,6 +206,7 @@ void Camera::CleanupBeforeDestroy() {
     m_IsRendering = false;
     m_IsCulling = false;
     m_IntermediateRenderers.ClearFrom(0);
+    GetLODGroupManager().RemoveCamera(GetInstanceID());
     Behaviour::CleanupBeforeDestroy();
 }
 
@@ -946,8 +951,10 @@ void Camera::OnRenderTextureReleased(RenderTexture* texture) {
 }
 
 RenderTexture* Camera::GetRenderTarget(int32_t builtinIndex) const {
-    // The render loop's built-in render textures come with the render loop.
-    return builtinIndex == 2 ? GetCurrentTargetTexture() : nullptr;
+    if (builtinIndex == 2) {
+        return GetCurrentTargetTexture();
+    }
+    return m_RenderLoop != nullptr ? m_RenderLoop->GetBuiltinTexture(builtinIndex) : nullptr;
 }
 
 void Camera::CopyFrom(Camera& other) {

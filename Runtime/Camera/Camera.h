@@ -17,8 +17,27 @@
 #include <cstdint>
 #include <vector>
 
+class RenderLoop;
 class RenderTexture;
+class Shader;
+class ShaderPropertySheet;
+struct CullRequest;
+struct CullResults;
+struct CullingParameters;
+struct Plane;
 struct ShaderPassContext;
+
+// Bits of the render flags of Camera::Render and the renders on request.
+enum CameraRenderFlags : uint32_t {
+    kRenderOnRequest = 1,
+    kRenderSetupTarget = 2,
+    kRenderPrepareImageFilters = 4,
+    kRenderDontRestore = 8,
+    kRenderSetupFinalTarget = 16,
+    kRenderReplacementShader = 32,
+    kRenderKeepIntermediateRenderers = 64,
+    kRenderDontCopyTargetTexture = 128,
+};
 
 // What the render set-up needs of a camera's matrices.
 struct CameraMatrices {
@@ -257,6 +276,42 @@ public:
     static bool ActivateRenderTarget(Camera& camera);
     static void SetupShaderParameters(Camera& camera, ShaderPassContext& context, const CameraMatrices& matrices);
 
+    // --- Culling (CameraCulling.cpp).
+    static void StandardCull(Camera& camera, CullResults& results);
+    static void CullForRequest(Camera& camera, Shader* replacement, const char* replacementTag, CullResults& results);
+    static void Cull(Camera& camera, const CullRequest& request, CullResults& results);
+    static void PrepareCullResults(Camera& camera, const CullRequest& request, CullResults& results);
+    static void CalculateCullingParameters(Camera& camera, CullingParameters& parameters);
+    // Replaces the near and far planes (indices 4 and 5) by planes from the camera's axis when the
+    // world-to-camera matrix is implicit or `force` is set; answers the far base.
+    static float CalculateFarCullingPlanes(Camera& camera, Plane* planes, const Matrix4x4f& cameraToWorld, bool force,
+                                           float farDistance);
+    static void GatherSceneNodeLists(Camera& camera, CullResults& results);
+    static void EvaluateLODGroups(Camera& camera, CullResults& results);
+    static void SetReplacementShaderInfo(Shader* shader, const char* tag, CullResults& results);
+    bool IsCulling() const { return m_IsCulling; }
+
+    // --- The render sequence (CameraRender.cpp).
+    static void Render(Camera& camera, CullResults& results, ShaderPassContext& context, const CameraMatrices* matrices,
+                       uint32_t flags);
+    static void StandardRender(Camera& camera, CullResults& results, ShaderPassContext& context, uint32_t flags);
+    using CustomRenderFunction = void (*)(Camera& camera, CullResults& results, void* userData);
+    static void RunRenderLoop(Camera& camera, CullResults& results, CustomRenderFunction custom, void* userData,
+                              uint32_t flags);
+    static void RenderSkybox(Camera& camera);
+    static void RenderFlaresAndRenderObjects(Camera& camera);
+    static void RenderGUILayer(Camera& camera);
+    static void EndRender(Camera& camera, CullResults* results);
+    static void RenderOnRequest(Camera& camera, uint32_t flags, Shader* replacement, const char* replacementTag);
+    // Null: the current camera is cleared and the back buffer made active.
+    static void SetupCurrent(Camera* camera, ShaderPassContext& context);
+    // The stages later render features fill: depth textures, command buffers (nothing yet).
+    static void PrepareDepthTextures(Camera& camera, CullResults& results);
+    static void ReleaseDepthTextures(Camera& camera);
+    static void ExecuteCommandBuffers(Camera& camera, int32_t cameraEvent);
+    // Created with the camera's first render, freed with it.
+    RenderLoop& GetRenderLoop();
+
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     ShadowMapCache& GetShadowMapCache() { return m_ShadowMapCache; }
     bool IsRegistered() const { return m_Registered; }
@@ -334,6 +389,7 @@ private:
     bool m_IsRendering = false;
     bool m_StereoTargetInUse = false;
     bool m_IsCulling = false;
+    RenderLoop* m_RenderLoop = nullptr; // owned
     bool m_ClearStencilAfterLightingPass = false;
     int32_t m_CameraType = 1;
     bool m_Registered = false;

@@ -5,12 +5,14 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraSetup.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/BehaviourRenderHooks.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace {
@@ -80,8 +82,17 @@ void InstallBehaviourHooks() {
     SetBehaviourRenderHooks(hooks);
 }
 
+// The scene culling registry hears of every camera's scene culling: the became-visible notifications.
+void NotifySceneCulled(CullResults& results) {
+    const VisibleIndexList& statics = results.visibleLists[kStaticSceneNodes];
+    const VisibleIndexList& dynamics = results.visibleLists[kDynamicSceneNodes];
+    GetSceneCullingRegistry().NotifySceneCulled(statics.indices.data(), statics.count, dynamics.indices.data(),
+                                                dynamics.count);
+}
+
 const bool gRegistered = [] {
     AddBuiltClasses(kClasses);
+    CallbackArray_Register(GetGlobalCallbacks().cullingDone, &NotifySceneCulled);
     InstallFrameHooks();
     InstallRenderTextureHooks();
     InstallDrawingHooks();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraSetup.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightingServices.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Logging/Assert.h"
@@ -127,12 +128,9 @@ void CameraRegistry::ApplyPendingChanges() {
 
 void CameraRegistry::RenderOne(Camera& camera) {
     m_CurrentCamera = camera.GetInstanceID();
-    // Until culling and the render sequence exist, a camera's render is its set-up and its clear.
-    if (!camera.GetEnabled() || !camera.IsValidToRender()) {
-        return;
-    }
-    Camera::SetupRender(camera, GetSharedPassContext(), camera.GetMatrices(), kSetupTargetAndViewport);
-    camera.Clear();
+    CullResults results;
+    Camera::StandardCull(camera, results);
+    Camera::StandardRender(camera, results, GetSharedPassContext(), kRenderSetupTarget);
 }
 
 void CameraRegistry::RenderOffscreenCameras() {

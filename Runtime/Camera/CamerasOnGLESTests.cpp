@@ -7,6 +7,7 @@
 #include "Runtime/Player/PlayerLoop.h"
 #include "Tests/Support/GLESFixture.h"
 #include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/ObjectModel.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ public:
 
 class CamerasOnGLES : public testing::Test {
 protected:
+    TestSupport::JobSystemScope jobs;
     void SetUp() override {
         TestSupport::EnsureObjectModel();
         ASSERT_TRUE(device.IsCreated());

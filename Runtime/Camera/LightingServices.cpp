@@ -17,6 +17,17 @@ constexpr LightingServices kWithoutLighting = {
     [](Transform*, const AABB&, int64_t&, int32_t&) { return false; },
     [](BaseRenderer&, const Vector4f&) {},
     [] { return false; },
+    []() -> size_t { return 0; },
+    [](Camera&) {},
+    [](float coefficients[27]) {
+        for (int32_t i = 0; i < 27; ++i) {
+            coefficients[i] = 0.0f;
+        }
+    },
+    [](bool) {},
+    [](Direv::Material&, Camera&) {},
+    [](Camera&) {},
+    [](const void*, const AABB&) { return false; },
 };
 
 LightingServices gServices = kWithoutLighting;
@@ -45,4 +56,11 @@ void SetLightingServices(const LightingServices& services) {
     Keep(gServices.chooseReflectionProbe, kWithoutLighting.chooseReflectionProbe);
     Keep(gServices.updateRendererEmission, kWithoutLighting.updateRendererEmission);
     Keep(gServices.hasRealtimeGI, kWithoutLighting.hasRealtimeGI);
+    Keep(gServices.getLightCount, kWithoutLighting.getLightCount);
+    Keep(gServices.evaluateCullingGroupsForCamera, kWithoutLighting.evaluateCullingGroupsForCamera);
+    Keep(gServices.getAmbientProbe, kWithoutLighting.getAmbientProbe);
+    Keep(gServices.setFogEnabled, kWithoutLighting.setFogEnabled);
+    Keep(gServices.drawSkybox, kWithoutLighting.drawSkybox);
+    Keep(gServices.updateRealtimeGIForCamera, kWithoutLighting.updateRealtimeGIForCamera);
+    Keep(gServices.isInShadowReceiverRegion, kWithoutLighting.isInShadowReceiverRegion);
 }

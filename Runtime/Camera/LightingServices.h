@@ -8,12 +8,14 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Direv {
 class Material;
 }
 class BaseRenderer;
+class Camera;
 class Transform;
 struct AABB;
 
@@ -64,6 +66,19 @@ struct LightingServices {
     // nothing without the runtime.
     void (*updateRendererEmission)(BaseRenderer& renderer, const Vector4f& color);
     bool (*hasRealtimeGI)();
+    // The global light list's length (light culling stops at once without lights).
+    size_t (*getLightCount)();
+    // The culling groups whose target camera is the camera evaluate against it.
+    void (*evaluateCullingGroupsForCamera)(Camera& camera);
+    // The render settings' ambient spherical-harmonics probe: 9 coefficients per colour channel.
+    void (*getAmbientProbe)(float coefficients[27]);
+    void (*setFogEnabled)(bool enabled);
+    // Draws the sky box material for the camera.
+    void (*drawSkybox)(Direv::Material& material, Camera& camera);
+    // The global-illumination runtime's per-camera update after the camera's render loop.
+    void (*updateRealtimeGIForCamera)(Camera& camera);
+    // Whether bounds lie in the culling results' shadow-receiver region (null region: none).
+    bool (*isInShadowReceiverRegion)(const void* region, const AABB& bounds);
 };
 
 // The record with every member set (the answers of a scene without lighting where not installed).

@@ -184,6 +184,25 @@ void Playable::OnSetTime(double time) {
     }
 }
 
+void Playable::SetTime(double time) {
+    // Connections are not checked for cycles: the depth bounds the walk.
+    constexpr int kMaxDepth = 1024;
+    StoreTime(time, kMaxDepth);
+    OnSetTime(time);
+}
+
+void Playable::StoreTime(double time, int depth) {
+    m_Time = time;
+    if (depth == 0) {
+        return;
+    }
+    for (const PlayableEntry& input : m_Connections->inputs) {
+        if (IsPlayable(input.playable)) {
+            input.playable->StoreTime(time, depth - 1);
+        }
+    }
+}
+
 void Playable::SetPlayState(int32_t state) {
     m_PlayState = state;
     InvokeScript(DirectorManager::kOnSetPlayState, nullptr, nullptr, 0.0f, state);

@@ -107,6 +107,10 @@ public:
     virtual void OnSetTime(double time);
     // Zero here; the animation playables answer their own.
     virtual double GetAnimationValue() const { return 0.0; }
+    // The time scripts set, in seconds; SetTime stores it on this playable and every connected input below
+    // it, then tells them through OnSetTime.
+    double GetTime() const { return m_Time; }
+    void SetTime(double time);
     // Stores the state, script "OnSetPlayState", then every connected input.
     virtual void SetPlayState(int32_t state);
     virtual int32_t GetPlayState() const { return m_PlayState; }
@@ -144,10 +148,12 @@ public:
 
 private:
     void Init(ScriptingObjectPtr scriptObject);
+    void StoreTime(double time, int depth);
     void InvokeScript(int which, const FrameData* frame, ScriptingObjectPtr argument, float time, int32_t state);
 
     ScriptingObjectPtr m_ScriptObject = nullptr;
     int32_t m_PlayState = kPlaying;
+    double m_Time = 0.0;
     PlayableConnections* m_Connections = nullptr;
     int16_t m_CallbackIndex = -1; // -1 native, 0 not yet resolved, above 0 the director's table entry
     ScriptingGCHandle m_ScriptHandle = 0;

@@ -38,7 +38,7 @@ bool CanDynamicBatch(const BatchMesh& mesh, uint32_t channels, uint32_t vertexCo
 
 namespace {
 
-const BatchSubMesh& SubMeshOf(const BatchRenderer& renderer) {
+const BatchSubMesh& SubMeshOf(const BatchMeshRenderer& renderer) {
     const BatchMesh& mesh = *renderer.mesh;
     int32_t index = renderer.subMeshIndex;
     const int32_t count = mesh.GetSubMeshCount();
@@ -46,7 +46,7 @@ const BatchSubMesh& SubMeshOf(const BatchRenderer& renderer) {
     return mesh.GetSubMesh(index);
 }
 
-void SetCustomProperties(GfxDevice& device, const BatchRenderer& renderer, bool shared) {
+void SetCustomProperties(GfxDevice& device, const BatchMeshRenderer& renderer, bool shared) {
     if (renderer.customProperties == nullptr) {
         return;
     }
@@ -68,7 +68,7 @@ DrawBuffersRange RangeOf(const BatchSubMesh& sub) {
     return range;
 }
 
-void DrawSingle(GfxDevice& device, const BatchRenderer& renderer, const BatchMeshBuffers& buffers,
+void DrawSingle(GfxDevice& device, const BatchMeshRenderer& renderer, const BatchMeshBuffers& buffers,
                 const ChannelAssigns& channels, bool sharedProperties) {
     SetCustomProperties(device, renderer, sharedProperties);
     device.SetWorldMatrixAndType(renderer.worldMatrix, renderer.transformType);
@@ -112,7 +112,7 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
 
     int32_t i = 0;
     while (i < count) {
-        const BatchRenderer& first = at(i);
+        const BatchMeshRenderer& first = at(i);
         BatchMeshBuffers buffers;
         if (first.mesh == nullptr || !first.mesh->PrepareVertexBuffers(passChannels, buffers)) {
             ++i;
@@ -123,9 +123,9 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
 
         if (first.staticBatchKey != 0) {
             // Static batch: the following renderers of the same combined mesh and buffers.
-            const BatchRenderer* group[kBatchStackRanges];
-            dynamic_array<const BatchRenderer*> more(kMemTempAlloc);
-            auto add = [&](const BatchRenderer* r, int32_t n) {
+            const BatchMeshRenderer* group[kBatchStackRanges];
+            dynamic_array<const BatchMeshRenderer*> more(kMemTempAlloc);
+            auto add = [&](const BatchMeshRenderer* r, int32_t n) {
                 if (n < static_cast<int32_t>(kBatchStackRanges)) {
                     group[n] = r;
                 } else {
@@ -141,7 +141,7 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
             add(&first, n++);
             int32_t next = i + 1;
             while (next < count) {
-                const BatchRenderer& r = at(next);
+                const BatchMeshRenderer& r = at(next);
                 if (r.staticBatchKey != first.staticBatchKey || r.mesh == nullptr) {
                     break;
                 }
@@ -172,7 +172,7 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
             uint32_t totalVertices = firstSub.vertexCount, totalIndices = firstIndices;
             int32_t next = i + 1;
             while (next < count) {
-                const BatchRenderer& r = at(next);
+                const BatchMeshRenderer& r = at(next);
                 if (r.mesh == nullptr || (r.transformType & kBatchTransformMirrored) != 0 || r.staticBatchKey != 0 ||
                     r.extraVertexStream != nullptr) {
                     break;
@@ -205,7 +205,7 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
                 flags |= (defaulted & (1u << kShaderChannelTangent)) != 0 ? kBatchDefaultTangents : 0;
                 const bool passUsesNormals = (passChannels & (1u << kShaderChannelNormal)) != 0;
                 for (int32_t k = i; k < next; ++k) {
-                    const BatchRenderer& r = at(k);
+                    const BatchMeshRenderer& r = at(k);
                     const BatchSubMesh& sub = SubMeshOf(r);
                     int32_t meshFlags = flags;
                     if ((r.transformType & kBatchTransformScaled) != 0 && passUsesNormals) {
@@ -233,7 +233,7 @@ void BatchRun(At at, int32_t count, const ChannelAssigns& channels, bool dynamic
 
 } // namespace
 
-void DrawStaticBatch(BatchMesh& mesh, const BatchMeshBuffers& buffers, const BatchRenderer* const* renderers,
+void DrawStaticBatch(BatchMesh& mesh, const BatchMeshBuffers& buffers, const BatchMeshRenderer* const* renderers,
                      int32_t count, const ChannelAssigns& channels, bool addStats) {
     (void)mesh;
     if (count <= 0) {
@@ -270,16 +270,16 @@ void DrawStaticBatch(BatchMesh& mesh, const BatchMeshBuffers& buffers, const Bat
     }
 }
 
-void BatchRenderMeshes(const BatchRenderer* renderers, int32_t count, const ChannelAssigns& channels,
+void BatchRenderMeshes(const BatchMeshRenderer* renderers, int32_t count, const ChannelAssigns& channels,
                        bool dynamicBatching, bool sharedProperties) {
-    BatchRun([renderers](int32_t i) -> const BatchRenderer& { return renderers[i]; }, count, channels, dynamicBatching,
-             sharedProperties, true);
+    BatchRun([renderers](int32_t i) -> const BatchMeshRenderer& { return renderers[i]; }, count, channels,
+             dynamicBatching, sharedProperties, true);
 }
 
 void BatchRenderNodes(const BatchRenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count,
                       const ChannelAssigns& channels, bool sharedProperties) {
-    BatchRun([&queue, nodeIndices](int32_t i) -> const BatchRenderer& { return queue.GetNode(nodeIndices[i]); }, count,
-             channels, true, sharedProperties, false);
+    BatchRun([&queue, nodeIndices](int32_t i) -> const BatchMeshRenderer& { return queue.GetNode(nodeIndices[i]); },
+             count, channels, true, sharedProperties, false);
 }
 
 uint32_t GetSpriteBatchVertexSize(uint32_t flags) {

@@ -90,7 +90,7 @@ public:
 };
 
 // One renderer of a run (or one render node).
-struct BatchRenderer {
+struct BatchMeshRenderer {
     BatchMesh* mesh = nullptr;
     int32_t staticBatchKey = 0; // the combined mesh's identifier when statically batched, else 0
     int32_t subMeshIndex = 0;
@@ -104,7 +104,7 @@ struct BatchRenderer {
 class BatchRenderNodeQueue {
 public:
     virtual ~BatchRenderNodeQueue() = default;
-    virtual const BatchRenderer& GetNode(int32_t nodeIndex) const = 0;
+    virtual const BatchMeshRenderer& GetNode(int32_t nodeIndex) const = 0;
 };
 
 // The pass's channel mask widened over colour and texture coordinates 0-3 (bits 2-6): every bit from the
@@ -116,13 +116,13 @@ bool CanDynamicBatch(const BatchMesh& mesh, uint32_t channels, uint32_t vertexCo
 
 // Draws a run of renderers; `channels` is the pass's channel binding, its source map the pass's
 // channel mask.
-void BatchRenderMeshes(const BatchRenderer* renderers, int32_t count, const ChannelAssigns& channels,
+void BatchRenderMeshes(const BatchMeshRenderer* renderers, int32_t count, const ChannelAssigns& channels,
                        bool dynamicBatching, bool sharedProperties);
 // The same rules for render nodes (their draw callback); adds no batch statistics.
 void BatchRenderNodes(const BatchRenderNodeQueue& queue, const int32_t* nodeIndices, int32_t count,
                       const ChannelAssigns& channels, bool sharedProperties);
 // One draw of the sub-mesh ranges of a static batch.
-void DrawStaticBatch(BatchMesh& mesh, const BatchMeshBuffers& buffers, const BatchRenderer* const* renderers,
+void DrawStaticBatch(BatchMesh& mesh, const BatchMeshBuffers& buffers, const BatchMeshRenderer* const* renderers,
                      int32_t count, const ChannelAssigns& channels, bool addStats = true);
 
 // A sprite's geometry: packed position and uv (20 bytes a vertex) and 16-bit indices.

@@ -63,8 +63,8 @@ ChannelAssigns PassChannels(uint32_t mask) {
     return channels;
 }
 
-BatchRenderer Renderer(BatchMesh& mesh, int32_t transformType = 0, int32_t key = 0, int32_t subMesh = 0) {
-    BatchRenderer renderer;
+BatchMeshRenderer Renderer(BatchMesh& mesh, int32_t transformType = 0, int32_t key = 0, int32_t subMesh = 0) {
+    BatchMeshRenderer renderer;
     renderer.mesh = &mesh;
     renderer.transformType = transformType;
     renderer.staticBatchKey = key;
@@ -79,7 +79,7 @@ protected:
         m_Meshes.push_back(std::make_unique<BatchTestMesh>(m_Device, vertices, channels, topology, subMeshes));
         return *m_Meshes.back();
     }
-    void Draw(const std::vector<BatchRenderer>& run, uint32_t passChannels = kPositionNormal, bool dynamic = true) {
+    void Draw(const std::vector<BatchMeshRenderer>& run, uint32_t passChannels = kPositionNormal, bool dynamic = true) {
         BatchRenderMeshes(run.data(), static_cast<int32_t>(run.size()), PassChannels(passChannels), dynamic, false);
     }
 
@@ -117,7 +117,7 @@ TEST(BatchRendering, MeshesOutsideTheLimitsAreDrawnSingly) {
     for (const Case& c : cases) {
         BatchDevice device;
         std::vector<std::unique_ptr<BatchTestMesh>> meshes;
-        std::vector<BatchRenderer> run;
+        std::vector<BatchMeshRenderer> run;
         for (int32_t r = 0; r < c.renderers; ++r) {
             meshes.push_back(std::make_unique<BatchTestMesh>(device, c.vertices, c.meshChannels, c.topology,
                                                              std::vector<uint32_t>{6}));
@@ -190,7 +190,7 @@ TEST_F(BatchRenderingTest, StaticQuadsDrawAsTrianglesAndBatchesEndAtAnotherKey) 
 TEST_F(BatchRenderingTest, StaticBatchOfManyRenderersUsesTheTemporaryRanges) {
     std::vector<uint32_t> subMeshes(100, 3);
     BatchTestMesh& combined = Mesh(100, kPositionNormal, kPrimitiveTriangles, subMeshes);
-    std::vector<BatchRenderer> run;
+    std::vector<BatchMeshRenderer> run;
     for (int32_t s = 0; s < 100; ++s) {
         run.push_back(Renderer(combined, 0, 9, s));
     }
@@ -215,7 +215,7 @@ TEST_F(BatchRenderingTest, RendererWithoutBuffersIsSkipped) {
 TEST_F(BatchRenderingTest, FirstRenderersPropertiesAreSetOnTheDevice) {
     ShaderPropertySheet* sheet = NewShared<ShaderPropertySheet>(kMemShader);
     BatchTestMesh& a = Mesh(100, kPositionNormal, kPrimitiveTriangles);
-    BatchRenderer renderer = Renderer(a);
+    BatchMeshRenderer renderer = Renderer(a);
     renderer.customProperties = sheet;
     Draw({renderer});
     // Once for the run and once for the single draw.
@@ -225,8 +225,8 @@ TEST_F(BatchRenderingTest, FirstRenderersPropertiesAreSetOnTheDevice) {
 
 TEST_F(BatchRenderingTest, RenderNodesFollowTheSameRulesWithoutBatchStatistics) {
     struct Queue final : BatchRenderNodeQueue {
-        std::vector<BatchRenderer> nodes;
-        const BatchRenderer& GetNode(int32_t index) const override { return nodes[size_t(index)]; }
+        std::vector<BatchMeshRenderer> nodes;
+        const BatchMeshRenderer& GetNode(int32_t index) const override { return nodes[size_t(index)]; }
     } queue;
     BatchTestMesh& a = Mesh(100);
     BatchTestMesh& b = Mesh(100);

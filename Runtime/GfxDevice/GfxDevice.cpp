@@ -771,6 +771,16 @@ intptr_t GfxDevice::ExecuteAfterJob(intptr_t (*function)(void* userData), void* 
     return function != nullptr ? function(userData) : 0;
 }
 
+void SetShadersOnDevice(GfxDevice& device, GpuProgram* const programs[kShaderStageCount],
+                        const GpuProgramParameters* const parameters[kShaderStageCount],
+                        const ShaderPropertySheet* properties) {
+    if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&device)) {
+        threadable->SetShadersThreadable(programs, parameters, properties);
+    } else {
+        device.SetShadersMainThread(programs, parameters, properties);
+    }
+}
+
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const[kShaderStageCount],
                                                const GpuProgramParameters* const[kShaderStageCount],
                                                const ShaderPropertySheet*) {

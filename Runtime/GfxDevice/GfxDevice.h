@@ -91,7 +91,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) = 0;
-    virtual void SetDeviceValue2(uintptr_t value) { m_DeviceValue2 = value; }
+    // Bits callers OR into every stencil reference they pass to SetStencilState.
+    virtual void SetStencilRefBits(int32_t bits) { m_StencilRefBits = bits; }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool enable) = 0;
@@ -334,6 +335,7 @@ public:
 
     // Non-virtual services of the base.
     int32_t GetRenderer() const { return m_Renderer; }
+    int32_t GetDeviceValue() const { return m_DeviceValue; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     DynamicVBO& GetDynamicVBO();
     void ReleaseDynamicVBO();
@@ -361,6 +363,7 @@ public:
     int32_t GetGrabCount() const { return m_GrabCount; }
     void IncrementGrabCount() { ++m_GrabCount; }
     bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    int32_t GetStencilRefBits() const { return m_StencilRefBits; }
     int32_t GetForceCullMode() const { return m_ForceCullMode; }
     float GetGlobalDepthBiasFactor() const { return m_GlobalDepthBiasFactor; }
     float GetGlobalDepthBiasUnits() const { return m_GlobalDepthBiasUnits; }
@@ -395,7 +398,7 @@ protected:
     VertexBuffer* m_DefaultVertexStreams[2] = {};
     float m_GlobalDepthBiasFactor = 0.0f;
     float m_GlobalDepthBiasUnits = 0.0f;
-    uintptr_t m_DeviceValue2 = 0;
+    int32_t m_StencilRefBits = 0;
     bool m_ProjectionFlipY = false;
     int64_t m_RenderTextureBytes = 0;
     int32_t m_GrabCount = 0;
@@ -449,6 +452,12 @@ public:
 // the available ones nor anything but the device's defaults provide; answers the new stream count.
 int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* streams, int32_t count, int32_t capacity,
                                    uint32_t vertexCount, uint32_t needed, uint32_t available);
+
+// Binds programs the way the device takes them: a threadable device directly, any other (the threaded
+// device's client) through SetShadersMainThread.
+void SetShadersOnDevice(GfxDevice& device, GpuProgram* const programs[kShaderStageCount],
+                        const GpuProgramParameters* const parameters[kShaderStageCount],
+                        const ShaderPropertySheet* properties);
 
 // The optional stereo-rendering module's notifications; null while the module is absent.
 struct StereoModuleInterface {

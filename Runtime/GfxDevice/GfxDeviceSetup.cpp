@@ -15,7 +15,8 @@ constexpr int32_t kFactorySlots = 32;
 
 GfxDevice* gDevice = nullptr;
 GfxDevice* gRealDevice = nullptr;
-ThreadID gRealDeviceThread{};
+// Written by the render thread when it takes the device, read by the client's thread.
+std::atomic<ThreadID> gRealDeviceThread{};
 int32_t gClientMode = 0;
 int32_t gThreadingRequest = 0;
 int32_t gChosenInterface = 0;
@@ -57,7 +58,7 @@ GfxDevice& GetRealGfxDeviceForTextures() {
 }
 
 bool IsRealGfxDeviceThread() {
-    return gRealDevice == nullptr || pthread_equal(gRealDeviceThread, GetCurrentThreadID()) != 0;
+    return gRealDevice == nullptr || pthread_equal(gRealDeviceThread.load(), GetCurrentThreadID()) != 0;
 }
 
 void SetRealGfxDevice(GfxDevice* device) {
@@ -105,7 +106,7 @@ GfxDevice* CreateGfxDeviceForFlags(int32_t renderer, uint32_t flags) {
     if (gForFlagsFactory != nullptr) {
         return gForFlagsFactory(renderer, flags);
     }
-    // Without the recording client only the direct path exists, which is all the flags ask for.
+    // Without the threaded device only the direct path exists.
     SetGfxClientMode(0);
     if ((flags & kGfxCreateDirect) == 0) {
         return nullptr;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -566,11 +567,19 @@ TEST(GfxDevice, PluginCallbacksRunBetweenNativeAccessBrackets) {
     gEvents = nullptr;
 }
 
-TEST(GfxDevice, ThreadableDevicesRefuseMainThreadShaderBinding) {
+TEST(GfxDevice, ThreadableDevicesRefuseMainThreadShaderBindingAndTakeItThroughTheHelper) {
     GfxDeviceNull device;
     TestSupport::LogCapture log;
     device.SetShadersMainThread(nullptr, nullptr, nullptr);
     EXPECT_TRUE(log.Has("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
+    log.Clear();
+    struct Program : GpuProgram {
+        void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
+    } program;
+    GpuProgram* programs[kShaderStageCount] = {&program};
+    SetShadersOnDevice(device, programs, nullptr, nullptr);
+    EXPECT_TRUE(device.IsShaderActive(kShaderStageVertex));
+    EXPECT_FALSE(log.Has("Don't call SetShadersMainThread"));
 }
 
 namespace {

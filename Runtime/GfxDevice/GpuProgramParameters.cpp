@@ -11,8 +11,14 @@ namespace {
 
 // --- Lookups ---
 
+// The values of the device this thread talks to: the real device on its own thread, else the main one,
+// which on the threaded device keeps the client's copy of them.
 const BuiltinShaderParamValues* DeviceBuiltins() {
-    return IsGfxDeviceCreated() ? &GetRealGfxDevice().GetBuiltinParamValues() : nullptr;
+    if (!IsGfxDeviceCreated()) {
+        return nullptr;
+    }
+    return IsRealGfxDeviceThread() ? &GetRealGfxDevice().GetBuiltinParamValues()
+                                   : &GetGfxDevice().GetBuiltinParamValues();
 }
 
 // The property index of a name among a sheet's values of one kind, or -1.

@@ -148,6 +148,10 @@ struct GraphicsCaps {
     bool hasHalfVertexFormat = true;
     bool hasByteVertexFormat = true;
     bool needsDeviceColorOrder = false;
+    // RGBM-encoded lightmaps are preferred (with shader level 30 or more).
+    bool hasRGBMLightmaps = false;
+    // The GPU removes hidden surfaces itself, so opaque draws need no front-to-back order.
+    bool hasHiddenSurfaceRemovalGPU = false;
     int32_t maxAnisotropy = 1;
     bool hasAnisotropicFiltering = false;
     int32_t maxTextureImageUnits = 8;

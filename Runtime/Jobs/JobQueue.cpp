@@ -693,6 +693,12 @@ void SyncFence(JobFence& fence) {
         if (!GroupCycleDone(fence.group, fence.version)) {
             JobSystemInternal::Sync(fence.group, fence.version);
         }
+#if defined(__SANITIZE_THREAD__)
+        // The done check reads the tag half of the state with an 8-byte load, the finishing job swaps both
+        // halves at once: ThreadSanitizer keys the two at different addresses and would see no order
+        // between the group's writes and the caller's reads. A whole-unit read orders them for it.
+        (void)fence.group->state.Load();
+#endif
     }
     fence = JobFence();
 }

@@ -145,6 +145,9 @@ public:
     void SetIMECompositionMode(int32_t mode) { m_CompositionMode = mode; }
     bool GetTextFieldInput() const { return m_TextFieldInput; }
     void SetTextFieldInput(bool input) { m_TextFieldInput = input; }
+    // Whether the platform's touches also drive the mouse buttons' key states (on by default).
+    bool GetSimulateMouseWithTouches() const { return m_SimulateMouseWithTouches != 0; }
+    void SetSimulateMouseWithTouches(bool simulate) { m_SimulateMouseWithTouches = simulate ? 1 : 0; }
     bool ShouldQuit() const { return m_QuitRequested; }
     void RequestQuit() { m_QuitRequested = true; }
     // A script's answer to the quit notification: the player keeps running.
@@ -174,6 +177,7 @@ private:
     bool m_TextFieldInput = false;
     int32_t m_CompositionMode = 0;
     bool m_QuitRequested = false;
+    uint8_t m_SimulateMouseWithTouches = 1;
 };
 
 // The manager of table slot 1.

@@ -11,9 +11,9 @@ class RuntimeScene;
 struct LoadedSceneData;
 class GenericSlowGarbageCollector;
 class Camera;
-struct CameraViewValues;
+struct CameraMatrices;
 struct CullResults;
-struct RenderNode;
+class BaseRenderer;
 
 // The fixed lists through which modules hook into start-up, loading, rendering, culling, logging and
 // shutdown. Members are in list-number order (0-41); unnamed slots are never registered into or fired.
@@ -43,11 +43,11 @@ struct GlobalCallbacks {
     CallbackArray<void()> unused22;                                                // 22
     CallbackArray<void()> unused23;                                                // 23
     CallbackArray<void()> graphicsFrame;                                           // 24
-    CallbackArray<void(Camera&, const CameraViewValues&)> cameraRender;            // 25
+    CallbackArray<void(Camera&, const CameraMatrices&)> cameraRender;              // 25 (view values)
     CallbackArray<void(Camera&)> cameraRenderOnRequest;                            // 26
     CallbackArray<void(CullResults&)> cullingDone;                                 // 27
     // 28 + t: visible renderers of renderer type t (0-10), their count, the camera.
-    CallbackArray<void(const RenderNode*, size_t, Camera&)> rendererTypeCulling[11];    // 28-38
+    CallbackArray<void(BaseRenderer* const*, size_t, Camera&)> rendererTypeCulling[11]; // 28-38
     CallbackArray<LogMessageListenerSignature> logMessage;                              // 39
     CallbackArray<void(RuntimeScene* previous, RuntimeScene* next)> activeSceneChanged; // 40
     CallbackArray<void(bool released, void* context)> graphicsContext;                  // 41

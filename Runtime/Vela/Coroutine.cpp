@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -704,6 +705,7 @@ namespace {
 struct PendingReleases {
     Mutex mutex;
     std::vector<Coroutine*> records;
+    std::vector<std::pair<void (*)(void*), void*>> others;
 };
 PendingReleases& Pending() {
     static PendingReleases* pending = new PendingReleases();
@@ -721,14 +723,28 @@ void QueueCoroutineReleaseFromScript(Coroutine* coroutine) {
     pending.records.push_back(coroutine);
 }
 
+void QueueMainThreadRelease(void (*release)(void* object), void* object) {
+    if (release == nullptr || object == nullptr) {
+        return;
+    }
+    PendingReleases& pending = Pending();
+    Mutex::AutoLock lock(pending.mutex);
+    pending.others.emplace_back(release, object);
+}
+
 void ReleaseQueuedCoroutines() {
     std::vector<Coroutine*> records;
+    std::vector<std::pair<void (*)(void*), void*>> others;
     {
         PendingReleases& pending = Pending();
         Mutex::AutoLock lock(pending.mutex);
         records.swap(pending.records);
+        others.swap(pending.others);
     }
     for (Coroutine* coroutine : records) {
         ReleaseCoroutineFromScript(coroutine);
+    }
+    for (auto [release, object] : others) {
+        release(object);
     }
 }

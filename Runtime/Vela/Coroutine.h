@@ -68,6 +68,9 @@ void ReleaseCoroutineFromScript(Coroutine* coroutine);
 // The script Coroutine object's finaliser runs on the runtime's finaliser thread: it queues the release,
 // and the frame does the queued ones on the main thread (records are main-thread data).
 void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
+// Other script finalisers (operations, downloads) queue the release of their engine object the same way:
+// `release` runs with `object` on the main thread at the frame's queued releases.
+void QueueMainThreadRelease(void (*release)(void* object), void* object);
 void ReleaseQueuedCoroutines();
 
 System::Object* CallMethodWithValue(VelaBehaviour& behaviour, ScriptMethod* method, System::Object* value,

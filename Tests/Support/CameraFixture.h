@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -79,6 +80,7 @@ protected:
         return *camera;
     }
 
+    TestSupport::JobSystemScope jobs;
     ClearRecordingDevice device;
     LogCapture log;
 

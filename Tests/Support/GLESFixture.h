@@ -193,12 +193,8 @@ public:
     CreateGpuProgramOutput output;
 };
 
-// Starts a frame that draws with the program straight into clip space: a 64x64 viewport cleared to the
-// colour, no depth test, no culling, identity matrices.
-inline void BeginClipSpaceDraw(GfxDeviceGLES& device, const GLSLTestProgram& made, const float (&clear)[4]) {
-    device.BeginFrame();
-    device.SetViewport({0, 0, 64, 64});
-    device.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+// Depth test off (always passes, no writes) and no culling, on any device.
+inline void SetNoDepthTestNoCulling(GfxDevice& device) {
     GfxDepthState always;
     always.depthFunc = 8;
     always.depthWrite = 0;
@@ -206,6 +202,15 @@ inline void BeginClipSpaceDraw(GfxDeviceGLES& device, const GLSLTestProgram& mad
     GfxRasterState noCull;
     noCull.cullMode = 0;
     device.SetRasterState(device.CreateRasterState(noCull));
+}
+
+// Starts a frame that draws with the program straight into clip space: a 64x64 viewport cleared to the
+// colour, no depth test, no culling, identity matrices.
+inline void BeginClipSpaceDraw(GfxDeviceGLES& device, const GLSLTestProgram& made, const float (&clear)[4]) {
+    device.BeginFrame();
+    device.SetViewport({0, 0, 64, 64});
+    device.Clear(kGfxClearColor | kGfxClearDepth, clear, 1.0f, 0);
+    SetNoDepthTestNoCulling(device);
     Matrix4x4f identity;
     device.SetProjectionMatrix(identity);
     device.SetViewMatrix(identity);

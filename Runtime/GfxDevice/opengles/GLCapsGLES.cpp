@@ -316,6 +316,7 @@ void DetectGLCapabilities(GLApiGLES& api, GraphicsCaps& caps, int32_t& level) {
         es3 || desktop || (es2 && d.Unclamped({"GL_OES_packed_depth_stencil", "GL_EXT_packed_depth_stencil"}));
     gl.hasDepthStencilTextures = gl.hasDepthTextures && gl.hasDepthTextureStencil && gl.hasPackedDepthStencil;
     caps.hasNativeShadowMap = gl.hasDepthTextures;
+    caps.hasHiddenSurfaceRemovalGPU = true;
 
     // 26-27. Stencil, invalidation, blits.
     gl.hasTwoSidedStencil = true;

@@ -142,10 +142,11 @@ GfxDeviceGLES::~GfxDeviceGLES() {
     DestroyImmediateResources();
     ReleaseSkinningPrograms(true);
     m_VertexDeclarations.Clear();
+    // The dynamic vertex buffer deletes its own buffers, so it goes before the rest are deleted.
+    ReleaseDynamicVBO();
     DeleteRemainingBuffers();
     ReleaseComputeResources();
     m_ConstantBuffers.ClearEntries();
-    ReleaseDynamicVBO();
     DestroyBufferManager();
     if (GetGraphicsCaps().gles.hasSamplerObjects) {
         ReleaseSamplers();

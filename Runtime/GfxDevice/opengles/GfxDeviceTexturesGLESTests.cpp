@@ -45,13 +45,7 @@ Texels DrawTexture4x4(GfxDeviceGLES& device, uint32_t textureID) {
     GLSLTestProgram made(kSampleProgram);
     EXPECT_TRUE(made.program->IsSupported());
     device.SetViewport({0, 0, 64, 64});
-    GfxDepthState always;
-    always.depthFunc = 8;
-    always.depthWrite = 0;
-    device.SetDepthState(device.CreateDepthState(always));
-    GfxRasterState noCull;
-    noCull.cullMode = 0;
-    device.SetRasterState(device.CreateRasterState(noCull));
+    TestSupport::SetNoDepthTestNoCulling(device);
     device.SetTextureParams(static_cast<int32_t>(textureID), 2, 0, 1, 0, 0.0f, false, false, 1);
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};

@@ -315,8 +315,9 @@ void WriteAll(ProceduralMaterialState& state, const std::map<int32_t, SubstanceG
     }
     std::vector<std::string> list = ReadIndex(folder);
     for (const auto& [textureID, generated] : results) {
+        const auto id = textureID;  // clang 14 cannot capture a structured binding
         auto output = std::find_if(state.outputs.begin(), state.outputs.end(),
-                                   [&](const ProceduralOutputDesc& d) { return d.textureID == textureID; });
+                                   [&](const ProceduralOutputDesc& d) { return d.textureID == id; });
         if (output == state.outputs.end() || cachedSet.count(output->PackageUID()) != 0) {
             continue;
         }

@@ -216,8 +216,7 @@ void ReleaseMeshRenderNodeData(RenderNodeQueue& queue, int32_t nodeIndex) {
 void DrawMeshRenderNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, const ChannelAssigns& channels,
                              int32_t) {
     for (int32_t i = 0; i < batch.count; ++i) {
-        const int32_t nodeIndex = batch.nodeIndices[i];
-        DrawMeshRenderNode(queue, nodeIndex, channels, queue.GetNode(nodeIndex).subMeshIndex);
+        DrawMeshRenderNode(queue, batch.entries[i].nodeIndex, channels, batch.entries[i].subMeshIndex);
     }
 }
 

@@ -213,7 +213,7 @@ int32_t MeshRenderer::AppendRenderNode(RenderNodeQueue& queue, int32_t value0, i
     data.rendererInstanceID = GetInstanceID();
     data.replacementStream0 = nullptr;
 
-    BatchRenderer& batch = queue.GetBatchRecord(index);
+    BatchMeshRenderer& batch = queue.GetBatchRecord(index);
     batch.staticBatchKey = node.staticBatchKey;
     batch.subMeshIndex = GetSubsetIndex(0);
     batch.transformType = node.transformType;
@@ -233,7 +233,10 @@ void MeshRenderer::DrawSubset(int32_t subsetIndex, const ChannelAssigns& channel
 }
 
 void MeshRenderer::DrawBatch(const RenderNodeBatch& batch, const ChannelAssigns& channels) {
-    if (batch.queue != nullptr) {
-        DrawMeshRenderNodeBatch(*batch.queue, batch, channels, 1);
+    GfxDevice& device = GetGfxDevice();
+    for (int32_t i = 0; i < batch.count; ++i) {
+        const BatchEntry& entry = batch.entries[i];
+        device.SetWorldMatrixAndType(entry.worldMatrix, entry.transformType);
+        entry.renderer->DrawSubset(entry.subMeshIndex, channels);
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,11 +59,18 @@ public:
         for (int32_t r = 0; r < rangeCount; ++r) {
             order.push_back("draw " + std::to_string(ranges[r].indexCount));
         }
+        drawPositions.push_back(GetWorldMatrix().GetPosition());
+        if (throwOnDraw) {
+            throw std::runtime_error("draw failed");
+        }
         RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
 
     std::vector<NullDraw> nullDraws;
     std::vector<std::string> order;
+    // The world position of every DrawBuffers call.
+    std::vector<Vector3f> drawPositions;
+    bool throwOnDraw = false;
 };
 
 class RendererFixture : public TestSupport::ShaderRuntimeTest {
@@ -139,6 +148,7 @@ protected:
     }
     void Forget(Object* object) { std::erase(m_Assets, object); }
 
+    TestSupport::JobSystemScope jobs;
     RendererTestDevice device;
     TestSupport::LogCapture log;
     TestSupport::ObjectHandle<TagManager> m_Tags;

@@ -1,5 +1,6 @@
 // What the renderer layer installs at start-up: its built classes and the frame's, scene loading's and
 // shutdown's renderer steps.
+#include "Runtime/Camera/CameraRenderHooks.h"
 #include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -24,6 +25,9 @@ void InstallHooks() {
     LoadingHooks loading = GetLoadingHooks();
     loading.registerPendingRenderers = [] { ProcessPendingRendererRefreshes(true); };
     SetLoadingHooks(loading);
+    CameraRenderHooks camera = GetCameraRenderHooks();
+    camera.processPendingRendererRefreshes = &ProcessPendingRendererRefreshes;
+    SetCameraRenderHooks(camera);
 }
 
 const bool gRegistered = [] {

@@ -3,14 +3,23 @@
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Action.h"
 #include "Platform/ScriptRuntime/System/Func.h"
+#include "Runtime/AssetBundles/WWW.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/Vela/Coroutine.h"
+#include "Tests/Support/LoopbackHttpServer.h"
+#include "Tests/Support/LoopbackWWW.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace ScriptingApiTest;
 namespace Api = RododOzavud;
@@ -21,113 +30,259 @@ std::string Utf8(System::String* text) {
     return System::String::ToUtf8(text);
 }
 
-// A stand-in for the engine's download behind the "RododOzavud.WWW::" calls (the web bindings bring the
-// real ones; where those are registered the stand-ins stay out of the way).
-struct FakeDownload {
-    std::string url;
-    std::string headers;
-    int bodyLength = -1;
-    bool done = false;
-    const char* responseHeaders = "";
-    const char* body = "";
-};
-FakeDownload* gLast = nullptr;
-std::string gDestroyed;
-
-FakeDownload* Download(Api::WWW* self) {
-    return static_cast<FakeDownload*>(self->m_Ptr);
+std::vector<uint8_t> BytesOf(std::string_view text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-void FakeInit(Api::WWW* self, System::String* url, System::ArrayOf<uint8_t>* body,
-              System::ArrayOf<System::String*>* headers) {
-    auto* download = new FakeDownload();
-    download->url = Utf8(url);
-    download->bodyLength = body ? static_cast<int>(body->GetLength()) : -1;
-    for (size_t i = 0; headers != nullptr && i < headers->GetLength(); ++i) {
-        download->headers += Utf8((*headers)[static_cast<int64_t>(i)]) + "|";
-    }
-    self->m_Ptr = download;
-    gLast = download;
-}
-void FakeDestroy(Api::WWW* self, ScriptBool abort) {
-    gDestroyed += abort ? "abort " : "release ";
-    delete Download(self);
-    self->m_Ptr = nullptr;
-    if (!abort) {
-        ScriptThrow<System::InvalidOperationException>("release failed");
-    }
-}
-ScriptBool FakeIsDone(Api::WWW* self) {
-    return ToScriptBool(Download(self)->done);
-}
-System::String* FakeHeaders(Api::WWW* self) {
-    return System::String::NewUtf8(Download(self)->responseHeaders);
-}
-System::ArrayOf<uint8_t>* FakeBytes(Api::WWW* self) {
-    const std::string body = Download(self)->body;
-    auto* bytes = System::ArrayOf<uint8_t>::New(static_cast<int64_t>(body.size()));
-    for (size_t i = 0; i < body.size(); ++i) {
-        (*bytes)[static_cast<int64_t>(i)] = static_cast<uint8_t>(body[i]);
+System::ArrayOf<uint8_t>* ScriptBytes(std::string_view text) {
+    auto* bytes = System::ArrayOf<uint8_t>::New(static_cast<int64_t>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i) {
+        (*bytes)[static_cast<int64_t>(i)] = static_cast<uint8_t>(text[i]);
     }
     return bytes;
 }
 
-template <class F>
-void StandIn(const char* name, F* function) {
-    if (ScriptResolveInternalCall(name) == nullptr) {
-        ScriptRegisterInternalCall(name, function);
-    }
+std::string StringOf(System::ArrayOf<uint8_t>* bytes) {
+    return bytes == nullptr ? std::string("(null)") : std::string(bytes->Data(), bytes->Data() + bytes->GetLength());
 }
 
+// The headers the last download was made with, as the platform download receives them.
+WWWHeaders gMadeWith;
+WWW* RecordingFactory(const char* url, const void* body, int32_t bodyLength, const WWWHeaders& headers,
+                      int32_t cacheFlag, const ::Hash128& versionHash, uint32_t crc) {
+    gMadeWith = headers;
+    return TestSupport::LoopbackWWW::Make(url, body, bodyLength, headers, cacheFlag, versionHash, crc);
+}
+
+// Downloads over a loopback server through the platform download of the tests.
 class WebRequestsTest : public ScriptingApiFixture {
 protected:
     void SetUp() override {
         ScriptingApiFixture::SetUp();
-        StandIn("RododOzavud.WWW::InitWWW", &FakeInit);
-        StandIn("RododOzavud.WWW::DestroyWWW", &FakeDestroy);
-        StandIn("RododOzavud.WWW::get_isDone", &FakeIsDone);
-        StandIn("RododOzavud.WWW::get_responseHeadersString", &FakeHeaders);
-        StandIn("RododOzavud.WWW::get_bytes", &FakeBytes);
-        gDestroyed.clear();
+        m_Previous = WWW::SetFactory(&RecordingFactory);
+    }
+    void TearDown() override {
+        m_Server.AllowPieces(static_cast<size_t>(-1));
+        for (Api::WWW* request : m_Requests) {
+            request->Dispose();
+        }
+        WWW::SetFactory(m_Previous);
+        ScriptingApiFixture::TearDown();
     }
 
-    Api::WWW* Request(const char* responseHeaders, const char* body, bool done = true) {
+    // A request of `path` served with the header lines ("Name: value\n" each) and body, finished.
+    Api::WWW* Request(const char* headerLines, const char* body, bool done = true) {
+        const std::string path = "/r" + std::to_string(m_Requests.size());
+        TestSupport::LoopbackHttpServer::File file;
+        file.body = BytesOf(body);
+        std::string lines = headerLines;
+        for (size_t at = 0; at < lines.size();) {
+            const size_t end = std::min(lines.find('\n', at), lines.size());
+            const std::string line = lines.substr(at, end - at);
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos) {
+                file.headers.emplace_back(line.substr(0, colon), line.substr(colon + 2));
+            }
+            at = end + 1;
+        }
+        if (!done) {
+            file.pieces = {1};
+            m_Server.AllowPieces(0);
+        }
+        m_Server.Serve(path, file);
+        return Start(m_Server.Url(path).c_str(), nullptr, nullptr, done);
+    }
+
+    Api::WWW* Start(const char* url, System::ArrayOf<uint8_t>* body, Api::HeaderDictionary* headers, bool wait = true) {
         auto* request = new Api::WWW();
-        request->Construct(Text("http://127.0.0.1/"), nullptr, nullptr);
-        gLast->done = done;
-        gLast->responseHeaders = responseHeaders;
-        gLast->body = body;
+        request->Construct(Text(url), body, headers);
+        return Track(request, wait);
+    }
+
+    Api::WWW* Track(Api::WWW* request, bool wait = true) {
+        m_Requests.push_back(request);
+        for (int i = 0; wait && i < 2000 && !request->get_isDone(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         return request;
     }
+
+    TestSupport::LoopbackHttpServer m_Server;
+    std::vector<Api::WWW*> m_Requests; // the test's stack keeps them alive
+    WWW::Factory m_Previous = nullptr;
 };
 
-TEST_F(WebRequestsTest, CallsWithoutTheirEngineHalfRaiseTheMissingMethodError) {
-    EXPECT_EQ(Raised([] { Api::WWW::CachedRequest(Text("http://127.0.0.1/b"), 3, 0); }),
-              "System.MissingMethodException: RododOzavud.WWW::INTERNAL_CALL_WWW(RododOzavud.WWW,System.String,"
-              "RododOzavud.Hash128&,System.UInt32)");
-}
-
-TEST_F(WebRequestsTest, ConstructorPassesTheBodyAndFlattenedHeaders) {
+TEST_F(WebRequestsTest, VersionHeaderGoesOnlyToHttpUrlsAndReplacesTheCallersValue) {
+    m_Server.Serve("/x", {});
     auto* headers = new Api::HeaderDictionary();
-    headers->set_Item(Text("Accept"), Text("text/plain"));
-    headers->set_Item(Text("X-One"), Text("1"));
-    auto* request = new Api::WWW();
-    request->Construct(Text("http://127.0.0.1/p"), System::ArrayOf<uint8_t>::New(3), headers);
-    ASSERT_EQ(Download(request), gLast);
-    EXPECT_EQ(gLast->url, "http://127.0.0.1/p");
-    EXPECT_EQ(gLast->bodyLength, 3);
-    EXPECT_EQ(gLast->headers, "Accept|text/plain|X-One|1|");
-    EXPECT_EQ(Api::WWW::FlattenedHeadersFrom(nullptr), nullptr);
+    headers->set_Item(Text("X-Direv-Version"), Text("1.0"));
+    Start(m_Server.Url("/x").c_str(), nullptr, headers);
+    EXPECT_EQ(m_Server.GetLastRequestHeader("X-Direv-Version"), "5.3.5z8");
 
-    request->Dispose();
-    EXPECT_EQ(gDestroyed, "abort ");
-    EXPECT_EQ(request->m_Ptr, nullptr);
+    // Names are compared exactly: a caller's header in other letter case stays beside the engine's.
+    headers = new Api::HeaderDictionary();
+    headers->set_Item(Text("x-direv-version"), Text("mine"));
+    Start(m_Server.Url("/x").c_str(), nullptr, headers);
+    EXPECT_EQ(gMadeWith.size(), 2u);
+    EXPECT_EQ(gMadeWith[EngineString("X-Direv-Version")], EngineString("5.3.5z8"));
+    EXPECT_EQ(gMadeWith[EngineString("x-direv-version")], EngineString("mine"));
+
+    std::string upper = m_Server.Url("/x");
+    upper.replace(0, 4, "HTTP");
+    Start(upper.c_str(), nullptr, nullptr);
+    EXPECT_EQ(m_Server.GetRequestCount("/x"), 3);
+    EXPECT_EQ(m_Server.GetLastRequestHeader("X-Direv-Version"), "");
 }
 
-TEST_F(WebRequestsTest, FinaliserRunsTheBaseFinaliserThenRaisesAgain) {
-    Api::WWW* request = Request("", "");
-    EXPECT_EQ(Raised([&] { request->Finalize(); }), "System.InvalidOperationException: release failed");
-    EXPECT_EQ(gDestroyed, "release ");
+TEST_F(WebRequestsTest, HeadersThatCouldSplitTheRequestAreRefused) {
+    m_Server.Serve("/x", {});
+    auto* headers = new Api::HeaderDictionary();
+    headers->set_Item(Text("X-Evil"), Text("a\r\nX-Injected: 1"));
+    headers->set_Item(Text("Bad Name"), Text("b"));
+    headers->set_Item(Text("X-Good"), Text("fine"));
+    TestSupport::LogCapture log;
+    Start(m_Server.Url("/x").c_str(), nullptr, headers);
+    EXPECT_TRUE(log.Has("WWW: the request header 'X-Evil' is not sent"));
+    EXPECT_TRUE(log.Has("WWW: the request header 'Bad Name' is not sent"));
+    EXPECT_EQ(m_Server.GetLastRequestHeader("X-Good"), "fine");
+    EXPECT_EQ(m_Server.GetLastRequestHeader("X-Evil"), "");
+    EXPECT_EQ(m_Server.GetLastRequestHeader("X-Injected"), "");
+}
+
+TEST_F(WebRequestsTest, BodyAndResponseReachTheScript) {
+    TestSupport::LoopbackHttpServer::File file;
+    file.body = BytesOf("answer");
+    file.headers = {{"X-Reply", "yes"}};
+    m_Server.Serve("/post", file);
+    Api::WWW* request = Start(m_Server.Url("/post").c_str(), ScriptBytes("q=1"), nullptr);
+    EXPECT_EQ(m_Server.GetLastRequestMethod(), "POST");
+    EXPECT_EQ(m_Server.GetLastRequestBody(), "q=1");
+    EXPECT_EQ(request->get_error(), nullptr);
+    EXPECT_FLOAT_EQ(request->get_progress(), 1.0f);
+    EXPECT_EQ(StringOf(request->get_bytes()), "answer");
+    EXPECT_NE(Utf8(request->get_responseHeadersString()).find("X-Reply: yes"), std::string::npos);
+    EXPECT_EQ(Utf8(request->get_ResponseText()), "answer");
+
+    Api::WWW* missing = Start(m_Server.Url("/none").c_str(), nullptr, nullptr);
+    EXPECT_NE(missing->get_error(), nullptr);
+}
+
+TEST_F(WebRequestsTest, DisposedRequestRaisesOnEveryProperty) {
+    m_Server.Serve("/x", {});
+    Api::WWW* request = Start(m_Server.Url("/x").c_str(), nullptr, nullptr);
+    request->Dispose();
+    EXPECT_EQ(request->m_Ptr, nullptr);
+    request->Dispose(); // nothing left to release
+    const std::string disposed = "System.NullReferenceException: WWW class has already been disposed.";
+    EXPECT_EQ(Raised([&] { request->get_isDone(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_progress(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_error(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_bytes(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_responseHeadersString(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_ResponseTexture(); }), disposed);
+    EXPECT_EQ(Raised([&] { request->get_assetBundle(); }), disposed);
+}
+
+TEST_F(WebRequestsTest, CachedDownloadGivesItsDataOnlyAsABundle) {
+    m_Server.Serve("/b", {});
+    Api::WWW* request = Api::WWW::CachedRequest(Text(m_Server.Url("/b").c_str()), 3, 0);
+    Track(request, false);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(request->get_bytes(), nullptr);
+    EXPECT_EQ(request->get_ResponseTexture(), nullptr);
+    EXPECT_EQ(log.Count("WWWCached data can only be accessed using the assetBundle property!"), 2u);
+}
+
+TEST_F(WebRequestsTest, TextureOfAnImageDownload) {
+    TestSupport::RecordingGfxDevice device;
+    TestSupport::LoopbackHttpServer::File file;
+    file.body = BytesOf("not an image");
+    m_Server.Serve("/t", file);
+    Api::WWW* request = Start(m_Server.Url("/t").c_str(), nullptr, nullptr);
+    Api::Object* texture = request->get_ResponseTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetClass()->GetName(), "Texture2D");
+    // Undecodable bytes leave the 8x8 error image.
+    auto* native = static_cast<Texture2D*>(texture->m_CachedPtr);
+    EXPECT_EQ(native->GetDataWidth(), 8);
+    DestroySingleObject(native);
+}
+
+TEST_F(WebRequestsTest, FinaliserHandsTheReleaseToTheMainThread) {
+    m_Server.Serve("/x", {});
+    Api::WWW* request = Start(m_Server.Url("/x").c_str(), nullptr, nullptr);
+    auto* download = static_cast<WWW*>(request->m_Ptr);
+    download->AddRef();
+    std::thread([request] { request->Finalize(); }).join();
+    EXPECT_EQ(request->m_Ptr, nullptr);
+    EXPECT_EQ(download->GetRefCount(), 2);
+    ReleaseQueuedCoroutines(); // the frame's queued releases
+    EXPECT_EQ(download->GetRefCount(), 1);
+    download->Release();
+}
+
+// Forms ---------------------------------------------------------------------------------------------------
+
+Api::RequestForm* FormWithBoundary(const char* boundary) {
+    auto* form = new Api::RequestForm();
+    form->Construct();
+    form->boundary = ScriptBytes(boundary);
+    return form;
+}
+
+void AddFile(Api::RequestForm* form, const char* field, const char* fileName, const char* type, const char* data) {
+    form->fieldNames->Add(Text(field));
+    form->fileNames->Add(fileName != nullptr ? Text(fileName) : nullptr);
+    form->types->Add(Text(type));
+    form->formData->Add(ScriptBytes(data));
+    form->containsFiles = true;
+}
+
+TEST_F(WebRequestsTest, MultipartFormEncodesNamesThatCouldBreakTheirQuotes) {
+    Api::RequestForm* form = FormWithBoundary("B0undary");
+    AddFile(form, "\xC3\xA9", "../up/photo.png", "image/png", "PNG");
+    EXPECT_EQ(StringOf(Api::WWW::FormBody(form)),
+              "\r\n--B0undary\r\n"
+              "Content-Type: image/png\r\n"
+              "Content-Disposition: form-data; name=\"=?utf-8?Q?=C3=A9?=\"; filename=\"photo.png\"\r\n"
+              "\r\nPNG"
+              "\r\n--B0undary--\r\n");
+    Api::HeaderDictionary* headers = Api::WWW::FormHeaders(form);
+    EXPECT_EQ(Utf8(headers->get_Item(Text("Content-Type"))), "multipart/form-data; boundary=\"B0undary\"");
+
+    struct Case {
+        const char* name;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"plain name", "name=\"plain name\""},
+        {"a\"b", "name=\"=?utf-8?Q?a=22b?=\""},
+        {"a\\", "name=\"=?utf-8?Q?a\\?=\""},
+        {"=?x", "name=\"=?utf-8?Q?=3D=3Fx?=\""},
+    };
+    for (const Case& c : cases) {
+        form = FormWithBoundary("b");
+        AddFile(form, c.name, nullptr, "text/plain", "v");
+        EXPECT_NE(StringOf(Api::WWW::FormBody(form)).find(c.sent), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(WebRequestsTest, FormWithoutFilesIsSentUrlEncoded) {
+    m_Server.Serve("/f", {});
+    auto* form = new Api::RequestForm();
+    form->Construct();
+    form->AddTextField(Text("name"), Text("a b&c"));
+    form->AddTextField(Text("\xC3\xA9"), Text("1"));
+    auto* request = new Api::WWW();
+    request->Construct(Text(m_Server.Url("/f").c_str()), form);
+    Track(request);
+    EXPECT_EQ(m_Server.GetLastRequestHeader("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(m_Server.GetLastRequestBody(), "name=a+b%26c&%c3%a9=1");
+
+    EXPECT_EQ(Raised([] {
+                  (new Api::WWW())->Construct(Text("http://127.0.0.1/"), static_cast<Api::RequestForm*>(nullptr));
+              }).rfind("System.NullReferenceException", 0),
+              0u);
 }
 
 TEST_F(WebRequestsTest, HeadersAndTextWaitUntilTheRequestIsDone) {

@@ -142,6 +142,8 @@ public:
     static void CallLogCallback(System::String* message, System::String* stackTrace, LogType type,
                                 bool invokedOnMainThread);
     static void SetLogCallbackDefined(bool defined);
+    // SceneManager.LoadScene with single mode.
+    static void LoadLevel(System::String* name);
 };
 
 class Profiler final : public System::Object {

@@ -109,6 +109,11 @@ struct ScriptTypeName<System::ArrayOf<T>*> {
 SCRIPT_CALL_TYPE_NAME(int32_t, "System.Int32");
 SCRIPT_CALL_TYPE_NAME(uint32_t, "System.UInt32");
 SCRIPT_CALL_TYPE_NAME(int64_t, "System.Int64");
+SCRIPT_CALL_TYPE_NAME(uint64_t, "System.UInt64");
+SCRIPT_CALL_TYPE_NAME(int16_t, "System.Int16");
+SCRIPT_CALL_TYPE_NAME(char16_t, "System.Char");
+// Only as array elements: single Booleans cross as ScriptBool.
+SCRIPT_CALL_TYPE_NAME(bool, "System.Boolean");
 SCRIPT_CALL_TYPE_NAME(float, "System.Single");
 SCRIPT_CALL_TYPE_NAME(double, "System.Double");
 SCRIPT_CALL_TYPE_NAME(uint8_t, "System.Byte");

@@ -10,6 +10,9 @@
 // A class joins by adding its row list and its entry in VESPRIN_INTERNAL_CALL_CLASSES.
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
 
 namespace System::Collections {
 class IEnumerator;
@@ -106,7 +109,10 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(ScriptableObject, RododOzavud::ScriptableObject)                                                                 \
     C(Transform, RododOzavud::Transform)                                                                               \
     C(UnhandledExceptionHandler, RododOzavud::UnhandledExceptionHandler)                                               \
-    C(VelaBehaviour, RododOzavud::VelaBehaviour)
+    C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
+    VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
+    VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \

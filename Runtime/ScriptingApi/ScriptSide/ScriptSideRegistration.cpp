@@ -3,16 +3,20 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Runtime/Player/InternalCalls.h"
+#include "Runtime/ScriptingApi/ScriptSide/AndroidJNI.h"
+#include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/Attributes.h"
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineCalledClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/GameCenterPlatform.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
+#include "Runtime/ScriptingApi/ScriptSide/NetworkDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
@@ -201,6 +205,7 @@ void RegisterLoggingClasses(ScriptImage* engine) {
             .Method<&Application::remove_logMessageReceived>("remove_logMessageReceived", kStatic)
             .Method<&Application::CallLogCallback>("CallLogCallback", kStatic)
             .Method<&Application::SetLogCallbackDefined>("SetLogCallbackDefined", kStatic)
+            .Method<&Application::LoadLevel>("LoadLevel", kStatic)
             .Get();
     ScriptClassBuilder<Application::LogMessageCallback>(engine, "RododOzavud", "LogMessageCallback")
         .DeclaredIn(application)
@@ -226,6 +231,9 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         RododOzavud::RegisterBehaviourClasses(engine);
+        RododOzavud::RegisterAssetLoadingClasses(engine);
+        RododOzavud::RegisterNetworkDirectorClasses(engine);
+        RododOzavud::RegisterAndroidJNIClasses(engine);
         ScriptClassBuilder<RododOzavud::StateMachineBehaviour>(engine, "RododOzavud", "StateMachineBehaviour")
             .Flags(ScriptClassFlags::kAbstract);
 
@@ -267,6 +275,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterWebRequestClasses(engine);
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
+        RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         // Last: the events' fields name the attribute and interface classes registered above.
         RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;

@@ -4,13 +4,16 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 #include "Runtime/ScriptingApi/ScriptSide/UrlTranscoder.h"
 #include "Runtime/Vela/Coroutine.h"
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,24 +26,6 @@ namespace {
 
 using Bytes = System::ArrayOf<uint8_t>;
 using Texts = System::ArrayOf<System::String*>;
-
-// The engine's halves come with the web bindings; until then these slots raise the missing-method error.
-ScriptInternalCall gInitWWW("RododOzavud.WWW::InitWWW(System.String,System.Byte[],System.String[])");
-ScriptInternalCall
-    gCachedWWW("RododOzavud.WWW::INTERNAL_CALL_WWW(RododOzavud.WWW,System.String,RododOzavud.Hash128&,System.UInt32)");
-ScriptInternalCall gDestroyWWW("RododOzavud.WWW::DestroyWWW(System.Boolean)");
-ScriptInternalCall gIsDone("RododOzavud.WWW::get_isDone()");
-ScriptInternalCall gProgress("RododOzavud.WWW::get_progress()");
-ScriptInternalCall gError("RododOzavud.WWW::get_error()");
-ScriptInternalCall gBytes("RododOzavud.WWW::get_bytes()");
-ScriptInternalCall gHeadersString("RododOzavud.WWW::get_responseHeadersString()");
-ScriptInternalCall gGetTexture("RododOzavud.WWW::GetTexture(System.Boolean)");
-ScriptInternalCall gAssetBundle("RododOzavud.WWW::get_assetBundle()");
-
-template <class R, class... A>
-R CallOn(ScriptInternalCall& slot, WWW* self, A... arguments) {
-    return slot.Get<R (*)(WWW*, A...)>()(self, arguments...);
-}
 
 constexpr std::u16string_view kStatusPrefix = u"HTTP/";
 constexpr std::u16string_view kStatusKey = u"STATUS";
@@ -121,11 +106,144 @@ int32_t HeaderNameComparer::GetHashCode(System::String* value) {
 // WWW -----------------------------------------------------------------------------------------------------
 
 void WWW::Construct(System::String* url, Bytes* postData, HeaderDictionary* headers) {
-    CallOn<void>(gInitWWW, this, url, postData, FlattenedHeadersFrom(headers));
+    SCRIPT_INTERNAL_CALL(WWW, InitWWW)(this, url, postData, FlattenedHeadersFrom(headers));
+}
+
+namespace {
+
+constexpr const char* kContentTypeHeader = "Content-Type";
+constexpr const char* kMultipartType = "multipart/form-data; boundary=\"";
+constexpr const char* kUrlEncodedType = "application/x-www-form-urlencoded";
+constexpr std::string_view kDelimiter = "--";
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kTypeOpening = "Content-Type: ";
+constexpr std::string_view kNameOpening = "Content-Disposition: form-data; name=\"";
+constexpr std::string_view kQuote = "\"";
+constexpr std::string_view kFileNameOpening = "; filename=\"";
+constexpr const char* kWordOpener = "=?";
+constexpr const char* kWordCharset = "utf-8";
+constexpr const char* kWordMarker = "?Q?";
+constexpr const char* kWordCloser = "?=";
+
+// The body as it grows; its bytes become one script array at the end.
+class BodyBuffer {
+public:
+    BodyBuffer() { m_Bytes.reserve(1024); }
+    void Add(std::string_view text) { m_Bytes.insert(m_Bytes.end(), text.begin(), text.end()); }
+    void Add(Bytes* bytes) {
+        const size_t length = System::Array::GetLength(bytes);
+        if (length != 0) {
+            m_Bytes.insert(m_Bytes.end(), bytes->Data(), bytes->Data() + length);
+        }
+    }
+    Bytes* ToArray() const {
+        Bytes* array = Bytes::New(static_cast<int64_t>(m_Bytes.size()));
+        if (!m_Bytes.empty()) {
+            std::memcpy(array->Data(), m_Bytes.data(), m_Bytes.size());
+        }
+        return array;
+    }
+
+private:
+    std::string m_Bytes;
+};
+
+std::string Utf8Of(System::String* text) {
+    return text != nullptr ? System::String::ToUtf8(text) : std::string();
+}
+
+// A name inside a quoted parameter. One that is not 7-bit clean, or that holds the encoded-word opener, a
+// double quote or a backslash (either would end or escape the quotes), goes as an encoded word, whose
+// quoted-printable form escapes the quote.
+std::string EncodedName(System::String* name) {
+    const std::string plain = Utf8Of(name);
+    System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
+    const bool quotable =
+        plain.find(kWordOpener) == std::string::npos && plain.find_first_of("\"\\") == std::string::npos;
+    if (quotable && UrlTranscoder::IsSevenBitClean(name != nullptr ? name : System::String::NewUtf8(""), utf8)) {
+        return plain;
+    }
+    return std::string(kWordOpener) + kWordCharset + kWordMarker +
+           Utf8Of(UrlTranscoder::QuotedPrintableEncode(name, utf8)) + kWordCloser;
+}
+
+// A file name without the folders before it: a sent path would tell the server about the sender's files.
+System::String* BareFileName(System::String* fileName) {
+    std::string name = Utf8Of(fileName);
+    const size_t separator = name.find_last_of("/\\");
+    return separator == std::string::npos ? fileName : System::String::NewUtf8(name.substr(separator + 1));
+}
+
+template <class L>
+auto* ItemOf(L* list, int32_t index) {
+    return ScriptNullCheck(list)->get_Item(index);
+}
+
+} // namespace
+
+void WWW::Construct(System::String* url, RequestForm* form) {
+    ScriptNullCheck(form);
+    System::ArrayOf<System::String*>* headers = FlattenedHeadersFrom(FormHeaders(form));
+    SCRIPT_INTERNAL_CALL(WWW, InitWWW)(this, url, FormBody(form), headers);
+}
+
+HeaderDictionary* WWW::FormHeaders(RequestForm* form) {
+    auto* headers = new HeaderDictionary();
+    if (ScriptNullCheck(form)->containsFiles) {
+        const std::string type =
+            kMultipartType + Utf8Of(System::Text::Encoding::get_UTF8()->GetString(form->boundary)) + "\"";
+        headers->set_Item(System::String::NewUtf8(kContentTypeHeader), System::String::NewUtf8(type));
+    } else {
+        headers->set_Item(System::String::NewUtf8(kContentTypeHeader), System::String::NewUtf8(kUrlEncodedType));
+    }
+    return headers;
+}
+
+Bytes* WWW::FormBody(RequestForm* form) {
+    BodyBuffer body;
+    const int32_t count = ScriptNullCheck(form->formData)->get_Count();
+    if (form->containsFiles) {
+        for (int32_t i = 0; i < count; ++i) {
+            body.Add(kLineBreak);
+            body.Add(kDelimiter);
+            body.Add(form->boundary);
+            body.Add(kLineBreak);
+            body.Add(kTypeOpening);
+            body.Add(Utf8Of(ItemOf(form->types, i)));
+            body.Add(kLineBreak);
+            body.Add(kNameOpening);
+            body.Add(EncodedName(ItemOf(form->fieldNames, i)));
+            body.Add(kQuote);
+            if (System::String* fileName = ItemOf(form->fileNames, i)) {
+                body.Add(kFileNameOpening);
+                body.Add(EncodedName(BareFileName(fileName)));
+                body.Add(kQuote);
+            }
+            body.Add(kLineBreak);
+            body.Add(kLineBreak);
+            body.Add(ItemOf(form->formData, i));
+        }
+        body.Add(kLineBreak);
+        body.Add(kDelimiter);
+        body.Add(form->boundary);
+        body.Add(kDelimiter);
+        body.Add(kLineBreak);
+        return body.ToArray();
+    }
+    System::Text::Encoding* utf8 = System::Text::Encoding::get_UTF8();
+    for (int32_t i = 0; i < count; ++i) {
+        if (i != 0) {
+            body.Add("&");
+        }
+        body.Add(UrlTranscoder::UrlEncodeBytes(utf8->GetBytes(ItemOf(form->fieldNames, i))));
+        body.Add("=");
+        body.Add(UrlTranscoder::UrlEncodeBytes(ItemOf(form->formData, i)));
+    }
+    return body.ToArray();
 }
 
 void WWW::Construct(System::String* url, Hash128 hash, uint32_t crc) {
-    gCachedWWW.Get<void (*)(WWW*, System::String*, Hash128&, uint32_t)>()(this, url, hash, crc);
+    SCRIPT_INTERNAL_CALL(WWW, INTERNAL_CALL_WWW)(this, url, hash, crc);
 }
 
 WWW* WWW::CachedRequest(System::String* url, int32_t version, uint32_t crc) {
@@ -139,48 +257,39 @@ WWW* WWW::CachedRequest(System::String* url, Hash128 hash, uint32_t crc) {
 }
 
 void WWW::Dispose() {
-    CallOn<void>(gDestroyWWW, this, kScriptTrue);
+    SCRIPT_INTERNAL_CALL(WWW, DestroyWWW)(this, kScriptTrue);
 }
 
 void WWW::Finalize() {
-    System::Exception* raised = nullptr;
-    try {
-        CallOn<void>(gDestroyWWW, this, kScriptFalse);
-    } catch (const ScriptException& error) {
-        raised = error.GetException();
-    }
-    System::Object::Finalize();
-    if (raised != nullptr) {
-        ScriptRaise(raised);
-    }
+    FinalizeAfterRelease(this, [this] { SCRIPT_INTERNAL_CALL(WWW, DestroyWWW)(this, kScriptFalse); });
 }
 
 bool WWW::get_isDone() {
-    return CallOn<ScriptBool>(gIsDone, this) != kScriptFalse;
+    return SCRIPT_INTERNAL_CALL(WWW, get_isDone)(this) != kScriptFalse;
 }
 
 float WWW::get_progress() {
-    return CallOn<float>(gProgress, this);
+    return SCRIPT_INTERNAL_CALL(WWW, get_progress)(this);
 }
 
 System::String* WWW::get_error() {
-    return CallOn<System::String*>(gError, this);
+    return SCRIPT_INTERNAL_CALL(WWW, get_error)(this);
 }
 
 Bytes* WWW::get_bytes() {
-    return CallOn<Bytes*>(gBytes, this);
+    return SCRIPT_INTERNAL_CALL(WWW, get_bytes)(this);
 }
 
 System::String* WWW::get_responseHeadersString() {
-    return CallOn<System::String*>(gHeadersString, this);
+    return SCRIPT_INTERNAL_CALL(WWW, get_responseHeadersString)(this);
 }
 
 Object* WWW::get_assetBundle() {
-    return CallOn<RododOzavud::Object*>(gAssetBundle, this);
+    return SCRIPT_INTERNAL_CALL(WWW, get_assetBundle)(this);
 }
 
 Object* WWW::get_ResponseTexture() {
-    return CallOn<RododOzavud::Object*>(gGetTexture, this, kScriptFalse);
+    return SCRIPT_INTERNAL_CALL(WWW, GetTexture)(this, kScriptFalse);
 }
 
 HeaderDictionary* WWW::get_ResponseHeaderDictionary() {
@@ -369,6 +478,7 @@ void RegisterWebRequestClasses(ScriptImage* engine) {
             .Field("m_Ptr", SCRIPT_FIELD(WWW, m_Ptr), ScriptFieldFlags::kPrivate)
             .Method<static_cast<void (WWW::*)(System::String*, Bytes*, HeaderDictionary*)>(&WWW::Construct)>(".ctor")
             .Method<static_cast<void (WWW::*)(System::String*, Hash128, uint32_t)>(&WWW::Construct)>(".ctor")
+            .Method<static_cast<void (WWW::*)(System::String*, RequestForm*)>(&WWW::Construct)>(".ctor")
             .Method<static_cast<WWW* (*)(System::String*, int32_t, uint32_t)>(&WWW::CachedRequest)>("CachedRequest",
                                                                                                     kStatic)
             .Method<static_cast<WWW* (*)(System::String*, Hash128, uint32_t)>(&WWW::CachedRequest)>("CachedRequest",

@@ -24,6 +24,7 @@ class ScriptImage;
 namespace RododOzavud {
 
 class Object;
+class RequestForm;
 
 using HeaderDictionary = System::Collections::Generic::Dictionary<System::String*, System::String*>;
 
@@ -51,6 +52,9 @@ public:
 
     // Starts a request: the body (null for none) and the headers flattened into name, value pairs.
     void Construct(System::String* url, System::ArrayOf<uint8_t>* postData, HeaderDictionary* headers);
+    // Posts the form: multipart with its boundary when it holds files, else URL-encoded. A null form raises
+    // the runtime's null-reference error.
+    void Construct(System::String* url, RequestForm* form);
     // Starts a request served from the downloaded-bundle cache when it holds that version.
     void Construct(System::String* url, Hash128 hash, uint32_t crc);
     static WWW* CachedRequest(System::String* url, int32_t version, uint32_t crc);
@@ -81,6 +85,10 @@ public:
     static System::Text::Encoding* CharsetOf(System::String* contentType);
     // Name, value, name, value, ... in the dictionary's order; null for null.
     static System::ArrayOf<System::String*>* FlattenedHeadersFrom(HeaderDictionary* headers);
+
+    // The form's request headers and body, as the form constructor sends them.
+    static HeaderDictionary* FormHeaders(RequestForm* form);
+    static System::ArrayOf<uint8_t>* FormBody(RequestForm* form);
 
     static System::String* EscapeUrlText(System::String* text);
     static System::String* EscapeUrlText(System::String* text, System::Text::Encoding* encoding);

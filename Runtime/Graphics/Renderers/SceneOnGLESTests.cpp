@@ -1,0 +1,199 @@
+// A scene of two mesh renderers culled and drawn by the frame's camera loop on the OpenGL ES device
+// (Mesa's software rasteriser): an opaque red quad behind a half-transparent blue one.
+
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/RendererFixture.h"
+#include "Runtime/Graphics/Texture/ScreenManager.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderRuntime/Shader.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/GLESFixture.h"
+#include "Tests/Support/GameObjectBuilder.h"
+#include "Tests/Support/JobSystemScope.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/SubProgramWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class Screen64 : public ScreenManager {
+public:
+    int32_t GetWidth() const override { return 64; }
+    int32_t GetHeight() const override { return 64; }
+};
+
+// Both stages of an unlit program: positions by the model-view-projection built-in, one colour property.
+const char* const kUnlitProgram = "#version 300 es\n"
+                                  "#ifdef VERTEX\n"
+                                  "in highp vec4 _glesVertex;\n"
+                                  "uniform highp mat4 glstate_matrix_mvp;\n"
+                                  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "uniform lowp vec4 _Color;\n"
+                                  "out lowp vec4 fragColor;\n"
+                                  "void main() { fragColor = _Color; }\n"
+                                  "#endif\n";
+
+class SceneOnGLES : public testing::Test {
+protected:
+    void SetUp() override {
+        TestSupport::EnsureObjectModel();
+        ASSERT_TRUE(device.IsCreated());
+        GetMeshVertexFormatManager().ForgetDeclarations();
+        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
+        DestroyScreenManager();
+        CreateScreenManager();
+    }
+    void TearDown() override {
+        for (Transform* transform : objects) {
+            TestSupport::DestroyGameObjectTree(*transform);
+        }
+        ProcessPendingRendererRefreshes(true);
+        for (Object* object : assets) {
+            DestroySingleObject(object);
+        }
+        if (Direv::Material* fallback = Direv::Material::GetDefaultMaterial()) {
+            DestroySingleObject(fallback);
+        }
+        Direv::Material::CleanupClass();
+        GetCameraRegistry().SetCurrentCamera(nullptr);
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        GetMeshVertexFormatManager().ForgetDeclarations();
+    }
+
+    // The unlit shader: an opaque one, or a transparent one blending by source alpha without depth writes.
+    Shader* MakeUnlit(bool transparent) {
+        TestSupport::SubProgramRecordFields vertex;
+        vertex.code = kUnlitProgram;
+        vertex.bindings = {{kShaderChannelVertex, 0}};
+        TestSupport::SubProgramRecordFields fragment;
+        fragment.code = kUnlitProgram;
+        const std::vector<uint8_t> container = TestSupport::WriteSubProgramContainer(
+            {TestSupport::WriteSubProgramRecord(vertex), TestSupport::WriteSubProgramRecord(fragment)});
+        const std::string tags = transparent ? "tags { \"Queue\" = \"Transparent\" } " : "";
+        const std::string state = transparent ? "blend srcalpha oneminussrcalpha zwrite off " : "";
+        const std::string text = "shader \"Unlit\" { properties { _Color (\"Color\", color) = (1, 1, 1, 1) }\n"
+                                 "subshader { " +
+                                 tags + "pass { " + state +
+                                 "cull off program \"vp\" { subprogram \"gles3 \" { gpuprogramindex 0 \"\" } } "
+                                 "program \"fp\" { subprogram \"gles3 \" { gpuprogramindex 1 \"\" } } } } }\n";
+        auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
+        assets.push_back(shader);
+        EXPECT_TRUE(shader->SetSubProgramContainer(container.data(), container.size()));
+        EXPECT_TRUE(shader->SetScript(text.c_str()));
+        return shader;
+    }
+    // A quad of the given half size in the xy plane, as a mesh renderer at `position` drawn in `colour`.
+    MeshRenderer& Quad(const Vector3f& position, float halfSize, Shader* shader, const Vector4f& colour) {
+        auto* mesh = static_cast<Mesh*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        mesh->Reset();
+        assets.push_back(mesh);
+        const Vector3f corners[4] = {
+            {-halfSize, -halfSize, 0}, {halfSize, -halfSize, 0}, {halfSize, halfSize, 0}, {-halfSize, halfSize, 0}};
+        mesh->SetVertices(corners, 4);
+        const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+        EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0));
+        Direv::Material* material = Direv::Material::CreateForShader(shader, 0);
+        assets.push_back(material);
+        material->SetColor(FastPropertyName("_Color"), colour);
+        Transform& transform = TestSupport::MakeGameObject("Quad");
+        objects.push_back(&transform);
+        transform.SetLocalPosition(position);
+        auto* renderer = static_cast<MeshRenderer*>(AddComponentByClassName(transform.GetGameObject(), "MeshRenderer"));
+        renderer->SetMesh(mesh->GetInstanceID());
+        renderer->SetMaterialID(material->GetInstanceID(), 0);
+        return *renderer;
+    }
+    // One frame as the player runs it: the visibility roll-over early, then the frame's rendering.
+    void Frame() {
+        GetPlayerGraphicsHooks().updateRendererVisibility();
+        RenderFrame();
+        pixels.assign(64 * 64 * 4, 0);
+        device.Api().glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (device->IsInsideFrame()) {
+            device->EndFrame();
+        }
+    }
+    std::vector<int32_t> At(int32_t x, int32_t y) const {
+        const uint8_t* p = &pixels[size_t(y * 64 + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    static bool Near(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (std::abs(a[i] - b[i]) > 1) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TestSupport::JobSystemScope jobs;
+    TestSupport::GLCapsOverride nativeClears{[](GraphicsCaps& caps) { caps.clearIsLimitedToViewport = true; }};
+    TestSupport::GLESDevice device;
+    TestSupport::LogCapture log;
+    std::vector<Transform*> objects;
+    std::vector<Object*> assets;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(SceneOnGLES, AnOpaqueQuadBehindATransparentOneBlendsWhereTheyOverlap) {
+    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
+    objects.push_back(&cameraObject);
+    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
+    MeshRenderer& red = Quad({0, 0, 5}, 1.0f, MakeUnlit(false), Vector4f(1, 0, 0, 1));
+    MeshRenderer& blue = Quad({1, 0, 4}, 1.0f, MakeUnlit(true), Vector4f(0, 0, 1, 0.5f));
+    RendererTesting::EventLog redEvents, blueEvents;
+    AddEvent(red, &RendererTesting::EventLog::Record, &redEvents);
+    AddEvent(blue, &RendererTesting::EventLog::Record, &blueEvents);
+    ProcessPendingRendererRefreshes(true);
+
+    Frame();
+    const std::vector<int32_t> background = {0, 255, 0};
+    const std::vector<int32_t> redOnly = {255, 0, 0};
+    const std::vector<int32_t> blended = {128, 0, 128};
+    EXPECT_TRUE(Near(At(36, 32), blended)) << At(36, 32)[0] << " " << At(36, 32)[1] << " " << At(36, 32)[2];
+    EXPECT_EQ(At(25, 32), redOnly);
+    EXPECT_EQ(At(4, 4), background);
+    EXPECT_EQ(At(60, 60), background);
+    EXPECT_EQ(redEvents.kinds, (std::vector<int32_t>{0}));
+    EXPECT_EQ(blueEvents.kinds, (std::vector<int32_t>{0}));
+
+    red.SetEnabled(false);
+    redEvents.kinds.clear();
+    Frame();
+    EXPECT_TRUE(Near(At(36, 32), {0, 128, 128})) << At(36, 32)[0] << " " << At(36, 32)[1] << " " << At(36, 32)[2];
+    EXPECT_EQ(At(25, 32), background);
+    EXPECT_EQ(blueEvents.kinds, (std::vector<int32_t>{0})); // still visible: told once
+
+    // Enabled again but moved behind the camera: visible again, then told invisible early the frame after.
+    red.SetEnabled(true);
+    ProcessPendingRendererRefreshes(true);
+    Frame();
+    redEvents.kinds.clear();
+    red.GetGameObject().GetTransformComponent()->SetLocalPosition(Vector3f(0, 0, -5));
+    Frame();
+    EXPECT_TRUE(redEvents.kinds.empty());
+    GetPlayerGraphicsHooks().updateRendererVisibility();
+    EXPECT_EQ(redEvents.kinds, (std::vector<int32_t>{1}));
+    RemoveEvent(red, &RendererTesting::EventLog::Record, &redEvents);
+    RemoveEvent(blue, &RendererTesting::EventLog::Record, &blueEvents);
+}
+
+} // namespace
