@@ -98,8 +98,10 @@ public:
     // references, 100001 for bools, 100002 for floats.
     virtual int32_t BindValueType(const BoundCurve& curve, const GenericBinding& generic,
                                   uint32_t& attribute) const = 0;
-    // A serialized property path as an attribute name, and a generic binding as its serialized path.
-    virtual const char* GetAttributeName(const char* /*serializedPath*/) const { return ""; }
+    // A serialized property path of the target object as an attribute name, and a generic binding as its
+    // serialized path; "" for what the binding does not understand. The text stays valid until the next
+    // call on the same thread.
+    virtual const char* GetAttributeName(Object* /*target*/, const char* /*serializedPath*/) const { return ""; }
     virtual const char* GetSerializedPath(const GenericBinding& /*binding*/) const { return ""; }
 };
 // The data of the module's skin-matrix job. With mesh data it writes `count` root-relative skin matrices

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/SceneManager/LoadingHooks.h"
@@ -15,12 +16,15 @@ constexpr BuiltClass kClasses[] = {
     BuiltAbstractClassOf<Renderer>(&Renderer::InitializeClass, &Renderer::CleanupClass),
     BuiltClassOf<MeshRenderer>(&MeshRenderer::InitializeClass),
     BuiltClassOf<MeshFilter>(&MeshFilter::InitializeClass),
+    BuiltClassOf<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, nullptr,
+                                      &SkinnedMeshRenderer::CleanupClass),
 };
 
 void InstallHooks() {
     PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
     graphics.updateRendererVisibility = [] { GetSceneCullingRegistry().RollVisibilityStates(); };
     graphics.clearPerFrameSceneEntries = &ClearIntermediateRenderersCallback;
+    graphics.updateAllSkinnedMeshes = [] { UpdateAllSkinnedMeshes(SkinningPass::kRendering, nullptr); };
     SetPlayerGraphicsHooks(graphics);
     LoadingHooks loading = GetLoadingHooks();
     loading.registerPendingRenderers = [] { ProcessPendingRendererRefreshes(true); };
