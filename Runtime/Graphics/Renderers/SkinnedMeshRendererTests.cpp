@@ -5,9 +5,11 @@
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/PlayerSettings.h"
 #include "Runtime/Managers/QualitySettings.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Tests/Support/RecordingModules.h"
+#include "Tests/Support/SerializedObject.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,39 @@ protected:
     Transform* m_Bone0 = nullptr;
     Transform* m_Bone1 = nullptr;
 };
+
+// --- Stored form ---
+
+TEST_F(SkinnedMeshRendererTest, StoredFormRoundTripsAtVersion2) {
+    Mesh* mesh = MakeSkinnedMesh();
+    SkinnedMeshRenderer& source = MakeRenderer(mesh);
+    source.SetRootBone(m_Bone1->GetInstanceID());
+    source.SetUpdateWhenOffscreen(true);
+    source.SetQuality(2);
+    source.SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+
+    Transform& other = MakeObject("Copy");
+    auto* copy =
+        static_cast<SkinnedMeshRenderer*>(AddComponentByClassName(other.GetGameObject(), "SkinnedMeshRenderer"));
+    ASSERT_TRUE(TestSupport::CopyThroughStream(source, *copy));
+    copy->AfterLoad(0);
+    EXPECT_EQ(copy->GetCachedMesh(), mesh);
+    ASSERT_EQ(copy->GetBones().size(), 2u);
+    EXPECT_EQ(copy->GetBones()[1].GetInstanceID(), m_Bone1->GetInstanceID());
+    EXPECT_EQ(copy->GetRootBone(), m_Bone1->GetInstanceID());
+    EXPECT_EQ(copy->GetQuality(), 2);
+    EXPECT_TRUE(copy->GetUpdateWhenOffscreen());
+    EXPECT_EQ(copy->GetStoredAABB().m_Extent, Vector3f(4, 5, 6));
+    EXPECT_FALSE(copy->IsAABBDirty());
+
+    TestSupport::StoredData stored = TestSupport::StoreObject(source);
+    EXPECT_EQ(stored.tree.Root().Node().version, 2);
+    EXPECT_EQ(FindTypeTreeNode(stored.tree.Root(), "m_Quality").Node().metaFlags & 0x800u, 0x800u);
+    EXPECT_STREQ(FindTypeTreeNode(stored.tree.Root(), "m_Mesh").TypeName(), "PPtr<Mesh>");
+    EXPECT_STREQ(FindTypeTreeNode(stored.tree.Root(), "m_RootBone").TypeName(), "PPtr<Transform>");
+    EXPECT_STREQ(FindTypeTreeNode(stored.tree.Root(), "m_AABB").TypeName(), "AABB");
+    EXPECT_FALSE(FindTypeTreeNode(stored.tree.Root(), "m_BlendShapeWeights").IsEnd());
+}
 
 // --- Blend-shape weights ---
 
