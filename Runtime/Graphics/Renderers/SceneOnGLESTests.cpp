@@ -1,5 +1,6 @@
-// A scene of two mesh renderers culled and drawn by the frame's camera loop on the OpenGL ES device
-// (Mesa's software rasteriser): an opaque red quad behind a half-transparent blue one.
+// Scenes culled and drawn by the frame's camera loop on the OpenGL ES device (Mesa's software
+// rasteriser): an opaque red quad behind a half-transparent blue one, and a skinned quad that follows its
+// bone.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -8,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererFixture.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -97,8 +99,8 @@ protected:
         EXPECT_TRUE(shader->SetScript(text.c_str()));
         return shader;
     }
-    // A quad of the given half size in the xy plane, as a mesh renderer at `position` drawn in `colour`.
-    MeshRenderer& Quad(const Vector3f& position, float halfSize, Shader* shader, const Vector4f& colour) {
+    // A quad of the given half size in the xy plane.
+    Mesh* QuadMesh(float halfSize) {
         auto* mesh = static_cast<Mesh*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         assets.push_back(mesh);
@@ -107,9 +109,18 @@ protected:
         mesh->SetVertices(corners, 4);
         const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
         EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0));
+        return mesh;
+    }
+    Direv::Material* ColourMaterial(Shader* shader, const Vector4f& colour) {
         Direv::Material* material = Direv::Material::CreateForShader(shader, 0);
         assets.push_back(material);
         material->SetColor(FastPropertyName("_Color"), colour);
+        return material;
+    }
+    // A quad of the given half size in the xy plane, as a mesh renderer at `position` drawn in `colour`.
+    MeshRenderer& Quad(const Vector3f& position, float halfSize, Shader* shader, const Vector4f& colour) {
+        Mesh* mesh = QuadMesh(halfSize);
+        Direv::Material* material = ColourMaterial(shader, colour);
         Transform& transform = TestSupport::MakeGameObject("Quad");
         objects.push_back(&transform);
         transform.SetLocalPosition(position);
@@ -118,9 +129,11 @@ protected:
         renderer->SetMaterialID(material->GetInstanceID(), 0);
         return *renderer;
     }
-    // One frame as the player runs it: the visibility roll-over early, then the frame's rendering.
+    // One frame as the player runs it: the visibility roll-over early, the skinning pass, then the
+    // frame's rendering.
     void Frame() {
         GetPlayerGraphicsHooks().updateRendererVisibility();
+        GetPlayerGraphicsHooks().updateAllSkinnedMeshes();
         RenderFrame();
         pixels.assign(64 * 64 * 4, 0);
         device.Api().glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -194,6 +207,57 @@ TEST_F(SceneOnGLES, AnOpaqueQuadBehindATransparentOneBlendsWhereTheyOverlap) {
     EXPECT_EQ(redEvents.kinds, (std::vector<int32_t>{1}));
     RemoveEvent(red, &RendererTesting::EventLog::Record, &redEvents);
     RemoveEvent(blue, &RendererTesting::EventLog::Record, &blueEvents);
+}
+
+TEST_F(SceneOnGLES, ASkinnedQuadIsDrawnWhereItsBoneTakesIt) {
+    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
+    objects.push_back(&cameraObject);
+    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
+
+    // Every vertex on one bone whose bind pose is the identity: the quad moves with the bone.
+    Mesh* mesh = QuadMesh(1.0f);
+    Direv::Material* material = ColourMaterial(MakeUnlit(false), Vector4f(1, 0, 0, 1));
+    Transform& holder = TestSupport::MakeGameObject("Skinned");
+    objects.push_back(&holder);
+    holder.SetLocalPosition({0, 0, 5});
+    const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+    ASSERT_TRUE(mesh->SetBoneWeights(skin, 4));
+    const Matrix4x4f pose;
+    mesh->SetBindPoses(&pose, 1);
+    Transform& bone = TestSupport::MakeGameObject("Bone");
+    objects.push_back(&bone);
+    bone.SetLocalPosition({-1.5f, 0, 5});
+    auto* renderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponentByClassName(holder.GetGameObject(), "SkinnedMeshRenderer"));
+    ASSERT_NE(renderer, nullptr);
+    const int32_t boneID = bone.GetInstanceID();
+    renderer->SetBones(&boneID, 1);
+    renderer->SetQuality(1);
+    renderer->SetMesh(mesh);
+    renderer->SetSharedMaterial(material->GetInstanceID());
+    ProcessPendingRendererRefreshes(true);
+
+    // Drawn before it was ever visible: it skins itself for the draw.
+    Frame();
+    const std::vector<int32_t> red = {255, 0, 0};
+    const std::vector<int32_t> background = {0, 255, 0};
+    EXPECT_EQ(At(15, 32), red);
+    EXPECT_EQ(At(40, 32), background);
+    GetPlayerGraphicsHooks().updateRendererVisibility();
+    EXPECT_TRUE(renderer->IsInSkinnedList()) << "visible, enabled and active";
+
+    // Now the frame's skinning pass moves it.
+    bone.SetLocalPosition({1.5f, 0, 5});
+    Frame();
+    EXPECT_EQ(At(49, 32), red);
+    EXPECT_EQ(At(15, 32), background);
+    EXPECT_FALSE(log.Has("rror"));
 }
 
 } // namespace
