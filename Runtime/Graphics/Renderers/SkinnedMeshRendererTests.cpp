@@ -257,12 +257,64 @@ TEST_F(SkinnedMeshRendererTest, InfluencesPastTheBindPosesAreRefusedAgainstTheRe
 
 // --- The Animator skeleton ---
 
-// No Animator class is built in this system: an empty bone list binds nothing, and the hash check that
-// comes first still reports a mesh whose hashes do not match its bind poses.
+// No Animator class is built in this system: the tests give class 95 a stand-in component, which the
+// recording animation module knows by its skeleton of bone name hashes.
+class StandInAnimator : public Component {
+public:
+    static constexpr int32_t kClassID = kAnimatorClassID;
+    static constexpr const char* kClassName = "Animator";
+    StandInAnimator(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int32_t GetClassID() const override { return kClassID; }
+};
+
 class SkinnedAnimatorTest : public SkinnedMeshRendererTest {
 protected:
+    void SetUp() override {
+        SkinnedMeshRendererTest::SetUp();
+        factories.Add(kAnimatorClassID, &ProduceObjectOfClass<StandInAnimator>);
+    }
+    // An Animator on a new parent of the renderer whose skeleton is (the renderer's path, "Spine", "Hips").
+    Component& MakeAnimatorAbove(SkinnedMeshRenderer& renderer) {
+        Transform& top = MakeObject("Character");
+        renderer.GetGameObject().GetTransformComponent()->SetParent(&top);
+        Component* animator = AddComponentByClassName(top.GetGameObject(), "Animator");
+        EXPECT_NE(animator, nullptr);
+        animation.skeletons[animator] = {Crc("Skinned"), Crc("Spine"), Crc("Hips")};
+        return *animator;
+    }
+    TestSupport::ClassFactoryScope factories;
     TestSupport::RecordingAnimationModule animation;
 };
+
+TEST_F(SkinnedAnimatorTest, AnEmptyBoneListSkinsWithTheAncestorsSkeletonAfterItsBoneJob) {
+    Mesh* mesh = MakeSkinnedMesh();
+    SkinnedMeshRenderer& renderer = MakeRenderer(mesh);
+    renderer.SetBones(nullptr, 0);
+    Component& animator = MakeAnimatorAbove(renderer);
+
+    SkinMeshInfo* job = renderer.PrepareSkinning(kSkinNoDeviceBuffer, nullptr);
+    ASSERT_NE(job, nullptr);
+    EXPECT_TRUE(renderer.HasSkeletonBinding());
+    ASSERT_EQ(job->boneCount, 2);
+    EXPECT_FALSE(job->dependency.IsEmpty());
+    EXPECT_FALSE(animation.fences[&animator].IsEmpty()) << "what waits for the Animator waits for the bone job";
+    JobFence fence = job->dependency;
+    SyncFence(fence);
+    // The recording job writes (skeleton index, root skeleton index, mode) as each matrix's translation:
+    // "Hips" and "Spine" are skeleton bones 2 and 1, the renderer's path is bone 0, mode 0 with mesh data.
+    EXPECT_EQ(job->boneMatrices[0].GetPosition(), Vector3f(2, 0, 0));
+    EXPECT_EQ(job->boneMatrices[1].GetPosition(), Vector3f(1, 0, 0));
+    SkinMeshInfo::Free(job);
+
+    Matrix4x4f world[2];
+    ASSERT_TRUE(renderer.ComputeBoneMatrices(world, 2));
+    EXPECT_EQ(world[0].GetPosition(), Vector3f(2, 0, 1)) << "world matrices: mode 1";
+
+    InvokeEvent(animator, 3);
+    EXPECT_FALSE(renderer.HasSkeletonBinding());
+    animation.publishJobFunction = false;
+    EXPECT_EQ(renderer.PrepareSkinning(kSkinNoDeviceBuffer, nullptr), nullptr) << "no job function";
+}
 
 TEST_F(SkinnedAnimatorTest, BoneHashesThatDoNotMatchTheBindPosesAreReportedAgainstTheMesh) {
     Mesh* mesh = MakeSkinnedMesh();
