@@ -26,6 +26,8 @@ public:
         int32_t appliedPasses = 0;
         int32_t shadowCasters = 0;
         int32_t usedTextureCount = 0;
+        int32_t skinnedMeshes = 0; // skinned on the GPU
+        int64_t skinnedVertices = 0;
         uint64_t batchingTicks = 0; // time spent in dynamic batching, machine ticks
         uint64_t clearTicks = 0;    // time spent in cameras' clears, machine ticks
     };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -13,6 +15,7 @@
 class Component;
 class Mesh;
 class ScriptClass;
+class SharedMeshData;
 struct BehaviourListNode;
 
 // A rigidbody's network state, in wire order.
@@ -51,6 +54,13 @@ public:
     virtual void GetRigidbodyState(Component& rigidbody, RigidbodyState& state) = 0;
     // The script Collision object passed to collision messages, made from the module's native collision.
     virtual ScriptingObjectPtr ConvertCollisionToScript(void* collision) = 0;
+    // Feeds a skinned renderer's cloth (the module's handle the renderer holds) its skinned vertices:
+    // strided by `stride` bytes; normals and tangents may be null. `firstUpdate` marks the hand-over
+    // right after the cloth was attached.
+    virtual void UpdateClothVertices(void* /*cloth*/, const void* /*positions*/, const void* /*normals*/,
+                                     const void* /*tangents*/, int32_t /*stride*/, bool /*firstUpdate*/) {}
+    // The cloth's world bounds after its step (centre and extent).
+    virtual AABB GetClothWorldBounds(void* /*cloth*/) { return AABB{}; }
 };
 class IPhysics2D {
 public:
@@ -88,15 +98,39 @@ public:
     // references, 100001 for bools, 100002 for floats.
     virtual int32_t BindValueType(const BoundCurve& curve, const GenericBinding& generic,
                                   uint32_t& attribute) const = 0;
-    // A serialized property path as an attribute name, and a generic binding as its serialized path.
-    virtual const char* GetAttributeName(const char* /*serializedPath*/) const { return ""; }
+    // A serialized property path of the target object as an attribute name, and a generic binding as its
+    // serialized path; "" for what the binding does not understand. The text stays valid until the next
+    // call on the same thread.
+    virtual const char* GetAttributeName(Object* /*target*/, const char* /*serializedPath*/) const { return ""; }
     virtual const char* GetSerializedPath(const GenericBinding& /*binding*/) const { return ""; }
+};
+// The data of the module's skin-matrix job. With mesh data it writes `count` root-relative skin matrices
+// that include the mesh's bind poses; in mode 1 without mesh data it writes the bones' world matrices.
+struct SkinMatrixJobData {
+    Component* animator = nullptr;
+    const int32_t* skeletonIndices = nullptr;
+    int32_t rootSkeletonIndex = -1;
+    int32_t count = 0;
+    const SharedMeshData* meshData = nullptr;
+    uint8_t mode = 0;
+    Matrix4x4f* destination = nullptr;
 };
 class IAnimation {
 public:
     virtual ~IAnimation() = default;
     // The binding (owned by the caller; null removes it) for curves of the class and binding kind.
     virtual void RegisterAnimationBinding(int32_t classID, int32_t bindingKind, IAnimationBinding* binding) = 0;
+    // Writes the skeleton index of each bone name hash of the animator's skeleton; false when the
+    // animator has no skeleton or a hash is not in it.
+    virtual bool MapBoneHashesToSkeleton(Component& /*animator*/, const uint32_t* /*hashes*/, int32_t /*count*/,
+                                         int32_t* /*skeletonIndices*/) {
+        return false;
+    }
+    // The fence of the animator's own job; callers may overwrite it with a later fence so that whatever
+    // waits for the animator also waits for theirs. Null for an animator the module does not know.
+    virtual JobFence* GetAnimatorJobFence(Component& /*animator*/) { return nullptr; }
+    // The skin-matrix job function (its data a SkinMatrixJobData); null when the module has none.
+    virtual JobFunc GetSkinMatrixJobFunction() { return nullptr; }
 };
 // The legacy Animation component's states as the network state exchanges them, in the component's
 // state order.

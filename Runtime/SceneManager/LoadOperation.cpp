@@ -12,6 +12,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Threads/Clock.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -29,6 +30,7 @@ struct ProgressContext {
     IntegrationQueue* queue;
     float* loadingProgress;
     PreloadManagerOperation* operation;
+    dynamic_array<int32_t>* uploadIDs; // the objects queued to wait for their uploads
 };
 
 void OnObjectRead(Object* object, void* userData) {
@@ -42,6 +44,7 @@ void OnObjectRead(Object* object, void* userData) {
     int64_t fenceValue = 0;
     if (hooks.pendingUpload != nullptr && hooks.pendingUpload(*object, &fence, &fenceValue)) {
         context.queue->uploads.Push(UploadRecord{fence, fenceValue, object->GetInstanceID()});
+        context.uploadIDs->push_back(object->GetInstanceID());
     } else if (IsIntegratedAsset(object->GetClassID())) {
         context.queue->ids.Push(object->GetInstanceID());
     }
@@ -61,7 +64,8 @@ void LoadOperation::CountProceduralLoad() {
 }
 
 void LoadOperation::SetUpProgress(LoadProgress& progress, float total) {
-    tProgressContext = ProgressContext{&m_Queue, &m_LoadingProgress, this};
+    m_UploadIDs.clear();
+    tProgressContext = ProgressContext{&m_Queue, &m_LoadingProgress, this, &m_UploadIDs};
     progress.progressOut = &m_LoadingProgress;
     progress.weight = 0.9f;
     progress.total = total;
@@ -73,7 +77,11 @@ void LoadOperation::CopyQueuedIDs() {
     dynamic_array<int32_t> ids(kMemTempAlloc);
     GetPersistentManager()->CopyQueuedIDs(ids);
     for (int32_t id : ids) {
-        m_Queue.ids.Push(id);
+        // An object waiting for its upload is integrated from the upload queue once the upload is done;
+        // integrating it here would block on the upload.
+        if (std::find(m_UploadIDs.begin(), m_UploadIDs.end(), id) == m_UploadIDs.end()) {
+            m_Queue.ids.Push(id);
+        }
     }
 }
 

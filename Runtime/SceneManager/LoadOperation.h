@@ -34,7 +34,8 @@ protected:
 
     dynamic_array<int32_t> m_InstanceIDs{kMemSerialization};
     IntegrationQueue m_Queue;
-    float m_LoadingProgress = 0.0f; // loading thread only; published through SetProgress
+    float m_LoadingProgress = 0.0f;                        // loading thread only; published through SetProgress
+    dynamic_array<int32_t> m_UploadIDs{kMemSerialization}; // loading thread only
 };
 
 class LoadSceneOperation : public LoadOperation {

@@ -335,9 +335,19 @@ public:
     const dynamic_array<BoneInfluence>& GetSkin() const { return m_Shared->skin; }
     const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_Shared->bindPoses; }
     void SetBindPoses(const Matrix4x4f* poses, uint32_t count);
+    // The skeleton bone name of each bind pose (CRC-32) and of the root bone (0: none stored).
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
     void MakeFormatsDeviceCompatible();
     void ApplyDeviceColorOrder(bool convert);
     void RestoreStoredColorOrder(bool convert);
+    // Whether the colour bytes are in the device's order (copied along with colour bytes).
+    void SetColorsInDeviceOrderFlag(bool deviceOrder) {
+        m_StateFlags =
+            uint8_t(deviceOrder ? m_StateFlags | kMeshColorsInDeviceOrder : m_StateFlags & ~kMeshColorsInDeviceOrder);
+    }
 
     // Blend shapes.
     const BlendShapeData& GetBlendShapes() const { return m_Shapes; }

@@ -99,10 +99,8 @@ protected:
         EXPECT_TRUE(shader->SetScript(text.c_str()));
         return shader;
     }
-    // A quad of the given half size in the xy plane (the yz plane when facingX), as a mesh renderer at
-    // `position` drawn in `colour`.
-    MeshRenderer& Quad(const Vector3f& position, float halfSize, Shader* shader, const Vector4f& colour,
-                       bool facingX = false) {
+    // A quad of the given half size in the xy plane (the yz plane when facingX).
+    Mesh* QuadMesh(float halfSize, bool facingX = false) {
         auto* mesh = static_cast<Mesh*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
         mesh->Reset();
         assets.push_back(mesh);
@@ -116,9 +114,19 @@ protected:
         mesh->SetVertices(corners, 4);
         const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
         EXPECT_TRUE(mesh->SetTriangles(indices, 6, 0));
+        return mesh;
+    }
+    Direv::Material* ColourMaterial(Shader* shader, const Vector4f& colour) {
         Direv::Material* material = Direv::Material::CreateForShader(shader, 0);
         assets.push_back(material);
         material->SetColor(FastPropertyName("_Color"), colour);
+        return material;
+    }
+    // That quad as a mesh renderer at `position` drawn in `colour`.
+    MeshRenderer& Quad(const Vector3f& position, float halfSize, Shader* shader, const Vector4f& colour,
+                       bool facingX = false) {
+        Mesh* mesh = QuadMesh(halfSize, facingX);
+        Direv::Material* material = ColourMaterial(shader, colour);
         Transform& transform = TestSupport::MakeGameObject("Quad");
         objects.push_back(&transform);
         transform.SetLocalPosition(position);
@@ -127,9 +135,13 @@ protected:
         renderer->SetMaterialID(material->GetInstanceID(), 0);
         return *renderer;
     }
-    // One frame as the player runs it: the visibility roll-over early, then the frame's rendering.
+    // One frame as the player runs it: the visibility roll-over early, the skinning pass, then the
+    // frame's rendering.
     void Frame() {
         GetPlayerGraphicsHooks().updateRendererVisibility();
+        if (GetPlayerGraphicsHooks().updateAllSkinnedMeshes != nullptr) {
+            GetPlayerGraphicsHooks().updateAllSkinnedMeshes();
+        }
         RenderFrame();
         pixels.assign(64 * 64 * 4, 0);
         device.Api().glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

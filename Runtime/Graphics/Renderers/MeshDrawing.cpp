@@ -174,6 +174,34 @@ bool BuildMeshNodeDrawBuffers(const MeshRenderNodeData& data, uint32_t requested
     return out.indexBuffer != nullptr || out.streamCount > 0;
 }
 
+void CompleteMeshRenderNode(RenderNodeQueue& queue, int32_t index, const Mesh& mesh, const MeshRenderNodeSetup& setup) {
+    const uint32_t dataOffset = queue.ReserveData(sizeof(MeshRenderNodeData));
+    RenderNode& node = queue.GetRenderNode(index);
+    node.rendererType = setup.rendererType;
+    node.meshKey = setup.meshKey;
+    node.staticBatchKey = setup.staticBatchKey;
+    node.drawDataOffset = int32_t(dataOffset);
+    node.drawCallback = &DrawMeshRenderNode;
+    node.batchDrawCallback = &DrawMeshRenderNodeBatch;
+    node.releaseCallback = &ReleaseMeshRenderNodeData;
+
+    MeshRenderNodeData& data = *queue.GetData<MeshRenderNodeData>(dataOffset);
+    const Mesh* additional = setup.additionalStreams;
+    data.meshData = mesh.AcquireSharedMeshData();
+    data.renderingData = mesh.AcquireSharedMeshRenderingData();
+    data.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
+    data.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
+    data.rendererInstanceID = setup.rendererInstanceID;
+    data.replacementStream0 = setup.replacementStream0;
+
+    BatchMeshRenderer& batch = queue.GetBatchRecord(index);
+    batch.staticBatchKey = node.staticBatchKey;
+    batch.subMeshIndex = setup.subMeshIndex;
+    batch.transformType = node.transformType;
+    batch.worldMatrix = node.worldMatrix;
+    batch.customProperties = node.propertySheet;
+}
+
 void DrawMeshRenderNode(const RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssigns& channels,
                         int32_t subsetIndex) {
     const RenderNode& node = queue.GetRenderNode(nodeIndex);

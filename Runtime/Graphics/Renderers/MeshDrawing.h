@@ -45,6 +45,18 @@ void DrawMeshWithMatrix(const ChannelAssigns& channels, Mesh& mesh, const Matrix
 // Fills the buffer set of a node's draw data for the requested channels; false when there is nothing to
 // draw.
 bool BuildMeshNodeDrawBuffers(const MeshRenderNodeData& data, uint32_t requestedChannels, MeshBuffers& out);
+// Completes a node FillRenderNode appended for a mesh: its kind and keys, the draw data (one reference on
+// each of the meshes' shared blocks) with the mesh callbacks, and its batch record.
+struct MeshRenderNodeSetup {
+    int32_t rendererType;
+    uint32_t meshKey;
+    int32_t staticBatchKey;
+    int32_t subMeshIndex;
+    int32_t rendererInstanceID;
+    Mesh* additionalStreams;          // may be null
+    VertexBuffer* replacementStream0; // may be null
+};
+void CompleteMeshRenderNode(RenderNodeQueue& queue, int32_t index, const Mesh& mesh, const MeshRenderNodeSetup& setup);
 // The render and release callbacks of mesh render nodes.
 void DrawMeshRenderNode(const RenderNodeQueue& queue, int32_t nodeIndex, const ChannelAssigns& channels,
                         int32_t subsetIndex);

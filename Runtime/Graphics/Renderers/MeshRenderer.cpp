@@ -194,31 +194,9 @@ int32_t MeshRenderer::AppendRenderNode(RenderNodeQueue& queue, int32_t value0, i
         }
     }
     const int32_t index = FillRenderNode(queue, value0, value1, shaderTag);
-    const uint32_t dataOffset = queue.ReserveData(sizeof(MeshRenderNodeData));
-
-    RenderNode& node = queue.GetRenderNode(index);
-    node.rendererType = kRendererMesh;
-    node.meshKey = GetMeshKey();
-    node.staticBatchKey = GetStaticBatchKey();
-    node.drawDataOffset = int32_t(dataOffset);
-    node.drawCallback = &DrawMeshRenderNode;
-    node.batchDrawCallback = &DrawMeshRenderNodeBatch;
-    node.releaseCallback = &ReleaseMeshRenderNodeData;
-
-    MeshRenderNodeData& data = *queue.GetData<MeshRenderNodeData>(dataOffset);
-    data.meshData = mesh->AcquireSharedMeshData();
-    data.renderingData = mesh->AcquireSharedMeshRenderingData();
-    data.additionalMeshData = additional != nullptr ? additional->AcquireSharedMeshData() : nullptr;
-    data.additionalRenderingData = additional != nullptr ? additional->AcquireSharedMeshRenderingData() : nullptr;
-    data.rendererInstanceID = GetInstanceID();
-    data.replacementStream0 = nullptr;
-
-    BatchMeshRenderer& batch = queue.GetBatchRecord(index);
-    batch.staticBatchKey = node.staticBatchKey;
-    batch.subMeshIndex = GetSubsetIndex(0);
-    batch.transformType = node.transformType;
-    batch.worldMatrix = node.worldMatrix;
-    batch.customProperties = node.propertySheet;
+    CompleteMeshRenderNode(
+        queue, index, *mesh,
+        {kRendererMesh, GetMeshKey(), GetStaticBatchKey(), GetSubsetIndex(0), GetInstanceID(), additional, nullptr});
     return index;
 }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/SceneCullingRegistry.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Objects/ClassRegistry.h"
 #include "Runtime/Player/PlayerHooks.h"
@@ -18,12 +19,15 @@ constexpr BuiltClass kClasses[] = {
     BuiltClassOf<MeshRenderer>(&MeshRenderer::InitializeClass),
     BuiltClassOf<MeshFilter>(&MeshFilter::InitializeClass),
     BuiltClassOf<SpriteRenderer>(&SpriteRenderer::InitializeClass, nullptr, &SpriteRenderer::CleanupClass),
+    BuiltClassOf<SkinnedMeshRenderer>(&SkinnedMeshRenderer::InitializeClass, nullptr,
+                                      &SkinnedMeshRenderer::CleanupClass),
 };
 
 void InstallHooks() {
     PlayerGraphicsHooks graphics = GetPlayerGraphicsHooks();
     graphics.updateRendererVisibility = [] { GetSceneCullingRegistry().RollVisibilityStates(); };
     graphics.clearPerFrameSceneEntries = &ClearIntermediateRenderersCallback;
+    graphics.updateAllSkinnedMeshes = [] { UpdateAllSkinnedMeshes(SkinningPass::kRendering, nullptr); };
     SetPlayerGraphicsHooks(graphics);
     LoadingHooks loading = GetLoadingHooks();
     loading.registerPendingRenderers = [] { ProcessPendingRendererRefreshes(true); };

@@ -1,8 +1,10 @@
-// A scene of two mesh renderers culled and drawn by the frame's camera loop on the OpenGL ES device
-// (Mesa's software rasteriser): an opaque red quad behind a half-transparent blue one.
+// Scenes culled and drawn by the frame's camera loop on the OpenGL ES device (Mesa's software
+// rasteriser): an opaque red quad behind a half-transparent blue one, and a skinned quad that follows its
+// bone.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Renderers/GLESSceneFixture.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Player/PlayerHooks.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,57 @@ TEST_F(SceneOnGLES, AnOpaqueQuadBehindATransparentOneBlendsWhereTheyOverlap) {
     EXPECT_EQ(redEvents.kinds, (std::vector<int32_t>{1}));
     RemoveEvent(red, &RendererTesting::EventLog::Record, &redEvents);
     RemoveEvent(blue, &RendererTesting::EventLog::Record, &blueEvents);
+}
+
+TEST_F(SceneOnGLES, ASkinnedQuadIsDrawnWhereItsBoneTakesIt) {
+    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
+    objects.push_back(&cameraObject);
+    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
+
+    // Every vertex on one bone whose bind pose is the identity: the quad moves with the bone.
+    Mesh* mesh = QuadMesh(1.0f);
+    Direv::Material* material = ColourMaterial(MakeUnlit(false), Vector4f(1, 0, 0, 1));
+    Transform& holder = TestSupport::MakeGameObject("Skinned");
+    objects.push_back(&holder);
+    holder.SetLocalPosition({0, 0, 5});
+    const BoneInfluence skin[4] = {{{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}},
+                                   {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+    ASSERT_TRUE(mesh->SetBoneWeights(skin, 4));
+    const Matrix4x4f pose;
+    mesh->SetBindPoses(&pose, 1);
+    Transform& bone = TestSupport::MakeGameObject("Bone");
+    objects.push_back(&bone);
+    bone.SetLocalPosition({-1.5f, 0, 5});
+    auto* renderer =
+        static_cast<SkinnedMeshRenderer*>(AddComponentByClassName(holder.GetGameObject(), "SkinnedMeshRenderer"));
+    ASSERT_NE(renderer, nullptr);
+    const int32_t boneID = bone.GetInstanceID();
+    renderer->SetBones(&boneID, 1);
+    renderer->SetQuality(1);
+    renderer->SetMesh(mesh);
+    renderer->SetSharedMaterial(material->GetInstanceID());
+    ProcessPendingRendererRefreshes(true);
+
+    // Drawn before it was ever visible: it skins itself for the draw.
+    Frame();
+    const std::vector<int32_t> red = {255, 0, 0};
+    const std::vector<int32_t> background = {0, 255, 0};
+    EXPECT_EQ(At(15, 32), red);
+    EXPECT_EQ(At(40, 32), background);
+    GetPlayerGraphicsHooks().updateRendererVisibility();
+    EXPECT_TRUE(renderer->IsInSkinnedList()) << "visible, enabled and active";
+
+    // Now the frame's skinning pass moves it.
+    bone.SetLocalPosition({1.5f, 0, 5});
+    Frame();
+    EXPECT_EQ(At(49, 32), red);
+    EXPECT_EQ(At(15, 32), background);
+    EXPECT_FALSE(log.Has("rror"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/SceneManager/LoadingHooks.h"
 #include "Runtime/Threads/AtomicNodePool.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -608,16 +609,43 @@ bool HasReachedFence(void* manager, void* request, uint32_t counter) {
     return face == nullptr || face->IsRequestDone({static_cast<AsyncUploadRequest*>(request), counter});
 }
 
+// The loading thread's step for each object it read: a streamed 2D texture waits for its upload before
+// the main thread integrates it, so integration never blocks on the read.
+bool PendingUpload(Object& object, void** fence, int64_t* fenceValue) {
+    const AsyncUploadFence pending = BeginAsyncUploadForObject(object);
+    if (pending.request == nullptr) {
+        return false;
+    }
+    *fence = pending.request;
+    *fenceValue = int64_t(pending.counter);
+    return true;
+}
+
+bool IsUploadFenceDone(void* fence, int64_t fenceValue) {
+    AsyncUploadManager* manager = GetAsyncUploadManager();
+    return manager == nullptr ||
+           manager->IsRequestDone({static_cast<AsyncUploadRequest*>(fence), static_cast<uint32_t>(fenceValue)});
+}
+
+void SetLoadingUploadHooks(bool installed) {
+    LoadingHooks hooks = GetLoadingHooks();
+    hooks.pendingUpload = installed ? &PendingUpload : nullptr;
+    hooks.isUploadFenceDone = installed ? &IsUploadFenceDone : nullptr;
+    SetLoadingHooks(hooks);
+}
+
 void CreateManager(void*) {
     if (gManager == nullptr) {
         gManager = new (ENGINE_MALLOC(kMemGfxDevice, sizeof(AsyncUploadManagerImpl))) AsyncUploadManagerImpl();
         SetAsyncUploadManager(gManager);
         SetAsyncUploadHooks({&TimeSlice, &HasReachedFence});
+        SetLoadingUploadHooks(true);
     }
 }
 
 void DestroyManager(void*) {
     if (gManager != nullptr) {
+        SetLoadingUploadHooks(false);
         SetAsyncUploadHooks({nullptr, nullptr});
         SetAsyncUploadManager(nullptr);
         gManager->~AsyncUploadManagerImpl();
