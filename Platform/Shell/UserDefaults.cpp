@@ -105,7 +105,9 @@ bool ParseStore(const std::string& text, std::map<std::string, UserDefaultsValue
     if (document.HasParseError() || !document.IsObject()) {
         return false;
     }
-    for (const auto& member : document.GetObject()) {
+    // By index: clang in C++20 finds rapidjson's member-iterator comparisons ambiguous.
+    for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i) {
+        const auto& member = *(document.MemberBegin() + i);
         UserDefaultsValue value;
         if (!ReadEntry(member.value, value)) {
             return false;

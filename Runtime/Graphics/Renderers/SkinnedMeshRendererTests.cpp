@@ -262,7 +262,6 @@ TEST_F(SkinnedMeshRendererTest, InfluencesPastTheBindPosesAreRefusedAgainstTheRe
 class StandInAnimator : public Component {
 public:
     static constexpr int32_t kClassID = kAnimatorClassID;
-    static constexpr const char* kClassName = "Animator";
     StandInAnimator(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
     int32_t GetClassID() const override { return kClassID; }
 };
