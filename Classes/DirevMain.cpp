@@ -1,5 +1,6 @@
 #include "Classes/DirevMain.h"
 
+#include "Classes/AppDelegateListener.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
@@ -168,6 +169,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallDisplayServices();
     InstallMediaServices();
     InstallSensorServices();
+    InstallNotificationStores();
     InstallKeyboardServices();
     InstallKeyboardOnScreenServices();
     bool quit = false;
