@@ -21,6 +21,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
+#include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace RododOzavud {
@@ -276,6 +277,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
+        RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
         // Last: the events' fields name the attribute and interface classes registered above.
         RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;
