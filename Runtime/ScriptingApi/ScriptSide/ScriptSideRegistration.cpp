@@ -21,6 +21,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
+#include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
@@ -278,6 +279,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterTrackedReferenceClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
+        RododOzavud::iOS::RegisterIOSAdvertisementClasses(engine);
         // Last: the events' fields name the attribute and interface classes registered above.
         RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;
