@@ -1,6 +1,7 @@
 #include "Classes/DirevMain.h"
 
 #include "Classes/AppDelegateListener.h"
+#include "Classes/DeviceInformation.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
@@ -170,6 +171,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallMediaServices();
     InstallSensorServices();
     InstallNotificationStores();
+    InstallDeviceQueries();
     InstallKeyboardServices();
     InstallKeyboardOnScreenServices();
     bool quit = false;
