@@ -3,6 +3,7 @@
 #include "Classes/DirevAppController.h"
 #include "Classes/ShellStepHooks.h"
 #include "Platform/Shell/NotificationCenter.h"
+#include "Runtime/Platform/Notifications/NotificationServices.h"
 
 const char kDirevDidRegisterForRemoteNotificationsWithDeviceToken[] =
     "kDirevDidRegisterForRemoteNotificationsWithDeviceToken";
@@ -147,4 +148,21 @@ bool DirevAppController::OpenURL(const char* url, const char* sourceApplication,
     }
     DirevPostAppDelegateNotification(kDirevOnOpenURL, &info);
     return true;
+}
+
+void InstallNotificationStores() {
+    ShellStepHooks steps = GetShellStepHooks();
+    steps.handLocalNotification = [](const void* notification) {
+        RecordLocalNotification(static_cast<const Notifications::LocalNotificationObject*>(notification));
+    };
+    steps.handRemoteNotification = [](const void* payload) {
+        RecordRemoteNotification(static_cast<const Notifications::PlistValue*>(payload));
+    };
+    steps.handDeviceToken = [](const void* token) {
+        RecordDeviceToken(static_cast<const Notifications::PlistValue*>(token));
+    };
+    steps.handRegistrationError = [](const void* error) {
+        RecordRegistrationError(static_cast<const NotificationRegistrationError*>(error));
+    };
+    SetShellStepHooks(steps);
 }

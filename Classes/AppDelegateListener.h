@@ -76,3 +76,8 @@ void DirevPostAppDelegateNotification(const char* name, const void* value);
 // For each listener method the object answers to, observes the matching notification from any sender.
 void DirevRegisterLifeCycleListener(LifeCycleListener* listener);
 void DirevRegisterAppDelegateListener(AppDelegateListener* listener);
+
+// Hands what the delegate receives to the notification services' store: a local notification arrives as a
+// Notifications::LocalNotificationObject, a payload and a token as a Notifications::PlistValue, a
+// registration error as a NotificationRegistrationError.
+void InstallNotificationStores();

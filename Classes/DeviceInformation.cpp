@@ -4,6 +4,7 @@
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Platform/Shell/SystemVersion.h"
+#include "Runtime/Platform/DeviceQueries.h"
 #include "Runtime/Platform/ShellPaths.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 
@@ -422,4 +423,13 @@ void SetSystemLanguageCodeForTests(const char* code) {
     Cache().hasTestLanguage = code != nullptr;
     Cache().testLanguage = code != nullptr ? code : "";
     ResetDeviceInformationCaches();
+}
+
+void InstallDeviceQueries() {
+    DeviceQueryHooks hooks{};
+    hooks.deviceModel = &DirevDeviceModel;
+    hooks.deviceName = &DirevDeviceName;
+    hooks.systemName = &DirevSystemName;
+    hooks.vendorIdentifier = &DirevDeviceUniqueIdentifier;
+    SetDeviceQueryHooks(hooks);
 }

@@ -50,3 +50,6 @@ void ResetDeviceInformationCaches();
 // Tests: the model and the language code the caches are filled from (null: the system's).
 void SetDeviceModelForTests(const char* model);
 void SetSystemLanguageCodeForTests(const char* code);
+
+// Lets the engine's device queries (Runtime/Platform/DeviceQueries.h) reach the facts above.
+void InstallDeviceQueries();

@@ -1,5 +1,7 @@
 #include "Classes/DirevMain.h"
 
+#include "Classes/AppDelegateListener.h"
+#include "Classes/DeviceInformation.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
@@ -168,6 +170,8 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallDisplayServices();
     InstallMediaServices();
     InstallSensorServices();
+    InstallNotificationStores();
+    InstallDeviceQueries();
     InstallKeyboardServices();
     InstallKeyboardOnScreenServices();
     bool quit = false;

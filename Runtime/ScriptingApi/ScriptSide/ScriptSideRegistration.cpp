@@ -21,6 +21,8 @@
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
+#include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
+#include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
 #include "Runtime/Utilities/StaticInitialize.h"
 
 namespace RododOzavud {
@@ -276,6 +278,8 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
+        RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
+        RododOzavud::iOS::RegisterIOSAdvertisementClasses(engine);
         // Last: the events' fields name the attribute and interface classes registered above.
         RododOzavud::Events::RegisterListenerEventClasses(engine);
         return true;
