@@ -28,6 +28,7 @@ constexpr LightingServices kWithoutLighting = {
     [](Direv::Material&, Camera&) {},
     [](Camera&) {},
     [](const void*, const AABB&) { return false; },
+    [] { return 0.0f; },
 };
 
 LightingServices gServices = kWithoutLighting;
@@ -63,4 +64,5 @@ void SetLightingServices(const LightingServices& services) {
     Keep(gServices.drawSkybox, kWithoutLighting.drawSkybox);
     Keep(gServices.updateRealtimeGIForCamera, kWithoutLighting.updateRealtimeGIForCamera);
     Keep(gServices.isInShadowReceiverRegion, kWithoutLighting.isInShadowReceiverRegion);
+    Keep(gServices.getFogDensity, kWithoutLighting.getFogDensity);
 }
