@@ -29,6 +29,7 @@ constexpr LightingServices kWithoutLighting = {
     [](Camera&) {},
     [](const void*, const AABB&) { return false; },
     [] { return 0.0f; },
+    [](size_t) { return 0xFFFFFFFFu; },
 };
 
 LightingServices gServices = kWithoutLighting;
@@ -65,4 +66,5 @@ void SetLightingServices(const LightingServices& services) {
     Keep(gServices.updateRealtimeGIForCamera, kWithoutLighting.updateRealtimeGIForCamera);
     Keep(gServices.isInShadowReceiverRegion, kWithoutLighting.isInShadowReceiverRegion);
     Keep(gServices.getFogDensity, kWithoutLighting.getFogDensity);
+    Keep(gServices.getLightCullingMask, kWithoutLighting.getLightCullingMask);
 }
