@@ -1,11 +1,12 @@
 // What the camera layer installs at start-up: its built classes (the graphics settings, whose class
-// hooks make and free the camera registry, the camera, the GUI element and layer), the frame's camera loop, the warm-up
-// of the preloaded collections, the render textures' messages to the cameras, the splash's full-screen pixel matrix,
-// and the render-object list and image filters of script behaviours.
+// hooks make and free the camera registry, the camera, the GUI element and layer, the flare layer), the frame's camera
+// loop, the warm-up of the preloaded collections, the render textures' messages to the cameras, the splash's
+// full-screen pixel matrix, and the render-object list and image filters of script behaviours.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
@@ -23,6 +24,7 @@ constexpr BuiltClass kClasses[] = {
     BuiltClassOf<Camera>(&Camera::InitializeClass),
     BuiltAbstractClassOf<GUIElement>(),
     BuiltClassOf<GUILayer>(&GUILayer::InitializeClass, nullptr, &GUILayer::CleanupClass),
+    BuiltClassOf<FlareLayer>(nullptr, nullptr, &FlareLayer::CleanupClass),
 };
 
 void InstallFrameHooks() {

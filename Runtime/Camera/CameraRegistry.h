@@ -9,6 +9,7 @@
 
 class Camera;
 class RenderTexture;
+struct CullResults;
 struct RenderSurfaceBase;
 
 // Something the render loop draws at a render queue of its own choosing (the halo manager).
@@ -16,6 +17,10 @@ class CustomRenderObject {
 public:
     virtual ~CustomRenderObject() = default;
     virtual void RenderAtQueue(Camera& camera, int32_t queue) = 0;
+    // What the render loop calls: with the culling results of the camera being rendered (may be null).
+    virtual void RenderWithResults(Camera& camera, int32_t queue, const CullResults* /*results*/) {
+        RenderAtQueue(camera, queue);
+    }
 };
 
 // Every enabled camera, sorted by depth into the cameras that draw to a display and those that draw

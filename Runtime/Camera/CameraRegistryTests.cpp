@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/HaloManager.h"
 
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Player/BehaviourRenderHooks.h"
@@ -167,13 +168,21 @@ TEST_F(CameraRegistryTest, RenderObjectsKeepQueueOrderAndScreenChangesResetAspec
     registry.RegisterRenderObject(&halo, 3000);
     registry.RegisterRenderObject(&other, 2000);
     registry.RegisterRenderObject(&other, 3000);
-    std::vector<std::pair<int32_t, CustomRenderObject*>> entries(registry.GetRenderObjects().begin(),
-                                                                 registry.GetRenderObjects().end());
-    EXPECT_EQ(entries,
+    // The process's halo manager is registered at 3000 from the start; it is left out here.
+    auto entriesOfTest = [&registry] {
+        std::vector<std::pair<int32_t, CustomRenderObject*>> entries;
+        for (const auto& entry : registry.GetRenderObjects()) {
+            if (entry.second != GetHaloManagerPtr()) {
+                entries.push_back(entry);
+            }
+        }
+        return entries;
+    };
+    EXPECT_EQ(entriesOfTest(),
               (std::vector<std::pair<int32_t, CustomRenderObject*>>{{2000, &other}, {3000, &halo}, {3000, &other}}));
     registry.UnregisterRenderObject(&other);
     registry.UnregisterRenderObject(&halo);
-    EXPECT_TRUE(registry.GetRenderObjects().empty());
+    EXPECT_TRUE(entriesOfTest().empty());
 
     Camera& camera = MakeCamera();
     EXPECT_FLOAT_EQ(camera.GetAspect(), 2.0f);

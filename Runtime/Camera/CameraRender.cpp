@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CameraStateSnapshot.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/LightingServices.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -160,10 +161,10 @@ void Camera::RenderSkybox(Camera& camera) {
     ExecuteCommandBuffers(camera, 15);
 }
 
-// The flare layer draws the lens flares with its own stage; until it exists only the behaviours'
-// "OnRenderObject" run.
 void Camera::RenderFlaresAndRenderObjects(Camera& camera) {
-    (void)HasEnabledComponent(camera, kFlareLayerClassID);
+    if (HasEnabledComponent(camera, kFlareLayerClassID)) {
+        GetFlareManager().RenderFlares();
+    }
     GetCameraRegistry().RenderOnRenderObject();
 }
 

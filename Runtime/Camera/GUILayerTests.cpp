@@ -37,46 +37,6 @@ public:
     bool sRGBWhileDrawing = true;
 };
 
-// A dynamic buffer that keeps what each chunk was written with.
-class ChunkRecorder final : public DynamicVBO {
-public:
-    struct Chunk {
-        uint32_t stride, vertices, indices;
-        std::vector<uint8_t> vertexBytes;
-        std::vector<uint16_t> indexData;
-        int32_t draws = 0;
-    };
-    bool GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, int32_t, DynamicVBOChunk* out) override {
-        Chunk& chunk = chunks[m_Next];
-        chunk.stride = stride;
-        chunk.vertexBytes.assign(size_t(stride) * vertices, 0);
-        chunk.indexData.assign(indices, 0);
-        out->id = m_Next++;
-        out->vertexData = chunk.vertexBytes.data();
-        out->indexData = chunk.indexData.data();
-        return true;
-    }
-    void ReleaseChunk(DynamicVBOChunk& handle, uint32_t vertices, uint32_t indices) override {
-        chunks[handle.id].vertices = vertices;
-        chunks[handle.id].indices = indices;
-    }
-    void DrawChunk(const DynamicVBOChunk& handle, const ChannelAssigns&, uint32_t, VertexDeclaration*,
-                   const DynamicVBOSubMesh*, int32_t) override {
-        ++chunks[handle.id].draws;
-    }
-    void OnNewFrame(uint16_t) override {}
-    std::map<int32_t, Chunk> chunks;
-
-private:
-    int32_t m_Next = 0;
-};
-
-class ChunkDevice : public TestSupport::ClearRecordingDevice {
-public:
-    DynamicVBO* CreateDynamicVBO() override { return recorder = new ChunkRecorder(); }
-    ChunkRecorder* recorder = nullptr;
-};
-
 struct GUIVertex {
     float x, y, z;
     uint32_t color;
@@ -199,27 +159,27 @@ protected:
         m_Texture.reset();
         GUILayerTest::TearDown();
     }
-    ChunkRecorder& Recorder() {
+    FilterTesting::ChunkRecorder& Recorder() {
         chunks.GetDynamicVBO();
         return *chunks.recorder;
     }
-    static std::vector<GUIVertex> Vertices(const ChunkRecorder::Chunk& chunk) {
+    static std::vector<GUIVertex> Vertices(const FilterTesting::ChunkRecorder::Chunk& chunk) {
         std::vector<GUIVertex> vertices(chunk.vertices);
         std::memcpy(vertices.data(), chunk.vertexBytes.data(), vertices.size() * sizeof(GUIVertex));
         return vertices;
     }
 
-    ChunkDevice chunks; // current while the test runs
+    FilterTesting::ChunkDevice chunks; // current while the test runs
     TestSupport::ObjectHandle<Texture2D> m_Texture;
     TestSupport::ObjectHandle<Direv::Material> m_Material;
 };
 
 TEST_F(GUITextureTest, APlainQuadRoundsItsEdgesAndWritesFourVerticesAndSixIndices) {
-    ChunkRecorder& recorder = Recorder();
+    FilterTesting::ChunkRecorder& recorder = Recorder();
     const ColorRGBA32 color{10, 20, 30, 40};
     DrawGUITexture(Rectf(9.6f, 20.4f, 10.0f, 5.0f), m_Texture.get(), 0, 0, 0, 0, color, m_Material.get());
     ASSERT_EQ(recorder.chunks.size(), 1u);
-    const ChunkRecorder::Chunk& chunk = recorder.chunks.begin()->second;
+    const FilterTesting::ChunkRecorder::Chunk& chunk = recorder.chunks.begin()->second;
     EXPECT_EQ(chunk.stride, 24u);
     EXPECT_EQ(chunk.vertices, 4u);
     EXPECT_EQ(chunk.indices, 6u);
@@ -239,11 +199,11 @@ TEST_F(GUITextureTest, APlainQuadRoundsItsEdgesAndWritesFourVerticesAndSixIndice
 }
 
 TEST_F(GUITextureTest, ABorderedQuadIsAFourByFourGridOfNineCells) {
-    ChunkRecorder& recorder = Recorder();
+    FilterTesting::ChunkRecorder& recorder = Recorder();
     DrawGUITexture(Rectf(0.0f, 0.0f, 40.0f, 20.0f), m_Texture.get(), 8, 4, 2, 6, ColorRGBA32{255, 255, 255, 255},
                    m_Material.get());
     ASSERT_EQ(recorder.chunks.size(), 1u);
-    const ChunkRecorder::Chunk& chunk = recorder.chunks.begin()->second;
+    const FilterTesting::ChunkRecorder::Chunk& chunk = recorder.chunks.begin()->second;
     EXPECT_EQ(chunk.vertices, 16u);
     EXPECT_EQ(chunk.indices, 54u);
     const std::vector<GUIVertex> v = Vertices(chunk);
@@ -262,7 +222,7 @@ TEST_F(GUITextureTest, ABorderedQuadIsAFourByFourGridOfNineCells) {
 }
 
 TEST_F(GUITextureTest, ANullTextureIsReportedAndDrawsNothing) {
-    ChunkRecorder& recorder = Recorder();
+    FilterTesting::ChunkRecorder& recorder = Recorder();
     DrawGUITexture(Rectf(0.0f, 0.0f, 4.0f, 4.0f), nullptr, ColorRGBA32{255, 255, 255, 255}, m_Material.get());
     EXPECT_TRUE(log.Has("DrawGUITexture: texture is null"));
     EXPECT_TRUE(recorder.chunks.empty());

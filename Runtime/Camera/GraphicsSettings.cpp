@@ -1,6 +1,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/ManagerContext.h"
 #include "Runtime/Objects/ObjectTransfer.h"
@@ -87,9 +88,11 @@ void GraphicsSettings::WarmUpPreloadedShaders() {
 
 void GraphicsSettings::InitializeClass() {
     CreateCameraRegistry();
+    CreateHaloManager();
 }
 
 void GraphicsSettings::CleanupClass() {
+    DestroyHaloManager();
     DestroyCameraRegistry();
 }
 

@@ -4,6 +4,7 @@
 // fixture shaders registered by name (the copy shader among them).
 
 #include "Runtime/Camera/Blit.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -13,6 +14,7 @@
 #include "Tests/Support/CameraFixture.h"
 #include "Tests/Support/ManagerFixture.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,51 @@ public:
     int32_t GetClassID() const override { return kFilterOwnerClassID; }
     void AddToManager() override {}
     void RemoveFromManager() override {}
+};
+
+// A dynamic buffer that keeps what each chunk was written with.
+class ChunkRecorder final : public DynamicVBO {
+public:
+    struct Chunk {
+        uint32_t stride, vertices, indices;
+        std::vector<uint8_t> vertexBytes;
+        std::vector<uint16_t> indexData;
+        int32_t draws = 0;
+        std::vector<DynamicVBOSubMesh> ranges; // of every draw, in order
+    };
+    bool GetChunk(uint32_t stride, uint32_t vertices, uint32_t indices, int32_t, DynamicVBOChunk* out) override {
+        Chunk& chunk = chunks[m_Next];
+        chunk.stride = stride;
+        chunk.vertexBytes.assign(size_t(stride) * vertices, 0);
+        chunk.indexData.assign(indices, 0);
+        out->id = m_Next++;
+        out->vertexData = chunk.vertexBytes.data();
+        out->indexData = chunk.indexData.data();
+        return true;
+    }
+    void ReleaseChunk(DynamicVBOChunk& handle, uint32_t vertices, uint32_t indices) override {
+        chunks[handle.id].vertices = vertices;
+        chunks[handle.id].indices = indices;
+    }
+    void DrawChunk(const DynamicVBOChunk& handle, const ChannelAssigns&, uint32_t, VertexDeclaration*,
+                   const DynamicVBOSubMesh* ranges, int32_t count) override {
+        Chunk& chunk = chunks[handle.id];
+        ++chunk.draws;
+        for (int32_t i = 0; ranges != nullptr && i < count; ++i) {
+            chunk.ranges.push_back(ranges[i]);
+        }
+    }
+    void OnNewFrame(uint16_t) override {}
+    std::map<int32_t, Chunk> chunks;
+
+private:
+    int32_t m_Next = 0;
+};
+
+class ChunkDevice : public TestSupport::ClearRecordingDevice {
+public:
+    DynamicVBO* CreateDynamicVBO() override { return recorder = new ChunkRecorder(); }
+    ChunkRecorder* recorder = nullptr;
 };
 
 class FilterFixture : public TestSupport::CameraFixture {

@@ -28,6 +28,8 @@ constexpr LightingServices kWithoutLighting = {
     [](Direv::Material&, Camera&) {},
     [](Camera&) {},
     [](const void*, const AABB&) { return false; },
+    [] { return 0.0f; },
+    [](size_t) { return 0xFFFFFFFFu; },
 };
 
 LightingServices gServices = kWithoutLighting;
@@ -63,4 +65,6 @@ void SetLightingServices(const LightingServices& services) {
     Keep(gServices.drawSkybox, kWithoutLighting.drawSkybox);
     Keep(gServices.updateRealtimeGIForCamera, kWithoutLighting.updateRealtimeGIForCamera);
     Keep(gServices.isInShadowReceiverRegion, kWithoutLighting.isInShadowReceiverRegion);
+    Keep(gServices.getFogDensity, kWithoutLighting.getFogDensity);
+    Keep(gServices.getLightCullingMask, kWithoutLighting.getLightCullingMask);
 }

@@ -79,6 +79,10 @@ struct LightingServices {
     void (*updateRealtimeGIForCamera)(Camera& camera);
     // Whether bounds lie in the culling results' shadow-receiver region (null region: none).
     bool (*isInShadowReceiverRegion)(const void* region, const AABB& bounds);
+    // The render settings' fog density (fog-using flares fade with it).
+    float (*getFogDensity)();
+    // The culling mask of the scene light at an index below getLightCount().
+    uint32_t (*getLightCullingMask)(size_t index);
 };
 
 // The record with every member set (the answers of a scene without lighting where not installed).

@@ -153,7 +153,8 @@ bool SameLights(const ForwardLightBlock& a, const ForwardLightBlock& b) {
 // The custom render objects of the camera registry, each rendered at most once per list.
 class RenderObjectCursor {
 public:
-    RenderObjectCursor(Camera& camera, int32_t begin) : m_Camera(camera) {
+    RenderObjectCursor(Camera& camera, int32_t begin, const CullResults* results)
+        : m_Camera(camera), m_Results(results) {
         CameraRegistry* registry = GetCameraRegistryPtr();
         if (registry != nullptr) {
             m_Objects = &registry->GetRenderObjects();
@@ -167,12 +168,13 @@ public:
         }
         while (m_Next != m_Objects->end() && (inclusive ? m_Next->first <= queue : m_Next->first < queue)) {
             auto current = m_Next++;
-            current->second->RenderAtQueue(m_Camera, current->first);
+            current->second->RenderWithResults(m_Camera, current->first, m_Results);
         }
     }
 
 private:
     Camera& m_Camera;
+    const CullResults* m_Results;
     const std::multimap<int32_t, CustomRenderObject*>* m_Objects = nullptr;
     std::multimap<int32_t, CustomRenderObject*>::const_iterator m_Next;
 };
@@ -410,7 +412,7 @@ void RenderLoop::RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>
     SetBuiltinVector(builtins, "direv_DynamicLightmapST", identityST);
     bool identityLightmapST = true;
 
-    RenderObjectCursor renderObjects(camera, loop.GetQueueRangeBegin());
+    RenderObjectCursor renderObjects(camera, loop.GetQueueRangeBegin(), loop.GetCullResults());
     int32_t lastQueue = loop.GetQueueRangeBegin();
     bool haveState = false;
     DrawBatchKey stateKey;

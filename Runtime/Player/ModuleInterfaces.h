@@ -71,6 +71,10 @@ public:
 class IRaycast {
 public:
     virtual ~IRaycast() = default;
+    // Whether anything on the layers of the mask lies along the ray (unit direction) within the distance.
+    // Called from jobs: thread-safe.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                         uint32_t layerMask) const = 0;
 };
 // A curve bound to its target: the object of the binding's class and the binding's 32-bit attribute.
 struct BoundCurve {

@@ -747,8 +747,10 @@ struct BuiltinShaderSource {
     int64_t localID;
 };
 constexpr BuiltinShaderSource kBuiltinShaders[] = {
-    {"Internal-ErrorShader.shader", 17}, {"Camera-DepthNormalTexture.shader", 62}, {"Internal-Clear.shader", 68},
-    {"Internal-BlitCopy.shader", 66},    {"Internal-GUITexture.shader", 9002},     {"Sprites-Default.shader", 10753},
+    {"Internal-ErrorShader.shader", 17},  {"Camera-DepthNormalTexture.shader", 62},
+    {"Internal-Clear.shader", 68},        {"Internal-BlitCopy.shader", 66},
+    {"Internal-GUITexture.shader", 9002}, {"Sprites-Default.shader", 10753},
+    {"Internal-Flare.shader", 102},       {"Internal-Halo.shader", 105},
 };
 
 // The built-in materials: name, local identifier, and the built-in shader they use.

@@ -350,6 +350,23 @@ TEST_F(SampleDataTest, TheBuiltinShadersCompileAndDrawOnTheOpenGLESDevice) {
             }
         }
         EXPECT_EQ(passes, 10u) << "the error shader's pass, the clear shader's eight and the depth-normals pass";
+        // The flare and halo sprites' shaders, found by their names as their managers find them.
+        for (const char* file : {"Internal-Flare.shader", "Internal-Halo.shader"}) {
+            auto* shader = dynamic_cast<Shader*>(GetBuiltinResources().GetResource(kShaderClassID, file));
+            ASSERT_NE(shader, nullptr) << file;
+            ProgramVariant* vertex = shader->GetRuntimeShader()
+                                         ->subShaders.at(0)
+                                         ->passes.at(0)
+                                         ->programs[kParsedProgramVertex]
+                                         ->GetVariants()
+                                         .at(0);
+            vertex->EnsureGpuProgram();
+            ASSERT_NE(vertex->gpuProgram, nullptr) << file;
+            EXPECT_TRUE(vertex->gpuProgram->IsSupported()) << file;
+        }
+        EXPECT_STREQ(
+            dynamic_cast<Shader*>(GetBuiltinResources().GetResource(kShaderClassID, "Internal-Halo.shader"))->GetName(),
+            "Hidden/Internal-Halo");
         for (const auto& line : capture.Console()) {
             EXPECT_EQ(line.text.find("failed"), std::string::npos) << line.text;
         }
