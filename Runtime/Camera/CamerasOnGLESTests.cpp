@@ -9,6 +9,7 @@
 #include "Tests/Support/GameObjectBuilder.h"
 #include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/SizedScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,13 @@
 
 namespace {
 
-class Screen64 : public ScreenManager {
-public:
-    int32_t GetWidth() const override { return 64; }
-    int32_t GetHeight() const override { return 64; }
-};
-
 class CamerasOnGLES : public testing::Test {
 protected:
     TestSupport::JobSystemScope jobs;
     void SetUp() override {
         TestSupport::EnsureObjectModel();
         ASSERT_TRUE(device.IsCreated());
-        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
-        DestroyScreenManager();
-        CreateScreenManager();
+        TestSupport::InstallSizedScreen(64, 64);
         device->BeginFrame();
         const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
         device->Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
@@ -41,8 +34,7 @@ protected:
             TestSupport::DestroyGameObjectTree(*transform);
         }
         GetCameraRegistry().SetCurrentCamera(nullptr);
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
+        TestSupport::RemoveSizedScreen();
     }
     Camera& MakeCamera(float depth) {
         Transform& transform = TestSupport::MakeGameObject("Camera");

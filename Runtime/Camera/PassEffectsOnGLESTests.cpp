@@ -21,6 +21,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
 #include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/SizedScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,6 @@
 #include <vector>
 
 namespace {
-
-class Screen64 : public ScreenManager {
-public:
-    int32_t GetWidth() const override { return 64; }
-    int32_t GetHeight() const override { return 64; }
-};
 
 // One textured pass: the fragment stage's expression of `texel` (the sample of "_MainTex") and `tint`
 // (the vertex colour).
@@ -76,9 +71,7 @@ protected:
         TestSupport::EnsureObjectModel();
         ASSERT_TRUE(device.IsCreated());
         GetMeshVertexFormatManager().ForgetDeclarations(); // made by an earlier test's device
-        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
-        DestroyScreenManager();
-        CreateScreenManager();
+        TestSupport::InstallSizedScreen(64, 64);
         CreateTemporaryTexturePool();
         RenderTexture::CreateRenderTextureMap();
         device->BeginFrame();
@@ -96,8 +89,7 @@ protected:
         materials.clear();
         shaders.clear();
         GetCameraRegistry().SetCurrentCamera(nullptr);
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
+        TestSupport::RemoveSizedScreen();
         GetMeshVertexFormatManager().ForgetDeclarations();
     }
     Direv::Material& MakeMaterial(const std::string& text) {

@@ -13,21 +13,13 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/SizedScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace TestSupport {
-
-// A screen whose size the test sets.
-class SizedScreen : public ScreenManager {
-public:
-    static inline int32_t width = 1000;
-    static inline int32_t height = 500;
-    int32_t GetWidth() const override { return width; }
-    int32_t GetHeight() const override { return height; }
-};
 
 // A null device that also keeps every clear with the scissor rectangle in force, its immediate-mode
 // shapes, render-target bindings and kept surfaces.
@@ -71,11 +63,7 @@ protected:
         EnsureObjectModel();
         // Gamma space unless a test asks otherwise (an earlier test may have left its answer cached).
         ResetCachedActiveColorSpaceForTests();
-        SizedScreen::width = 1000;
-        SizedScreen::height = 500;
-        SetScreenManagerFactory([]() -> ScreenManager* { return new SizedScreen(); });
-        DestroyScreenManager();
-        CreateScreenManager();
+        InstallSizedScreen(1000, 500);
         m_SavedCaps = GetGraphicsCaps();
         GetGraphicsCaps().clearIsLimitedToViewport = true;
         ASSERT_NE(GetCameraRegistryPtr(), nullptr);
@@ -87,8 +75,7 @@ protected:
         m_Objects.clear();
         GetCameraRegistry().SetCurrentCamera(nullptr);
         GetGraphicsCaps() = m_SavedCaps;
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
+        RemoveSizedScreen();
     }
     // An enabled camera on an active game object (so registered), optionally at a depth.
     Camera& MakeCamera(const char* name = "Camera", float depth = 0.0f) {

@@ -40,6 +40,7 @@
 #include "Tests/Support/GLESFixture.h"
 #include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SizedScreen.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -547,14 +548,7 @@ TEST_F(SampleDataTest, SpriteRenderersDrawnByACameraBlendWithTheDefaultSpriteMat
         TestSupport::GLESDevice device;
         ASSERT_TRUE(device.IsCreated());
         TestSupport::LogCapture capture;
-        class Screen64 : public ScreenManager {
-        public:
-            int32_t GetWidth() const override { return 64; }
-            int32_t GetHeight() const override { return 64; }
-        };
-        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
-        DestroyScreenManager();
-        CreateScreenManager();
+        TestSupport::InstallSizedScreen(64, 64);
         GetMeshVertexFormatManager().ForgetDeclarations();
         GetBuiltinResources().FillTable();
         // What the engine's graphics start-up ends with: the sprite renderers fetch their material.
@@ -680,8 +674,7 @@ TEST_F(SampleDataTest, SpriteRenderersDrawnByACameraBlendWithTheDefaultSpriteMat
             DestroySingleObject(object);
         }
         GetCameraRegistry().SetCurrentCamera(nullptr);
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
+        TestSupport::RemoveSizedScreen();
         GetMeshVertexFormatManager().ForgetDeclarations();
         device->DestroyImmediateResources();
         device->ReleaseDynamicVBO();

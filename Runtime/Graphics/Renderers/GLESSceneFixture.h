@@ -20,6 +20,7 @@
 #include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/SizedScreen.h"
 #include "Tests/Support/SubProgramWriter.h"
 
 #include <gtest/gtest.h>
@@ -29,12 +30,6 @@
 #include <vector>
 
 namespace RendererTesting {
-
-class Screen64 : public ScreenManager {
-public:
-    int32_t GetWidth() const override { return 64; }
-    int32_t GetHeight() const override { return 64; }
-};
 
 // Both stages of an unlit program: positions by the model-view-projection built-in, one colour property.
 inline const char* const kUnlitProgram = "#version 300 es\n"
@@ -55,9 +50,7 @@ protected:
         TestSupport::EnsureObjectModel();
         ASSERT_TRUE(device.IsCreated());
         GetMeshVertexFormatManager().ForgetDeclarations();
-        SetScreenManagerFactory([]() -> ScreenManager* { return new Screen64(); });
-        DestroyScreenManager();
-        CreateScreenManager();
+        TestSupport::InstallSizedScreen(64, 64);
     }
     void TearDown() override {
         for (Transform* transform : objects) {
@@ -72,8 +65,7 @@ protected:
         }
         Direv::Material::CleanupClass();
         GetCameraRegistry().SetCurrentCamera(nullptr);
-        DestroyScreenManager();
-        SetScreenManagerFactory(nullptr);
+        TestSupport::RemoveSizedScreen();
         GetMeshVertexFormatManager().ForgetDeclarations();
     }
 
