@@ -3,11 +3,12 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/DirevADBanner.h"
 #include "Classes/DirevEntryPoints.h"
+#include "Classes/DirevPlatformServices.h"
 #include "Classes/PendingPlatformEvents.h"
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/Shell/NotificationCenter.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/ShellViewController.h"
+#include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 #include "Tests/Support/PlayerPauseScope.h"
 #include "Tests/Support/StdoutCapture.h"
 
@@ -126,16 +127,8 @@ TEST_F(AdvertisementTest, ALoadFailureIsPrintedHidesTheBannerAndRaisesFailed) {
 TEST_F(AdvertisementTest, AReleasedBannerLeavesItsParentOnTheNextTurnAndHearsNothingMore) {
     auto* banner = new DirevADBanner(&parent, 1);
     ShellView* view = banner->view();
-    using Destroy = void (*)(void*);
-    auto destroy = reinterpret_cast<Destroy>(
-        ScriptResolveInternalCall("RododOzavud.iOS.ADBannerView::Native_DestroyBanner(System.IntPtr)"));
-    if (destroy == nullptr) {
-        RegisterAdvertisementInternalCalls();
-        destroy = reinterpret_cast<Destroy>(
-            ScriptResolveInternalCall("RododOzavud.iOS.ADBannerView::Native_DestroyBanner(System.IntPtr)"));
-    }
-    ASSERT_NE(destroy, nullptr);
-    destroy(banner);
+    InstallPlatformServiceHooks();
+    PlatformServiceBindings::Native_DestroyBanner(banner);
     ASSERT_EQ(parent.Subviews().size(), 1u);
     EXPECT_EQ(parent.Subviews()[0], view);
     Post(kDirevInterfaceWillChangeOrientation);
@@ -227,7 +220,9 @@ TEST_F(InterstitialTest, AReleasedInterstitialStopsListeningAndItsPendingReloadD
     std::shared_ptr<ADInterstitialAd> current = ad->interstitial();
     ad->show();
     current->DeliverActionFinish();
-    ADInterstitialAd_Native_DestroyInterstitial(ad.release());
+    InstallPlatformServiceHooks();
+    PlatformServiceBindings::Native_DestroyInterstitial(nullptr);
+    PlatformServiceBindings::Native_DestroyInterstitial(ad.release());
     EXPECT_EQ(current->delegate, nullptr);
     Post(kDirevViewDidDisappear);
     EXPECT_FALSE(DirevIsPlayerPaused());

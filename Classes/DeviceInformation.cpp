@@ -431,5 +431,8 @@ void InstallDeviceQueries() {
     hooks.deviceName = &DirevDeviceName;
     hooks.systemName = &DirevSystemName;
     hooks.vendorIdentifier = &DirevDeviceUniqueIdentifier;
+    hooks.deviceGeneration = &DirevDeviceGeneration;
+    hooks.systemLanguage = &DirevSystemLanguage;
+    hooks.internetReachability = &DirevInternetReachability;
     SetDeviceQueryHooks(hooks);
 }

@@ -3,6 +3,9 @@
 #include "Platform/AVFoundation/AVFoundation.h"
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/PlatformFolders.h"
+#include "Runtime/Platform/DeviceQueries.h"
+#include "Runtime/ScriptingApi/Bindings/ApplicationBindings.h"
+#include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/Support/ObjectModel.h"
@@ -53,6 +56,41 @@ TEST(DeviceInformation, PreferredLanguageComesFromTheLocaleEnvironment) {
             unsetenv(names[i]);
         }
     }
+}
+
+TEST(DeviceInformation, TheScriptFacingCallsAnswerTheShellsFactsAndKeepTheFirstLanguage) {
+    InstallDeviceQueries();
+    const struct {
+        const char* model;
+        int32_t generation;
+    } models[] = {{"iPhone5,3", 17}, {"iPad6,11", 10002}, {"iPod4,1", 9}};
+    for (const auto& c : models) {
+        SetDeviceModelForTests(c.model);
+        EXPECT_EQ(PlatformServiceBindings::Device_get_generation(), c.generation) << c.model;
+    }
+    SetDeviceModelForTests(nullptr);
+    const struct {
+        const char* code;
+        int32_t language;
+    } languages[] = {{"pt-BR", 28}, {"zh-TW", 6}, {"en-GB", 10}, {"xx", 42}};
+    for (const auto& c : languages) {
+        SetSystemLanguageCodeForTests(c.code); // a fresh start with that preferred language
+        EXPECT_EQ(ApplicationBindings::get_systemLanguage(), c.language) << c.code;
+    }
+    const char* saved = std::getenv("LANGUAGE");
+    const std::string keep = saved != nullptr ? saved : "";
+    setenv("LANGUAGE", "pt_BR", 1);
+    SetSystemLanguageCodeForTests(nullptr);
+    EXPECT_EQ(ApplicationBindings::get_systemLanguage(), 28);
+    setenv("LANGUAGE", "de", 1); // the user changes language while the program runs
+    EXPECT_EQ(ApplicationBindings::get_systemLanguage(), 28);
+    if (saved != nullptr) {
+        setenv("LANGUAGE", keep.c_str(), 1);
+    } else {
+        unsetenv("LANGUAGE");
+    }
+    ResetDeviceInformationCaches();
+    SetDeviceQueryHooks({});
 }
 
 TEST(DeviceInformation, ModelsGiveTheirGenerationAndDensity) {

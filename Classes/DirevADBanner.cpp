@@ -3,7 +3,6 @@
 #include "Classes/DirevEntryPoints.h"
 #include "Classes/PendingPlatformEvents.h"
 #include "Classes/TouchStore.h"
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/Shell/ShellRunLoop.h"
 #include "Platform/Shell/ShellViews.h"
 
@@ -265,11 +264,4 @@ void ADBannerView_Native_DestroyBanner(void* banner) {
 
 void ADInterstitialAd_Native_DestroyInterstitial(void* interstitial) {
     delete static_cast<DirevInterstitialAd*>(interstitial);
-}
-
-void RegisterAdvertisementInternalCalls() {
-    ScriptRegisterInternalCall("RododOzavud.iOS.ADBannerView::Native_DestroyBanner",
-                               &ADBannerView_Native_DestroyBanner);
-    ScriptRegisterInternalCall("RododOzavud.iOS.ADInterstitialAd::Native_DestroyInterstitial",
-                               &ADInterstitialAd_Native_DestroyInterstitial);
 }

@@ -89,8 +89,6 @@ private:
     std::shared_ptr<DirevInterstitialAd*> m_Self;
 };
 
-// The native ends of the script classes' release calls: free the native object (null does nothing).
+// What the script classes' release calls do: free the native object (null does nothing).
 void ADBannerView_Native_DestroyBanner(void* banner);
 void ADInterstitialAd_Native_DestroyInterstitial(void* interstitial);
-// Registers both under their internal-call names.
-void RegisterAdvertisementInternalCalls();

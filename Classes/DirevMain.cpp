@@ -3,6 +3,7 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/DeviceInformation.h"
 #include "Classes/DirevAppController.h"
+#include "Classes/DirevPlatformServices.h"
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/HeadlessPlayer.h"
@@ -172,6 +173,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallSensorServices();
     InstallNotificationStores();
     InstallDeviceQueries();
+    InstallPlatformServiceHooks();
     InstallKeyboardServices();
     InstallKeyboardOnScreenServices();
     bool quit = false;

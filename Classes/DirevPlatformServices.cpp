@@ -1,5 +1,6 @@
 #include "Classes/DirevPlatformServices.h"
 
+#include "Classes/DirevADBanner.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/DisplaySurface.h"
@@ -12,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 
 #include <openssl/evp.h>
 
@@ -123,6 +125,11 @@ System::ArrayOf<System::String*>* StringVectorToScriptArray(const std::vector<En
         (*array)[static_cast<int64_t>(i)] = System::String::NewUtf8(strings[i].view());
     }
     return array;
+}
+
+void InstallPlatformServiceHooks() {
+    SetPlatformServiceHooks(
+        {&DirevOpenURL, &ADBannerView_Native_DestroyBanner, &ADInterstitialAd_Native_DestroyInterstitial});
 }
 
 void InstallDirevGLESContextServices() {

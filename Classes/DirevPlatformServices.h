@@ -57,6 +57,8 @@ const DirevFrameStats& DirevGetPresentedFrameStats();
 // A new script array with one script string per entry.
 System::ArrayOf<System::String*>* StringVectorToScriptArray(const std::vector<EngineString>& strings);
 
+// Gives the bindings the URL opener and the advertisement objects' release.
+void InstallPlatformServiceHooks();
 // Puts the context functions above into the OpenGL ES device's context services.
 void InstallDirevGLESContextServices();
 // Forgets the kept contexts and the blit record without releasing anything (a new launch; tests).

@@ -3,7 +3,6 @@
 #include "Classes/CVTextureCache.h"
 #include "Classes/Direv/CMVideoSampling.h"
 #include "Classes/Direv/CameraCapture.h"
-#include "Classes/DirevADBanner.h"
 #include "Classes/DirevAppController.h"
 #include "Classes/DisplaySurface.h"
 #include "Runtime/Graphics/Texture/WebCamTexture.h"
@@ -19,5 +18,4 @@ void InstallMediaServices() {
     SetWebCamFrameUpdate([](intptr_t nativeTexture, void* webCamTexture) {
         UpdateWebCamTextureFrame(nativeTexture, static_cast<WebCamTextureData*>(webCamTexture));
     });
-    RegisterAdvertisementInternalCalls();
 }

@@ -11,6 +11,10 @@ EngineString Ask(const char* (*query)()) {
     return EngineString(text != nullptr ? text : "");
 }
 
+int32_t AskNumber(int32_t (*query)(), int32_t fallback) {
+    return query != nullptr ? query() : fallback;
+}
+
 } // namespace
 
 void SetDeviceQueryHooks(const DeviceQueryHooks& hooks) {
@@ -28,6 +32,15 @@ EngineString GetSystemName() {
 }
 EngineString GetVendorIdentifier() {
     return Ask(g_Hooks.vendorIdentifier);
+}
+int32_t GetDeviceGeneration() {
+    return AskNumber(g_Hooks.deviceGeneration, 0);
+}
+int32_t GetSystemLanguage() {
+    return AskNumber(g_Hooks.systemLanguage, 42);
+}
+int32_t GetInternetReachability() {
+    return AskNumber(g_Hooks.internetReachability, 0);
 }
 EngineString GetDocumentsDirectory() {
     return EngineString(ShellDocumentsPath());

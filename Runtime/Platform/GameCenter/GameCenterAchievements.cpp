@@ -2,7 +2,6 @@
 // that never lowers it; the cache takes a new progress only once its report succeeded, so a failed report
 // is sent again by a later equal report.
 
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/String.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Platform/GameCenter/GameCenterInternal.h"
@@ -588,38 +587,6 @@ void GcLeaderboard_Dispose(GcLeaderboard* self) {
     }
     self->m_InternalLeaderboard = nullptr;
     delete record;
-}
-
-void RegisterGameCenterInternalCalls() {
-#define GC_PLATFORM "RododOzavud.SocialPlatforms.GameCenter.GameCenterPlatform::"
-#define GC_LEADERBOARD "RododOzavud.SocialPlatforms.GameCenter.GcLeaderboard::"
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_Authenticate", &Internal_Authenticate);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_Authenticated", &Internal_Authenticated);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_UserName", &Internal_UserName);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_UserID", &Internal_UserID);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_Underage", &Internal_Underage);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_UserImage", &Internal_UserImage);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_LoadFriends", &Internal_LoadFriends);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_LoadUsers", &Internal_LoadUsers);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_LoadAchievementDescriptions",
-                               &Internal_LoadAchievementDescriptions);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_LoadAchievements", &Internal_LoadAchievements);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ReportProgress", &Internal_ReportProgress);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ResetAllAchievements", &Internal_ResetAllAchievements);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ShowDefaultAchievementBanner",
-                               &Internal_ShowDefaultAchievementBanner);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ReportScore", &Internal_ReportScore);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_LoadScores", &Internal_LoadScores);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ShowAchievementsUI", &Internal_ShowAchievementsUI);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ShowLeaderboardUI", &Internal_ShowLeaderboardUI);
-    ScriptRegisterInternalCall(GC_PLATFORM "Internal_ShowSpecificLeaderboardUI", &Internal_ShowSpecificLeaderboardUI);
-    ScriptRegisterInternalCall(GC_LEADERBOARD "Internal_LoadScores", &GcLeaderboard_Internal_LoadScores);
-    ScriptRegisterInternalCall(GC_LEADERBOARD "Internal_LoadScoresWithUsers",
-                               &GcLeaderboard_Internal_LoadScoresWithUsers);
-    ScriptRegisterInternalCall(GC_LEADERBOARD "Loading", &GcLeaderboard_Loading);
-    ScriptRegisterInternalCall(GC_LEADERBOARD "Dispose", &GcLeaderboard_Dispose);
-#undef GC_PLATFORM
-#undef GC_LEADERBOARD
 }
 
 } // namespace GameCenterBindings

@@ -1,7 +1,8 @@
 #pragma once
 
-// The native ends of the script-facing game-centre platform's internal calls, and their registration
-// under "RododOzavud.SocialPlatforms.GameCenter.GameCenterPlatform::" and "...GcLeaderboard::".
+// The native ends of the script-facing game-centre platform's internal calls
+// ("RododOzavud.SocialPlatforms.GameCenter.GameCenterPlatform::" and "...GcLeaderboard::"); the bindings'
+// table registers them.
 
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/String.h"
@@ -42,8 +43,5 @@ void GcLeaderboard_Internal_LoadScoresWithUsers(GcLeaderboard* self, System::Str
                                                 Texts* userIDs);
 ScriptBool GcLeaderboard_Loading(GcLeaderboard* self);
 void GcLeaderboard_Dispose(GcLeaderboard* self);
-
-// Registers every call above under its internal-call name.
-void RegisterGameCenterInternalCalls();
 
 } // namespace GameCenterBindings

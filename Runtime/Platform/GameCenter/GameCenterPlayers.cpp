@@ -1,7 +1,6 @@
 // Sign-in, the local user and player lists. A list being loaded counts its own arrived photos, so two
 // lists loading at once each finish after their own last photo; failed photos count too.
 
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Runtime/Platform/GameCenter/GameCenterInternal.h"
 #include "Runtime/Platform/GameCenter/GameCenterInternalCalls.h"
 #include "Runtime/Platform/GameCenter/GameCenterService.h"

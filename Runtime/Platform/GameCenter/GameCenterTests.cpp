@@ -35,7 +35,6 @@ protected:
         ScriptingApiFixture::SetUp();
         m_Device = std::make_unique<TestSupport::RecordingGfxDevice>();
         m_TexturesBefore = Textures();
-        GameCenterBindings::RegisterGameCenterInternalCalls();
         ResetGameCenterServiceForTests();
         Platform::ResetStaticState();
         gHeard.clear();

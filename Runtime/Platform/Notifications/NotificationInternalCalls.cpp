@@ -1,18 +1,11 @@
 #include "Runtime/Platform/Notifications/NotificationInternalCalls.h"
 
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Collections/Hashtable.h"
 #include "Runtime/Platform/Notifications/NotificationServices.h"
-#include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
-#include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
+
+namespace NotificationBindings {
 
 namespace {
-
-using ScriptLocal = RododOzavud::iOS::LocalNotification;
-using ScriptRemote = RododOzavud::iOS::RemoteNotification;
-using RododOzavud::iOS::CalendarIdentifier;
-using RododOzavud::iOS::CalendarUnit;
-using RododOzavud::iOS::NotificationType;
 
 LocalNotificationHandle*& HandleOf(ScriptLocal* self) {
     return reinterpret_cast<LocalNotificationHandle*&>(self->notificationWrapper);
@@ -23,6 +16,8 @@ LocalNotificationHandle* CellOf(ScriptLocal* self) {
 RemoteNotificationData* RecordOf(ScriptRemote* self) {
     return self != nullptr ? static_cast<RemoteNotificationData*>(self->notificationWrapper) : nullptr;
 }
+
+} // namespace
 
 void Local_InitWrapper(ScriptLocal* self) {
     if (self != nullptr) {
@@ -84,6 +79,9 @@ int32_t Local_GetBadge(ScriptLocal* self) {
 void Local_SetBadge(ScriptLocal* self, int32_t value) {
     LocalNotification::set_applicationIconBadgeNumber(CellOf(self), value);
 }
+System::String* Local_GetDefaultSoundName() {
+    return LocalNotification::get_defaultSoundName();
+}
 System::Collections::Hashtable* Local_GetUserInfo(ScriptLocal* self) {
     return LocalNotification::get_userInfo(CellOf(self));
 }
@@ -119,45 +117,4 @@ NotificationType Services_EnabledTypes() {
     return static_cast<NotificationType>(NotificationServices::get_enabledNotificationTypes());
 }
 
-} // namespace
-
-void RegisterNotificationInternalCalls() {
-#define LOCAL(name, function) ScriptRegisterInternalCall("RododOzavud.iOS.LocalNotification::" name, &function)
-    LOCAL("InitWrapper", Local_InitWrapper);
-    LOCAL("GetFireDate", Local_GetFireDate);
-    LOCAL("SetFireDate", Local_SetFireDate);
-    LOCAL("get_timeZone", Local_GetTimeZone);
-    LOCAL("set_timeZone", Local_SetTimeZone);
-    LOCAL("get_repeatInterval", Local_GetRepeatInterval);
-    LOCAL("set_repeatInterval", Local_SetRepeatInterval);
-    LOCAL("get_repeatCalendar", Local_GetRepeatCalendar);
-    LOCAL("set_repeatCalendar", Local_SetRepeatCalendar);
-    LOCAL("get_alertBody", Local_GetAlertBody);
-    LOCAL("set_alertBody", Local_SetAlertBody);
-    LOCAL("get_alertAction", Local_GetAlertAction);
-    LOCAL("set_alertAction", Local_SetAlertAction);
-    LOCAL("get_hasAction", Local_GetHasAction);
-    LOCAL("set_hasAction", Local_SetHasAction);
-    LOCAL("get_alertLaunchImage", Local_GetLaunchImage);
-    LOCAL("set_alertLaunchImage", Local_SetLaunchImage);
-    LOCAL("get_applicationIconBadgeNumber", Local_GetBadge);
-    LOCAL("set_applicationIconBadgeNumber", Local_SetBadge);
-    LOCAL("get_soundName", Local_GetSoundName);
-    LOCAL("set_soundName", Local_SetSoundName);
-    LOCAL("get_defaultSoundName", LocalNotification::get_defaultSoundName);
-    LOCAL("get_userInfo", Local_GetUserInfo);
-    LOCAL("set_userInfo", Local_SetUserInfo);
-    LOCAL("Destroy", Local_Destroy);
-#undef LOCAL
-#define REMOTE(name, function) ScriptRegisterInternalCall("RododOzavud.iOS.RemoteNotification::" name, &function)
-    REMOTE("get_alertBody", Remote_GetAlertBody);
-    REMOTE("get_hasAction", Remote_GetHasAction);
-    REMOTE("get_applicationIconBadgeNumber", Remote_GetBadge);
-    REMOTE("get_soundName", Remote_GetSoundName);
-    REMOTE("get_userInfo", Remote_GetUserInfo);
-    REMOTE("Destroy", Remote_Destroy);
-#undef REMOTE
-    ScriptRegisterInternalCall("RododOzavud.iOS.NotificationServices::RegisterForNotifications", &Services_Register);
-    ScriptRegisterInternalCall("RododOzavud.iOS.NotificationServices::get_enabledNotificationTypes",
-                               &Services_EnabledTypes);
-}
+} // namespace NotificationBindings

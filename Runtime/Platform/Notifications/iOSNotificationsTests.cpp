@@ -1,5 +1,4 @@
 #include "Platform/Notifications/LocalNotifications.h"
-#include "Runtime/Platform/Notifications/NotificationInternalCalls.h"
 #include "Runtime/Platform/Notifications/NotificationServices.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
 #include "Tests/Support/ScriptingApiFixture.h"
@@ -10,11 +9,6 @@ namespace {
 
 namespace ios = RododOzavud::iOS;
 using ScriptingApiTest::Raised;
-
-int32_t g_Generation = 0;
-int32_t FakeGeneration() {
-    return g_Generation;
-}
 
 // Stands in for the remote Destroy end: raises for a record it is told to refuse.
 void* g_Refused = nullptr;
@@ -29,27 +23,10 @@ class IOSNotificationsTest : public ScriptingApiTest::ScriptingApiFixture {
 protected:
     void SetUp() override {
         ScriptingApiFixture::SetUp();
-        RegisterNotificationInternalCalls();
         ScriptRegisterInternalCall("RododOzavud.iOS.RemoteNotification::Destroy", &RefusingRemoteDestroy);
         Notifications::ResetNotificationRegistrationForTests();
     }
 };
-
-TEST_F(IOSNotificationsTest, AnInternalCallIsResolvedOnceAndAMissingOneRaisesEachTime) {
-    // The slot is process-wide and keeps what it resolved, so only the first run in a process sees it missing.
-    static bool unresolved = true;
-    if (unresolved) {
-        const std::string missing = "System.MissingMethodException: RododOzavud.iOS.Device::get_generation()";
-        EXPECT_EQ(Raised([] { ios::Device::get_generation(); }), missing);
-        EXPECT_EQ(Raised([] { ios::Device::get_generation(); }), missing);
-        unresolved = false;
-    }
-    g_Generation = 42;
-    ScriptRegisterInternalCall("RododOzavud.iOS.Device::get_generation", &FakeGeneration);
-    EXPECT_EQ(ios::Device::get_generation(), 42);
-    ScriptRegisterInternalCall("RododOzavud.iOS.Device::get_generation", static_cast<int32_t (*)()>([] { return -1; }));
-    EXPECT_EQ(ios::Device::get_generation(), 42); // the slot kept the first function
-}
 
 TEST_F(IOSNotificationsTest, FireDateCrossesAsSecondsAfterTheReferenceDateInUniversalTime) {
     EXPECT_EQ(ios::LocalNotification::m_NSReferenceDateTicks, 631139040000000000);

@@ -1,7 +1,10 @@
 // The native bindings' part of start-up: one registration function per script class, run in ascending
 // order of the classes' full names compared without regard to case, each registering its calls one step
 // per call.
+#include "Runtime/Platform/GameCenter/GameCenterInternalCalls.h"
+#include "Runtime/Platform/Notifications/NotificationInternalCalls.h"
 #include "Runtime/Player/InternalCalls.h"
+#include "Runtime/ScriptingApi/Bindings/ApplicationBindings.h"
 #include "Runtime/ScriptingApi/Bindings/BehaviourBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ComponentBindings.h"
 #include "Runtime/ScriptingApi/Bindings/DebugBindings.h"
@@ -12,6 +15,7 @@
 #include "Runtime/ScriptingApi/Bindings/LoadingBindings.h"
 #include "Runtime/ScriptingApi/Bindings/MathBindings.h"
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
+#include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RectTransformBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SceneBindings.h"

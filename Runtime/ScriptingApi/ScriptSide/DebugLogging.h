@@ -16,6 +16,8 @@
 
 namespace RododOzavud {
 
+enum class ThreadPriority : int32_t; // ApplicationApi.h
+
 enum class LogType : int32_t {
     Error = 0,
     Assert = 1,
@@ -144,6 +146,28 @@ public:
     static void SetLogCallbackDefined(bool defined);
     // SceneManager.LoadScene with single mode.
     static void LoadLevel(System::String* name);
+
+    // The application's state and controls (ApplicationApi.cpp).
+    static bool get_isPlaying();
+    static bool get_isEditor();
+    static int32_t get_platform();
+    static System::String* get_dataPath();
+    static System::String* get_streamingAssetsPath();
+    static System::String* get_persistentDataPath();
+    static System::String* get_temporaryCachePath();
+    static System::String* get_direvVersion();
+    static void OpenURL(System::String* url);
+    static int32_t get_targetFrameRate();
+    static void set_targetFrameRate(int32_t rate);
+    static int32_t get_systemLanguage();
+    static ThreadPriority get_backgroundLoadingPriority();
+    static void set_backgroundLoadingPriority(ThreadPriority priority);
+    static int32_t get_internetReachability();
+    static void Quit();
+    // functionName(arguments...); as one call text.
+    static void ExternalCall(System::String* functionName, System::ArrayOf<System::Object*>* args);
+    // The script with a semicolon appended when it does not end in one.
+    static void ExternalEval(System::String* script);
 };
 
 class Profiler final : public System::Object {

@@ -2,10 +2,9 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
-#include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 namespace RododOzavud::SocialPlatforms::GameCenter {
 
@@ -14,42 +13,12 @@ namespace {
 using Profiles = System::ArrayOf<UserProfile*>;
 using Texts = System::ArrayOf<System::String*>;
 
-#define GC_PLATFORM "RododOzavud.SocialPlatforms.GameCenter.GameCenterPlatform::"
-#define GC_LEADERBOARD "RododOzavud.SocialPlatforms.GameCenter.GcLeaderboard::"
-ScriptInternalCall gAuthenticate(GC_PLATFORM "Internal_Authenticate()");
-ScriptInternalCall gAuthenticated(GC_PLATFORM "Internal_Authenticated()");
-ScriptInternalCall gUserName(GC_PLATFORM "Internal_UserName()");
-ScriptInternalCall gUserID(GC_PLATFORM "Internal_UserID()");
-ScriptInternalCall gUnderage(GC_PLATFORM "Internal_Underage()");
-ScriptInternalCall gUserImage(GC_PLATFORM "Internal_UserImage()");
-ScriptInternalCall gLoadFriends(GC_PLATFORM "Internal_LoadFriends()");
-ScriptInternalCall gLoadDescriptions(GC_PLATFORM "Internal_LoadAchievementDescriptions()");
-ScriptInternalCall gLoadAchievements(GC_PLATFORM "Internal_LoadAchievements()");
-ScriptInternalCall gReportProgress(GC_PLATFORM "Internal_ReportProgress(System.String,System.Double)");
-ScriptInternalCall gReportScore(GC_PLATFORM "Internal_ReportScore(System.Int64,System.String)");
-ScriptInternalCall gLoadScores(GC_PLATFORM "Internal_LoadScores(System.String)");
-ScriptInternalCall gShowAchievements(GC_PLATFORM "Internal_ShowAchievementsUI()");
-ScriptInternalCall gShowLeaderboard(GC_PLATFORM "Internal_ShowLeaderboardUI()");
-ScriptInternalCall gShowSpecific(GC_PLATFORM "Internal_ShowSpecificLeaderboardUI(System.String,System.Int32)");
-ScriptInternalCall gLoadUsers(GC_PLATFORM "Internal_LoadUsers(System.String[])");
-ScriptInternalCall gReset(GC_PLATFORM "Internal_ResetAllAchievements()");
-ScriptInternalCall gBanner(GC_PLATFORM "Internal_ShowDefaultAchievementBanner(System.Boolean)");
-ScriptInternalCall
-    gBoardLoadScores(GC_LEADERBOARD
-                     "Internal_LoadScores(System.String,System.Int32,System.Int32,System.Int32,System.Int32)");
-ScriptInternalCall gBoardLoadWithUsers(GC_LEADERBOARD
-                                       "Internal_LoadScoresWithUsers(System.String,System.Int32,System.String[])");
-ScriptInternalCall gBoardLoading(GC_LEADERBOARD "Loading()");
-ScriptInternalCall gBoardDispose(GC_LEADERBOARD "Dispose()");
-#undef GC_PLATFORM
-#undef GC_LEADERBOARD
-
 int32_t Length(const System::Array* array) {
     return static_cast<int32_t>(System::Array::GetLength(array));
 }
 
 bool Authenticated() {
-    return gAuthenticated.Get<ScriptBool (*)()>()() != kScriptFalse;
+    return SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_Authenticated)() != kScriptFalse;
 }
 
 void LogMessage(const char* text) {
@@ -142,21 +111,19 @@ void GcLeaderboard::SetTitle(System::String* title) {
 
 void GcLeaderboard::Internal_LoadScores(System::String* category, int32_t from, int32_t count, int32_t userScope,
                                         int32_t timeScope) {
-    gBoardLoadScores.Get<void (*)(GcLeaderboard*, System::String*, int32_t, int32_t, int32_t, int32_t)>()(
-        this, category, from, count, userScope, timeScope);
+    SCRIPT_INTERNAL_CALL(GcLeaderboard, Internal_LoadScores)(this, category, from, count, userScope, timeScope);
 }
 
 void GcLeaderboard::Internal_LoadScoresWithUsers(System::String* category, int32_t timeScope, Texts* userIDs) {
-    gBoardLoadWithUsers.Get<void (*)(GcLeaderboard*, System::String*, int32_t, Texts*)>()(this, category, timeScope,
-                                                                                          userIDs);
+    SCRIPT_INTERNAL_CALL(GcLeaderboard, Internal_LoadScoresWithUsers)(this, category, timeScope, userIDs);
 }
 
 bool GcLeaderboard::Loading() {
-    return gBoardLoading.Get<ScriptBool (*)(GcLeaderboard*)>()(this) != kScriptFalse;
+    return SCRIPT_INTERNAL_CALL(GcLeaderboard, Loading)(this) != kScriptFalse;
 }
 
 void GcLeaderboard::Dispose() {
-    gBoardDispose.Get<void (*)(GcLeaderboard*)>()(this);
+    SCRIPT_INTERNAL_CALL(GcLeaderboard, Dispose)(this);
 }
 
 // --- GameCenterPlatform: static state.
@@ -199,12 +166,12 @@ void GameCenterPlatform::ResetStaticState() {
 
 void GameCenterPlatform::Authenticate(System::Object*, BoolCallback* callback) {
     authenticateCallback = callback;
-    gAuthenticate.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_Authenticate)();
 }
 
 void GameCenterPlatform::LoadFriends(System::Object*, BoolCallback* callback) {
     friendsCallback = callback;
-    gLoadFriends.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_LoadFriends)();
 }
 
 LocalUser* GameCenterPlatform::get_localUser() {
@@ -231,7 +198,7 @@ void GameCenterPlatform::LoadAchievementDescriptions(DescriptionsCallback* callb
         return;
     }
     descriptionsCallback = callback;
-    gLoadDescriptions.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_LoadAchievementDescriptions)();
 }
 
 void GameCenterPlatform::ReportProgress(System::String* id, double progress, BoolCallback* callback) {
@@ -240,7 +207,7 @@ void GameCenterPlatform::ReportProgress(System::String* id, double progress, Boo
         return;
     }
     progressCallback = callback;
-    gReportProgress.Get<void (*)(System::String*, double)>()(id, progress);
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ReportProgress)(id, progress);
 }
 
 void GameCenterPlatform::LoadAchievements(AchievementsCallback* callback) {
@@ -249,7 +216,7 @@ void GameCenterPlatform::LoadAchievements(AchievementsCallback* callback) {
         return;
     }
     achievementsCallback = callback;
-    gLoadAchievements.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_LoadAchievements)();
 }
 
 void GameCenterPlatform::ReportScore(int64_t score, System::String* board, BoolCallback* callback) {
@@ -258,7 +225,7 @@ void GameCenterPlatform::ReportScore(int64_t score, System::String* board, BoolC
         return;
     }
     scoreCallback = callback;
-    gReportScore.Get<void (*)(int64_t, System::String*)>()(score, board);
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ReportScore)(score, board);
 }
 
 void GameCenterPlatform::LoadScores(System::String* category, ScoresCallback* callback) {
@@ -267,7 +234,7 @@ void GameCenterPlatform::LoadScores(System::String* category, ScoresCallback* ca
         return;
     }
     scoresCallback = callback;
-    gLoadScores.Get<void (*)(System::String*)>()(category);
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_LoadScores)(category);
 }
 
 void GameCenterPlatform::LoadScores(System::Object* board, BoolCallback* callback) {
@@ -303,15 +270,15 @@ bool GameCenterPlatform::GetLoading(System::Object* board) {
 }
 
 void GameCenterPlatform::ShowAchievementsUI() {
-    gShowAchievements.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ShowAchievementsUI)();
 }
 
 void GameCenterPlatform::ShowLeaderboardUI() {
-    gShowLeaderboard.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ShowLeaderboardUI)();
 }
 
 void GameCenterPlatform::ShowLeaderboardUI(System::String* leaderboardID, int32_t timeScope) {
-    gShowSpecific.Get<void (*)(System::String*, int32_t)>()(leaderboardID, timeScope);
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ShowSpecificLeaderboardUI)(leaderboardID, timeScope);
 }
 
 void GameCenterPlatform::LoadUsers(Texts* userIDs, UsersCallback* callback) {
@@ -320,16 +287,16 @@ void GameCenterPlatform::LoadUsers(Texts* userIDs, UsersCallback* callback) {
         return;
     }
     usersCallback = callback;
-    gLoadUsers.Get<void (*)(Texts*)>()(userIDs);
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_LoadUsers)(userIDs);
 }
 
 void GameCenterPlatform::ResetAllAchievements(BoolCallback* callback) {
     resetCallback = callback;
-    gReset.Get<void (*)()>()();
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ResetAllAchievements)();
 }
 
 void GameCenterPlatform::ShowDefaultAchievementCompletionBanner(bool value) {
-    gBanner.Get<void (*)(ScriptBool)>()(ToScriptBool(value));
+    SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_ShowDefaultAchievementBanner)(ToScriptBool(value));
 }
 
 Leaderboard* GameCenterPlatform::CreateLeaderboard() {
@@ -357,10 +324,10 @@ void GameCenterPlatform::PopulateLocalUser() {
         localUser = new LocalUser();
     }
     localUser->SetAuthenticated(Authenticated());
-    localUser->SetUserName(gUserName.Get<System::String* (*)()>()());
-    localUser->SetUserID(gUserID.Get<System::String* (*)()>()());
-    localUser->SetUnderage(gUnderage.Get<ScriptBool (*)()>()() != kScriptFalse);
-    localUser->SetImage(gUserImage.Get<System::Object* (*)()>()());
+    localUser->SetUserName(SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_UserName)());
+    localUser->SetUserID(SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_UserID)());
+    localUser->SetUnderage(SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_Underage)() != kScriptFalse);
+    localUser->SetImage(SCRIPT_INTERNAL_CALL(GameCenterPlatform, Internal_UserImage)());
 }
 
 void GameCenterPlatform::SafeClearArray(Profiles*& array, int32_t size) {

@@ -10,9 +10,11 @@
 // A class joins by adding its row list and its entry in VESPRIN_INTERNAL_CALL_CLASSES.
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableApplication.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableServices.h"
 
 namespace System::Collections {
 class IEnumerator;
@@ -112,7 +114,9 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
     VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
-    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
+    VESPRIN_APPLICATION_INTERNAL_CALL_CLASSES(C)                                                                       \
+    VESPRIN_SERVICES_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
@@ -218,7 +222,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
 
 #define VESPRIN_INTERNAL_CALLS_Application(X)                                                                          \
     X(Application, RododOzavud::Application, SetLogCallbackDefined, kStaticCall, DebugBindings::SetLogCallbackDefined, \
-      void(ScriptBool))
+      void(ScriptBool))                                                                                                \
+    VESPRIN_APPLICATION_STATE_INTERNAL_CALLS(X)
 
 #define VESPRIN_INTERNAL_CALLS_Profiler(X)                                                                             \
     X(Profiler, RododOzavud::Profiler, get_supported, kStaticCall, DebugBindings::Profiler_get_supported,              \

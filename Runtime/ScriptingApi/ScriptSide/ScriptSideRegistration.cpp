@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Runtime/Player/InternalCalls.h"
 #include "Runtime/ScriptingApi/ScriptSide/AndroidJNI.h"
+#include "Runtime/ScriptingApi/ScriptSide/ApplicationApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/Attributes.h"
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
@@ -208,6 +209,24 @@ void RegisterLoggingClasses(ScriptImage* engine) {
             .Method<&Application::CallLogCallback>("CallLogCallback", kStatic)
             .Method<&Application::SetLogCallbackDefined>("SetLogCallbackDefined", kStatic)
             .Method<&Application::LoadLevel>("LoadLevel", kStatic)
+            .Method<&Application::get_isPlaying>("get_isPlaying", kStatic)
+            .Method<&Application::get_isEditor>("get_isEditor", kStatic)
+            .Method<&Application::get_platform>("get_platform", kStatic)
+            .Method<&Application::get_dataPath>("get_dataPath", kStatic)
+            .Method<&Application::get_streamingAssetsPath>("get_streamingAssetsPath", kStatic)
+            .Method<&Application::get_persistentDataPath>("get_persistentDataPath", kStatic)
+            .Method<&Application::get_temporaryCachePath>("get_temporaryCachePath", kStatic)
+            .Method<&Application::get_direvVersion>("get_direvVersion", kStatic)
+            .Method<&Application::OpenURL>("OpenURL", kStatic)
+            .Method<&Application::get_targetFrameRate>("get_targetFrameRate", kStatic)
+            .Method<&Application::set_targetFrameRate>("set_targetFrameRate", kStatic)
+            .Method<&Application::get_systemLanguage>("get_systemLanguage", kStatic)
+            .Method<&Application::get_backgroundLoadingPriority>("get_backgroundLoadingPriority", kStatic)
+            .Method<&Application::set_backgroundLoadingPriority>("set_backgroundLoadingPriority", kStatic)
+            .Method<&Application::get_internetReachability>("get_internetReachability", kStatic)
+            .Method<&Application::Quit>("Quit", kStatic)
+            .Method<&Application::ExternalCall>("ExternalCall", kStatic)
+            .Method<&Application::ExternalEval>("ExternalEval", kStatic)
             .Get();
     ScriptClassBuilder<Application::LogMessageCallback>(engine, "RododOzavud", "LogMessageCallback")
         .DeclaredIn(application)
@@ -228,6 +247,7 @@ void RegisterScriptSideEngineClasses() {
     static const bool registered = [] {
         ScriptImage* engine = ScriptImage::Load("RododOzavud");
         RododOzavud::RegisterMathTypeClasses(engine);
+        RododOzavud::RegisterApplicationClasses(engine);
         RododOzavud::RegisterGeometryTypeClasses(engine);
         RododOzavud::RegisterNativeRecordClasses(engine);
         RododOzavud::RegisterMarshalledRecordClasses(engine);

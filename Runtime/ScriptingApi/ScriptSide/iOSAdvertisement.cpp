@@ -1,15 +1,12 @@
 #include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 namespace RododOzavud::iOS {
 
 namespace {
-
-ScriptInternalCall gDestroyBanner("RododOzavud.iOS.ADBannerView::Native_DestroyBanner(System.IntPtr)");
-ScriptInternalCall gDestroyInterstitial("RododOzavud.iOS.ADInterstitialAd::Native_DestroyInterstitial(System.IntPtr)");
 
 template <class D>
 void Fire(D* event) {
@@ -27,7 +24,7 @@ ADInterstitialAd::InterstitialWasLoadedDelegate* ADInterstitialAd::onInterstitia
 ADInterstitialAd::InterstitialWasViewedDelegate* ADInterstitialAd::onInterstitialWasViewed = nullptr;
 
 void ADBannerView::Finalize() {
-    FinalizeAfterRelease(this, [this] { gDestroyBanner.Get<void (*)(void*)>()(_bannerView); });
+    FinalizeAfterRelease(this, [this] { SCRIPT_INTERNAL_CALL(ADBannerView, Native_DestroyBanner)(_bannerView); });
 }
 void ADBannerView::FireBannerWasClicked() {
     Fire(onBannerWasClicked);
@@ -40,7 +37,9 @@ void ADBannerView::FireBannerFailedToLoad() {
 }
 
 void ADInterstitialAd::Finalize() {
-    FinalizeAfterRelease(this, [this] { gDestroyInterstitial.Get<void (*)(void*)>()(interstitialView); });
+    FinalizeAfterRelease(this, [this] {
+        SCRIPT_INTERNAL_CALL(ADInterstitialAd, Native_DestroyInterstitial)(interstitialView);
+    });
 }
 void ADInterstitialAd::FireInterstitialWasLoaded() {
     Fire(onInterstitialWasLoaded);

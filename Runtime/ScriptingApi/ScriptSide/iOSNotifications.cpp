@@ -1,65 +1,13 @@
 #include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Collections/Hashtable.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
-#include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 namespace RododOzavud::iOS {
 
 namespace {
-
-#define IOS_LOCAL "RododOzavud.iOS.LocalNotification::"
-#define IOS_REMOTE "RododOzavud.iOS.RemoteNotification::"
-#define IOS_SERVICES "RododOzavud.iOS.NotificationServices::"
-
-ScriptInternalCall gGeneration("RododOzavud.iOS.Device::get_generation()");
-
-ScriptInternalCall gInitWrapper(IOS_LOCAL "InitWrapper()");
-ScriptInternalCall gGetFireDate(IOS_LOCAL "GetFireDate()");
-ScriptInternalCall gSetFireDate(IOS_LOCAL "SetFireDate(System.Double)");
-ScriptInternalCall gGetTimeZone(IOS_LOCAL "get_timeZone()");
-ScriptInternalCall gSetTimeZone(IOS_LOCAL "set_timeZone(System.String)");
-ScriptInternalCall gGetRepeatInterval(IOS_LOCAL "get_repeatInterval()");
-ScriptInternalCall gSetRepeatInterval(IOS_LOCAL "set_repeatInterval(RododOzavud.iOS.CalendarUnit)");
-ScriptInternalCall gGetRepeatCalendar(IOS_LOCAL "get_repeatCalendar()");
-ScriptInternalCall gSetRepeatCalendar(IOS_LOCAL "set_repeatCalendar(RododOzavud.iOS.CalendarIdentifier)");
-ScriptInternalCall gGetAlertBody(IOS_LOCAL "get_alertBody()");
-ScriptInternalCall gSetAlertBody(IOS_LOCAL "set_alertBody(System.String)");
-ScriptInternalCall gGetAlertAction(IOS_LOCAL "get_alertAction()");
-ScriptInternalCall gSetAlertAction(IOS_LOCAL "set_alertAction(System.String)");
-ScriptInternalCall gGetHasAction(IOS_LOCAL "get_hasAction()");
-ScriptInternalCall gSetHasAction(IOS_LOCAL "set_hasAction(System.Boolean)");
-ScriptInternalCall gGetLaunchImage(IOS_LOCAL "get_alertLaunchImage()");
-ScriptInternalCall gSetLaunchImage(IOS_LOCAL "set_alertLaunchImage(System.String)");
-ScriptInternalCall gGetBadge(IOS_LOCAL "get_applicationIconBadgeNumber()");
-ScriptInternalCall gSetBadge(IOS_LOCAL "set_applicationIconBadgeNumber(System.Int32)");
-ScriptInternalCall gGetSoundName(IOS_LOCAL "get_soundName()");
-ScriptInternalCall gSetSoundName(IOS_LOCAL "set_soundName(System.String)");
-ScriptInternalCall gDefaultSoundName(IOS_LOCAL "get_defaultSoundName()");
-ScriptInternalCall gGetUserInfo(IOS_LOCAL "get_userInfo()");
-ScriptInternalCall gSetUserInfo(IOS_LOCAL "set_userInfo(System.Collections.IDictionary)");
-ScriptInternalCall gLocalDestroy(IOS_LOCAL "Destroy()");
-
-ScriptInternalCall gRemoteAlertBody(IOS_REMOTE "get_alertBody()");
-ScriptInternalCall gRemoteHasAction(IOS_REMOTE "get_hasAction()");
-ScriptInternalCall gRemoteBadge(IOS_REMOTE "get_applicationIconBadgeNumber()");
-ScriptInternalCall gRemoteSoundName(IOS_REMOTE "get_soundName()");
-ScriptInternalCall gRemoteUserInfo(IOS_REMOTE "get_userInfo()");
-ScriptInternalCall gRemoteDestroy(IOS_REMOTE "Destroy()");
-
-ScriptInternalCall gRegister(IOS_SERVICES "RegisterForNotifications(RododOzavud.iOS.NotificationType,System.Boolean)");
-ScriptInternalCall gEnabledTypes(IOS_SERVICES "get_enabledNotificationTypes()");
-
-template <class R, class Self>
-R CallGet(ScriptInternalCall& call, Self* self) {
-    return call.Get<R (*)(Self*)>()(self);
-}
-template <class V, class Self>
-void CallSet(ScriptInternalCall& call, Self* self, V value) {
-    call.Get<void (*)(Self*, V)>()(self, value);
-}
 
 constexpr double kTicksPerSecond = 10000000.0;
 
@@ -69,7 +17,7 @@ int64_t LocalNotification::m_NSReferenceDateTicks =
     System::DateTime(2001, 1, 1, 0, 0, 0, System::DateTimeKind::Utc).get_Ticks();
 
 int32_t Device::get_generation() {
-    return gGeneration.Get<int32_t (*)()>()();
+    return SCRIPT_INTERNAL_CALL(Device, get_generation)();
 }
 
 LocalNotification::LocalNotification() {
@@ -81,16 +29,16 @@ void LocalNotification::Finalize() {
 }
 
 void LocalNotification::InitWrapper() {
-    gInitWrapper.Get<void (*)(LocalNotification*)>()(this);
+    SCRIPT_INTERNAL_CALL(LocalNotification, InitWrapper)(this);
 }
 void LocalNotification::Destroy() {
-    gLocalDestroy.Get<void (*)(LocalNotification*)>()(this);
+    SCRIPT_INTERNAL_CALL(LocalNotification, Destroy)(this);
 }
 double LocalNotification::GetFireDate() {
-    return CallGet<double>(gGetFireDate, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, GetFireDate)(this);
 }
 void LocalNotification::SetFireDate(double seconds) {
-    CallSet(gSetFireDate, this, seconds);
+    SCRIPT_INTERNAL_CALL(LocalNotification, SetFireDate)(this, seconds);
 }
 
 System::DateTime LocalNotification::get_fireDate() {
@@ -102,99 +50,99 @@ void LocalNotification::set_fireDate(System::DateTime value) {
 }
 
 System::String* LocalNotification::get_timeZone() {
-    return CallGet<System::String*>(gGetTimeZone, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_timeZone)(this);
 }
 void LocalNotification::set_timeZone(System::String* value) {
-    CallSet(gSetTimeZone, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_timeZone)(this, value);
 }
 CalendarUnit LocalNotification::get_repeatInterval() {
-    return CallGet<CalendarUnit>(gGetRepeatInterval, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_repeatInterval)(this);
 }
 void LocalNotification::set_repeatInterval(CalendarUnit value) {
-    CallSet(gSetRepeatInterval, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_repeatInterval)(this, value);
 }
 CalendarIdentifier LocalNotification::get_repeatCalendar() {
-    return CallGet<CalendarIdentifier>(gGetRepeatCalendar, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_repeatCalendar)(this);
 }
 void LocalNotification::set_repeatCalendar(CalendarIdentifier value) {
-    CallSet(gSetRepeatCalendar, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_repeatCalendar)(this, value);
 }
 System::String* LocalNotification::get_alertBody() {
-    return CallGet<System::String*>(gGetAlertBody, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_alertBody)(this);
 }
 void LocalNotification::set_alertBody(System::String* value) {
-    CallSet(gSetAlertBody, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_alertBody)(this, value);
 }
 System::String* LocalNotification::get_alertAction() {
-    return CallGet<System::String*>(gGetAlertAction, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_alertAction)(this);
 }
 void LocalNotification::set_alertAction(System::String* value) {
-    CallSet(gSetAlertAction, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_alertAction)(this, value);
 }
 bool LocalNotification::get_hasAction() {
-    return CallGet<ScriptBool>(gGetHasAction, this) != kScriptFalse;
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_hasAction)(this) != kScriptFalse;
 }
 void LocalNotification::set_hasAction(bool value) {
-    CallSet(gSetHasAction, this, ToScriptBool(value));
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_hasAction)(this, ToScriptBool(value));
 }
 System::String* LocalNotification::get_alertLaunchImage() {
-    return CallGet<System::String*>(gGetLaunchImage, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_alertLaunchImage)(this);
 }
 void LocalNotification::set_alertLaunchImage(System::String* value) {
-    CallSet(gSetLaunchImage, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_alertLaunchImage)(this, value);
 }
 int32_t LocalNotification::get_applicationIconBadgeNumber() {
-    return CallGet<int32_t>(gGetBadge, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_applicationIconBadgeNumber)(this);
 }
 void LocalNotification::set_applicationIconBadgeNumber(int32_t value) {
-    CallSet(gSetBadge, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_applicationIconBadgeNumber)(this, value);
 }
 System::String* LocalNotification::get_soundName() {
-    return CallGet<System::String*>(gGetSoundName, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_soundName)(this);
 }
 void LocalNotification::set_soundName(System::String* value) {
-    CallSet(gSetSoundName, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_soundName)(this, value);
 }
 System::String* LocalNotification::get_defaultSoundName() {
-    return gDefaultSoundName.Get<System::String* (*)()>()();
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_defaultSoundName)();
 }
 System::Collections::IDictionary* LocalNotification::get_userInfo() {
-    return CallGet<System::Collections::Hashtable*>(gGetUserInfo, this);
+    return SCRIPT_INTERNAL_CALL(LocalNotification, get_userInfo)(this);
 }
 void LocalNotification::set_userInfo(System::Collections::IDictionary* value) {
-    CallSet(gSetUserInfo, this, value);
+    SCRIPT_INTERNAL_CALL(LocalNotification, set_userInfo)(this, value);
 }
 
 void RemoteNotification::Finalize() {
     FinalizeAfterRelease(this, [this] { Destroy(); });
 }
 void RemoteNotification::Destroy() {
-    gRemoteDestroy.Get<void (*)(RemoteNotification*)>()(this);
+    SCRIPT_INTERNAL_CALL(RemoteNotification, Destroy)(this);
 }
 System::String* RemoteNotification::get_alertBody() {
-    return CallGet<System::String*>(gRemoteAlertBody, this);
+    return SCRIPT_INTERNAL_CALL(RemoteNotification, get_alertBody)(this);
 }
 bool RemoteNotification::get_hasAction() {
-    return CallGet<ScriptBool>(gRemoteHasAction, this) != kScriptFalse;
+    return SCRIPT_INTERNAL_CALL(RemoteNotification, get_hasAction)(this) != kScriptFalse;
 }
 int32_t RemoteNotification::get_applicationIconBadgeNumber() {
-    return CallGet<int32_t>(gRemoteBadge, this);
+    return SCRIPT_INTERNAL_CALL(RemoteNotification, get_applicationIconBadgeNumber)(this);
 }
 System::String* RemoteNotification::get_soundName() {
-    return CallGet<System::String*>(gRemoteSoundName, this);
+    return SCRIPT_INTERNAL_CALL(RemoteNotification, get_soundName)(this);
 }
 System::Collections::IDictionary* RemoteNotification::get_userInfo() {
-    return CallGet<System::Collections::Hashtable*>(gRemoteUserInfo, this);
+    return SCRIPT_INTERNAL_CALL(RemoteNotification, get_userInfo)(this);
 }
 
 void NotificationServices::RegisterForNotifications(NotificationType types) {
     RegisterForNotifications(types, true);
 }
 void NotificationServices::RegisterForNotifications(NotificationType types, bool registerForRemote) {
-    gRegister.Get<void (*)(NotificationType, ScriptBool)>()(types, ToScriptBool(registerForRemote));
+    SCRIPT_INTERNAL_CALL(NotificationServices, RegisterForNotifications)(types, ToScriptBool(registerForRemote));
 }
 NotificationType NotificationServices::get_enabledNotificationTypes() {
-    return gEnabledTypes.Get<NotificationType (*)()>()();
+    return SCRIPT_INTERNAL_CALL(NotificationServices, get_enabledNotificationTypes)();
 }
 
 void RegisterIOSNotificationClasses(ScriptImage* engine) {
