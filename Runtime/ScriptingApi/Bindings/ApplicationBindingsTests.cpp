@@ -11,6 +11,7 @@
 #include "Runtime/Platform/DeviceQueries.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerStartup.h"
+#include "Runtime/SceneManager/PreloadManager.h"
 #include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Tests/Support/ScriptingApiFixture.h"
@@ -109,7 +110,7 @@ TEST_F(ApplicationApiTest, TheColourSpaceIsGammaWithoutSRGBWhateverThePlayerSett
     EXPECT_EQ(Api::QualitySettings::get_activeColorSpace(), 1);
 }
 
-TEST_F(ApplicationApiTest, TheFrameRateIsStoredUnclampedAndHandedToTheShell) {
+TEST_F(ApplicationApiTest, TheFrameRateAndLoadingPriorityPassUnchanged) {
     const int32_t before = Api::Application::get_targetFrameRate();
     for (int32_t rate : {-1, 20, 0}) {
         Api::Application::set_targetFrameRate(rate);
@@ -117,6 +118,17 @@ TEST_F(ApplicationApiTest, TheFrameRateIsStoredUnclampedAndHandedToTheShell) {
     }
     EXPECT_EQ(gFrameRates, (std::vector<int32_t>{-1, 20, 0}));
     SetTargetFrameRate(before);
+
+    const bool existed = GetPreloadManagerIfExists() != nullptr;
+    const auto priority = Api::Application::get_backgroundLoadingPriority();
+    for (auto value : {Api::ThreadPriority::High, static_cast<Api::ThreadPriority>(7), Api::ThreadPriority::Low}) {
+        Api::Application::set_backgroundLoadingPriority(value);
+        EXPECT_EQ(Api::Application::get_backgroundLoadingPriority(), value);
+    }
+    Api::Application::set_backgroundLoadingPriority(priority);
+    if (!existed) {
+        DestroyPreloadManager();
+    }
 }
 
 TEST_F(ApplicationApiTest, ExternalCallsAreReportedAsPlainMessagesOfTheirCallText) {
