@@ -20,6 +20,7 @@
 #include "Runtime/Platform/GameCenter/GameCenterService.h"
 #include "Runtime/Platform/PlayerPrefs.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Utilities/Argv.h"
 
 #include <csignal>
@@ -51,6 +52,8 @@ void InstallPlayerShellHooks() {
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
     hooks.syncPreferences = &PlayerPrefs::Save;
     hooks.stopProcess = &StopProcess;
+    hooks.reportHardwareInfo = [](HardwareInfoReporter& reporter) { reporter.SendReport(); };
+    hooks.releaseHardwareInfo = [](HardwareInfoReporter& reporter) { reporter.Shutdown(); };
     SetPlatformShellHooks(hooks);
 }
 
