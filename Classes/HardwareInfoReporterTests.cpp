@@ -227,7 +227,7 @@ TEST_F(HardwareReportTest, EveryValueIsEncodedSoNoTextAddsFields) {
 TEST_F(HardwareReportTest, AFailedSendIsNotRepeated) {
     std::string closed;
     {
-        LoopbackHttpServer gone{1, true};
+        LoopbackHttpServer gone{4, true};
         closed = "127.0.0.1:" + std::to_string(gone.GetPort());
     }
     SetHardwareStatsHost(closed.c_str());
@@ -281,8 +281,10 @@ TEST_F(HardwareReportTest, AResumeThirtyMinutesAfterThePausePostsTheUpdate) {
     PauseFor(29);
     EXPECT_EQ(m_Reporter.requests[1], nullptr);
     PauseFor(31);
+    // Held here as well, so no later request can take its address and the release shows.
     WWW* first = m_Reporter.requests[1];
     WaitFor(first);
+    first->AddRef();
     EXPECT_EQ(m_Server.GetRequestCount("/HWStatsUpdate.cgi"), 1);
     EXPECT_EQ(m_Server.GetLastRequestHeader("Content-Type"), "application/x-www-form-urlencoded");
     const std::string body = m_Server.GetLastRequestBody();
@@ -291,17 +293,20 @@ TEST_F(HardwareReportTest, AResumeThirtyMinutesAfterThePausePostsTheUpdate) {
         "&appId=com.Company.ProductName&uuid=" + DirevVendorIdentifier() + "&platform=8";
     EXPECT_EQ(body, expected);
 
-    // The window restarts with every pause change: a short pause, then a long one.
+    // The window restarts with every pause change: a short pause, then a long one; the next update
+    // lets go of the previous one.
     PauseFor(29);
     EXPECT_EQ(m_Reporter.requests[1], first);
     PauseFor(30);
     ASSERT_NE(m_Reporter.requests[1], first);
-    WaitFor(m_Reporter.requests[1]);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    first->Release();
+    WWW* last = m_Reporter.requests[1];
+    WaitFor(last);
     EXPECT_EQ(m_Server.GetRequestCount("/HWStatsUpdate.cgi"), 2);
 
     // Without consent the pauses send nothing.
     m_Player->submitAnalytics = false;
-    WWW* last = m_Reporter.requests[1];
     PauseFor(31);
     EXPECT_EQ(m_Reporter.requests[1], last);
 
