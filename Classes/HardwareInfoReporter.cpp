@@ -9,6 +9,7 @@
 #include "Classes/DeviceInformation.h"
 #include "Classes/DirevPlatformServices.h"
 #include "Platform/Shell/DeviceServices.h"
+#include "Platform/Shell/InfoDictionary.h"
 #include "Platform/Shell/SystemVersion.h"
 #include "Runtime/AssetBundles/WWW.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -37,7 +38,6 @@ constexpr int32_t kReportPlatform = 8;
 constexpr time_t kUpdateInterval = 30 * 60;
 constexpr uint32_t kFlagsBase = 0xC0000842u;
 
-std::string gHost;
 HardwareInfoReporter* gRegisteredReporter = nullptr;
 // Seconds since the epoch; a resume at or after it sends the update.
 time_t gNextUpdateTime = 0;
@@ -54,7 +54,7 @@ std::string Text(const EngineString& text) {
 // Whether anything may go to the service: not in batch or automated runs, only with the player's
 // consent, and only when a service is named.
 bool StatisticsWanted() {
-    if (IsBatchMode() || IsAutomated() || gHost.empty()) {
+    if (IsBatchMode() || IsAutomated() || GetHardwareStatsHost().empty()) {
         return false;
     }
     const PlayerSettings* settings = GetPlayerSettings();
@@ -219,7 +219,7 @@ std::string UpdateForm() {
 }
 
 WWW* Post(const char* path, const std::string& body) {
-    const std::string url = "https://" + gHost + path;
+    const std::string url = "https://" + GetHardwareStatsHost() + path;
     const WWWHeaders headers{{EngineString("Content-Type"), EngineString("application/x-www-form-urlencoded")}};
     return WWW::Create(url.c_str(), body.data(), int32_t(body.size()), headers, 0, Hash128(), 0);
 }
@@ -237,12 +237,10 @@ void SendUpdate(HardwareInfoReporter& reporter) {
 
 } // namespace
 
-void SetHardwareStatsHost(const char* host) {
-    gHost = host != nullptr ? host : "";
-}
+const char* const kHardwareStatsHostKey = "VesprinHardwareStatsHost";
 
-const std::string& GetHardwareStatsHost() {
-    return gHost;
+std::string GetHardwareStatsHost() {
+    return InfoString(kHardwareStatsHostKey);
 }
 
 std::string HardwareReportFormEncode(std::string_view text) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-// The service's host, as "name" or "name:port", reached over https. Empty (the default): nothing is
-// sent and the installation is not marked as reported.
-void SetHardwareStatsHost(const char* host);
-const std::string& GetHardwareStatsHost();
+// The information dictionary's key of the service's host, as "name" or "name:port", reached over
+// https. Missing or empty (the default): nothing is sent and the installation is not marked as reported.
+extern const char* const kHardwareStatsHostKey;
+std::string GetHardwareStatsHost();
 
 // A value as the report's form carries it: a space becomes "+"; bytes below 0x20 or above 0x7E and the
 // sixteen characters @ & ; : < > = ? " ' / \ ! # % + become "%" and two lower-case hexadecimal digits;

@@ -4,6 +4,7 @@
 #include "Classes/Direv/WWWConnection.h"
 #include "Classes/DirevPlatformServices.h"
 #include "Platform/Shell/DeviceServices.h"
+#include "Platform/Shell/InfoDictionary.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Platform/Shell/UserDefaults.h"
 #include "Runtime/AssetBundles/WWW.h"
@@ -104,13 +105,13 @@ protected:
         m_Server.Serve("/HWStats.cgi", {});
         m_Server.Serve("/HWStatsUpdate.cgi", {});
         WWWConnectionSetExtraCAFile(m_Server.CertificateFile());
-        SetHardwareStatsHost(("127.0.0.1:" + std::to_string(m_Server.GetPort())).c_str());
+        SetHost("127.0.0.1:" + std::to_string(m_Server.GetPort()));
         SetHardwareStatsClockForTests(&TestClock);
     }
     void TearDown() override {
         m_Reporter.Shutdown();
         SetHardwareStatsClockForTests(nullptr);
-        SetHardwareStatsHost("");
+        SetInfoDictionaryText(nullptr);
         WWWConnectionSetExtraCAFile("");
         GetGraphicsCaps() = m_SavedCaps;
         SetManagerInTable(kPlayerSettings, nullptr);
@@ -125,6 +126,11 @@ protected:
         if (m_MadeFileSystem) {
             DestroyFileSystem();
         }
+    }
+
+    // Names the statistics service in the information dictionary.
+    static void SetHost(const std::string& host) {
+        SetInfoDictionaryText(("{\"" + std::string(kHardwareStatsHostKey) + "\": \"" + host + "\"}").c_str());
     }
 
     // Waits until the request's transfer ended.
@@ -230,7 +236,7 @@ TEST_F(HardwareReportTest, AFailedSendIsNotRepeated) {
         LoopbackHttpServer gone{4, true};
         closed = "127.0.0.1:" + std::to_string(gone.GetPort());
     }
-    SetHardwareStatsHost(closed.c_str());
+    SetHost(closed);
     m_Reporter.SendReport();
     WaitFor(m_Reporter.requests[0]);
     EXPECT_FALSE(m_Reporter.requests[0]->GetError().empty());
@@ -258,7 +264,7 @@ TEST_F(HardwareReportTest, NothingIsSentWithoutConsentServiceOrInteractiveRun) {
     const std::string serverHost = GetHardwareStatsHost();
     for (const auto& c : cases) {
         m_Player->submitAnalytics = c.submitAnalytics;
-        SetHardwareStatsHost(c.host != nullptr ? c.host : serverHost.c_str());
+        SetHost(c.host != nullptr ? c.host : serverHost);
         SetupCommandLine(c.argv != nullptr ? 2 : 0, c.argv);
         HardwareInfoReporter reporter;
         reporter.SendReport();
