@@ -37,8 +37,8 @@ time_t TestClock() {
     return gNow;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+bool Contains(const std::string& text, const std::string& fragment) {
+    return text.find(fragment) != std::string::npos;
 }
 
 TEST(HardwareReportText, FormEncodingKeepsOnlyPlainPrintableBytes) {
