@@ -21,6 +21,7 @@
 #include "Runtime/Platform/GameCenter/GameCenterService.h"
 #include "Runtime/Platform/PlayerPrefs.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerStartup.h"
 #include "Runtime/Utilities/Argv.h"
 
 #include <csignal>
@@ -52,6 +53,8 @@ void InstallPlayerShellHooks() {
     hooks.notifyFrameRateChange = &DirevFramerateChangeCallback;
     hooks.syncPreferences = &PlayerPrefs::Save;
     hooks.stopProcess = &StopProcess;
+    hooks.reportHardwareInfo = [](HardwareInfoReporter& reporter) { reporter.SendReport(); };
+    hooks.releaseHardwareInfo = [](HardwareInfoReporter& reporter) { reporter.Shutdown(); };
     SetPlatformShellHooks(hooks);
 }
 

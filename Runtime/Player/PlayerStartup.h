@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class LoadSceneOperation;
+class WWW;
 
 // The engine's version text, printed at graphics start-up.
 extern const char* const kEngineVersion;
@@ -16,7 +17,7 @@ extern const char* const kGlobalGameManagersAssetsName;
 
 // Keeps what the hardware report sends: the advertising identifier only while tracking is enabled (an
 // empty text otherwise, so nothing identifying reaches the report) and the report's two requests. The
-// platform shell makes the report and releases it.
+// platform shell makes the report and releases it (Classes/HardwareInfoReporter.cpp). Main thread.
 class HardwareInfoReporter : public IAdsIdListener {
 public:
     HardwareInfoReporter() = default;
@@ -24,7 +25,17 @@ public:
 
     void OnAdsIdReceived(const EngineString& identifier, bool trackingEnabled, const EngineString& error) override;
 
-    void* requests[2] = {nullptr, nullptr};
+    // At graphics start-up: registers the pause check on the first call, then posts the device report
+    // once per installation when the statistics are wanted and a service host is set.
+    void SendReport();
+    // At player clean-up: releases both requests and removes the pause check.
+    void Shutdown();
+    // The pause-callback list's entry: true on pause, false on resume. A resume 30 minutes or more
+    // after the last pause change posts the short update.
+    static void OnPauseChanged(bool paused);
+
+    // [0] the report, kept until shutdown; [1] the last update, released before the next. May be null.
+    WWW* requests[2] = {nullptr, nullptr};
     EngineString adsIdentifier;
     bool trackingEnabled = false;
 };
