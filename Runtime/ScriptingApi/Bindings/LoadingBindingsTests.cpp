@@ -7,7 +7,10 @@
 #include "Runtime/AssetBundles/AssetBundleLoadOperations.h"
 #include "Runtime/Managers/BuildSettings.h"
 #include "Runtime/Objects/AsyncOperation.h"
+#include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Objects/TextAsset.h"
+#include "Runtime/SceneManager/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/SceneManager/LoadOperation.h"
 #include "Runtime/SceneManager/PreloadManager.h"
 #include "Runtime/SceneManager/ResourceManager.h"
@@ -219,6 +222,14 @@ class SceneBindingsTest : public ScriptingApiFixture {
 protected:
     void SetUp() override {
         ScriptingApiFixture::SetUp();
+        // The queued loads run on the preload thread, which reads through the persistent manager and the
+        // file system, as in the player.
+        if (GetPersistentManager() == nullptr) {
+            CreateFileSystem();
+            CreateAsyncReadManager();
+            CreatePathNamePersistentManager();
+            m_OwnsPersistence = true;
+        }
         m_Settings =
             static_cast<BuildSettings*>(ProduceObject(kBuildSettingsClassID, 0, kMemManager, kCreateObjectDefault));
         m_Settings->scenes = {EngineString("Assets/Start.scene"), EngineString("Assets/Courses/Level1.scene")};
@@ -236,6 +247,10 @@ protected:
         }
         SetManagerInTable(kBuildSettings, nullptr);
         DestroySingleObject(m_Settings);
+        if (m_OwnsPersistence) {
+            DestroyPersistentManager();
+            DestroyFileSystem();
+        }
         ScriptingApiFixture::TearDown();
     }
     Api::AsyncOperation* Load(const char* name, Api::SceneManagement::LoadSceneMode mode) {
@@ -251,6 +266,7 @@ protected:
     }
 
     BuildSettings* m_Settings = nullptr;
+    bool m_OwnsPersistence = false;
     std::vector<Api::AsyncOperation*> m_Operations;
 };
 
