@@ -13,6 +13,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableMaterials.h"
 
 namespace System::Collections {
 class IEnumerator;
@@ -112,7 +113,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
     VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
-    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
+    VESPRIN_MATERIAL_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
