@@ -1,10 +1,13 @@
 #include "Runtime/ScriptingApi/Bindings/MaterialBindings.h"
 
+#include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/TagManager.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 #include "Tests/Support/GraphicsBindingsFixture.h"
+#include "Tests/Support/SizedScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,7 @@ TEST_F(MaterialBindingsTest, PropertiesTravelThroughTheirIdentifiers) {
 
     auto* texture = static_cast<Texture2D*>(ProduceObject(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     Own(texture).Reset();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32));
     SCRIPT_INTERNAL_CALL(Material, SetTexture)(material, mainTex, Wrap<Api::Texture>(*texture));
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Material, GetTexture)(material, mainTex), Wrap<Api::Texture>(*texture));
     SCRIPT_INTERNAL_CALL(Material, SetTexture)(material, mainTex, nullptr);
@@ -173,14 +177,20 @@ TEST_F(MaterialBindingsTest, CreationBindsTheReceiverAndRefusesADeadArgument) {
     EXPECT_STREQ(Native(copy).GetShaderKeywords().c_str(), "BINDINGS_COPIED");
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Material, get_renderQueue)(copy), 2500);
 
+    auto* createWithShader = SCRIPT_INTERNAL_CALL(Material, Internal_CreateWithShader);
+    auto* createWithMaterial = SCRIPT_INTERNAL_CALL(Material, Internal_CreateWithMaterial);
+    auto* renderQueue = SCRIPT_INTERNAL_CALL(Material, get_renderQueue);
     auto* unbound = new Api::Material();
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Material, Internal_CreateWithShader)(unbound, nullptr); }),
-              "System.NullReferenceException: ");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Material, Internal_CreateWithMaterial)(unbound, unbound); }),
-              "System.NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { createWithShader(unbound, nullptr); }), "System.NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { createWithMaterial(unbound, unbound); }), "System.NullReferenceException: ");
     EXPECT_EQ(unbound->m_CachedPtr, nullptr);
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Material, get_renderQueue)(nullptr); }),
-              "System.NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { renderQueue(nullptr); }), "System.NullReferenceException: ");
+
+    auto* dead = new Api::Material();
+    createWithShader(dead, Wrap<Api::Shader>(shader));
+    DestroySingleObject(dead->m_CachedPtr);
+    EXPECT_EQ(Raised([&] { renderQueue(dead); }), "System.NullReferenceException: ");
+    EXPECT_EQ(Raised([&] { createWithMaterial(unbound, dead); }), "System.NullReferenceException: ");
 }
 
 // --- Property blocks.
@@ -212,18 +222,18 @@ TEST_F(PropertyBlockTest, ABlockOwnsOneReferenceOfAnEmptySheetUntilDestroyed) {
     SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, DestroyBlock)(block);
     EXPECT_EQ(block->m_Ptr, nullptr) << "emptied, so no later call reaches the freed sheet";
     SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, DestroyBlock)(block);
+    auto* setFloat = SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, SetFloat);
+    auto* setColor = SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, INTERNAL_CALL_SetColor);
+    auto* getTexture = SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, GetTexture);
+    auto* clear = SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, Clear);
+    auto* setTexture = SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, SetTexture);
     Api::Color color{};
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, SetFloat)(block, 0, 1.0f); }),
-              "System.NullReferenceException: GetRef");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, INTERNAL_CALL_SetColor)(block, 0, color); }),
-              "System.NullReferenceException: GetRef");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, GetTexture)(block, 0); }),
-              "System.NullReferenceException: GetRef");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, Clear)(block); }),
-              "System.NullReferenceException: GetRef");
+    EXPECT_EQ(Raised([&] { setFloat(block, 0, 1.0f); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(Raised([&] { setColor(block, 0, color); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(Raised([&] { getTexture(block, 0); }), "System.NullReferenceException: GetRef");
+    EXPECT_EQ(Raised([&] { clear(block); }), "System.NullReferenceException: GetRef");
     // The texture is checked first.
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, SetTexture)(block, 0, nullptr); }),
-              "System.ArgumentException: texture is null");
+    EXPECT_EQ(Raised([&] { setTexture(block, 0, nullptr); }), "System.ArgumentException: texture is null");
 }
 
 TEST_F(PropertyBlockTest, ColoursAreStoredLinearInLinearSpaceAndFloatsAsGiven) {
@@ -269,21 +279,21 @@ TEST_F(PropertyBlockTest, TexturesAreKeptByTheirDeviceIdentifier) {
 
 TEST_F(MaterialBindingsTest, BlitNeedsAMaterialAndDrawsItsPassesIntoTheGivenTarget) {
     Api::Material* material = MakeMaterial(LitShader("Triple", "", 3));
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Graphics, Internal_BlitMaterial)(nullptr, nullptr, nullptr, -1,
-                                                                                 kScriptTrue); }),
+    auto* blit = SCRIPT_INTERNAL_CALL(Graphics, Internal_BlitMaterial);
+    EXPECT_EQ(Raised([&] { blit(nullptr, nullptr, nullptr, -1, kScriptTrue); }),
               "System.ArgumentException: material is null");
     EXPECT_EQ(m_Device.immediateShapes, 0);
 
-    auto* target = static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemTexture,
-                                                              kCreateObjectDefault));
+    auto* target =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
     Own(target).Reset();
     ASSERT_TRUE(RenderTexture::SetActive(target));
     SCRIPT_INTERNAL_CALL(Graphics, Internal_BlitMaterial)(nullptr, nullptr, material, -1, kScriptTrue);
     EXPECT_EQ(m_Device.immediateShapes, 3) << "pass -1 draws every pass";
     EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "a null destination is the back buffer";
 
-    SCRIPT_INTERNAL_CALL(Graphics, Internal_BlitMaterial)(nullptr, Wrap<Api::RenderTexture>(*target), material, 1,
-                                                          kScriptTrue);
+    SCRIPT_INTERNAL_CALL(Graphics, Internal_BlitMaterial)
+    (nullptr, Wrap<Api::RenderTexture>(*target), material, 1, kScriptTrue);
     EXPECT_EQ(m_Device.immediateShapes, 4);
     EXPECT_EQ(RenderTexture::GetActive(), target);
 }
@@ -317,6 +327,40 @@ TEST_F(MaterialBindingsTest, SortingLayerValuesCountFromTheDefaultLayer) {
     for (const Case& c : {Case{0, 0}, Case{77, -1}, Case{99, 1}, Case{1234, 0}}) {
         EXPECT_EQ(SCRIPT_INTERNAL_CALL(SortingLayer, GetLayerValueFromID)(c.id), c.value) << c.id;
     }
+}
+
+// An element at a fixed pixel rectangle.
+class HitElement : public GUIElement {
+public:
+    HitElement() : GUIElement(kMemBaseObject, kCreateObjectDefault) {}
+    int32_t GetClassID() const override { return kGUITextClassID; } // a listed element class nobody builds
+    void RenderGUIElement(const Rectf&) override {}
+    Rectf GetScreenRect(const Rectf&) override { return Rectf(0.0f, 0.0f, 100.0f, 100.0f); }
+};
+
+TEST_F(MaterialBindingsTest, TheGUILayerHitTestAnswersTheElementUnderTheScreenPoint) {
+    TestSupport::InstallSizedScreen(800, 600);
+    Transform& cameraObject = TestSupport::MakeGameObject("Eye");
+    Keep(cameraObject.GetGameObject());
+    ASSERT_NE(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"), nullptr);
+    auto* layer = static_cast<::GUILayer*>(AddComponentByClassName(cameraObject.GetGameObject(), "GUILayer"));
+    ASSERT_NE(layer, nullptr);
+    GameObject& holder = Make("Button");
+    void* memory = EngineAllocate(sizeof(HitElement), kMemBaseObject, 16, "", __LINE__);
+    auto* element = static_cast<HitElement*>(RegisterRuntimeObject(new (memory) HitElement()));
+    holder.AddComponentInternal(element);
+    GetGUIElementRegistry()->ApplyPendingChanges();
+
+    auto* hitTest = SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest);
+    Api::GUILayer* wrapper = Wrap<Api::GUILayer>(*layer);
+    Api::Vector3 inside{50.0f, 50.0f, 0.0f}, beside{300.0f, 50.0f, 0.0f}, offScreen{-10.0f, 50.0f, 0.0f};
+    EXPECT_EQ(hitTest(wrapper, inside), Wrap<Api::GUIElement>(*element));
+    EXPECT_EQ(hitTest(wrapper, beside), nullptr);
+    EXPECT_EQ(hitTest(wrapper, offScreen), nullptr);
+    EXPECT_EQ(Raised([&] { hitTest(nullptr, inside); }), "System.NullReferenceException: ");
+    DestroyObjectChecked(&holder);
+    GetGUIElementRegistry()->ApplyPendingChanges();
+    TestSupport::RemoveSizedScreen();
 }
 
 } // namespace

@@ -29,7 +29,9 @@ namespace {
 
 // The depth buffer format of a bit count.
 int32_t DepthFormatOfBits(int32_t bits) {
-    return bits < 1 ? ::RenderTexture::kDepthNone : bits <= 16 ? ::RenderTexture::kDepth16 : ::RenderTexture::kDepth24Stencil;
+    return bits < 1     ? ::RenderTexture::kDepthNone
+           : bits <= 16 ? ::RenderTexture::kDepth16
+                        : ::RenderTexture::kDepth24Stencil;
 }
 
 } // namespace
@@ -79,7 +81,8 @@ ScriptBool LoadImage(RododOzavud::Texture2D* self, System::ArrayOf<uint8_t>* dat
     const uint8_t* bytes = data != nullptr && data->GetLength() > 0 ? data->Data() : nullptr;
     const uint32_t length = data != nullptr ? static_cast<uint32_t>(data->GetLength()) : 0u;
     // A texture that was DXT keeps asking for DXT; the decoder answers uncompressed data regardless.
-    int32_t format = texture.GetImageData() != nullptr ? texture.GetImageData()->GetFormat() : texture.GetTextureFormat();
+    int32_t format =
+        texture.GetImageData() != nullptr ? texture.GetImageData()->GetFormat() : texture.GetTextureFormat();
     if (format == -1) {
         format = kTexFormatARGB32;
     }
@@ -99,8 +102,8 @@ void Apply(RododOzavud::Texture2D* self, ScriptBool updateMipmaps, ScriptBool ma
 // --- Render textures.
 
 void Internal_CreateRenderTexture(RododOzavud::RenderTexture* self) {
-    auto* texture = static_cast<::RenderTexture*>(
-        ProduceObject(::RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    auto* texture =
+        static_cast<::RenderTexture*>(ProduceObject(::RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
     // The surfaces of a texture made by script are marked so for the device when they are created.
     texture->SetCreateFlag10(true);
     texture->Reset();

@@ -89,12 +89,12 @@ TEST_F(TextureBindingsTest, PixelAccessNeedsAReadableTexture) {
 
     SCRIPT_INTERNAL_CALL(Texture2D, Apply)(wrapper, kScriptFalse, kScriptTrue);
     EXPECT_FALSE(texture.IsReadable());
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Texture2D, INTERNAL_CALL_SetPixel)(wrapper, 0, 0, red); }),
-              kNotReadable);
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Texture2D, INTERNAL_CALL_GetPixelBilinear)(wrapper, 0, 0, read); }),
-              kNotReadable);
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Texture2D, Apply)(wrapper, kScriptTrue, kScriptFalse); }),
-              kNotReadable);
+    auto* setPixel = SCRIPT_INTERNAL_CALL(Texture2D, INTERNAL_CALL_SetPixel);
+    auto* getPixel = SCRIPT_INTERNAL_CALL(Texture2D, INTERNAL_CALL_GetPixelBilinear);
+    auto* apply = SCRIPT_INTERNAL_CALL(Texture2D, Apply);
+    EXPECT_EQ(Raised([&] { setPixel(wrapper, 0, 0, red); }), kNotReadable);
+    EXPECT_EQ(Raised([&] { getPixel(wrapper, 0.0f, 0.0f, read); }), kNotReadable);
+    EXPECT_EQ(Raised([&] { apply(wrapper, kScriptTrue, kScriptFalse); }), kNotReadable);
 }
 
 TEST_F(TextureBindingsTest, ScriptCreationBindsAValidTextureAndRefusesInvalidParameters) {
@@ -104,8 +104,8 @@ TEST_F(TextureBindingsTest, ScriptCreationBindsAValidTextureAndRefusesInvalidPar
     };
     for (const Case& c : {Case{true, false, 1}, Case{false, true, 0}}) {
         auto* wrapper = new Api::Texture2D();
-        SCRIPT_INTERNAL_CALL(Texture2D, Internal_Create)(wrapper, 8, 4, Api::TextureFormat(kTexFormatARGB32),
-                                                          ToScriptBool(c.mipmap), ToScriptBool(c.linear), nullptr);
+        SCRIPT_INTERNAL_CALL(Texture2D, Internal_Create)
+        (wrapper, 8, 4, Api::TextureFormat(kTexFormatARGB32), ToScriptBool(c.mipmap), ToScriptBool(c.linear), nullptr);
         ASSERT_NE(wrapper->m_CachedPtr, nullptr);
         auto& texture = Own(static_cast<Texture2D*>(wrapper->m_CachedPtr));
         EXPECT_EQ(SCRIPT_INTERNAL_CALL(Texture, Internal_GetWidth)(wrapper), 8);
@@ -125,15 +125,18 @@ TEST_F(TextureBindingsTest, ScriptCreationBindsAValidTextureAndRefusesInvalidPar
         auto* refused = new Api::Texture2D();
         TestSupport::LogCapture log;
         EXPECT_EQ(Raised([&] {
-                      SCRIPT_INTERNAL_CALL(Texture2D, Internal_Create)(refused, r.width, 4, Api::TextureFormat(r.format),
-                                                                        kScriptFalse, kScriptFalse, nullptr);
+                      SCRIPT_INTERNAL_CALL(Texture2D, Internal_Create)
+                      (refused, r.width, 4, Api::TextureFormat(r.format), kScriptFalse, kScriptFalse, nullptr);
                   }),
                   "RododOzavud.DirevException: Failed to create texture because of invalid parameters.");
         EXPECT_TRUE(log.Has(r.reported));
         EXPECT_EQ(refused->m_CachedPtr, nullptr);
         EXPECT_EQ(Texture2DCount(), before) << "the refused texture is destroyed";
     }
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Texture, Internal_GetWidth)(nullptr); }),
+    EXPECT_EQ(Raised([] {
+                  SCRIPT_INTERNAL_CALL(Texture, Internal_GetWidth)
+                  (nullptr);
+              }),
               "System.NullReferenceException: ");
 }
 

@@ -99,8 +99,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::RenderTextureReadWrite, "RododOzavud.RenderTe
 #define VESPRIN_INTERNAL_CALLS_MaterialPropertyBlock(X)                                                                \
     X(MaterialPropertyBlock, VESPRIN_PROPERTY_BLOCK, InitBlock, kInstanceCall, MaterialBindings::Block_InitBlock,      \
       void(VESPRIN_PROPERTY_BLOCK*))                                                                                   \
-    X(MaterialPropertyBlock, VESPRIN_PROPERTY_BLOCK, DestroyBlock, kInstanceCall, MaterialBindings::Block_DestroyBlock, \
-      void(VESPRIN_PROPERTY_BLOCK*))                                                                                   \
+    X(MaterialPropertyBlock, VESPRIN_PROPERTY_BLOCK, DestroyBlock, kInstanceCall,                                      \
+      MaterialBindings::Block_DestroyBlock, void(VESPRIN_PROPERTY_BLOCK*))                                             \
     X(MaterialPropertyBlock, VESPRIN_PROPERTY_BLOCK, SetFloat, kInstanceCall, MaterialBindings::Block_SetFloat,        \
       void(VESPRIN_PROPERTY_BLOCK*, int32_t, float))                                                                   \
     X(MaterialPropertyBlock, VESPRIN_PROPERTY_BLOCK, INTERNAL_CALL_SetColor, kStaticCall,                              \
