@@ -34,6 +34,8 @@ protected:
         if (!ShaderPropertyName::IsTableInitialized()) {
             ShaderPropertyName::InitializeTable();
         }
+        // Only the built-in keywords, so a repeated test finds its keywords new again.
+        ShaderKeywordMap::Cleanup();
         ShaderKeywordMap::Initialize();
         Shader::ResetStaticStateForTests();
         SetDesiredColorSpaceFunction([] { return int32_t(0); });
