@@ -14,6 +14,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableMaterials.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableServices.h"
 
 namespace System::Collections {
@@ -116,7 +117,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
     VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
     VESPRIN_APPLICATION_INTERNAL_CALL_CLASSES(C)                                                                       \
-    VESPRIN_SERVICES_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_SERVICES_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_MATERIAL_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \

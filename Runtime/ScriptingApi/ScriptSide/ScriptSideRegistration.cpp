@@ -13,6 +13,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GameCenterPlatform.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/GraphicsObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
@@ -256,6 +257,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterAssetLoadingClasses(engine);
         RododOzavud::RegisterNetworkDirectorClasses(engine);
         RododOzavud::RegisterAndroidJNIClasses(engine);
+        RododOzavud::RegisterGraphicsObjectClasses(engine);
         ScriptClassBuilder<RododOzavud::StateMachineBehaviour>(engine, "RododOzavud", "StateMachineBehaviour")
             .Flags(ScriptClassFlags::kAbstract);
 
