@@ -113,10 +113,22 @@ void DrawViewportQuad(RenderLoop& loop, const ChannelAssigns* channels, float x0
 // light: "pyramid.fbx" for spot lights, "icosphere.fbx" or "icosahedron.fbx" for point lights.
 void DrawLightShape(RenderLoop& loop, const ActiveLight& light, const Vector3f& lightPos,
                     const Matrix4x4f& lightToWorld, bool asQuad, const ChannelAssigns* channels);
-// Looks the light meshes up in the built-in resources (again when one is gone).
+// The volume meshes, by kind: built-in "icosahedron.fbx", "icosphere.fbx", "pyramid.fbx" and "Cube.fbx".
+enum LightMeshKind : int32_t {
+    kLightMeshIcosahedron = 0,
+    kLightMeshIcosphere = 1,
+    kLightMeshPyramid = 2,
+    kLightMeshCube = 3,
+    kLightMeshCount = 4,
+};
+// Looks the volume meshes up in the built-in resources (again when one is gone).
 void LoadLightMeshes();
-// The volume mesh in use for a kind: 0 icosahedron, 1 icosphere, 2 pyramid; null when missing.
+// The mesh LoadLightMeshes found for a kind; null when missing.
 Mesh* GetLightMesh(int32_t kind);
+// Test support: the mesh a kind uses until it is gone.
+void SetLightMeshForTests(int32_t kind, Mesh* mesh);
+// Every sub-mesh of a volume mesh under the world matrix (the device's world matrix is put back).
+void DrawVolumeMesh(Mesh& mesh, const Matrix4x4f& matrix, const ChannelAssigns& channels);
 // "_LightTexture0" on the material: the light's cookie, else the render settings' spot cookie; the
 // texture set (may be null).
 Texture* SetLightCookie(const SharedLightData& light, Direv::Material& material);
