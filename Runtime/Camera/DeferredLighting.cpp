@@ -257,7 +257,8 @@ Direv::Material* PrepareReflectionsMaterial() {
 
 bool ReflectionsEnabled() {
     GraphicsSettings* settings = GetGraphicsSettings();
-    return settings != nullptr && settings->m_DeferredReflections.m_Mode != 0 && PrepareReflectionsMaterial() != nullptr;
+    return settings != nullptr && settings->m_DeferredReflections.m_Mode != 0 &&
+           PrepareReflectionsMaterial() != nullptr;
 }
 
 void CleanupMaterials() {
@@ -399,25 +400,25 @@ bool ComputeLightCookieMatrix(const SharedLightData& light, Matrix4x4f& out) {
     Matrix4x4f toTexture;
     toTexture.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
     switch (light.type) {
-    case 2:
-        out = light.worldToLight;
-        return true;
-    case 1: {
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f));
-        out = Multiply(Multiply(toTexture, scale), light.worldToLight);
-        return true;
-    }
-    case 0: {
-        Matrix4x4f projection;
-        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.range);
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-        out = Multiply(Multiply(Multiply(toTexture, projection), scale), light.worldToLight);
-        return true;
-    }
-    default:
-        return false;
+        case 2:
+            out = light.worldToLight;
+            return true;
+        case 1: {
+            Matrix4x4f scale;
+            scale.SetScale(Vector3f(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f));
+            out = Multiply(Multiply(toTexture, scale), light.worldToLight);
+            return true;
+        }
+        case 0: {
+            Matrix4x4f projection;
+            projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.range);
+            Matrix4x4f scale;
+            scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+            out = Multiply(Multiply(Multiply(toTexture, projection), scale), light.worldToLight);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

@@ -22,8 +22,7 @@ SharedLightData MakeLight(int32_t type, float z, float range = 2.0f) {
     return light;
 }
 
-ActiveLight Activate(const SharedLightData& light, bool nearPlane = false, bool farPlane = false,
-                     float height = 0.1f) {
+ActiveLight Activate(const SharedLightData& light, bool nearPlane = false, bool farPlane = false, float height = 0.1f) {
     ActiveLight active;
     active.data = &light;
     active.lightType = light.type;
