@@ -249,6 +249,22 @@ TEST_F(DeferredLightTest, ACachedShadowMapIsLookedUpAndNoMapIsStartedWithoutShad
     EXPECT_EQ(gCalls.started, 0);
 }
 
+TEST_F(DeferredLightTest, TheShadowMapCacheKeepsTheFirstMapAndGivesTheMapsBackWhenCleared) {
+    ShadowMapCache cache;
+    ShadowMapRecord first, second;
+    first.texture = Pool().GetTemporary(16, 16, 0, 0, 0, 0, 1);
+    second.texture = Pool().GetTemporary(32, 32, 0, 0, 0, 0, 1);
+    cache.Store(7, first);
+    cache.Store(7, second);
+    ASSERT_NE(cache.Find(7), nullptr);
+    EXPECT_EQ(cache.Find(7)->texture, first.texture);
+    const size_t free = Pool().GetFreeCount();
+    cache.Clear();
+    EXPECT_EQ(Pool().GetFreeCount(), free + 1);
+    EXPECT_EQ(cache.Find(7), nullptr);
+    Pool().ReleaseTemporary(second.texture);
+}
+
 TEST_F(DeferredLightTest, StencilMarkingTestsTheExcludedLayersOnlyWhenThereAreSome) {
     GfxDevice& device = GetGfxDevice();
     EXPECT_NE(DeferredShading::SetupVolumeStencilMark(device, GetSharedPassContext(), 0, 128), nullptr);

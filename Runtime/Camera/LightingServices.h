@@ -78,6 +78,7 @@ public:
 private:
     struct Entry {
         int32_t lightInstanceID;
+        int32_t textureInstanceID; // the map, found again at Clear: it may be gone by then
         ShadowMapRecord record;
     };
     dynamic_array<Entry> m_Entries{kMemRenderer};
