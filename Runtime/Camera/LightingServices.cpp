@@ -2,8 +2,8 @@
 
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
-#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
