@@ -135,6 +135,8 @@ void Camera::RunRenderLoop(Camera& camera, CullResults& results, CustomRenderFun
         custom(camera, results, userData);
     } else {
         RenderLoop::Run(camera.GetRenderLoop(), results.parameters.renderingPath, results, &camera.GetShadowMapCache());
+        // The shadow maps kept for the leftovers' forward pass live for this render only.
+        camera.GetShadowMapCache().Clear();
     }
     if ((flags & kRenderReplacementShader) == 0) {
         SendToGameObject(camera, kOnPostRender);

@@ -35,6 +35,9 @@ public:
     DeviceMatrixSnapshot(const DeviceMatrixSnapshot&) = delete;
     DeviceMatrixSnapshot& operator=(const DeviceMatrixSnapshot&) = delete;
     void Restore();
+    const Matrix4x4f& GetWorld() const { return m_World; }
+    const Matrix4x4f& GetView() const { return m_View; }
+    const Matrix4x4f& GetProjection() const { return m_Projection; }
 
 private:
     GfxDevice& m_Device;

@@ -12,6 +12,7 @@
 #include "Runtime/Geometry/Culling.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -21,6 +22,7 @@
 class BaseRenderer;
 class Camera;
 class Shader;
+struct SharedLightData;
 
 // Bits of a cull request's flags.
 enum CullFlags : uint32_t {
@@ -114,6 +116,15 @@ struct ActiveLight {
     bool shadowsReachReceivers = false;
     bool lightsVisibleGeometry = false;
     int32_t shadowedLightIndex = -1; // the record of ShadowedLightRecord, -1 none
+    // What the deferred light passes read: the light's data (null: the light is skipped), its culling
+    // mask, lightmap mode (2 area or other lightmapped, 1 lightmapped mixed, 0 realtime), whether its
+    // volume crosses the near and the far plane, and its screen rectangle in viewport coordinates.
+    const SharedLightData* data = nullptr;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int32_t lightmapMode = 0;
+    bool intersectsNear = false;
+    bool intersectsFar = false;
+    Rectf screenRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 // The light culling's output; without lights it stays empty.
