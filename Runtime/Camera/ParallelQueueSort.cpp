@@ -17,12 +17,20 @@ namespace {
 
 using Entry = RenderQueueEntry;
 
-struct Less {
+// Any order through the record's function pointer.
+struct IndirectLess {
     ParallelQueueSort::Compare compare;
     bool sortByDistance;
     bool operator()(const Entry& a, const Entry& b) const { return compare(sortByDistance, a, b); }
 };
 
+// The deferred order itself, which the compiler can inline.
+struct DeferredLess {
+    bool sortByDistance;
+    bool operator()(const Entry& a, const Entry& b) const { return CompareDeferredQueueEntries(sortByDistance, a, b); }
+};
+
+template <class Less>
 Entry* MedianOfThree(Entry* a, Entry* b, Entry* c, const Less& less) {
     if (less(*a, *b)) {
         return less(*b, *c) ? b : (less(*a, *c) ? c : a);
@@ -30,6 +38,7 @@ Entry* MedianOfThree(Entry* a, Entry* b, Entry* c, const Less& less) {
     return less(*a, *c) ? a : (less(*b, *c) ? c : b);
 }
 
+template <class Less>
 Entry* ChoosePivot(Entry* first, Entry* last, const Less& less) {
     const ptrdiff_t count = last - first;
     Entry* middle = first + count / 2;
@@ -46,6 +55,7 @@ Entry* ChoosePivot(Entry* first, Entry* last, const Less& less) {
 
 // The pivot is moved to the end; both scans stop on entries equal to it, so runs of equal entries split
 // evenly. Answers the pivot's final place: [first, p) are not after it, (p, last) not before it.
+template <class Less>
 Entry* Partition(Entry* first, Entry* last, const Less& less) {
     Entry* back = last - 1;
     std::swap(*ChoosePivot(first, last, less), *back);
@@ -70,6 +80,7 @@ Entry* Partition(Entry* first, Entry* last, const Less& less) {
     return i;
 }
 
+template <class Less>
 void InsertionSort(Entry* first, Entry* last, const Less& less) {
     for (Entry* i = first + 1; i < last; ++i) {
         if (!less(*i, *(i - 1))) {
@@ -101,6 +112,44 @@ int32_t ClaimSlot(ParallelQueueSort& record) {
     }
     record.slotCounter.store(record.allowedJobs, std::memory_order_release);
     return -1;
+}
+
+template <class Less>
+void SortRange(ParallelQueueSort& record, Entry* first, Entry* last, int32_t depthBudget, bool sortByDistance,
+               const Less& less) {
+    while (last - first > ParallelQueueSort::kInsertionSortMax) {
+        if (depthBudget <= 0) {
+            std::make_heap(first, last, less);
+            std::sort_heap(first, last, less);
+            return;
+        }
+        depthBudget = depthBudget / 4 + depthBudget / 2;
+        Entry* pivot = Partition(first, last, less);
+        Entry* smallFirst = first;
+        Entry* smallLast = pivot;
+        if (pivot - first < last - (pivot + 1)) {
+            first = pivot + 1;
+        } else {
+            smallFirst = pivot + 1;
+            smallLast = last;
+            last = pivot;
+        }
+        const int32_t slotIndex = smallLast - smallFirst >= ParallelQueueSort::kMinJobPart ? ClaimSlot(record) : -1;
+        if (slotIndex >= 0) {
+            ParallelQueueSort::Slot& slot = record.slots[slotIndex];
+            slot.record = &record;
+            slot.first = smallFirst;
+            slot.last = smallLast;
+            slot.depthBudget = depthBudget;
+            slot.sortByDistance = sortByDistance;
+            ScheduleJobAlone(slot.fence, &SortSlotJob, &slot);
+        } else {
+            SortRange(record, smallFirst, smallLast, depthBudget, sortByDistance, less);
+        }
+    }
+    if (last - first > 1) {
+        InsertionSort(first, last, less);
+    }
 }
 
 } // namespace
@@ -151,39 +200,10 @@ ParallelQueueSort* ParallelQueueSort::Create(size_t count, Compare compare) {
 
 void ParallelQueueSort::Sort(ParallelQueueSort* record, RenderQueueEntry* first, RenderQueueEntry* last,
                              int32_t depthBudget, bool sortByDistance) {
-    const Less less{record->compare, sortByDistance};
-    while (last - first > kInsertionSortMax) {
-        if (depthBudget <= 0) {
-            std::make_heap(first, last, less);
-            std::sort_heap(first, last, less);
-            return;
-        }
-        depthBudget = depthBudget / 4 + depthBudget / 2;
-        Entry* pivot = Partition(first, last, less);
-        Entry* smallFirst = first;
-        Entry* smallLast = pivot;
-        if (pivot - first < last - (pivot + 1)) {
-            first = pivot + 1;
-        } else {
-            smallFirst = pivot + 1;
-            smallLast = last;
-            last = pivot;
-        }
-        const int32_t slotIndex = smallLast - smallFirst >= kMinJobPart ? ClaimSlot(*record) : -1;
-        if (slotIndex >= 0) {
-            Slot& slot = record->slots[slotIndex];
-            slot.record = record;
-            slot.first = smallFirst;
-            slot.last = smallLast;
-            slot.depthBudget = depthBudget;
-            slot.sortByDistance = sortByDistance;
-            ScheduleJobAlone(slot.fence, &SortSlotJob, &slot);
-        } else {
-            Sort(record, smallFirst, smallLast, depthBudget, sortByDistance);
-        }
-    }
-    if (last - first > 1) {
-        InsertionSort(first, last, less);
+    if (record->compare == &CompareDeferredQueueEntries) {
+        SortRange(*record, first, last, depthBudget, sortByDistance, DeferredLess{sortByDistance});
+    } else {
+        SortRange(*record, first, last, depthBudget, sortByDistance, IndirectLess{record->compare, sortByDistance});
     }
 }
 
