@@ -3,9 +3,11 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/DeferredLighting.h"
 #include "Runtime/Camera/DeferredMaterials.h"
 #include "Runtime/Camera/DeferredShading.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LegacyDeferred.h"
 #include "Runtime/Camera/LightLayerStencilTable.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
@@ -98,7 +100,10 @@ protected:
         settings->m_Deferred.m_Shader = ShaderReference(shader->GetInstanceID());
     }
     void UseLegacyShader() {
-        Shader* shader = MakeShaderFromText("subshader { " + Pass("ldr") + Pass("hdr") + "}", "Hidden/TestLegacy");
+        // The passes tell themselves apart by their blending.
+        Shader* shader =
+            MakeShaderFromText("subshader { " + Pass("ldr", "blend dstcolor zero") + Pass("hdr", "blend one one") + "}",
+                               "Hidden/TestLegacy");
         settings->m_LegacyDeferred.m_Shader = ShaderReference(shader->GetInstanceID());
     }
     void UseReflectionsShader() {
@@ -340,6 +345,49 @@ TEST_F(LegacyDeferredTest, OpenGLES2TakesItsDepthFromTheBasePassDepthTexture) {
     RenderFrame();
     EXPECT_TRUE(probe.seen[6].name.empty());
     EXPECT_EQ(probe.seen[5].name, "Deferred Depth");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LegacyDeferredTest, ALightDrawsWithPassZeroInLdrAndPassOneInHdrIntoAClearedLightBuffer) {
+    SharedLightData data;
+    data.type = 1; // directional: a screen rectangle
+    ActiveLight active;
+    active.data = &data;
+    active.lightType = 1;
+    DeferredLightEntry entry;
+    entry.light = &active;
+    DeferredLightList list;
+    list.lights = &entry;
+    list.count = 1;
+    LightLayerStencilTable table;
+    LightLayerStencilTable::Build(table, 0);
+    for (bool hdr : {false, true}) {
+        SCOPED_TRACE(hdr);
+        GetGraphicsCaps().hasMixedBitDepthRenderTargets = hdr;
+        camera->SetHDR(hdr);
+        CullResults results;
+        Camera::StandardCull(*camera, results);
+        Camera::StandardRender(*camera, results, GetSharedPassContext(), kRenderSetupTarget);
+        RenderLoop& loop = camera->GetRenderLoop();
+        camera->SetHDRActiveForRender(hdr);
+        GetCameraRegistry().SetCurrentCamera(camera);
+        device.frameLog.clear();
+        RenderTexture* lightBuffer = nullptr;
+        LegacyDeferred::RenderLightBuffer(loop, list, camera->GetTargetTexture(), 0, nullptr, lightBuffer,
+                                          Vector4f(0, 0, 0, 0), table, false);
+        ASSERT_NE(lightBuffer, nullptr);
+        EXPECT_STREQ(lightBuffer->GetName(), "Light Buffer");
+        EXPECT_EQ(loop.GetBuiltinTexture(8), lightBuffer);
+        ASSERT_FALSE(device.frameLog.empty());
+        EXPECT_EQ(device.frameLog[0], hdr ? "clear 1 0 0" : "clear 1 255 255");
+        EXPECT_EQ(Filtered("immediate").size(), 1u) << "one screen rectangle";
+        EXPECT_EQ(device.lastBlend.srcBlend, hdr ? 1 : 2);
+        EXPECT_EQ(device.lastBlend.dstBlend, hdr ? 1 : 0);
+        loop.ReleaseBuiltinTextures();
+    }
 }
 
 } // namespace

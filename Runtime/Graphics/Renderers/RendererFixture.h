@@ -79,6 +79,10 @@ public:
                            " " + std::to_string(int(color[3] * 255.0f + 0.5f)));
         RecordingGfxDevice::Clear(flags, color, depth, stencil);
     }
+    void SetBlendState(const DeviceBlendState* state) override {
+        lastBlend = state != nullptr ? state->sourceState : GfxBlendState();
+        RecordingGfxDevice::SetBlendState(state);
+    }
     void ImmediateEnd() override {
         frameLog.push_back("immediate");
         m_InImmediate = true;
@@ -92,6 +96,7 @@ public:
     // and immediate-mode draws ("immediate"), in order.
     std::vector<std::string> frameLog;
     int32_t stencilRef = 0;
+    GfxBlendState lastBlend;
     // The world position of every DrawBuffers call.
     std::vector<Vector3f> drawPositions;
     bool throwOnDraw = false;
