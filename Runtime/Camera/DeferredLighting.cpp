@@ -28,6 +28,7 @@
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -212,27 +213,32 @@ void InitPropertyNames() {
     }
     gNamesResolved = true;
     DeferredPropertyNames& n = gNames;
-    n.lightPos.Init("_LightPos");
-    n.lightDir.Init("_LightDir");
-    n.lightColor.Init("_LightColor");
-    n.lightTexture0.Init("_LightTexture0");
-    n.lightBuffer.Init("_LightBuffer");
-    n.lightAsQuad.Init("_LightAsQuad");
-    n.stencilNonBackground.Init("_StencilNonBackground");
-    n.shadowMapTexture.Init("_ShadowMapTexture");
-    n.cameraDepthTexture.Init("_CameraDepthTexture");
-    n.cameraNormalsTexture.Init("_CameraNormalsTexture");
-    n.lastCameraDepthTexture.Init("_LastCameraDepthTexture");
-    n.lastCameraNormalsTexture.Init("_LastCameraNormalsTexture");
-    n.cameraReflectionsTexture.Init("_CameraReflectionsTexture");
-    const char* gbuffer[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
-                              "_CameraGBufferTexture3"};
-    for (int32_t i = 0; i < 4; ++i) {
-        n.cameraGBufferTexture[i].Init(gbuffer[i]);
+    // In the order the shaders' tables expect them resolved.
+    const std::pair<FastPropertyName*, const char*> order[] = {
+        {&n.lightPos, "_LightPos"},
+        {&n.lightDir, "_LightDir"},
+        {&n.lightColor, "_LightColor"},
+        {&n.lightTexture0, "_LightTexture0"},
+        {&n.lightBuffer, "_LightBuffer"},
+        {&n.lightAsQuad, "_LightAsQuad"},
+        {&n.stencilNonBackground, "_StencilNonBackground"},
+        {&n.shadowMapTexture, "_ShadowMapTexture"},
+        {&n.cameraDepthTexture, "_CameraDepthTexture"},
+        {&n.cameraNormalsTexture, "_CameraNormalsTexture"},
+        {&n.lastCameraDepthTexture, "_LastCameraDepthTexture"},
+        {&n.lastCameraNormalsTexture, "_LastCameraNormalsTexture"},
+        {&n.cameraReflectionsTexture, "_CameraReflectionsTexture"},
+        {&n.cameraGBufferTexture[0], "_CameraGBufferTexture0"},
+        {&n.cameraGBufferTexture[1], "_CameraGBufferTexture1"},
+        {&n.cameraGBufferTexture[2], "_CameraGBufferTexture2"},
+        {&n.cameraGBufferTexture[3], "_CameraGBufferTexture3"},
+        {&n.srcBlend, "_SrcBlend"},
+        {&n.dstBlend, "_DstBlend"},
+        {&n.lightTextureB0, "_LightTextureB0"},
+    };
+    for (const auto& [name, text] : order) {
+        name->Init(text);
     }
-    n.srcBlend.Init("_SrcBlend");
-    n.dstBlend.Init("_DstBlend");
-    n.lightTextureB0.Init("_LightTextureB0");
     if (!n.cookieTexture.IsValid()) {
         n.cookieTexture.Init("_LightTexture0");
     }
@@ -257,7 +263,8 @@ Direv::Material* PrepareReflectionsMaterial() {
 
 bool ReflectionsEnabled() {
     GraphicsSettings* settings = GetGraphicsSettings();
-    return settings != nullptr && settings->m_DeferredReflections.m_Mode != 0 && PrepareReflectionsMaterial() != nullptr;
+    return settings != nullptr && settings->m_DeferredReflections.m_Mode != 0 &&
+           PrepareReflectionsMaterial() != nullptr;
 }
 
 void CleanupMaterials() {
@@ -399,25 +406,25 @@ bool ComputeLightCookieMatrix(const SharedLightData& light, Matrix4x4f& out) {
     Matrix4x4f toTexture;
     toTexture.SetTranslate(Vector3f(0.5f, 0.5f, 0.0f));
     switch (light.type) {
-    case 2:
-        out = light.worldToLight;
-        return true;
-    case 1: {
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f));
-        out = Multiply(Multiply(toTexture, scale), light.worldToLight);
-        return true;
-    }
-    case 0: {
-        Matrix4x4f projection;
-        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.range);
-        Matrix4x4f scale;
-        scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
-        out = Multiply(Multiply(Multiply(toTexture, projection), scale), light.worldToLight);
-        return true;
-    }
-    default:
-        return false;
+        case 2:
+            out = light.worldToLight;
+            return true;
+        case 1: {
+            Matrix4x4f scale;
+            scale.SetScale(Vector3f(1.0f / light.cookieSize, 1.0f / light.cookieSize, 0.0f));
+            out = Multiply(Multiply(toTexture, scale), light.worldToLight);
+            return true;
+        }
+        case 0: {
+            Matrix4x4f projection;
+            projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0f, light.range);
+            Matrix4x4f scale;
+            scale.SetScale(Vector3f(-0.5f, -0.5f, 1.0f));
+            out = Multiply(Multiply(Multiply(toTexture, projection), scale), light.worldToLight);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

@@ -11,9 +11,9 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
-#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -199,13 +199,13 @@ void RenderLight(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQua
     context.properties.SetVector(names.lightColor, light.finalColor, 0);
     material->SetTexture(names.lightTextureB0, GetBuiltinAttenuationTexture());
 
-    RenderTexture* release = SetupLightShadows(state, entry, shadowQuality, disabledStencil, snapshot,
-                                               forwardReceivers, *material, context);
+    RenderTexture* release =
+        SetupLightShadows(state, entry, shadowQuality, disabledStencil, snapshot, forwardReceivers, *material, context);
 
-    RenderSurfaceBase* color = lightBuffer != nullptr ? lightBuffer->GetColorSurface()
-                                                      : device.GetBackBufferColorSurface();
-    RenderSurfaceBase* depth = cameraTarget != nullptr ? cameraTarget->GetDepthSurface()
-                                                       : device.GetBackBufferDepthSurface();
+    RenderSurfaceBase* color =
+        lightBuffer != nullptr ? lightBuffer->GetColorSurface() : device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth =
+        cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
     if (device.GetActiveRenderColorSurface(0) != color || device.GetActiveRenderDepthSurface() != depth) {
         RenderTexture::SetActiveTargets(1, &color, depth, lightBuffer, 0, -1, 0);
     }
@@ -246,7 +246,8 @@ void RenderLight(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQua
         const GfxStencilState stencil = VolumeTestStencil(reference | excludeBits, marked);
         device.SetRasterState(device.CreateRasterState(raster));
         device.SetDepthState(device.CreateDepthState(depthState));
-        device.SetStencilState(device.CreateStencilState(stencil), marked ? reference | kStencilVolumeScratch : reference);
+        device.SetStencilState(device.CreateStencilState(stencil),
+                               marked ? reference | kStencilVolumeScratch : reference);
         DrawLightShape(state, active, light.position, light.localToWorld, asQuad, channels);
     }
     ReturnToPool(release);

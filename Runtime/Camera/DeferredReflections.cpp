@@ -44,8 +44,8 @@ int32_t ReflectionsFormat(bool hdr) {
 
 // The texture of the probe in slot 0 of the built-in values and of the pass sheet.
 void SetProbeValues(GfxDevice& device, ShaderPropertySheet& sheet, const BuiltinTextureSlot& texture,
-                    const Vector4f& hdrDecode, const Vector4f& boxMin, const Vector4f& boxMax,
-                    const Vector4f& position, const Vector4f& blendPosition) {
+                    const Vector4f& hdrDecode, const Vector4f& boxMin, const Vector4f& boxMax, const Vector4f& position,
+                    const Vector4f& blendPosition) {
     SetBuiltinTexture(device, "direv_SpecCube0", texture);
     sheet.SetTextureID(FastPropertyName("direv_SpecCube0"), texture.textureID, kCubeDimension);
     SetBuiltinVector(device, "direv_SpecCube0_HDR", hdrDecode);
@@ -171,11 +171,11 @@ void RenderReflections(RenderLoop& state, RenderTexture* cameraTarget, RenderTex
         Matrix4x4f volume;
         volume.SetTranslate(c);
         volume.ScaleAxes(reach * 2.0f);
-        SetProbeValues(device, sheet, probe->texture, probe->hdrDecode, Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, 1.0f),
-                       Vector4f(c.x + e.x, c.y + e.y, c.z + e.z, 1.0f),
-                       Vector4f(probe->position.x, probe->position.y, probe->position.z,
-                                probe->boxProjection ? 1.0f : 0.0f),
-                       Vector4f(0.0f, 0.0f, 0.0f, std::max(b, 0.001f)));
+        SetProbeValues(
+            device, sheet, probe->texture, probe->hdrDecode, Vector4f(c.x - e.x, c.y - e.y, c.z - e.z, 1.0f),
+            Vector4f(c.x + e.x, c.y + e.y, c.z + e.z, 1.0f),
+            Vector4f(probe->position.x, probe->position.y, probe->position.z, probe->boxProjection ? 1.0f : 0.0f),
+            Vector4f(0.0f, 0.0f, 0.0f, std::max(b, 0.001f)));
 
         const float d = Dot(c - cameraPosition, forward);
         const float r = Magnitude(reach);

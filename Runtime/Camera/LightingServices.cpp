@@ -1,7 +1,9 @@
 #include "Runtime/Camera/LightingServices.h"
 
 #include "Runtime/Graphics/Texture/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
+#include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -159,15 +161,16 @@ const ShadowMapRecord* ShadowMapCache::Find(int32_t lightInstanceID) const {
 
 void ShadowMapCache::Store(int32_t lightInstanceID, const ShadowMapRecord& record) {
     if (Find(lightInstanceID) == nullptr) {
-        m_Entries.push_back({lightInstanceID, record});
+        m_Entries.push_back({lightInstanceID, record.texture != nullptr ? record.texture->GetInstanceID() : 0, record});
     }
 }
 
 void ShadowMapCache::Clear() {
     TemporaryTexturePool* pool = GetTemporaryTexturePool();
-    for (Entry& entry : m_Entries) {
-        if (pool != nullptr && entry.record.texture != nullptr) {
-            pool->ReleaseTemporary(entry.record.texture);
+    for (const Entry& entry : m_Entries) {
+        auto* texture = dynamic_cast<RenderTexture*>(FindObjectByInstanceID(entry.textureInstanceID));
+        if (pool != nullptr && texture != nullptr) {
+            pool->ReleaseTemporary(texture);
         }
     }
     m_Entries.clear();

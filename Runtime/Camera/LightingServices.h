@@ -29,16 +29,16 @@ struct ShaderPassContext;
 
 // A light as the render paths read it; the lighting system owns it.
 struct SharedLightData {
-    int32_t type = 1;                              // 0 spot, 1 directional, 2 point, 3 area
-    Vector4f finalColor{1.0f, 1.0f, 1.0f, 1.0f};   // colour x intensity
+    int32_t type = 1;                            // 0 spot, 1 directional, 2 point, 3 area
+    Vector4f finalColor{1.0f, 1.0f, 1.0f, 1.0f}; // colour x intensity
     float range = 10.0f;
-    float spotAngle = 30.0f;                       // degrees, the whole cone
+    float spotAngle = 30.0f; // degrees, the whole cone
     float cookieSize = 10.0f;
-    int32_t shadowType = 0;                        // 0 none, 1 hard, 2 soft
+    int32_t shadowType = 0; // 0 none, 1 hard, 2 soft
     float shadowStrength = 1.0f;
-    Texture* cookie = nullptr;                     // may be null
+    Texture* cookie = nullptr; // may be null
     uint32_t cullingMask = 0xFFFFFFFFu;
-    int32_t lightmapping = 4;                      // 1 mixed
+    int32_t lightmapping = 4; // 1 mixed
     bool actuallyLightmapped = false;
     Vector3f position{0.0f, 0.0f, 0.0f};
     Vector3f direction{0.0f, 0.0f, 1.0f};
@@ -78,6 +78,7 @@ public:
 private:
     struct Entry {
         int32_t lightInstanceID;
+        int32_t textureInstanceID; // the map, found again at Clear: it may be gone by then
         ShadowMapRecord record;
     };
     dynamic_array<Entry> m_Entries{kMemRenderer};
@@ -90,9 +91,9 @@ struct ReflectionProbeData {
     Vector3f center{0.0f, 0.0f, 0.0f};
     float blendDistance = 0.0f;
     bool boxProjection = false;
-    BuiltinTextureSlot texture;               // by the probe's mode; identifier 0 when it has none
+    BuiltinTextureSlot texture; // by the probe's mode; identifier 0 when it has none
     Vector4f hdrDecode{1.0f, 1.0f, 0.0f, 0.0f};
-    Vector3f position{0.0f, 0.0f, 0.0f};      // the world position of the probe's transform
+    Vector3f position{0.0f, 0.0f, 0.0f}; // the world position of the probe's transform
 };
 
 // The scene's default (sky) reflection.
@@ -171,8 +172,7 @@ struct LightingServices {
     // Leaves only "SHADOWS_OFF" set among the shadow keywords.
     void (*clearShadowKeywords)(ShaderPassContext& context);
     // The cascade values of a directional light's record over a map of that size.
-    void (*setCascadeValues)(const ShadowMapRecord& record, int32_t width, int32_t height,
-                             ShaderPassContext& context);
+    void (*setCascadeValues)(const ShadowMapRecord& record, int32_t width, int32_t height, ShaderPassContext& context);
     // Resolves a directional light's fresh shadow map into a screen-space shadow texture (a temporary
     // of the pool); null when it cannot.
     RenderTexture* (*collectScreenSpaceShadows)(const ShadowMapRecord& record, const ActiveLight& light,

@@ -11,6 +11,7 @@
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Image/ImageView.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
 #include "Runtime/Graphics/Texture/ImageLoading.h"
@@ -32,6 +33,8 @@
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Tests/Support/PlayerDataWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -804,6 +807,125 @@ std::vector<std::string> ReadBuiltinPictures(const std::string& folder) {
     return pictures;
 }
 
+// The light and probe volumes of the deferred paths, our own geometry: a unit cube centred on the origin,
+// an icosahedron and a once-subdivided icosphere whose faces all lie at distance 1 or more from the
+// origin (so a volume scaled by a light's range encloses the light's sphere), and a pyramid with its apex
+// at the origin and its base at z = 1 spanning -1..1 in x and y. Every triangle faces away from the
+// volume's inside.
+struct VolumeGeometry {
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> indices;
+};
+
+void FaceOutwards(VolumeGeometry& geometry, const Vector3f& inside) {
+    for (size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+        const Vector3f& a = geometry.vertices[geometry.indices[t]];
+        const Vector3f& b = geometry.vertices[geometry.indices[t + 1]];
+        const Vector3f& c = geometry.vertices[geometry.indices[t + 2]];
+        const Vector3f centre = (a + b + c) / 3.0f;
+        if (Dot(Cross(b - a, c - a), centre - inside) < 0.0f) {
+            std::swap(geometry.indices[t + 1], geometry.indices[t + 2]);
+        }
+    }
+}
+
+// The icosahedron on the unit sphere, subdivided `levels` times, scaled so that its nearest face lies at 1.
+VolumeGeometry SphereVolume(int32_t levels) {
+    const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    VolumeGeometry geometry;
+    const float corners[12][3] = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+                                  {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
+    for (const auto& corner : corners) {
+        geometry.vertices.push_back(Normalize(Vector3f(corner[0], corner[1], corner[2])));
+    }
+    geometry.indices = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                        4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                        6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
+    for (int32_t level = 0; level < levels; ++level) {
+        std::map<std::pair<uint32_t, uint32_t>, uint32_t> middles;
+        auto middle = [&](uint32_t a, uint32_t b) {
+            const std::pair<uint32_t, uint32_t> key(std::min(a, b), std::max(a, b));
+            auto found = middles.find(key);
+            if (found != middles.end()) {
+                return found->second;
+            }
+            geometry.vertices.push_back(Normalize(geometry.vertices[a] + geometry.vertices[b]));
+            const uint32_t index = uint32_t(geometry.vertices.size() - 1);
+            middles.emplace(key, index);
+            return index;
+        };
+        std::vector<uint32_t> finer;
+        for (size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+            const uint32_t a = geometry.indices[t], b = geometry.indices[t + 1], c = geometry.indices[t + 2];
+            const uint32_t ab = middle(a, b), bc = middle(b, c), ca = middle(c, a);
+            finer.insert(finer.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+        }
+        geometry.indices = finer;
+    }
+    float nearest = 1.0f;
+    for (size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
+        const Vector3f& a = geometry.vertices[geometry.indices[t]];
+        const Vector3f& b = geometry.vertices[geometry.indices[t + 1]];
+        const Vector3f& c = geometry.vertices[geometry.indices[t + 2]];
+        nearest = std::min(nearest, std::fabs(Dot(Normalize(Cross(b - a, c - a)), a)));
+    }
+    for (Vector3f& vertex : geometry.vertices) {
+        vertex = vertex / nearest;
+    }
+    FaceOutwards(geometry, Vector3f(0.0f, 0.0f, 0.0f));
+    return geometry;
+}
+
+VolumeGeometry CubeVolume() {
+    VolumeGeometry geometry;
+    for (int32_t i = 0; i < 8; ++i) {
+        geometry.vertices.emplace_back((i & 1) != 0 ? 0.5f : -0.5f, (i & 2) != 0 ? 0.5f : -0.5f,
+                                       (i & 4) != 0 ? 0.5f : -0.5f);
+    }
+    geometry.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                        2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    FaceOutwards(geometry, Vector3f(0.0f, 0.0f, 0.0f));
+    return geometry;
+}
+
+VolumeGeometry PyramidVolume() {
+    VolumeGeometry geometry;
+    geometry.vertices = {Vector3f(0.0f, 0.0f, 0.0f), Vector3f(-1.0f, -1.0f, 1.0f), Vector3f(1.0f, -1.0f, 1.0f),
+                         Vector3f(1.0f, 1.0f, 1.0f), Vector3f(-1.0f, 1.0f, 1.0f)};
+    geometry.indices = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 3, 2, 1, 4, 3};
+    FaceOutwards(geometry, Vector3f(0.0f, 0.0f, 0.75f));
+    return geometry;
+}
+
+struct BuiltinMeshSource {
+    const char* name;
+    int64_t localID;
+    VolumeGeometry (*make)();
+};
+constexpr BuiltinMeshSource kBuiltinMeshes[] = {
+    {"Cube.fbx", 10202, &CubeVolume},
+    {"icosphere.fbx", 10211, [] { return SphereVolume(1); }},
+    {"icosahedron.fbx", 10212, [] { return SphereVolume(0); }},
+    {"pyramid.fbx", 10213, &PyramidVolume},
+};
+
+Mesh* MakeBuiltinMesh(const BuiltinMeshSource& source) {
+    const VolumeGeometry geometry = source.make();
+    auto* mesh = static_cast<Mesh*>(ProduceObject(kMeshClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    mesh->SetName(source.name);
+    mesh->SetVertices(geometry.vertices.data(), uint32_t(geometry.vertices.size()));
+    std::vector<Vector3f> normals;
+    for (const Vector3f& vertex : geometry.vertices) {
+        normals.push_back(Normalize(vertex));
+    }
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetSubMeshCount(1);
+    mesh->SetTriangles(geometry.indices.data(), uint32_t(geometry.indices.size()), 0);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
 // The shaders are stored with their text only: a written shader carries no compiled programs.
 void WriteBuiltinResources(const std::vector<std::string>& texts, const std::vector<std::string>& pictures,
                            const std::string& data) {
@@ -842,6 +964,9 @@ void WriteBuiltinResources(const std::vector<std::string>& texts, const std::vec
                 objects.emplace_back(material, source.localID);
             }
         }
+    }
+    for (const BuiltinMeshSource& source : kBuiltinMeshes) {
+        objects.emplace_back(MakeBuiltinMesh(source), source.localID);
     }
     const std::string name = "direv default resources";
     bool written = TestSupport::WriteObjects(data, name.c_str(), objects, false);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Drawing/ScreenDrawing.h"
 #include "Runtime/Graphics/Drawing/SplashScreen.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprites/Sprite.h"
@@ -317,6 +318,61 @@ TEST_F(SampleDataTest, TheBuiltinResourcesHoldTheErrorAndClearShaders) {
     EXPECT_EQ(Shader::GetErrorShader(), error);
     PlayerCleanup(true);
     Shader::ReleaseDefaultShader();
+    RuntimeCleanup();
+}
+
+TEST_F(SampleDataTest, TheBuiltinLightVolumesEncloseTheShapesTheyStandFor) {
+    ToolRun built = Build("Data/Sample", "Data/BuiltinShaders");
+    ASSERT_EQ(built.status, 0) << built.output;
+    // Meshes upload to a device when they load.
+    auto device = std::make_unique<GfxDeviceNull>();
+    SetGfxDevice(device.get());
+    RuntimeInitialize();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(Data().c_str(), m_Folder.Path().string().c_str()));
+    GetBuiltinResources().FillTable();
+    struct Case {
+        const char* name;
+        Vector3f inside; // a point that must lie inside every face
+        float minimumFaceDistance;
+        Vector3f boundsCenter, boundsExtent;
+    };
+    const Case cases[] = {
+        {"Cube.fbx", Vector3f(0.0f, 0.0f, 0.0f), 0.5f, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.5f, 0.5f, 0.5f)},
+        {"icosahedron.fbx", Vector3f(0.0f, 0.0f, 0.0f), 1.0f, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0)},
+        {"icosphere.fbx", Vector3f(0.0f, 0.0f, 0.0f), 1.0f, Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0, 0, 0)},
+        {"pyramid.fbx", Vector3f(0.0f, 0.0f, 0.5f), 0.0f, Vector3f(0.0f, 0.0f, 0.5f), Vector3f(1.0f, 1.0f, 0.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* mesh = dynamic_cast<Mesh*>(GetBuiltinResources().GetResource(kMeshClassID, c.name));
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetSubMeshCount(), 1);
+        dynamic_array<uint32_t> indices(kMemTempAlloc);
+        mesh->GetIndices(0, indices);
+        ASSERT_FALSE(indices.empty());
+        auto at = [&](uint32_t i) {
+            const float* p = reinterpret_cast<const float*>(mesh->GetVertexData().GetStridedChannel(0, i).pointer);
+            return Vector3f(p[0], p[1], p[2]);
+        };
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            const Vector3f a = at(indices[t]), b = at(indices[t + 1]), n = Cross(b - a, at(indices[t + 2]) - a);
+            // Outward facing, and no nearer to the centre than the volume promises.
+            const float distance = Dot(Normalize(n), a - c.inside);
+            EXPECT_GT(distance, 0.0f) << "triangle " << t / 3;
+            if (c.minimumFaceDistance > 0.0f) {
+                EXPECT_GE(distance, c.minimumFaceDistance - 1e-4f) << "triangle " << t / 3;
+            }
+        }
+        if (c.boundsExtent.x > 0.0f) {
+            EXPECT_NEAR(mesh->GetLocalAABB().m_Center.z, c.boundsCenter.z, 1e-5f);
+            EXPECT_NEAR(mesh->GetLocalAABB().m_Extent.x, c.boundsExtent.x, 1e-5f);
+            EXPECT_NEAR(mesh->GetLocalAABB().m_Extent.z, c.boundsExtent.z, 1e-5f);
+        }
+    }
+    PlayerCleanup(true);
+    Shader::ReleaseDefaultShader();
+    SetGfxDevice(nullptr);
+    device.reset();
     RuntimeCleanup();
 }
 
