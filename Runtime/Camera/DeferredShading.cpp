@@ -73,19 +73,6 @@ Vector3f CameraForward(Camera& camera) {
 
 namespace DeferredShading {
 
-float GammaToLinearChannel(float c) {
-    if (c <= 0.04045f) {
-        return c / 12.92f;
-    }
-    if (c < 1.0f) {
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    }
-    if (c == 1.0f) {
-        return 1.0f;
-    }
-    return std::pow(c, 2.2f);
-}
-
 bool IsBeyondShadowDistance(float viewDepth, const AABB& bounds, const Vector3f& forward, float shadowDistance) {
     const Vector3f& e = bounds.m_Extent;
     const float along = std::fabs(forward.x) * e.x + std::fabs(forward.y) * e.y + std::fabs(forward.z) * e.z;
@@ -128,9 +115,26 @@ int32_t GetGBufferFormat(int32_t target) {
     return GetGraphicsCaps().renderTextureFormatSupported[kFormatARGB2101010] ? kFormatARGB2101010 : kFormatARGB32;
 }
 
+RenderTexture* AcquireTarget(RenderLoop& loop, int32_t width, int32_t height, int32_t depthFormat, int32_t format,
+                             uint32_t flags, int32_t readWrite, const char* name, int32_t kind) {
+    TemporaryTexturePool* pool = GetTemporaryTexturePool();
+    RenderTexture* texture =
+        pool != nullptr ? pool->GetTemporary(width, height, depthFormat, format, flags, readWrite, 1) : nullptr;
+    if (texture != nullptr) {
+        texture->SetName(name);
+        texture->SetFilterMode(0);
+        // Registered before Create, so even a texture that fails goes back to the pool.
+        loop.SetBuiltinTexture(kind, texture);
+    }
+    if (texture == nullptr || !texture->Create()) {
+        ReportTextureFailure(format);
+        return nullptr;
+    }
+    return texture;
+}
+
 bool GetGBufferTargets(RenderLoop& state, RenderTexture* cameraTarget, bool hdr, RenderTexture* gbuffer[4]) {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    TemporaryTexturePool* pool = GetTemporaryTexturePool();
     const int32_t created = hdr ? 3 : 4;
     for (int32_t i = 0; i < 4; ++i) {
         gbuffer[i] = nullptr;
@@ -138,15 +142,9 @@ bool GetGBufferTargets(RenderLoop& state, RenderTexture* cameraTarget, bool hdr,
     for (int32_t i = 0; i < created; ++i) {
         const int32_t format = GetGBufferFormat(i);
         const int32_t readWrite = i >= 2 || caps.hasLinearGBufferTargets ? 1 : 0;
-        RenderTexture* texture = pool != nullptr ? pool->GetTemporary(-1, -1, 0, format, 0, readWrite, 1) : nullptr;
-        if (texture != nullptr) {
-            texture->SetName("Deferred GBuffer");
-            texture->SetFilterMode(0);
-            // Registered before Create, so even a texture that fails goes back to the pool.
-            state.SetBuiltinTexture(kDeferredTargetGBuffer0 + i, texture);
-        }
-        if (texture == nullptr || !texture->Create()) {
-            ReportTextureFailure(format);
+        RenderTexture* texture =
+            AcquireTarget(state, -1, -1, 0, format, 0, readWrite, "Deferred GBuffer", kDeferredTargetGBuffer0 + i);
+        if (texture == nullptr) {
             return false;
         }
         gbuffer[i] = texture;
@@ -448,20 +446,8 @@ RenderTexture* GetDepthCopyTarget(GfxDevice& device, RenderLoop& loop, int32_t d
     if (RenderTexture* existing = loop.GetBuiltinTexture(kDeferredTargetDepthCopy)) {
         return existing;
     }
-    TemporaryTexturePool* pool = GetTemporaryTexturePool();
-    RenderTexture* texture = pool != nullptr ? pool->GetTemporary(-1, -1, depthFormat, kFormatDepth,
-                                                                  TemporaryTexturePool::kRandomWrite, 1, 1)
-                                             : nullptr;
-    if (texture != nullptr) {
-        texture->SetName("Deferred Depth");
-        texture->SetFilterMode(0);
-        loop.SetBuiltinTexture(kDeferredTargetDepthCopy, texture);
-    }
-    if (texture == nullptr || !texture->Create()) {
-        ReportTextureFailure(kFormatDepth);
-        return nullptr;
-    }
-    return texture;
+    return AcquireTarget(loop, -1, -1, depthFormat, kFormatDepth, TemporaryTexturePool::kRandomWrite, 1,
+                         "Deferred Depth", kDeferredTargetDepthCopy);
 }
 
 void CopyDepthTexture(GfxDevice& device, RenderLoop& loop, int32_t depthFormat, RenderTexture*& texture,

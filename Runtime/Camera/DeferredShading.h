@@ -47,6 +47,10 @@ namespace DeferredShading {
 // The G-buffer formats: target 0 and 1 8-bit RGBA, 2 and 3 10-10-10-2 when supported.
 int32_t GetGBufferFormat(int32_t target);
 
+// A point-filtered temporary from the pool (-1 sizes: the camera's), named, registered as the loop's built-in
+// texture of that kind and created; null, with the failure logged, when the pool cannot give it.
+RenderTexture* AcquireTarget(RenderLoop& loop, int32_t width, int32_t height, int32_t depthFormat, int32_t format,
+                             uint32_t flags, int32_t readWrite, const char* name, int32_t kind);
 // Gets the G-buffer targets (only 0-2 in HDR, where gbuffer[3] is the camera target); false with
 // "Failed to create RenderTexture with format %d" logged when the pool cannot give one.
 bool GetGBufferTargets(RenderLoop& state, RenderTexture* cameraTarget, bool hdr, RenderTexture* gbuffer[4]);
@@ -97,8 +101,6 @@ const DeviceStencilState* CreateGBufferStencilState(GfxDevice& device);
 // Both per-object reflection-probe slots holding the scene's default reflection.
 ReflectionProbeState DefaultProbeState();
 
-// Shared by both paths: gamma to linear of one channel as the ambient conversion does it.
-float GammaToLinearChannel(float c);
 // Whether the object lies wholly beyond the shadow distance along the camera's forward axis.
 bool IsBeyondShadowDistance(float viewDepth, const AABB& bounds, const Vector3f& forward, float shadowDistance);
 // The G-buffer stencil reference of an object, before the device's reference bits.

@@ -22,13 +22,11 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
-#include "Runtime/Utilities/StringUtility.h"
 
 #include <algorithm>
 
@@ -41,10 +39,6 @@ constexpr int32_t kFakeLightBufferSize = 16;
 LegacyDeferred::PropertyNames gNames;
 bool gNamesResolved = false;
 
-void ReportTextureFailure(int32_t format) {
-    ReportError(FormatString("Failed to create RenderTexture with format %d", format).c_str());
-}
-
 RenderSurfaceBase* CameraDepthSurface(RenderTexture* cameraTarget) {
     return cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : GetGfxDevice().GetBackBufferDepthSurface();
 }
@@ -52,25 +46,6 @@ RenderSurfaceBase* CameraDepthSurface(RenderTexture* cameraTarget) {
 bool ClearsColor(const Camera& camera) {
     const uint32_t flags = camera.GetClearFlags();
     return flags == Camera::kSkybox || flags == Camera::kSolidColor;
-}
-
-// A camera-sized (or sized) linear, point-filtered temporary, named, created and registered; null when
-// the pool cannot give it (reported).
-RenderTexture* GetTarget(RenderLoop& loop, int32_t width, int32_t height, int32_t depthFormat, int32_t format,
-                         const char* name, int32_t kind) {
-    TemporaryTexturePool* pool = GetTemporaryTexturePool();
-    RenderTexture* texture =
-        pool != nullptr ? pool->GetTemporary(width, height, depthFormat, format, 0, 1, 1) : nullptr;
-    if (texture != nullptr) {
-        texture->SetName(name);
-        texture->SetFilterMode(0);
-        loop.SetBuiltinTexture(kind, texture);
-    }
-    if (texture == nullptr || !texture->Create()) {
-        ReportTextureFailure(format);
-        return nullptr;
-    }
-    return texture;
 }
 
 void BindColorOverDepth(RenderTexture* colorTexture, RenderTexture* cameraTarget, uint32_t flags) {
@@ -209,8 +184,8 @@ RenderTexture* RenderNormalsSpec(RenderLoop& state, dynamic_array<RenderQueueEnt
     GfxDevice& device = GetGfxDevice();
     Camera& camera = state.GetCamera();
     device.SetWorldNegativeScale(false);
-    RenderTexture* buffer =
-        GetTarget(state, -1, -1, 0, kFormatARGB32, "Deferred NormalsSpec", kDeferredTargetNormalsSpec);
+    RenderTexture* buffer = DeferredShading::AcquireTarget(state, -1, -1, 0, kFormatARGB32, 0, 1,
+                                                           "Deferred NormalsSpec", kDeferredTargetNormalsSpec);
     if (buffer == nullptr) {
         return nullptr;
     }
@@ -241,7 +216,8 @@ RenderTexture* RenderNormalsSpec(RenderLoop& state, dynamic_array<RenderQueueEnt
 RenderTexture* RenderBasePassDepth(RenderLoop& loop, dynamic_array<RenderQueueEntry>& entries,
                                    const dynamic_array<int32_t>& sortedIndices, ShaderPassContext& context) {
     GfxDevice& device = GetGfxDevice();
-    RenderTexture* texture = GetTarget(loop, -1, -1, RenderTexture::kDepth24Stencil, kFormatDepth,
+    RenderTexture* texture =
+        DeferredShading::AcquireTarget(loop, -1, -1, RenderTexture::kDepth24Stencil, kFormatDepth, 0, 1,
                                        "Deferred BasePassDepth", kDeferredTargetBasePassDepth);
     if (texture == nullptr) {
         return nullptr;
@@ -281,8 +257,9 @@ RenderTexture* RenderBasePassDepth(RenderLoop& loop, dynamic_array<RenderQueueEn
 }
 
 RenderTexture* MakeFakeLightBuffer(RenderLoop& state, bool hdr) {
-    RenderTexture* fake = GetTarget(state, kFakeLightBufferSize, kFakeLightBufferSize, 0, kFormatARGB32,
-                                    "Fake Light Buffer", kDeferredTargetLightBuffer);
+    RenderTexture* fake =
+        DeferredShading::AcquireTarget(state, kFakeLightBufferSize, kFakeLightBufferSize, 0, kFormatARGB32, 0, 1,
+                                       "Fake Light Buffer", kDeferredTargetLightBuffer);
     if (fake == nullptr) {
         return nullptr;
     }
@@ -307,7 +284,8 @@ void RenderLight(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQua
     const LightingServices& lighting = GetLightingServices();
     if (lightBuffer == nullptr) {
         const int32_t format = hdr ? device.GetDefaultHDRRenderTextureFormat() : kFormatARGB32;
-        lightBuffer = GetTarget(state, -1, -1, 0, format, "Light Buffer", kDeferredTargetLightBuffer);
+        lightBuffer =
+            DeferredShading::AcquireTarget(state, -1, -1, 0, format, 0, 1, "Light Buffer", kDeferredTargetLightBuffer);
         if (lightBuffer == nullptr) {
             return;
         }

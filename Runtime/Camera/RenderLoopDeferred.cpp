@@ -50,9 +50,9 @@ Vector4f SetFrameValues(Camera& camera, GfxDevice& device) {
     const float intensity = lighting.getAmbientIntensity();
     Vector4f ambient(color.x * intensity, color.y * intensity, color.z * intensity, color.w * intensity);
     if (GetActiveColorSpace() == 1) {
-        ambient.x = DeferredShading::GammaToLinearChannel(ambient.x);
-        ambient.y = DeferredShading::GammaToLinearChannel(ambient.y);
-        ambient.z = DeferredShading::GammaToLinearChannel(ambient.z);
+        ambient.x = GammaToLinearSpace(ambient.x);
+        ambient.y = GammaToLinearSpace(ambient.y);
+        ambient.z = GammaToLinearSpace(ambient.z);
     }
     SetBuiltinShaderVector(builtins, "direv_Ambient", ambient);
     return fade;
@@ -61,6 +61,18 @@ Vector4f SetFrameValues(Camera& camera, GfxDevice& device) {
 void SetLightmapFade(GfxDevice& device, const Vector4f& value) {
     SetBuiltinShaderVector(device.GetBuiltinParamValues(), "direv_LightmapFade", value);
 }
+
+// The lights of the frame, their shadows cast for the receivers' bounds, released when the path ends.
+struct FrameLightList {
+    DeferredLightList list;
+    FrameLightList(RenderLoop& loop, const ActiveLights& lights, const MinMaxBox& receiverBounds) {
+        DeferredLightList::Build(list, lights, *loop.GetCullResults(), loop.GetShadowMapCache(),
+                                 DeferredShading::ReceiverBoundsToAABB(receiverBounds));
+    }
+    ~FrameLightList() { DeferredLightList::Release(list); }
+    FrameLightList(const FrameLightList&) = delete;
+    FrameLightList& operator=(const FrameLightList&) = delete;
+};
 
 bool MainLightIsDirectionalWithShadows(const ActiveLights& lights) {
     return lights.hasMainLight && !lights.lights.empty() && lights.lights[0].lightType == 1 &&
@@ -161,15 +173,8 @@ void RenderLoop::RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQue
     }
     depth = gbuffer[0];
     DeferredShading::WidenReceiverBounds(receiverBounds);
-
-    DeferredLightList list;
-    CullResults& results = *loop.GetCullResults();
-    DeferredLightList::Build(list, lights, results, loop.GetShadowMapCache(),
-                             DeferredShading::ReceiverBoundsToAABB(receiverBounds));
-    struct ReleaseList {
-        DeferredLightList& list;
-        ~ReleaseList() { DeferredLightList::Release(list); }
-    } releaseList{list};
+    FrameLightList frameLights(loop, lights, receiverBounds);
+    DeferredLightList& list = frameLights.list;
 
     const int32_t width = gbuffer[0]->GetWidth();
     const int32_t height = gbuffer[0]->GetHeight();
@@ -273,15 +278,8 @@ void RenderLoop::RenderLegacyDeferred(RenderLoop& loop, dynamic_array<RenderQueu
     }
     depth = normalsSpec;
     DeferredShading::WidenReceiverBounds(receiverBounds);
-
-    DeferredLightList list;
-    CullResults& results = *loop.GetCullResults();
-    DeferredLightList::Build(list, lights, results, loop.GetShadowMapCache(),
-                             DeferredShading::ReceiverBoundsToAABB(receiverBounds));
-    struct ReleaseList {
-        DeferredLightList& list;
-        ~ReleaseList() { DeferredLightList::Release(list); }
-    } releaseList{list};
+    FrameLightList frameLights(loop, lights, receiverBounds);
+    DeferredLightList& list = frameLights.list;
 
     RenderSurfaceBase* depthColor = normalsSpec->GetColorSurface();
     RenderSurfaceBase* depthSurface =
