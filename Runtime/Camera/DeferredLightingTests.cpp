@@ -165,6 +165,15 @@ TEST_F(DeferredLightTest, LightmappedLightsDrawTheirPassesWithTheirStencilRefere
 
     SharedLightData area = MakeLight(3, 0.0f);
     EXPECT_EQ(DrawLight(Activate(area)).size(), 2u);
+
+    // Multiplied into the encoded LDR buffer, added in HDR.
+    const DeferredPropertyNames& names = DeferredShading::GetPropertyNames();
+    EXPECT_FLOAT_EQ(material->GetFloat(names.srcBlend), 2.0f);
+    EXPECT_FLOAT_EQ(material->GetFloat(names.dstBlend), 0.0f);
+    camera->SetHDRActiveForRender(true);
+    DrawLight(Activate(area));
+    EXPECT_FLOAT_EQ(material->GetFloat(names.srcBlend), 1.0f);
+    EXPECT_FLOAT_EQ(material->GetFloat(names.dstBlend), 1.0f);
 }
 
 TEST_F(DeferredLightTest, ShadowQualityDecidesTheShadowKeywords) {
@@ -187,6 +196,45 @@ TEST_F(DeferredLightTest, ShadowQualityDecidesTheShadowKeywords) {
             ASSERT_EQ(gCalls.shadowKeywords.size(), 1u);
             EXPECT_EQ(gCalls.shadowKeywords[0], std::make_pair(0, c.expected));
         }
+    }
+}
+
+// Shadow maps the test lighting record hands out: fresh pool textures.
+RenderTexture* gFreshMap = nullptr;
+RenderTexture* gCollected = nullptr;
+
+TEST_F(DeferredLightTest, AMapRenderedNowIsSampledWithItsTexelOffsetsAndGivenBackAfterTheLight) {
+    LightingServices lighting = GetLightingServices();
+    lighting.finishShadowMap = [](ThreadSharedObject*, ShadowMapRecord& record) {
+        record.texture = gFreshMap;
+        return true;
+    };
+    lighting.collectScreenSpaceShadows = [](const ShadowMapRecord&, const ActiveLight&, Camera&) { return gCollected; };
+    SetLightingServices(lighting);
+    for (int32_t type : {0, 1}) {
+        SCOPED_TRACE(type == 0 ? "spot" : "directional: the collected screen-space texture replaces the map");
+        gFreshMap = Pool().GetTemporary(256, 128, 0, 0, 0, 0, 1);
+        gCollected = type == 1 ? Pool().GetTemporary(64, 64, 0, 0, 0, 0, 1) : nullptr;
+        const size_t free = Pool().GetFreeCount();
+        SharedLightData light = MakeLight(type, 10.0f);
+        light.shadowType = 1;
+        const ActiveLight active = Activate(light, true);
+        DeferredLightEntry entry;
+        entry.light = &active;
+        entry.pendingShadowJob = reinterpret_cast<ThreadSharedObject*>(&DeferredTesting::gJobToken);
+        DeviceMatrixSnapshot snapshot(GetGfxDevice());
+        DeferredShading::RenderLight(Loop(), entry, 2, nullptr, nullptr, nullptr, snapshot, Vector4f(),
+                                     LightLayerStencilTable(), false, GetSharedPassContext());
+        EXPECT_EQ(Pool().GetFreeCount(), free + (type == 1 ? 2u : 1u));
+        RenderTexture* sampled = type == 1 ? gCollected : gFreshMap;
+        const ShaderPropertySheet* sheet = material->GetBuiltProperties();
+        ASSERT_NE(sheet, nullptr);
+        const int32_t at = sheet->FindTexture(DeferredShading::GetPropertyNames().shadowMapTexture);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(uint32_t(sheet->GetTextureEntryAt(at).textureID), uint32_t(sampled->GetTextureID()));
+        const Vector4f offset = recorder.Builtin("_ShadowOffsets3");
+        EXPECT_FLOAT_EQ(offset.x, 0.5f / float(sampled->GetWidth()));
+        EXPECT_FLOAT_EQ(offset.y, 0.5f / float(sampled->GetHeight()));
     }
 }
 
