@@ -14,13 +14,6 @@
 
 namespace {
 
-void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value) {
-    const int32_t index = BuiltinShaderParamNames::FindVector(name);
-    if (index >= 0) {
-        values.vectors[index] = value;
-    }
-}
-
 bool DynamicBatchingAllowed() {
     const BuildSettings* settings = GetBuildSettings();
     return settings == nullptr || settings->enableDynamicBatching;
@@ -212,9 +205,9 @@ void ReflectionProbeState::Apply(BatchRenderer& batcher, const ReflectionProbeSt
         sheet.SetTextureID(FastPropertyName(names[p][0]), probe.textureID, kCubeDimension);
         const Vector3f min = probe.center - probe.extents;
         const Vector3f max = probe.center + probe.extents;
-        SetBuiltinVector(values, names[p][1], probe.hdrDecode);
-        SetBuiltinVector(values, names[p][2], Vector4f(min.x, min.y, min.z, p == 0 ? state.blend : 1.0f));
-        SetBuiltinVector(values, names[p][3], Vector4f(max.x, max.y, max.z, 1.0f));
-        SetBuiltinVector(values, names[p][4], probe.probePosition);
+        SetBuiltinShaderVector(values, names[p][1], probe.hdrDecode);
+        SetBuiltinShaderVector(values, names[p][2], Vector4f(min.x, min.y, min.z, p == 0 ? state.blend : 1.0f));
+        SetBuiltinShaderVector(values, names[p][3], Vector4f(max.x, max.y, max.z, 1.0f));
+        SetBuiltinShaderVector(values, names[p][4], probe.probePosition);
     }
 }

@@ -338,3 +338,21 @@ void SetDeviceWorldMatrix(GfxDevice& device, const Matrix4x4f& matrix, int32_t t
 bool GetSoftVegetation() {
     return GetCurrentQualitySetting().softVegetation;
 }
+
+void SetBuiltinShaderVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value) {
+    const int32_t index = BuiltinShaderParamNames::FindVector(name);
+    if (index >= 0) {
+        values.vectors[index] = value;
+    }
+}
+
+void ApplySphericalHarmonics(BuiltinShaderParamValues& values, const float sh[27]) {
+    const char* shA[3] = {"direv_SHAr", "direv_SHAg", "direv_SHAb"};
+    const char* shB[3] = {"direv_SHBr", "direv_SHBg", "direv_SHBb"};
+    for (int32_t c = 0; c < 3; ++c) {
+        const float* k = sh + 9 * c;
+        SetBuiltinShaderVector(values, shA[c], Vector4f(k[3], k[1], k[2], k[0] - k[6]));
+        SetBuiltinShaderVector(values, shB[c], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
+    }
+    SetBuiltinShaderVector(values, "direv_SHC", Vector4f(sh[8], sh[17], sh[26], 1.0f));
+}

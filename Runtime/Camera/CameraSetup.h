@@ -81,6 +81,11 @@ void SetLightmapDecodeParameters(const LightmapSettingsData& settings, ShaderPas
 int32_t FindReplacementSubShader(const Shader& shader, const Shader* replacement, ShaderTagID tag,
                                  ShaderTagID tagValue);
 
+// A built-in vector by name (nothing for a name the device does not know).
+void SetBuiltinShaderVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value);
+// The nine spherical-harmonics coefficients per colour channel as "direv_SHA*", "direv_SHB*", "direv_SHC".
+void ApplySphericalHarmonics(BuiltinShaderParamValues& values, const float coefficients[27]);
+
 // The world matrix, with the front face inverted for a mirrored transform (bit 2 of the type).
 void SetDeviceWorldMatrix(GfxDevice& device, const Matrix4x4f& matrix, int32_t transformType);
 bool GetSoftVegetation();

@@ -39,13 +39,6 @@ Direv::Material* SlotMaterial(int32_t instanceID) {
     return material != nullptr ? material : Direv::Material::GetDefaultMaterial();
 }
 
-// The deferred paths are drawn by their own stage; until it exists a deferred camera clears its target
-// and hands every opaque entry back as a leftover, so it draws forward.
-void RunDeferredStage(RenderLoop& loop, dynamic_array<RenderQueueEntry>& leftovers) {
-    loop.GetCamera().Clear();
-    leftovers.assign(loop.GetOpaqueEntries().begin(), loop.GetOpaqueEntries().end());
-}
-
 } // namespace
 
 RenderLoop::RenderLoop(Camera& camera) : m_Camera(&camera) {}
@@ -191,8 +184,15 @@ void RenderLoop::Run(RenderLoop& loop, int32_t renderingPath, CullResults& resul
     RenderTexture* depthNormals = nullptr;
     if (renderingPath == Camera::kPathDeferredShading || renderingPath == Camera::kPathLegacyDeferred) {
         dynamic_array<RenderQueueEntry> leftovers(kMemRenderer);
-        RunDeferredStage(loop, leftovers);
-        RenderLeftoverForward(renderingPath, loop, results, false, depth, depthNormals, leftovers);
+        bool depthCopied = false;
+        if (renderingPath == Camera::kPathDeferredShading) {
+            RenderDeferredShading(loop, loop.m_OpaqueEntries, leftovers, results.activeLights, depth, depthNormals,
+                                  depthCopied);
+        } else {
+            RenderLegacyDeferred(loop, loop.m_OpaqueEntries, leftovers, results.activeLights, depth, depthNormals,
+                                 depthCopied);
+        }
+        RenderLeftoverForward(renderingPath, loop, results, depthCopied, depth, depthNormals, leftovers);
     } else {
         RenderForward(loop, loop.m_OpaqueEntries, true, false, results.activeLights, true, 0);
     }

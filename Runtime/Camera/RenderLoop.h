@@ -96,6 +96,15 @@ public:
                                   dynamic_array<RenderQueueEntry>& entries, Shader* replacementShader,
                                   ShaderTagID replacementTag, bool depthTextureIsCopy, bool leftover, bool restore,
                                   ShaderPassContext& context);
+    // The deferred paths over the opaque entries (sorted in place; RenderLoopDeferred.cpp). Entries a path
+    // cannot draw are appended to leftovers; depth is the texture to publish (null only when the path did
+    // not run), depthNormals null unless the camera asked for it, depthCopied set when depth is a copy.
+    static void RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaque,
+                                      dynamic_array<RenderQueueEntry>& leftovers, const ActiveLights& lights,
+                                      RenderTexture*& depth, RenderTexture*& depthNormals, bool& depthCopied);
+    static void RenderLegacyDeferred(RenderLoop& loop, dynamic_array<RenderQueueEntry>& opaque,
+                                     dynamic_array<RenderQueueEntry>& leftovers, const ActiveLights& lights,
+                                     RenderTexture*& depth, RenderTexture*& depthNormals, bool& depthCopied);
     // Draws entries on the forward path (RenderLoopForward.cpp).
     static void RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>& entries, bool opaque, bool leftover,
                               const ActiveLights& lights, bool clearTarget, uint32_t targetStage);

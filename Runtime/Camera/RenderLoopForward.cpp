@@ -109,24 +109,6 @@ void SortJob(void* userData) {
 
 // --- Per-object state.
 
-void SetBuiltinVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value) {
-    const int32_t index = BuiltinShaderParamNames::FindVector(name);
-    if (index >= 0) {
-        values.vectors[index] = value;
-    }
-}
-
-void ApplySphericalHarmonics(BuiltinShaderParamValues& values, const float sh[27]) {
-    const char* shA[3] = {"direv_SHAr", "direv_SHAg", "direv_SHAb"};
-    const char* shB[3] = {"direv_SHBr", "direv_SHBg", "direv_SHBb"};
-    for (int32_t c = 0; c < 3; ++c) {
-        const float* k = sh + 9 * c;
-        SetBuiltinVector(values, shA[c], Vector4f(k[3], k[1], k[2], k[0] - k[6]));
-        SetBuiltinVector(values, shB[c], Vector4f(k[4], k[5], 3.0f * k[6], k[7]));
-    }
-    SetBuiltinVector(values, "direv_SHC", Vector4f(sh[8], sh[17], sh[26], 1.0f));
-}
-
 void ClearShadowKeywords(ShaderPassContext& context) {
     static const char* const kShadowKeywords[] = {"SHADOWS_DEPTH", "SHADOWS_SCREEN",        "SHADOWS_CUBE",
                                                   "SHADOWS_SOFT",  "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE"};
@@ -396,7 +378,7 @@ void RenderLoop::RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>
     if (clearTarget) {
         camera.Clear();
     }
-    SetBuiltinVector(device.GetBuiltinParamValues(), "glstate_lightmodel_ambient", lighting.getAmbientColor());
+    SetBuiltinShaderVector(device.GetBuiltinParamValues(), "glstate_lightmodel_ambient", lighting.getAmbientColor());
     Camera::ExecuteCommandBuffers(camera, opaque ? 10 : 16);
     SyncFence(scratch.sort.fence);
 
@@ -408,8 +390,8 @@ void RenderLoop::RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>
     ReflectionProbeState probes;
     ReflectionProbeState::Init(probes, batcher);
     const Vector4f identityST(1.0f, 1.0f, 0.0f, 0.0f);
-    SetBuiltinVector(builtins, "direv_LightmapST", identityST);
-    SetBuiltinVector(builtins, "direv_DynamicLightmapST", identityST);
+    SetBuiltinShaderVector(builtins, "direv_LightmapST", identityST);
+    SetBuiltinShaderVector(builtins, "direv_DynamicLightmapST", identityST);
     bool identityLightmapST = true;
 
     RenderObjectCursor renderObjects(camera, loop.GetQueueRangeBegin(), loop.GetCullResults());
@@ -455,13 +437,13 @@ void RenderLoop::RenderForward(RenderLoop& loop, dynamic_array<RenderQueueEntry>
         const bool lightmapped = (renderer.GetLightmapIndex() < 0xFFFE || renderer.GetDynamicLightmapIndex() < 0xFFFE);
         if (entry.staticBatchIndex == 0 && lightmapped) {
             batcher.Flush();
-            SetBuiltinVector(builtins, "direv_LightmapST", renderer.GetLightmapST());
-            SetBuiltinVector(builtins, "direv_DynamicLightmapST", renderer.GetDynamicLightmapST());
+            SetBuiltinShaderVector(builtins, "direv_LightmapST", renderer.GetLightmapST());
+            SetBuiltinShaderVector(builtins, "direv_DynamicLightmapST", renderer.GetDynamicLightmapST());
             identityLightmapST = false;
         } else if (!identityLightmapST) {
             batcher.Flush();
-            SetBuiltinVector(builtins, "direv_LightmapST", identityST);
-            SetBuiltinVector(builtins, "direv_DynamicLightmapST", identityST);
+            SetBuiltinShaderVector(builtins, "direv_LightmapST", identityST);
+            SetBuiltinShaderVector(builtins, "direv_DynamicLightmapST", identityST);
             identityLightmapST = true;
         }
         const float* sh = mode == kLightModeForwardBase ? block.sh : savedSH;

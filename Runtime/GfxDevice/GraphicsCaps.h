@@ -230,6 +230,10 @@ struct GraphicsCaps {
     bool samplesMultisampledDirectly = false;
     // The deferred paths can read their depth from their own buffers (no camera depth texture needed).
     bool hasDeferredDepthFromBuffer = false;
+    // G-buffer targets 0 and 1 are written linear (no sRGB conversion) in the linear colour space.
+    bool hasLinearGBufferTargets = false;
+    // Depth-only passes draw with a global depth bias (factor 1, units 0).
+    bool wantsDepthPassGlobalBias = false;
     bool renderTexturesNeedNoFlip = false;
     bool filtersHalfFloatRenderTextures = true;
     bool filtersFloatRenderTextures = true;

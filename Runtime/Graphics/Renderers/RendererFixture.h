@@ -60,17 +60,49 @@ public:
             order.push_back("draw " + std::to_string(ranges[r].indexCount));
         }
         drawPositions.push_back(GetWorldMatrix().GetPosition());
+        if (!m_InImmediate) {
+            frameLog.push_back("draw " + std::to_string(stencilRef) + " " +
+                               std::to_string(int(GetWorldMatrix().GetPosition().z)));
+        }
         if (throwOnDraw) {
             throw std::runtime_error("draw failed");
         }
         RecordingGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration, channels);
     }
 
+    void SetStencilState(const DeviceStencilState* state, int32_t reference) override {
+        stencilRef = reference;
+        RecordingGfxDevice::SetStencilState(state, reference);
+    }
+    void Clear(uint32_t flags, const float color[4], float depth, int32_t stencil) override {
+        frameLog.push_back("clear " + std::to_string(flags) + " " + std::to_string(int(color[0] * 255.0f + 0.5f)) +
+                           " " + std::to_string(int(color[3] * 255.0f + 0.5f)));
+        RecordingGfxDevice::Clear(flags, color, depth, stencil);
+    }
+    void SetBlendState(const DeviceBlendState* state) override {
+        lastBlend = state != nullptr ? state->sourceState : GfxBlendState();
+        RecordingGfxDevice::SetBlendState(state);
+    }
+    void ImmediateEnd() override {
+        frameLog.push_back("immediate");
+        m_InImmediate = true;
+        RecordingGfxDevice::ImmediateEnd();
+        m_InImmediate = false;
+    }
+
     std::vector<NullDraw> nullDraws;
     std::vector<std::string> order;
+    // Clears ("clear <flags> <red byte> <alpha byte>"), mesh draws ("draw <stencil reference> <world z>")
+    // and immediate-mode draws ("immediate"), in order.
+    std::vector<std::string> frameLog;
+    int32_t stencilRef = 0;
+    GfxBlendState lastBlend;
     // The world position of every DrawBuffers call.
     std::vector<Vector3f> drawPositions;
     bool throwOnDraw = false;
+
+private:
+    bool m_InImmediate = false;
 };
 
 class RendererFixture : public TestSupport::ShaderRuntimeTest {
