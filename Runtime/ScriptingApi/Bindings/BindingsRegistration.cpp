@@ -14,6 +14,7 @@
 #include "Runtime/ScriptingApi/Bindings/ObjectBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RecordBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RectTransformBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RendererBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SceneBindings.h"
 #include "Runtime/ScriptingApi/Bindings/SmallTypeBindings.h"
 #include "Runtime/ScriptingApi/Bindings/TransformBindings.h"

@@ -18,6 +18,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/NetworkDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
+#include "Runtime/ScriptingApi/ScriptSide/RendererClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
@@ -277,6 +278,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterWebRequestClasses(engine);
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
+        RododOzavud::RegisterRendererClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
         RododOzavud::iOS::RegisterIOSAdvertisementClasses(engine);
