@@ -43,6 +43,7 @@ protected:
         ScriptingApiFixture::SetUp();
         Shader::ResetStaticStateForTests();
         ProcessPendingRendererRefreshes(true);
+        s_Blocks = new System::Collections::Generic::List<Api::MaterialPropertyBlock*>();
         for (int32_t classID : kAssetClasses) {
             for (int32_t id : IdsOf(classID)) {
                 m_AssetsBefore.push_back(id);
@@ -52,9 +53,13 @@ protected:
     void TearDown() override {
         ScriptingApiFixture::TearDown();
         ProcessPendingRendererRefreshes(true);
-        for (ShaderPropertySheet* sheet : m_Sheets) {
-            ThreadSharedObject::Release(sheet);
+        // The blocks give their sheets back here, so a finaliser finds nothing left to release.
+        for (int32_t i = 0; i < s_Blocks->get_Count(); ++i) {
+            Api::MaterialPropertyBlock* block = (*s_Blocks)[i];
+            ThreadSharedObject::Release(static_cast<ShaderPropertySheet*>(block->m_Ptr));
+            block->m_Ptr = nullptr;
         }
+        s_Blocks = nullptr;
         Direv::Material::CleanupClass();
         for (int32_t classID : kAssetClasses) {
             for (int32_t id : IdsOf(classID)) {
@@ -112,9 +117,8 @@ protected:
     }
     Api::MaterialPropertyBlock* MakeBlock() {
         auto* block = new Api::MaterialPropertyBlock();
-        auto* sheet = NewShared<ShaderPropertySheet>(kMemShader);
-        m_Sheets.push_back(sheet);
-        block->m_Ptr = sheet;
+        block->m_Ptr = NewShared<ShaderPropertySheet>(kMemShader);
+        s_Blocks->Add(block);
         return block;
     }
     std::vector<std::string> Texts() const {
@@ -132,7 +136,8 @@ protected:
     TestSupport::LogCapture log;
     TestSupport::RecordingGfxDevice m_Device;
     Shader* m_Shader = nullptr;
-    std::vector<ShaderPropertySheet*> m_Sheets;
+    // A global, so the collector sees the blocks until tear-down.
+    static inline System::Collections::Generic::List<Api::MaterialPropertyBlock*>* s_Blocks = nullptr;
     std::vector<int32_t> m_AssetsBefore;
 };
 
@@ -269,6 +274,7 @@ TEST_F(RendererBindingsTest, PropertyBlocksAreCopiedAndAnEqualBlockLeavesTheRend
     EXPECT_FLOAT_EQ(0.75f, Sheet(read).GetFloatAt(Sheet(read).FindFloat(gloss)));
 
     Api::MaterialPropertyBlock* emptied = MakeBlock();
+    ThreadSharedObject::Release(&Sheet(emptied));
     emptied->m_Ptr = nullptr;
     SCRIPT_INTERNAL_CALL(Renderer, SetPropertyBlock)(script, emptied);
     EXPECT_EQ(nullptr, renderer.GetCustomProperties());
@@ -282,6 +288,7 @@ TEST_F(RendererBindingsTest, GetPropertyBlockEmptiesTheDestinationOrRefusesNone)
     EXPECT_EQ(0, Sheet(dest).GetPropertyCount());
 
     Api::MaterialPropertyBlock* destroyed = MakeBlock();
+    ThreadSharedObject::Release(&Sheet(destroyed));
     destroyed->m_Ptr = nullptr;
     for (Api::MaterialPropertyBlock* none : {static_cast<Api::MaterialPropertyBlock*>(nullptr), destroyed}) {
         EXPECT_EQ("System.NullReferenceException: dest property block is null", Raised([&] {
@@ -307,6 +314,10 @@ TEST_F(RendererBindingsTest, MeshFilterGetterMakesAPrivateCopyOnce) {
     auto* script = Wrap<Api::MeshFilter>(filter);
     SCRIPT_INTERNAL_CALL(MeshFilter, set_sharedMesh)(script, Wrap<Api::Mesh>(*shared));
     EXPECT_EQ(shared->GetInstanceID(), renderer.GetMeshID());
+    Api::Bounds bounds;
+    SCRIPT_INTERNAL_CALL(Renderer, INTERNAL_get_bounds)(Wrap<Api::Renderer>(renderer), bounds);
+    EXPECT_FLOAT_EQ(1.0f, bounds.m_Center.x);
+    EXPECT_FLOAT_EQ(0.5f, bounds.m_Extents.y);
 
     Api::Mesh* copy = SCRIPT_INTERNAL_CALL(MeshFilter, get_mesh)(script);
     auto* mesh = static_cast<::Mesh*>(copy->m_CachedPtr);
@@ -318,7 +329,12 @@ TEST_F(RendererBindingsTest, MeshFilterGetterMakesAPrivateCopyOnce) {
     EXPECT_EQ(mesh->GetInstanceID(), renderer.GetMeshID());
 
     // Without a mesh the filter gets a new empty one named after its game object.
-    MeshFilter& bare = AddTo<MeshFilter>(Make("Bare"));
+    GameObject& bareObject = Make("Bare");
+    MeshFilter& bare = AddTo<MeshFilter>(bareObject);
+    // A renderer without a mesh has no extent: zero bounds.
+    bounds.m_Center.x = 7.0f;
+    SCRIPT_INTERNAL_CALL(Renderer, INTERNAL_get_bounds)(Wrap<Api::Renderer>(AddTo<MeshRenderer>(bareObject)), bounds);
+    EXPECT_FLOAT_EQ(0.0f, bounds.m_Center.x);
     auto* made =
         static_cast<::Mesh*>(SCRIPT_INTERNAL_CALL(MeshFilter, get_mesh)(Wrap<Api::MeshFilter>(bare))->m_CachedPtr);
     EXPECT_STREQ("Bare", made->GetName());
