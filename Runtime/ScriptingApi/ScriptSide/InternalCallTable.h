@@ -11,6 +11,7 @@
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableInput.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableRenderers.h"
@@ -121,6 +122,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
     VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_INPUT_INTERNAL_CALL_CLASSES(C)                                                                             \
     VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
     VESPRIN_RENDERER_INTERNAL_CALL_CLASSES(C)
 

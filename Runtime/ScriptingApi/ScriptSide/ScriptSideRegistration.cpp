@@ -12,11 +12,13 @@
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GameCenterPlatform.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Runtime/ScriptingApi/ScriptSide/InputApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/NetworkDirector.h"
+#include "Runtime/ScriptingApi/ScriptSide/PlayerPrefsApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/RendererClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
@@ -275,6 +277,8 @@ void RegisterScriptSideEngineClasses() {
             .Method<&RododOzavud::SetupCoroutine::InvokeMember>("InvokeMember");
         RododOzavud::RegisterGameObjectClasses(engine);
         RododOzavud::RegisterLoggingClasses(engine);
+        RododOzavud::RegisterInputClasses(engine);
+        RododOzavud::RegisterPlayerPrefsClasses(engine);
         RododOzavud::RegisterWebRequestClasses(engine);
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
