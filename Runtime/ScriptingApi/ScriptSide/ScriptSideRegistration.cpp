@@ -22,6 +22,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/RendererClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/SendMouseEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
@@ -283,6 +284,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
         RododOzavud::RegisterRendererClasses(engine);
+        RododOzavud::RegisterSendMouseEventsClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
         RododOzavud::iOS::RegisterIOSAdvertisementClasses(engine);
