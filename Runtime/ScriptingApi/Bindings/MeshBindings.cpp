@@ -92,6 +92,26 @@ const Value* ListValues(const ScriptListData& list) {
     return static_cast<const Value*>(list.Data());
 }
 
+// A float channel of Engine values (Script values to scripts) with `message` refusing an unreadable mesh.
+template <class Script, class Engine>
+System::ArrayOf<Script>* FloatChannelArray(ScriptMesh* self, const char* message, int32_t channel) {
+    static_assert(sizeof(Script) == sizeof(Engine));
+    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
+    return ChannelArray<Script>(mesh, message, channel, [&](Script* out) {
+        CopyFloatChannel(*mesh, channel, uint8_t(sizeof(Engine) / sizeof(float)), reinterpret_cast<Engine*>(out));
+    });
+}
+
+// A channel set from a script list's values (none for a null list) when the mesh is readable.
+template <class Value, void (::Mesh::*Set)(const Value*, uint32_t)>
+void SetFromList(ScriptMesh* self, const char* message, System::Object* list) {
+    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
+    if (IsReadable(*mesh, message)) {
+        const ScriptListData values = ReadScriptList(list);
+        (mesh->*Set)(ListValues<Value>(values), uint32_t(values.count));
+    }
+}
+
 void (*gCullingGroupDestroyer)(void*) = nullptr;
 
 } // namespace
@@ -110,48 +130,27 @@ void Clear(ScriptMesh* self, ScriptBool keepVertexLayout) {
 }
 
 System::ArrayOf<RododOzavud::Vector3>* get_vertices(ScriptMesh* self) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    return ChannelArray<RododOzavud::Vector3>(mesh, kVerticesMessage, kShaderChannelVertex, [&](auto* out) {
-        CopyFloatChannel(*mesh, kShaderChannelVertex, 3, reinterpret_cast<Vector3f*>(out));
-    });
+    return FloatChannelArray<RododOzavud::Vector3, Vector3f>(self, kVerticesMessage, kShaderChannelVertex);
 }
 
 void SetVerticesInternal(ScriptMesh* self, System::Object* list) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    if (IsReadable(*mesh, kVerticesMessage)) {
-        const ScriptListData values = ReadScriptList(list);
-        mesh->SetVertices(ListValues<Vector3f>(values), uint32_t(values.count));
-    }
+    SetFromList<Vector3f, &::Mesh::SetVertices>(self, kVerticesMessage, list);
 }
 
 System::ArrayOf<RododOzavud::Vector3>* get_normals(ScriptMesh* self) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    return ChannelArray<RododOzavud::Vector3>(mesh, kNormalsMessage, kShaderChannelNormal, [&](auto* out) {
-        CopyFloatChannel(*mesh, kShaderChannelNormal, 3, reinterpret_cast<Vector3f*>(out));
-    });
+    return FloatChannelArray<RododOzavud::Vector3, Vector3f>(self, kNormalsMessage, kShaderChannelNormal);
 }
 
 void SetNormalsInternal(ScriptMesh* self, System::Object* list) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    if (IsReadable(*mesh, kNormalsMessage)) {
-        const ScriptListData values = ReadScriptList(list);
-        mesh->SetNormals(ListValues<Vector3f>(values), uint32_t(values.count));
-    }
+    SetFromList<Vector3f, &::Mesh::SetNormals>(self, kNormalsMessage, list);
 }
 
 System::ArrayOf<RododOzavud::Vector4>* get_tangents(ScriptMesh* self) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    return ChannelArray<RododOzavud::Vector4>(mesh, kTangentsMessage, kShaderChannelTangent, [&](auto* out) {
-        CopyFloatChannel(*mesh, kShaderChannelTangent, 4, reinterpret_cast<Vector4f*>(out));
-    });
+    return FloatChannelArray<RododOzavud::Vector4, Vector4f>(self, kTangentsMessage, kShaderChannelTangent);
 }
 
 void SetTangentsInternal(ScriptMesh* self, System::Object* list) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    if (IsReadable(*mesh, kTangentsMessage)) {
-        const ScriptListData values = ReadScriptList(list);
-        mesh->SetTangents(ListValues<Vector4f>(values), uint32_t(values.count));
-    }
+    SetFromList<Vector4f, &::Mesh::SetTangents>(self, kTangentsMessage, list);
 }
 
 namespace {
@@ -213,11 +212,7 @@ System::ArrayOf<RododOzavud::Color32>* get_colors32(ScriptMesh* self) {
 }
 
 void SetColors32Internal(ScriptMesh* self, System::Object* list) {
-    ::Mesh* mesh = ScriptingObjectToNative<::Mesh>(self);
-    if (IsReadable(*mesh, kColorsMessage)) {
-        const ScriptListData values = ReadScriptList(list);
-        mesh->SetColors32(ListValues<ColorRGBA32>(values), uint32_t(values.count));
-    }
+    SetFromList<ColorRGBA32, &::Mesh::SetColors32>(self, kColorsMessage, list);
 }
 
 void RecalculateBounds(ScriptMesh* self) {
