@@ -17,7 +17,8 @@ bool CopyTouch(uint32_t index, RododOzavud::Touch& out) {
     if (!DirevGetTouch(index, &touch)) {
         return false;
     }
-    std::memcpy(&out, &touch, sizeof(out));
+    // Both are the same 68 bytes of plain fields.
+    std::memcpy(static_cast<void*>(&out), &touch, sizeof(out));
     return true;
 }
 
