@@ -2,9 +2,7 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptImage.h"
-#include "Platform/ScriptRuntime/System/Exception.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
-#include "Runtime/Vela/ScriptingInvocation.h"
 
 namespace RododOzavud {
 
@@ -17,18 +15,12 @@ void CullingGroup::Dispose() {
 }
 
 void CullingGroup::Finalize() {
-    System::Exception* raised = nullptr;
-    if (m_NativeHandle != nullptr) {
-        try {
-            SCRIPT_INTERNAL_CALL(CullingGroup, FinalizerFailure)(this);
-        } catch (const ScriptException& error) {
-            raised = error.GetException();
+    FinalizeAfterRelease(*this, [](System::Object& self) {
+        auto& group = static_cast<CullingGroup&>(self);
+        if (group.m_NativeHandle != nullptr) {
+            SCRIPT_INTERNAL_CALL(CullingGroup, FinalizerFailure)(&group);
         }
-    }
-    System::Object::Finalize();
-    if (raised != nullptr) {
-        LogScriptException(raised, 0);
-    }
+    });
 }
 
 void RegisterRendererClasses(ScriptImage* engine) {
