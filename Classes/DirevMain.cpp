@@ -10,6 +10,7 @@
 #include "Classes/KeyboardOnScreen.h"
 #include "Classes/MediaServices.h"
 #include "Classes/PendingPlatformEvents.h"
+#include "Classes/ScriptInputServices.h"
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UncaughtException.h"
 #include "Classes/iPhone_Sensors.h"
@@ -179,6 +180,7 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     InstallPlatformServiceHooks();
     InstallKeyboardServices();
     InstallKeyboardOnScreenServices();
+    InstallScriptInputServices();
     bool quit = false;
     controller->quitHandler = [&quit] { quit = true; };
 

@@ -81,12 +81,13 @@ void ScreenManagerIPhone::SetSleepTimeout(int32_t timeout) {
     SetIdleTimerDisabled(timeout == -1);
 }
 
+// A request shows at once, before the next surface report applies it.
 int32_t ScreenManagerIPhone::GetWidth() const {
-    return g_State.screenWidth;
+    return g_State.requestedWidth > 0 ? g_State.requestedWidth : g_State.screenWidth;
 }
 
 int32_t ScreenManagerIPhone::GetHeight() const {
-    return g_State.screenHeight;
+    return g_State.requestedHeight > 0 ? g_State.requestedHeight : g_State.screenHeight;
 }
 
 float ScreenManagerIPhone::GetDPI() const {

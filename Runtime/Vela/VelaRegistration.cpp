@@ -98,6 +98,17 @@ void InstallScriptComponentBridgeMembers(ScriptingObjectBridge& bridge) {
         }
     };
     bridge.releaseQueuedCoroutines = &ReleaseQueuedCoroutines;
+    // The player's mouse events: "DoSendMouseEvents" of the script class "SendMouseEvents", when it is there.
+    bridge.sendMouseEvents = [](int32_t skipTextureCameras) {
+        CommonScriptingClasses* classes = GetCommonScriptingClassesIfCreated();
+        ScriptMethod* method = classes != nullptr ? classes->Method(kCommonSendMouseEvents_DoSendMouseEvents) : nullptr;
+        if (method == nullptr) {
+            return;
+        }
+        ScriptingInvocation invocation(method);
+        invocation.Arguments().AddInt(skipTextureCameras);
+        invocation.Invoke();
+    };
 }
 
 // The network view state's script call: "OnSerializeNetworkView" (BitStream, NetworkMessageInfo&).

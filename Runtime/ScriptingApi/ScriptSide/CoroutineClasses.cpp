@@ -4,8 +4,8 @@
 #include "Platform/ScriptRuntime/ScriptMember.h"
 #include "Platform/ScriptRuntime/ScriptType.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
-#include "Runtime/Vela/ScriptingInvocation.h"
 
 #include <cstdint>
 #include <string>
@@ -13,16 +13,9 @@
 namespace RododOzavud {
 
 void Coroutine::Finalize() {
-    System::Exception* raised = nullptr;
-    try {
-        SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(this);
-    } catch (const ScriptException& error) {
-        raised = error.GetException();
-    }
-    System::Object::Finalize();
-    if (raised != nullptr) {
-        LogScriptException(raised, 0);
-    }
+    FinalizeAfterRelease(*this, [](System::Object& self) {
+        SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(static_cast<Coroutine*>(&self));
+    });
 }
 
 WaitForPredicate* WaitForPredicate::New(System::Func<bool>* predicate) {

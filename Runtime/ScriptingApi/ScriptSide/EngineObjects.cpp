@@ -2,8 +2,22 @@
 
 #include "Platform/ScriptRuntime/System/Collections/Generic/List.h"
 #include "Platform/ScriptRuntime/System/String.h"
+#include "Runtime/Vela/ScriptingInvocation.h"
 
 namespace RododOzavud {
+
+void FinalizeAfterRelease(System::Object& self, void (*release)(System::Object& self)) {
+    System::Exception* raised = nullptr;
+    try {
+        release(self);
+    } catch (const ScriptException& error) {
+        raised = error.GetException();
+    }
+    self.System::Object::Finalize();
+    if (raised != nullptr) {
+        LogScriptException(raised, 0);
+    }
+}
 
 namespace {
 

@@ -112,6 +112,10 @@ protected:
     static void CheckNullArgument(Object* argument);
 };
 
+// The finaliser of a class that owns a native block: `release` (its internal call), then the base
+// finaliser; an error the release raised is logged afterwards, as nothing can catch it on this thread.
+void FinalizeAfterRelease(System::Object& self, void (*release)(System::Object& self));
+
 // The text helper of the value types' ToString: the runtime's composite formatting over the arguments.
 inline System::String* FormatScriptText(System::String* format, System::ArrayOf<System::Object*>* args) {
     return System::String::Format(format, args);

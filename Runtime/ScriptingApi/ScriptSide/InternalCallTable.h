@@ -12,9 +12,11 @@
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableApplication.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableInput.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableMaterials.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableRenderers.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableServices.h"
 
 namespace System::Collections {
@@ -47,6 +49,10 @@ class AnimationCurve;
 struct Rect;
 struct Keyframe;
 struct Vector2;
+struct Vector4;
+struct Bounds;
+struct Color;
+struct Color32;
 class RectTransform;
 enum HideFlags : int32_t;
 enum RotationOrder : int32_t;
@@ -81,6 +87,10 @@ SCRIPT_CALL_CLASS_NAME(RododOzavud::AnimationCurve, "RododOzavud.AnimationCurve"
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Rect, "RododOzavud.Rect");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Keyframe, "RododOzavud.Keyframe");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector2, "RododOzavud.Vector2");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Vector4, "RododOzavud.Vector4");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Bounds, "RododOzavud.Bounds");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Color, "RododOzavud.Color");
+SCRIPT_CALL_TYPE_NAME(RododOzavud::Color32, "RododOzavud.Color32");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::RectTransform, "RododOzavud.RectTransform");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Quaternion, "RododOzavud.Quaternion");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Matrix4x4, "RododOzavud.Matrix4x4");
@@ -115,10 +125,12 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
     VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_INPUT_INTERNAL_CALL_CLASSES(C)                                                                             \
     VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
     VESPRIN_APPLICATION_INTERNAL_CALL_CLASSES(C)                                                                       \
     VESPRIN_SERVICES_INTERNAL_CALL_CLASSES(C)                                                                          \
-    VESPRIN_MATERIAL_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_MATERIAL_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_RENDERER_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \

@@ -29,7 +29,6 @@ class CommandBuffer;
 }
 } // namespace RododOzavud
 
-SCRIPT_CALL_TYPE_NAME(RododOzavud::Color, "RododOzavud.Color");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Shader, "RododOzavud.Shader");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Material, "RododOzavud.Material");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::MaterialPropertyBlock, "RododOzavud.MaterialPropertyBlock");

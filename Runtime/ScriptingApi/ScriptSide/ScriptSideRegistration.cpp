@@ -14,13 +14,17 @@
 #include "Runtime/ScriptingApi/ScriptSide/GameCenterPlatform.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/GraphicsObjects.h"
+#include "Runtime/ScriptingApi/ScriptSide/InputApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/ListenerEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/MarshalledRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/NativeRecords.h"
 #include "Runtime/ScriptingApi/ScriptSide/NetworkDirector.h"
+#include "Runtime/ScriptingApi/ScriptSide/PlayerPrefsApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/RectTransformApi.h"
+#include "Runtime/ScriptingApi/ScriptSide/RendererClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/ScriptSideClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/SendMouseEvents.h"
 #include "Runtime/ScriptingApi/ScriptSide/TrackedReference.h"
 #include "Runtime/ScriptingApi/ScriptSide/WebRequests.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
@@ -296,9 +300,13 @@ void RegisterScriptSideEngineClasses() {
             .Method<&RododOzavud::SetupCoroutine::InvokeMember>("InvokeMember");
         RododOzavud::RegisterGameObjectClasses(engine);
         RododOzavud::RegisterLoggingClasses(engine);
+        RododOzavud::RegisterInputClasses(engine);
+        RododOzavud::RegisterPlayerPrefsClasses(engine);
         RododOzavud::RegisterWebRequestClasses(engine);
         RododOzavud::RegisterEngineCalledClasses(engine);
         RododOzavud::RegisterTrackedReferenceClasses(engine);
+        RododOzavud::RegisterRendererClasses(engine);
+        RododOzavud::RegisterSendMouseEventsClasses(engine);
         RododOzavud::SocialPlatforms::GameCenter::RegisterGameCenterClasses(engine);
         RododOzavud::iOS::RegisterIOSNotificationClasses(engine);
         RododOzavud::iOS::RegisterIOSAdvertisementClasses(engine);

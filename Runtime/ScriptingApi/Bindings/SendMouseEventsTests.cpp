@@ -1,0 +1,281 @@
+#include "Runtime/ScriptingApi/ScriptSide/SendMouseEvents.h"
+
+#include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Tests/Support/ScriptingApiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace ScriptingApiTest;
+namespace Api = RododOzavud;
+using Api::MouseEventMessages;
+using Api::SendMouseEvents;
+
+namespace {
+
+std::vector<std::string> gMessages;
+
+// Notes every pointer message as "<game object>:<message>".
+class MouseReceiver : public Api::VelaBehaviour {
+    SCRIPT_OBJECT(MouseReceiver, Api::VelaBehaviour)
+
+public:
+    void Note(const char* message) {
+        gMessages.push_back(std::string(static_cast<::Component*>(m_CachedPtr)->GetGameObject().GetName()) + ":" +
+                            message);
+    }
+    void Down() { Note(MouseEventMessages::kDown); }
+    void UpAsButton() { Note(MouseEventMessages::kUpAsButton); }
+    void Up() { Note(MouseEventMessages::kUp); }
+    void Drag() { Note(MouseEventMessages::kDrag); }
+    void Enter() { Note(MouseEventMessages::kEnter); }
+    void Over() { Note(MouseEventMessages::kOver); }
+    void Exit() { Note(MouseEventMessages::kExit); }
+};
+
+// A camera as the pass sees it; the script object is any live component.
+struct FakeCamera {
+    Api::Component* script = nullptr;
+    Api::Rect rect{0.0f, 0.0f, 800.0f, 600.0f};
+    bool intoTexture = false;
+    bool hasLayer = false;
+    Api::GameObject* element = nullptr;
+    int32_t eventMask = -1;
+    int32_t cullingMask = -1;
+    int32_t clearFlags = 1;
+    Api::Vector3 rayDirection{0.0f, 0.0f, 1.0f};
+    Api::GameObject* hit3D = nullptr;
+    Api::GameObject* hit2D = nullptr;
+};
+
+class FakeSource final : public Api::MouseEventSource {
+public:
+    struct Cast {
+        float distance;
+        int32_t mask;
+    };
+
+    FakeSource() { cameras.reserve(8); }
+
+    Api::Vector3 GetMousePosition() override { return pointer; }
+    bool GetButtonDown() override { return down; }
+    bool GetButtonHeld() override { return held || down; }
+    int32_t GetCameraCount() override { return int32_t(cameras.size()); }
+    void GetCameras(System::ArrayOf<Api::Component*>* out) override {
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            (*out)[int64_t(i)] = cameras[i].script;
+        }
+    }
+    Api::Rect GetPixelRect(Api::Component* camera) override { return Find(camera).rect; }
+    bool RendersIntoTexture(Api::Component* camera) override { return Find(camera).intoTexture; }
+    Api::GameObject* HitTestGUILayer(Api::Component* camera, Api::Vector3, bool& hasLayer) override {
+        hasLayer = Find(camera).hasLayer;
+        return Find(camera).element;
+    }
+    int32_t GetEventMask(Api::Component* camera) override { return Find(camera).eventMask; }
+    int32_t GetCullingMask(Api::Component* camera) override { return Find(camera).cullingMask; }
+    int32_t GetClearFlags(Api::Component* camera) override { return Find(camera).clearFlags; }
+    float GetNearClipPlane(Api::Component*) override { return 0.5f; }
+    float GetFarClipPlane(Api::Component*) override { return 100.5f; }
+    Api::Ray ScreenPointToRay(Api::Component* camera, Api::Vector3) override {
+        return Api::Ray{Api::Vector3{}, Find(camera).rayDirection};
+    }
+    Api::GameObject* RaycastTry(Api::Component* camera, Api::Ray, float distance, int32_t mask) override {
+        casts.push_back({distance, mask});
+        return Find(camera).hit3D;
+    }
+    Api::GameObject* RaycastTry2D(Api::Component* camera, Api::Ray, float, int32_t) override {
+        return Find(camera).hit2D;
+    }
+
+    FakeCamera& Find(Api::Component* camera) {
+        for (FakeCamera& c : cameras) {
+            if (c.script == camera) {
+                return c;
+            }
+        }
+        throw std::logic_error("unknown camera");
+    }
+
+    Api::Vector3 pointer{400.0f, 300.0f, 0.0f};
+    bool down = false;
+    bool held = false;
+    std::vector<FakeCamera> cameras; // the scripts are kept alive by the test's game objects
+    std::vector<Cast> casts;
+};
+
+class SendMouseEventsTest : public ScriptingApiFixture {
+protected:
+    void RegisterScripts() override {
+        static const bool done = [] {
+            ScriptClassBuilder<MouseReceiver>(GameImage(), "Game", "MouseReceiver")
+                .Method<&MouseReceiver::Down>(MouseEventMessages::kDown)
+                .Method<&MouseReceiver::UpAsButton>(MouseEventMessages::kUpAsButton)
+                .Method<&MouseReceiver::Up>(MouseEventMessages::kUp)
+                .Method<&MouseReceiver::Drag>(MouseEventMessages::kDrag)
+                .Method<&MouseReceiver::Enter>(MouseEventMessages::kEnter)
+                .Method<&MouseReceiver::Over>(MouseEventMessages::kOver)
+                .Method<&MouseReceiver::Exit>(MouseEventMessages::kExit);
+            return true;
+        }();
+        (void)done;
+        gMessages.clear();
+        SendMouseEvents::ResetState();
+    }
+    void TearDown() override {
+        SendMouseEvents::ResetState();
+        ScriptingApiFixture::TearDown();
+    }
+    // A game object that receives the pointer messages.
+    Api::GameObject* Target(const char* name) {
+        GameObject& gameObject = Make(name);
+        AddScript(gameObject, MouseReceiver::StaticClass());
+        return Wrap<Api::GameObject>(gameObject);
+    }
+    FakeCamera& AddCamera(const char* name) {
+        FakeCamera camera;
+        camera.script = Wrap<Api::Component>(*Make(name).GetTransformComponent());
+        source.cameras.push_back(camera);
+        return source.cameras.back();
+    }
+    // One frame: the button state, then the pass; answers the messages it sent.
+    std::vector<std::string> Frame(bool down, bool held, int32_t skipTextureCameras = 1) {
+        gMessages.clear();
+        source.down = down;
+        source.held = held;
+        SendMouseEvents::DoSendMouseEvents(source, skipTextureCameras);
+        return gMessages;
+    }
+    static Api::GameObject* CurrentTarget(int32_t entry) { return (*SendMouseEvents::m_CurrentHits)[entry].target; }
+
+    FakeSource source;
+};
+
+using Messages = std::vector<std::string>;
+
+TEST_F(SendMouseEventsTest, PressMoveOffAndReleaseSendsDragsTheExitAndOnlyTheRelease) {
+    Api::GameObject* box = Target("Box");
+    FakeCamera& camera = AddCamera("Camera");
+    camera.hit3D = box;
+    EXPECT_EQ((Messages{"Box:OnMouseDown", "Box:OnMouseEnter", "Box:OnMouseOver"}), Frame(true, false));
+    EXPECT_EQ((Messages{"Box:OnMouseDrag", "Box:OnMouseOver"}), Frame(false, true));
+    source.cameras[0].hit3D = nullptr;
+    EXPECT_EQ((Messages{"Box:OnMouseDrag", "Box:OnMouseExit"}), Frame(false, true));
+    EXPECT_EQ((Messages{"Box:OnMouseUp"}), Frame(false, false));
+    EXPECT_EQ(Messages{}, Frame(false, false));
+}
+
+TEST_F(SendMouseEventsTest, PressAndReleaseInPlaceIsAButtonClick) {
+    Api::GameObject* box = Target("Box");
+    AddCamera("Camera").hit2D = box;
+    Frame(true, false);
+    EXPECT_EQ((Messages{"Box:OnMouseUpAsButton", "Box:OnMouseUp", "Box:OnMouseOver"}), Frame(false, false));
+}
+
+TEST_F(SendMouseEventsTest, APassAfterTheGuiUsedThePointerFindsNothing) {
+    Api::GameObject* box = Target("Box");
+    AddCamera("Camera").hit3D = box;
+    EXPECT_EQ((Messages{"Box:OnMouseEnter", "Box:OnMouseOver"}), Frame(false, false));
+    SendMouseEvents::SetMouseMoved();
+    EXPECT_EQ((Messages{"Box:OnMouseExit"}), Frame(false, false));
+    EXPECT_FALSE(SendMouseEvents::s_GuiUsedMouse);
+    EXPECT_EQ((Messages{"Box:OnMouseEnter", "Box:OnMouseOver"}), Frame(false, false));
+}
+
+TEST_F(SendMouseEventsTest, TheLaterCameraDecidesThePhysicsHitsByItsClearFlags) {
+    Api::GameObject* front = Target("Front");
+    Api::GameObject* back = Target("Back");
+    struct Case {
+        bool laterHits;
+        int32_t clearFlags;
+        Api::GameObject* expected;
+    };
+    for (const Case& c : {Case{true, 3, back}, Case{false, 1, nullptr}, Case{false, 2, nullptr}, Case{false, 3, front},
+                          Case{false, 4, front}}) {
+        source.cameras.clear();
+        SendMouseEvents::ResetState();
+        FakeCamera& first = AddCamera("First");
+        first.hit3D = front;
+        first.hit2D = front;
+        FakeCamera& later = AddCamera("Later");
+        later.clearFlags = c.clearFlags;
+        later.hit3D = c.laterHits ? back : nullptr;
+        later.hit2D = later.hit3D;
+        Frame(false, false);
+        EXPECT_EQ(c.expected, CurrentTarget(1)) << c.clearFlags;
+        EXPECT_EQ(c.expected, CurrentTarget(2)) << c.clearFlags;
+    }
+}
+
+TEST_F(SendMouseEventsTest, AnEventMaskOfZeroKeepsOnlyGuiElementHits) {
+    Api::GameObject* button = Target("Button");
+    FakeCamera& camera = AddCamera("Camera");
+    camera.hasLayer = true;
+    camera.element = button;
+    camera.eventMask = 0;
+    camera.hit3D = Target("Box");
+    EXPECT_EQ((Messages{"Button:OnMouseEnter", "Button:OnMouseOver"}), Frame(false, false));
+    EXPECT_EQ(button, CurrentTarget(0));
+    EXPECT_EQ(nullptr, CurrentTarget(1));
+    EXPECT_TRUE(source.casts.empty());
+
+    // A GUI layer that hits nothing clears what an earlier camera's layer found; no layer leaves it.
+    FakeCamera& miss = AddCamera("Miss");
+    miss.hasLayer = true;
+    Frame(false, false);
+    EXPECT_EQ(nullptr, CurrentTarget(0));
+    source.cameras[1].hasLayer = false;
+    Frame(false, false);
+    EXPECT_EQ(button, CurrentTarget(0));
+}
+
+TEST_F(SendMouseEventsTest, CamerasAreSkippedForTexturesAndForPointsOutsideTheirRectangle) {
+    Api::GameObject* box = Target("Box");
+    FakeCamera& camera = AddCamera("Camera");
+    camera.hit3D = box;
+    camera.intoTexture = true;
+    Frame(false, false, 1);
+    EXPECT_EQ(nullptr, CurrentTarget(1));
+    Frame(false, false, 0);
+    EXPECT_EQ(box, CurrentTarget(1));
+
+    source.cameras[0].intoTexture = false;
+    struct Case {
+        Api::Vector3 pointer;
+        bool inside;
+    };
+    source.cameras[0].rect = Api::Rect{100.0f, 50.0f, 200.0f, 100.0f};
+    for (const Case& c :
+         {Case{{100.0f, 50.0f, 0.0f}, true}, Case{{299.9f, 149.9f, 0.0f}, true}, Case{{300.0f, 60.0f, 0.0f}, false},
+          Case{{150.0f, 150.0f, 0.0f}, false}, Case{{99.9f, 60.0f, 0.0f}, false}}) {
+        source.pointer = c.pointer;
+        Frame(false, false);
+        EXPECT_EQ(c.inside ? box : nullptr, CurrentTarget(1)) << c.pointer.x << " " << c.pointer.y;
+    }
+}
+
+TEST_F(SendMouseEventsTest, RaysReachTheFarPlaneAndFlatRaysReachInfinity) {
+    FakeCamera& camera = AddCamera("Camera");
+    camera.cullingMask = 0x0F;
+    camera.eventMask = 0x3C;
+    camera.rayDirection = Api::Vector3{0.0f, 0.6f, 0.8f};
+    Frame(false, false);
+    source.cameras[0].rayDirection = Api::Vector3{0.0f, 1.0f, 0.0f};
+    Frame(false, false);
+    ASSERT_EQ(2u, source.casts.size());
+    EXPECT_FLOAT_EQ(125.0f, source.casts[0].distance);
+    EXPECT_EQ(0x0C, source.casts[0].mask);
+    EXPECT_TRUE(std::isinf(source.casts[1].distance));
+}
+
+TEST_F(SendMouseEventsTest, ThePlayerLoopFindsThePassByName) {
+    EXPECT_NE(nullptr, GetCommonScriptingClasses().Method(kCommonSendMouseEvents_DoSendMouseEvents));
+    EXPECT_NE(nullptr, GetCommonScriptingClasses().Method(kCommonSendMouseEvents_SetMouseMoved));
+}
+
+} // namespace
