@@ -10,6 +10,7 @@
 // A class joins by adding its row list and its entry in VESPRIN_INTERNAL_CALL_CLASSES.
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableCamera.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableLoading.h"
@@ -112,7 +113,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     C(VelaBehaviour, RododOzavud::VelaBehaviour)                                                                       \
     VESPRIN_LOADING_INTERNAL_CALL_CLASSES(C)                                                                           \
     VESPRIN_DIRECTOR_INTERNAL_CALL_CLASSES(C)                                                                          \
-    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_JAVA_INTERNAL_CALL_CLASSES(C)                                                                              \
+    VESPRIN_CAMERA_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \
