@@ -1,6 +1,7 @@
 #include "Runtime/ScriptingApi/Bindings/CommandBufferListBindings.h"
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingBridge.h"
@@ -23,7 +24,13 @@ void CheckEvent(const CommandBufferLists& lists, int32_t event, const char* kind
 
 void Add(CommandBufferLists& lists, int32_t event, CommandBuffer* buffer, const char* kind) {
     CheckEvent(lists, event, kind);
-    lists.Add(event, NativeBuffer(buffer));
+    RenderingCommandBuffer* native = NativeBuffer(buffer);
+    // Reported on every call: the lists' own refusal reports only its first.
+    if (native == nullptr) {
+        ReportError("A null command buffer was passed to Camera.AddCommandBuffer", 0);
+        return;
+    }
+    lists.Add(event, native);
 }
 
 void Remove(CommandBufferLists& lists, int32_t event, CommandBuffer* buffer, const char* kind) {
