@@ -105,9 +105,8 @@ private:
     static void UpdateAmbient() { ++s_Current->ambientUpdates; }
 
     static inline LightRecordScope* s_Current = nullptr;
-    static constexpr LightBindingHooks kHooks{&Find,      &Unshare, &Lists, &Precalc, &Refresh,
-                                              &GetBounce, &SetBounce, &Count, &At,     &Settings,
-                                              &UpdateAmbient};
+    static constexpr LightBindingHooks kHooks{&Find,      &Unshare, &Lists, &Precalc,  &Refresh,      &GetBounce,
+                                              &SetBounce, &Count,   &At,    &Settings, &UpdateAmbient};
     ClassFactoryScope m_Factories;
 };
 

@@ -8,8 +8,8 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/ScriptingApi/Bindings/BindingsUtility.h"
 #include "Runtime/ScriptingApi/Bindings/CommandBufferListBindings.h"
-#include "Runtime/Shaders/ShaderRuntime/Shader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
 #include <cmath>
 #include <cstring>
@@ -168,8 +168,7 @@ CAMERA_BOOL_ACCESSORS(orthographic, GetOrthographic, SetOrthographic)
 CAMERA_BOOL_ACCESSORS(stereoMirrorMode, GetStereoMirrorMode, SetStereoMirrorMode)
 CAMERA_BOOL_ACCESSORS(useOcclusionCulling, GetUseOcclusionCulling, SetUseOcclusionCulling)
 CAMERA_BOOL_ACCESSORS(layerCullSpherical, GetLayerCullSpherical, SetLayerCullSpherical)
-CAMERA_BOOL_ACCESSORS(clearStencilAfterLightingPass, GetClearStencilAfterLightingPass,
-                      SetClearStencilAfterLightingPass)
+CAMERA_BOOL_ACCESSORS(clearStencilAfterLightingPass, GetClearStencilAfterLightingPass, SetClearStencilAfterLightingPass)
 #undef CAMERA_BOOL_ACCESSORS
 #undef CAMERA_ACCESSORS
 
@@ -324,8 +323,7 @@ void INTERNAL_CALL_SetStereoViewMatrices(Self self, RododOzavud::Matrix4x4& left
 void ResetStereoViewMatrices(Self self) {
     Native(self).ResetStereoViewMatrices();
 }
-void INTERNAL_CALL_SetStereoProjectionMatrices(Self self, RododOzavud::Matrix4x4& left,
-                                               RododOzavud::Matrix4x4& right) {
+void INTERNAL_CALL_SetStereoProjectionMatrices(Self self, RododOzavud::Matrix4x4& left, RododOzavud::Matrix4x4& right) {
     Native(self).SetStereoProjectionMatrices(ToEngine(left), ToEngine(right));
 }
 void ResetStereoProjectionMatrices(Self self) {

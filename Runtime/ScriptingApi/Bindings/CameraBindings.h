@@ -17,7 +17,8 @@ struct ColorRGBAf;
 // System.ArgumentException for an event outside 0-22. The ray casts answer null without a physics module.
 namespace CameraBindings {
 
-#define VESPRIN_DECLARE_CAMERA_BINDING(Id, OwnerType, Method, Kind, Binding, ...) std::type_identity_t<__VA_ARGS__> Method;
+#define VESPRIN_DECLARE_CAMERA_BINDING(Id, OwnerType, Method, Kind, Binding, ...)                                      \
+    std::type_identity_t<__VA_ARGS__> Method;
 VESPRIN_INTERNAL_CALLS_Camera(VESPRIN_DECLARE_CAMERA_BINDING)
 #undef VESPRIN_DECLARE_CAMERA_BINDING
 

@@ -153,9 +153,11 @@ TEST_F(CameraApiTest, AllCamerasFillsTheArrayAndRefusesShortOnes) {
     EXPECT_EQ((*longer)[3], nullptr);
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, get_allCameras)()->GetLength(), 2u);
 
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(nullptr); }),
+    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
+                          (nullptr); }),
               "System.NullReferenceException: (null)");
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(System::ArrayOf<Api::Camera*>::New(1)); }),
+    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
+                          (System::ArrayOf<Api::Camera*>::New(1)); }),
               "System.ArgumentException: Passed in array to fill with cameras is to small to hold the number of "
               "cameras. Use Camera.allCamerasCount to get the needed size.");
 }
@@ -172,9 +174,12 @@ TEST_F(CameraApiTest, LayerCullDistancesNeedExactlyThirtyTwoFloats) {
     EXPECT_EQ((*copy)[31], 31.0f);
     EXPECT_NE(copy, values);
 
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)(camera, System::ArrayOf<float>::New(31)); }),
+    EXPECT_EQ(Raised([&] {
+                  SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)(camera, System::ArrayOf<float>::New(31));
+              }),
               "RododOzavud.DirevException:  Array needs to contain exactly 32 floats for layerCullDistances.");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)(camera, nullptr); }),
+    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)
+                           (camera, nullptr); }),
               "System.NullReferenceException: (null)");
     EXPECT_EQ((*SCRIPT_INTERNAL_CALL(Camera, get_layerCullDistances)(camera))[31], 31.0f);
 }
@@ -208,8 +213,8 @@ TEST_F(CameraApiTest, CommandBuffersAreCountedPerOccurrenceAndEventsAreChecked) 
 
     for (int32_t bad : {-1, 23}) {
         EXPECT_EQ(Raised([&] {
-                      SCRIPT_INTERNAL_CALL(Camera, AddCommandBuffer)(
-                          camera, static_cast<Api::Rendering::CameraEvent>(bad), buffer);
+                      SCRIPT_INTERNAL_CALL(Camera, AddCommandBuffer)
+                      (camera, static_cast<Api::Rendering::CameraEvent>(bad), buffer);
                   }).rfind("System.ArgumentException: ", 0),
                   0u)
             << bad;
@@ -272,7 +277,8 @@ TEST_F(CameraApiTest, ObliqueMatrixPutsTheClipPlaneOnTheNearPlaneAndLeavesTheCam
 
     Matrix4x4f m;
     std::memcpy(m.m_Data, oblique.m, sizeof(m.m_Data));
-    for (const Vector3f& p : {Vector3f(0.0f, 0.0f, -3.0f), Vector3f(0.5f, -1.0f, -2.0f), Vector3f(-2.0f, 2.0f, -5.0f)}) {
+    for (const Vector3f& p :
+         {Vector3f(0.0f, 0.0f, -3.0f), Vector3f(0.5f, -1.0f, -2.0f), Vector3f(-2.0f, 2.0f, -5.0f)}) {
         ASSERT_NEAR(plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.w, 0.0f, 1e-5f);
         float clip[4] = {};
         for (int r = 0; r < 4; ++r) {
@@ -301,9 +307,11 @@ TEST_F(CameraApiTest, RefusalsAreLoggedAndDeadReceiversRaise) {
 
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, get_PreviewCullingLayer)(), 31);
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, IsFiltered)(camera, nullptr), kScriptTrue);
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, get_fieldOfView)(nullptr); }),
+    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, get_fieldOfView)
+                          (nullptr); }),
               "System.NullReferenceException: ");
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ResetAspect)(nullptr); }),
+    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ResetAspect)
+                          (nullptr); }),
               "System.NullReferenceException: ");
 }
 

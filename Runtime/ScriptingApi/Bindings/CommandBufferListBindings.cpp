@@ -3,8 +3,8 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
-#include "Runtime/Vela/ScriptingManager.h"
 #include "Runtime/Vela/ScriptingBridge.h"
+#include "Runtime/Vela/ScriptingManager.h"
 
 namespace CommandBufferListBindings {
 
@@ -17,8 +17,7 @@ RenderingCommandBuffer* NativeBuffer(CommandBuffer* buffer) {
 // The lists exist only for their events: a value beyond them would index past the lists.
 void CheckEvent(const CommandBufferLists& lists, int32_t event, const char* kind) {
     if (event < 0 || event >= lists.GetEventCount()) {
-        RaiseArgumentException("Invalid %s value %d (valid values are 0 - %d)", kind, event,
-                               lists.GetEventCount() - 1);
+        RaiseArgumentException("Invalid %s value %d (valid values are 0 - %d)", kind, event, lists.GetEventCount() - 1);
     }
 }
 

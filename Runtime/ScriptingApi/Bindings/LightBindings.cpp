@@ -315,8 +315,8 @@ System::ArrayOf<RododOzavud::Light*>* GetLights(RododOzavud::LightType type, int
             found.push_back(light);
         }
     }
-    return reinterpret_cast<System::ArrayOf<RododOzavud::Light*>*>(MakeScriptObjectArray(
-        found.data(), static_cast<int32_t>(found.size()), RododOzavud::Light::StaticClass()));
+    return reinterpret_cast<System::ArrayOf<RododOzavud::Light*>*>(
+        MakeScriptObjectArray(found.data(), static_cast<int32_t>(found.size()), RododOzavud::Light::StaticClass()));
 }
 
 void set_ambientMode(RododOzavud::Rendering::AmbientMode value) {

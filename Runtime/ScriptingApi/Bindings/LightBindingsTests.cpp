@@ -91,15 +91,13 @@ TEST_F(LightApiTest, ShadowValuesAreStoredAsGivenUntilTheConsistencyCheckRuns) {
 TEST_F(LightApiTest, OutOfRangeEnumerationsRaiseAndChangeNothing) {
     Api::Light* light = Script(MakeLight("Checked"));
     for (int32_t bad : {3, -1}) {
-        EXPECT_EQ(Raised([&] {
-                      SCRIPT_INTERNAL_CALL(Light, set_shadows)(light, static_cast<Api::LightShadows>(bad));
-                  }),
+        EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Light, set_shadows)
+                               (light, static_cast<Api::LightShadows>(bad)); }),
                   "System.ArgumentException: Invalid value for shadows")
             << bad;
     }
-    EXPECT_EQ(Raised([&] {
-                  SCRIPT_INTERNAL_CALL(Light, set_renderMode)(light, static_cast<Api::LightRenderMode>(3));
-              }),
+    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Light, set_renderMode)
+                           (light, static_cast<Api::LightRenderMode>(3)); }),
               "System.ArgumentException: Invalid value for renderMode");
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_shadows)(light), 0);
     SCRIPT_INTERNAL_CALL(Light, set_shadows)(light, static_cast<Api::LightShadows>(2));
@@ -148,7 +146,8 @@ TEST_F(LightApiTest, CommandBuffersOfLightEventsZeroToThree) {
     const auto last = static_cast<Api::Rendering::LightEvent>(3);
     SCRIPT_INTERNAL_CALL(Light, AddCommandBuffer)(light, last, buffer);
     SCRIPT_INTERNAL_CALL(Light, AddCommandBuffer)(light, static_cast<Api::Rendering::LightEvent>(0), buffer);
-    System::ArrayOf<Api::Rendering::CommandBuffer*>* listed = SCRIPT_INTERNAL_CALL(Light, GetCommandBuffers)(light, last);
+    System::ArrayOf<Api::Rendering::CommandBuffer*>* listed =
+        SCRIPT_INTERNAL_CALL(Light, GetCommandBuffers)(light, last);
     ASSERT_EQ(listed->GetLength(), 1u);
     EXPECT_EQ((*listed)[0]->m_Ptr, native);
     EXPECT_EQ(native->GetRefCount(), 4);
@@ -156,8 +155,8 @@ TEST_F(LightApiTest, CommandBuffersOfLightEventsZeroToThree) {
 
     for (int32_t bad : {4, -1}) {
         EXPECT_EQ(Raised([&] {
-                      SCRIPT_INTERNAL_CALL(Light, RemoveCommandBuffers)(light,
-                                                                         static_cast<Api::Rendering::LightEvent>(bad));
+                      SCRIPT_INTERNAL_CALL(Light, RemoveCommandBuffers)
+                      (light, static_cast<Api::Rendering::LightEvent>(bad));
                   }).rfind("System.ArgumentException: ", 0),
                   0u)
             << bad;
