@@ -153,11 +153,15 @@ TEST_F(CameraApiTest, AllCamerasFillsTheArrayAndRefusesShortOnes) {
     EXPECT_EQ((*longer)[3], nullptr);
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, get_allCameras)()->GetLength(), 2u);
 
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
-                          (nullptr); }),
+    EXPECT_EQ(Raised([] {
+                  SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
+                  (nullptr);
+              }),
               "System.NullReferenceException: (null)");
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
-                          (System::ArrayOf<Api::Camera*>::New(1)); }),
+    EXPECT_EQ(Raised([] {
+                  SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)
+                  (System::ArrayOf<Api::Camera*>::New(1));
+              }),
               "System.ArgumentException: Passed in array to fill with cameras is to small to hold the number of "
               "cameras. Use Camera.allCamerasCount to get the needed size.");
 }
@@ -178,8 +182,10 @@ TEST_F(CameraApiTest, LayerCullDistancesNeedExactlyThirtyTwoFloats) {
                   SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)(camera, System::ArrayOf<float>::New(31));
               }),
               "RododOzavud.DirevException:  Array needs to contain exactly 32 floats for layerCullDistances.");
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)
-                           (camera, nullptr); }),
+    EXPECT_EQ(Raised([&] {
+                  SCRIPT_INTERNAL_CALL(Camera, set_layerCullDistances)
+                  (camera, nullptr);
+              }),
               "System.NullReferenceException: (null)");
     EXPECT_EQ((*SCRIPT_INTERNAL_CALL(Camera, get_layerCullDistances)(camera))[31], 31.0f);
 }
@@ -307,11 +313,15 @@ TEST_F(CameraApiTest, RefusalsAreLoggedAndDeadReceiversRaise) {
 
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, get_PreviewCullingLayer)(), 31);
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Camera, IsFiltered)(camera, nullptr), kScriptTrue);
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, get_fieldOfView)
-                          (nullptr); }),
+    EXPECT_EQ(Raised([] {
+                  SCRIPT_INTERNAL_CALL(Camera, get_fieldOfView)
+                  (nullptr);
+              }),
               "System.NullReferenceException: ");
-    EXPECT_EQ(Raised([] { SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ResetAspect)
-                          (nullptr); }),
+    EXPECT_EQ(Raised([] {
+                  SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ResetAspect)
+                  (nullptr);
+              }),
               "System.NullReferenceException: ");
 }
 

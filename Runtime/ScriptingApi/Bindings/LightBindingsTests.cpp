@@ -91,13 +91,17 @@ TEST_F(LightApiTest, ShadowValuesAreStoredAsGivenUntilTheConsistencyCheckRuns) {
 TEST_F(LightApiTest, OutOfRangeEnumerationsRaiseAndChangeNothing) {
     Api::Light* light = Script(MakeLight("Checked"));
     for (int32_t bad : {3, -1}) {
-        EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Light, set_shadows)
-                               (light, static_cast<Api::LightShadows>(bad)); }),
+        EXPECT_EQ(Raised([&] {
+                      SCRIPT_INTERNAL_CALL(Light, set_shadows)
+                      (light, static_cast<Api::LightShadows>(bad));
+                  }),
                   "System.ArgumentException: Invalid value for shadows")
             << bad;
     }
-    EXPECT_EQ(Raised([&] { SCRIPT_INTERNAL_CALL(Light, set_renderMode)
-                           (light, static_cast<Api::LightRenderMode>(3)); }),
+    EXPECT_EQ(Raised([&] {
+                  SCRIPT_INTERNAL_CALL(Light, set_renderMode)
+                  (light, static_cast<Api::LightRenderMode>(3));
+              }),
               "System.ArgumentException: Invalid value for renderMode");
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_shadows)(light), 0);
     SCRIPT_INTERNAL_CALL(Light, set_shadows)(light, static_cast<Api::LightShadows>(2));
