@@ -68,6 +68,12 @@ int32_t InstanceIDOf(Wrapper* wrapper) {
     ::Object* native = ScriptingWrapperNative(reinterpret_cast<RododOzavud::Object*>(wrapper));
     return native != nullptr ? native->GetInstanceID() : 0;
 }
+// Whether a reference setter changes anything: both sides dereferenced, so one that is gone counts as null.
+template <class Wrapper>
+bool ReferenceChanges(int32_t stored, Wrapper* value, int32_t& id) {
+    id = InstanceIDOf(value);
+    return id != (PPtr<::Object>(stored).Dereference() != nullptr ? stored : 0);
+}
 
 // Without render settings (no scene loaded) there is nothing to store into.
 template <class Store>
@@ -218,11 +224,8 @@ RododOzavud::Texture* get_cookie(Self self) {
     return WrapperOfID<RododOzavud::Texture>(Read(self).cookie);
 }
 void set_cookie(Self self, RododOzavud::Texture* value) {
-    const int32_t id = InstanceIDOf(value);
-    // Both sides dereferenced: a cookie that is gone compares as null.
-    const SharedLightValues& current = Read(self);
-    const int32_t currentID = PPtr<Texture>(current.cookie).Dereference() != nullptr ? current.cookie : 0;
-    if (id == currentID) {
+    int32_t id = 0;
+    if (!ReferenceChanges(Read(self).cookie, value, id)) {
         return;
     }
     SharedLightValues& record = Write(self);
@@ -235,10 +238,8 @@ RododOzavud::Flare* get_flare(Self self) {
     return WrapperOfID<RododOzavud::Flare>(Read(self).flare);
 }
 void set_flare(Self self, RododOzavud::Flare* value) {
-    const int32_t id = InstanceIDOf(value);
-    const SharedLightValues& current = Read(self);
-    const int32_t currentID = PPtr<::Object>(current.flare).Dereference() != nullptr ? current.flare : 0;
-    if (id == currentID) {
+    int32_t id = 0;
+    if (!ReferenceChanges(Read(self).flare, value, id)) {
         return;
     }
     Write(self).flare = id;

@@ -1,8 +1,11 @@
 #include "Runtime/ScriptingApi/Bindings/LightBindings.h"
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
+#include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
 #include "Tests/Support/LightRecordFixture.h"
 #include "Tests/Support/ScriptingApiFixture.h"
+#include "Tests/Support/TextureFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +205,37 @@ TEST_F(LightApiTest, RenderSettingsStoreAndRecomputeTheAmbient) {
     lighting.hasRenderSettings = false;
     SCRIPT_INTERNAL_CALL(RenderSettings, set_ambientIntensity)(9.0f);
     EXPECT_EQ(lighting.ambientUpdates, 3) << "no scene render settings: nothing to store";
+}
+
+TEST_F(LightApiTest, CookiesMustSuitTheLightType) {
+    TestSupport::RecordingGfxDevice device;
+    TestSupport::TextureObjects textures;
+    auto* square = textures.Make<Texture2D>();
+    ASSERT_TRUE(square->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    auto* wide = textures.Make<Texture2D>();
+    ASSERT_TRUE(wide->InitTexture(4, 2, kTexFormatRGBA32, 0));
+    TestSupport::StandInLight& spot = MakeLight("Spot");
+    Api::Light* light = Script(spot);
+
+    TestSupport::LogCapture log;
+    SCRIPT_INTERNAL_CALL(Light, set_cookie)(light, Wrap<Api::Texture>(*wide));
+    EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_cookie)(light), nullptr);
+    EXPECT_EQ(log.Count("Spotlight cookies must be square (width and height must be equal)"), 1u);
+    SCRIPT_INTERNAL_CALL(Light, set_cookie)(light, Wrap<Api::Texture>(*square));
+    EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_cookie)(light), Wrap<Api::Texture>(*square));
+
+    TestSupport::StandInLight& sharing = MakeLight("Sharing");
+    sharing.Share(spot.record);
+    SCRIPT_INTERNAL_CALL(Light, set_cookie)(Script(sharing), Wrap<Api::Texture>(*square));
+    EXPECT_EQ(lighting.copies, 0) << "the same cookie changes nothing";
+
+    // A point light needs a cube map: the next check drops the flat cookie.
+    SCRIPT_INTERNAL_CALL(Light, set_type)(light, static_cast<Api::LightType>(2));
+    EXPECT_EQ(lighting.copies, 1);
+    EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_cookie)(light), Wrap<Api::Texture>(*square)) << "set_type does not check";
+    SCRIPT_INTERNAL_CALL(Light, set_spotAngle)(light, 30.0f);
+    EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_cookie)(light), nullptr);
+    EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_cookie)(Script(sharing)), Wrap<Api::Texture>(*square));
 }
 
 } // namespace
