@@ -56,6 +56,25 @@ protected:
     TestSupport::RecordingGfxDevice device;
 };
 
+// The script side resolves these names: the parameter types are part of the contract.
+TEST(CameraApiNames, LookupNamesCarryTheScriptParameterTypes) {
+    EXPECT_EQ(InternalCallOf<InternalCallRows::Camera_INTERNAL_CALL_RaycastTry>::kLookupName,
+              "RododOzavud.Camera::INTERNAL_CALL_RaycastTry(RododOzavud.Camera,RododOzavud.Ray&,System.Single,"
+              "System.Int32,RododOzavud.QueryTriggerInteraction)");
+    EXPECT_EQ(InternalCallOf<InternalCallRows::Camera_AddCommandBuffer>::kLookupName,
+              "RododOzavud.Camera::AddCommandBuffer(RododOzavud.Rendering.CameraEvent,"
+              "RododOzavud.Rendering.CommandBuffer)");
+    EXPECT_EQ(InternalCallOf<InternalCallRows::Camera_SetTargetBuffersMRTImpl>::kLookupName,
+              "RododOzavud.Camera::SetTargetBuffersMRTImpl(RododOzavud.RenderBuffer[],RododOzavud.RenderBuffer&)");
+    EXPECT_EQ(InternalCallOf<InternalCallRows::Camera_INTERNAL_CALL_CalculateObliqueMatrix>::kLookupName,
+              "RododOzavud.Camera::INTERNAL_CALL_CalculateObliqueMatrix(RododOzavud.Camera,RododOzavud.Vector4&,"
+              "RododOzavud.Matrix4x4&)");
+    EXPECT_EQ(InternalCallOf<InternalCallRows::Light_INTERNAL_set_color>::kLookupName,
+              "RododOzavud.Light::INTERNAL_set_color(RododOzavud.Color&)");
+    EXPECT_EQ(InternalCallOf<InternalCallRows::RenderSettings_set_ambientMode>::kLookupName,
+              "RododOzavud.RenderSettings::set_ambientMode(RododOzavud.Rendering.AmbientMode)");
+}
+
 TEST_F(CameraApiTest, HalfScreenRectGivesPixelRectAndViewportPoints) {
     Api::Camera* camera = MakeScriptCamera("Half");
     Api::Rect half;

@@ -119,6 +119,19 @@ void CheckSharedLightConsistency(SharedLightValues& record) {
     record.shadowNearPlane = std::clamp(record.shadowNearPlane, std::min(0.01f * record.range, 0.1f), 10.0f);
 }
 
+namespace {
+
+// The setters whose value the whole-record check may correct: store, check, recompute.
+template <class T>
+void StoreChecked(Self self, T SharedLightValues::*field, T value) {
+    SharedLightValues& record = Write(self);
+    record.*field = value;
+    CheckSharedLightConsistency(record);
+    Precalc(self);
+}
+
+} // namespace
+
 RododOzavud::LightType get_type(Self self) {
     return static_cast<RododOzavud::LightType>(Read(self).type);
 }
@@ -204,20 +217,14 @@ float get_spotAngle(Self self) {
     return Read(self).spotAngle;
 }
 void set_spotAngle(Self self, float value) {
-    SharedLightValues& record = Write(self);
-    record.spotAngle = value;
-    CheckSharedLightConsistency(record);
-    Precalc(self);
+    StoreChecked(self, &SharedLightValues::spotAngle, value);
 }
 
 float get_cookieSize(Self self) {
     return Read(self).cookieSize;
 }
 void set_cookieSize(Self self, float value) {
-    SharedLightValues& record = Write(self);
-    record.cookieSize = value;
-    CheckSharedLightConsistency(record);
-    Precalc(self);
+    StoreChecked(self, &SharedLightValues::cookieSize, value);
 }
 
 RododOzavud::Texture* get_cookie(Self self) {
@@ -228,10 +235,7 @@ void set_cookie(Self self, RododOzavud::Texture* value) {
     if (!ReferenceChanges(Read(self).cookie, value, id)) {
         return;
     }
-    SharedLightValues& record = Write(self);
-    record.cookie = id;
-    CheckSharedLightConsistency(record);
-    Precalc(self);
+    StoreChecked(self, &SharedLightValues::cookie, id);
 }
 
 RododOzavud::Flare* get_flare(Self self) {
@@ -316,8 +320,11 @@ System::ArrayOf<RododOzavud::Light*>* GetLights(RododOzavud::LightType type, int
             found.push_back(light);
         }
     }
-    return reinterpret_cast<System::ArrayOf<RododOzavud::Light*>*>(
-        MakeScriptObjectArray(found.data(), static_cast<int32_t>(found.size()), RododOzavud::Light::StaticClass()));
+    auto* result = System::ArrayOf<RododOzavud::Light*>::New(static_cast<int64_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i) {
+        (*result)[static_cast<int64_t>(i)] = ScriptingWrapperOf<RododOzavud::Light>(found[i]);
+    }
+    return result;
 }
 
 void set_ambientMode(RododOzavud::Rendering::AmbientMode value) {

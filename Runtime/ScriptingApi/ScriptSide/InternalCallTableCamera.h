@@ -73,6 +73,18 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     C(Light, RododOzavud::Light)                                                                                       \
     C(RenderSettings, RododOzavud::RenderSettings)
 
+// The six command-buffer calls that cameras and lights share, with their event enumeration.
+#define VESPRIN_COMMAND_BUFFER_ROWS(X, Id, Owner, Bindings, Event)                                                     \
+    X(Id, Owner, AddCommandBuffer, kInstanceCall, Bindings::AddCommandBuffer,                                          \
+      void(Owner*, Event, RododOzavud::Rendering::CommandBuffer*))                                                     \
+    X(Id, Owner, RemoveCommandBuffer, kInstanceCall, Bindings::RemoveCommandBuffer,                                    \
+      void(Owner*, Event, RododOzavud::Rendering::CommandBuffer*))                                                     \
+    X(Id, Owner, RemoveCommandBuffers, kInstanceCall, Bindings::RemoveCommandBuffers, void(Owner*, Event))             \
+    X(Id, Owner, RemoveAllCommandBuffers, kInstanceCall, Bindings::RemoveAllCommandBuffers, void(Owner*))              \
+    X(Id, Owner, GetCommandBuffers, kInstanceCall, Bindings::GetCommandBuffers,                                        \
+      System::ArrayOf<RododOzavud::Rendering::CommandBuffer*>*(Owner*, Event))                                         \
+    X(Id, Owner, get_commandBufferCount, kInstanceCall, Bindings::get_commandBufferCount, int32_t(Owner*))
+
 #define VESPRIN_CAM RododOzavud::Camera
 // A plain instance property of the camera: getter and setter of one type.
 #define VESPRIN_CAMERA_PROPERTY(X, Name, Type)                                                                         \
@@ -184,18 +196,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     VESPRIN_CAMERA_PROPERTY(X, clearStencilAfterLightingPass, ScriptBool)                                              \
     X(Camera, VESPRIN_CAM, IsFiltered, kInstanceCall, CameraBindings::IsFiltered,                                      \
       ScriptBool(VESPRIN_CAM*, RododOzavud::GameObject*))                                                              \
-    X(Camera, VESPRIN_CAM, AddCommandBuffer, kInstanceCall, CameraBindings::AddCommandBuffer,                          \
-      void(VESPRIN_CAM*, RododOzavud::Rendering::CameraEvent, RododOzavud::Rendering::CommandBuffer*))                 \
-    X(Camera, VESPRIN_CAM, RemoveCommandBuffer, kInstanceCall, CameraBindings::RemoveCommandBuffer,                    \
-      void(VESPRIN_CAM*, RododOzavud::Rendering::CameraEvent, RododOzavud::Rendering::CommandBuffer*))                 \
-    X(Camera, VESPRIN_CAM, RemoveCommandBuffers, kInstanceCall, CameraBindings::RemoveCommandBuffers,                  \
-      void(VESPRIN_CAM*, RododOzavud::Rendering::CameraEvent))                                                         \
-    X(Camera, VESPRIN_CAM, RemoveAllCommandBuffers, kInstanceCall, CameraBindings::RemoveAllCommandBuffers,            \
-      void(VESPRIN_CAM*))                                                                                              \
-    X(Camera, VESPRIN_CAM, GetCommandBuffers, kInstanceCall, CameraBindings::GetCommandBuffers,                        \
-      System::ArrayOf<RododOzavud::Rendering::CommandBuffer*>*(VESPRIN_CAM*, RododOzavud::Rendering::CameraEvent))     \
-    X(Camera, VESPRIN_CAM, get_commandBufferCount, kInstanceCall, CameraBindings::get_commandBufferCount,              \
-      int32_t(VESPRIN_CAM*))                                                                                           \
+    VESPRIN_COMMAND_BUFFER_ROWS(X, Camera, VESPRIN_CAM, CameraBindings, RododOzavud::Rendering::CameraEvent)           \
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_RaycastTry, kStaticCall, CameraBindings::INTERNAL_CALL_RaycastTry,            \
       RododOzavud::GameObject*(VESPRIN_CAM*, RododOzavud::Ray&, float, int32_t, RododOzavud::QueryTriggerInteraction)) \
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_RaycastTry2D, kStaticCall, CameraBindings::INTERNAL_CALL_RaycastTry2D,        \
@@ -231,18 +232,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     VESPRIN_LIGHT_PROPERTY(X, renderMode, RododOzavud::LightRenderMode)                                                \
     VESPRIN_LIGHT_PROPERTY(X, alreadyLightmapped, ScriptBool)                                                          \
     VESPRIN_LIGHT_PROPERTY(X, cullingMask, int32_t)                                                                    \
-    X(Light, VESPRIN_LIGHT, AddCommandBuffer, kInstanceCall, LightBindings::AddCommandBuffer,                          \
-      void(VESPRIN_LIGHT*, RododOzavud::Rendering::LightEvent, RododOzavud::Rendering::CommandBuffer*))                \
-    X(Light, VESPRIN_LIGHT, RemoveCommandBuffer, kInstanceCall, LightBindings::RemoveCommandBuffer,                    \
-      void(VESPRIN_LIGHT*, RododOzavud::Rendering::LightEvent, RododOzavud::Rendering::CommandBuffer*))                \
-    X(Light, VESPRIN_LIGHT, RemoveCommandBuffers, kInstanceCall, LightBindings::RemoveCommandBuffers,                  \
-      void(VESPRIN_LIGHT*, RododOzavud::Rendering::LightEvent))                                                        \
-    X(Light, VESPRIN_LIGHT, RemoveAllCommandBuffers, kInstanceCall, LightBindings::RemoveAllCommandBuffers,            \
-      void(VESPRIN_LIGHT*))                                                                                            \
-    X(Light, VESPRIN_LIGHT, GetCommandBuffers, kInstanceCall, LightBindings::GetCommandBuffers,                        \
-      System::ArrayOf<RododOzavud::Rendering::CommandBuffer*>*(VESPRIN_LIGHT*, RododOzavud::Rendering::LightEvent))    \
-    X(Light, VESPRIN_LIGHT, get_commandBufferCount, kInstanceCall, LightBindings::get_commandBufferCount,              \
-      int32_t(VESPRIN_LIGHT*))                                                                                         \
+    VESPRIN_COMMAND_BUFFER_ROWS(X, Light, VESPRIN_LIGHT, LightBindings, RododOzavud::Rendering::LightEvent)            \
     X(Light, VESPRIN_LIGHT, get_pixelLightCount, kStaticCall, LightBindings::get_pixelLightCount, int32_t())           \
     X(Light, VESPRIN_LIGHT, set_pixelLightCount, kStaticCall, LightBindings::set_pixelLightCount, void(int32_t))       \
     X(Light, VESPRIN_LIGHT, GetLights, kStaticCall, LightBindings::GetLights,                                          \
