@@ -70,5 +70,5 @@ struct LightBindingHooks {
 
 // Null until the lighting system installs its record.
 const LightBindingHooks* GetLightBindingHooks();
-// Installs the record (null removes it); it must outlive its installation. Main thread.
+// Installs the record (null removes it), every member set; it must outlive its installation. Main thread.
 void SetLightBindingHooks(const LightBindingHooks* hooks);
