@@ -282,12 +282,16 @@ void set_cullingMask(Self self, int32_t value) {
 }
 
 void AddCommandBuffer(Self self, LightEvent event, RododOzavud::Rendering::CommandBuffer* buffer) {
+    // A refused event leaves a shared record shared.
+    CommandBufferListBindings::CheckEvent(Lists(self, false), event, kLightEvent);
     CommandBufferListBindings::Add(Lists(self, true), event, buffer, kLightEvent);
 }
 void RemoveCommandBuffer(Self self, LightEvent event, RododOzavud::Rendering::CommandBuffer* buffer) {
+    CommandBufferListBindings::CheckEvent(Lists(self, false), event, kLightEvent);
     CommandBufferListBindings::Remove(Lists(self, true), event, buffer, kLightEvent);
 }
 void RemoveCommandBuffers(Self self, LightEvent event) {
+    CommandBufferListBindings::CheckEvent(Lists(self, false), event, kLightEvent);
     CommandBufferListBindings::RemoveEvent(Lists(self, true), event, kLightEvent);
 }
 void RemoveAllCommandBuffers(Self self) {

@@ -121,8 +121,12 @@ TEST_F(LightApiTest, ASharedRecordIsCopiedBeforeTheFirstWriteOnly) {
     second.Share(first.record);
     ASSERT_EQ(native->GetRefCount(), 2);
 
-    // Reads and unchanged values leave the record shared.
+    // Reads, unchanged values and refused calls leave the record shared.
     EXPECT_EQ(SCRIPT_INTERNAL_CALL(Light, get_commandBufferCount)(Script(second)), 1);
+    Raised([&] {
+        SCRIPT_INTERNAL_CALL(Light, AddCommandBuffer)
+        (Script(second), static_cast<Api::Rendering::LightEvent>(4), ScriptBuffer(native));
+    });
     SCRIPT_INTERNAL_CALL(Light, set_cookie)(Script(second), nullptr);
     SCRIPT_INTERNAL_CALL(Light, set_alreadyLightmapped)(Script(second), kScriptFalse);
     SCRIPT_INTERNAL_CALL(Light, set_bounceIntensity)(Script(second), 3.0f);
