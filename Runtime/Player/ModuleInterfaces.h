@@ -62,11 +62,24 @@ public:
     // The cloth's world bounds after its step (centre and extent).
     virtual AABB GetClothWorldBounds(void* /*cloth*/) { return AABB{}; }
 };
+// The first hit of a physics ray cast; the hit object's game object is the collider's.
+struct PhysicsRaycastHit {
+    Vector3f point{0.0f, 0.0f, 0.0f};
+    Vector3f normal{0.0f, 0.0f, 0.0f};
+    float distance = 0.0f;
+    Component* collider = nullptr;
+};
 class IPhysics2D {
 public:
     virtual ~IPhysics2D() = default;
     // The script Collision2D object passed to 2D collision messages.
     virtual ScriptingObjectPtr CreateCollision2DScriptObject(void* collision) = 0;
+    // The first collider on the layers of the mask along the ray (unit direction) within the distance;
+    // false when nothing is hit. Main thread.
+    virtual bool Raycast(const Vector3f& /*origin*/, const Vector3f& /*direction*/, float /*maxDistance*/,
+                         uint32_t /*layerMask*/, PhysicsRaycastHit& /*hit*/) {
+        return false;
+    }
 };
 class IRaycast {
 public:
@@ -75,6 +88,13 @@ public:
     // Called from jobs: thread-safe.
     virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                          uint32_t layerMask) const = 0;
+    // The first hit, triggers counted by the trigger interaction (0 the physics setting, 1 ignore,
+    // 2 collide); false when nothing is hit. Main thread.
+    virtual bool RaycastClosest(const Vector3f& /*origin*/, const Vector3f& /*direction*/, float /*maxDistance*/,
+                                uint32_t /*layerMask*/, int32_t /*triggerInteraction*/,
+                                PhysicsRaycastHit& /*hit*/) const {
+        return false;
+    }
 };
 // A curve bound to its target: the object of the binding's class and the binding's 32-bit attribute.
 struct BoundCurve {

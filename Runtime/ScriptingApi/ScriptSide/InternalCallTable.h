@@ -11,6 +11,7 @@
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableApplication.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTableCamera.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableDirector.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableInput.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTableJava.h"
@@ -130,7 +131,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::LogType, "RododOzavud.LogType");
     VESPRIN_APPLICATION_INTERNAL_CALL_CLASSES(C)                                                                       \
     VESPRIN_SERVICES_INTERNAL_CALL_CLASSES(C)                                                                          \
     VESPRIN_MATERIAL_INTERNAL_CALL_CLASSES(C)                                                                          \
-    VESPRIN_RENDERER_INTERNAL_CALL_CLASSES(C)
+    VESPRIN_RENDERER_INTERNAL_CALL_CLASSES(C)                                                                          \
+    VESPRIN_CAMERA_INTERNAL_CALL_CLASSES(C)
 
 #define VESPRIN_INTERNAL_CALLS_Object(X)                                                                               \
     X(Object, RododOzavud::Object, Internal_CloneSingle, kStaticCall, ObjectBindings::Internal_CloneSingle,            \

@@ -7,6 +7,7 @@
 #include "Runtime/ScriptingApi/ScriptSide/ApplicationApi.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
 #include "Runtime/ScriptingApi/ScriptSide/Attributes.h"
+#include "Runtime/ScriptingApi/ScriptSide/CameraClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/CoroutineClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineCalledClasses.h"
@@ -258,6 +259,7 @@ void RegisterScriptSideEngineClasses() {
         RododOzavud::RegisterMarshalledRecordClasses(engine);
         RododOzavud::RegisterEngineObjectClasses(engine);
         RododOzavud::RegisterBehaviourClasses(engine);
+        RododOzavud::RegisterCameraClasses(engine);
         RododOzavud::RegisterAssetLoadingClasses(engine);
         RododOzavud::RegisterNetworkDirectorClasses(engine);
         RododOzavud::RegisterAndroidJNIClasses(engine);
