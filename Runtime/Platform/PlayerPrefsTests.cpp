@@ -8,6 +8,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
+#include "Tests/Support/PreferenceStoreScope.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,7 @@ namespace {
 
 class PlayerPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        CreateFileSystem();
-        SetPlatformFolders({"", "", "", m_Library.Path().string()});
-        UserDefaults::ResetForTests();
-    }
-    void TearDown() override {
-        UserDefaults::ResetForTests();
-        ResetPlatformFolders();
-        DestroyFileSystem();
-    }
-
-    std::filesystem::path StoreFile() const { return m_Library / "Preferences/preferences.json"; }
+    std::filesystem::path StoreFile() const { return m_Store.StoreFile(); }
 
     // Runs `work` in a new process that starts with nothing loaded, as a later launch would; true when
     // it answered true.
@@ -49,7 +39,8 @@ protected:
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    TempFolder m_Library{"vesprin-prefs"};
+    PreferenceStoreScope m_Store;
+    const TempFolder& m_Library = m_Store.Library();
 };
 
 TEST_F(PlayerPrefsTest, KeysAndStoredKindsDecideWhatReadsBack) {

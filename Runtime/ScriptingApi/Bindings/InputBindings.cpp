@@ -16,35 +16,44 @@ constexpr int32_t kKeyboardTypeCount = 8;
 // The three key sets a key test reads.
 enum class KeySet { kHeldOrDown, kDown, kUp };
 
-bool TestKey(int32_t code, KeySet set) {
-    const InputManager& input = GetInputManager();
-    switch (set) {
-        case KeySet::kHeldOrDown:
-            return input.IsKeyOrButtonDown(code);
-        case KeySet::kDown:
-            return input.IsKeyPressedThisFrame(code);
-        case KeySet::kUp:
-            return input.IsKeyReleasedThisFrame(code);
+// Each binding gets its own test, so the hot path is the range check and one or two bit reads.
+template <KeySet Set>
+bool TestKey(const InputManager& input, int32_t code) {
+    if constexpr (Set == KeySet::kHeldOrDown) {
+        return input.IsKeyOrButtonDown(code);
+    } else if constexpr (Set == KeySet::kDown) {
+        return input.IsKeyPressedThisFrame(code);
+    } else {
+        return input.IsKeyReleasedThisFrame(code);
     }
-    return false;
 }
 
-ScriptBool KeyTest(int32_t key, KeySet set) {
+[[noreturn]] __attribute__((noinline, cold)) void RaiseInvalidKeyCode() {
+    RaiseArgumentException("Invalid KeyCode enum.");
+}
+
+[[noreturn]] __attribute__((noinline, cold)) void RaiseInvalidMouseButton() {
+    RaiseArgumentException("Invalid mouse button index.");
+}
+
+template <KeySet Set>
+ScriptBool KeyTest(int32_t key) {
     // One unsigned comparison takes out 0 and everything past the table.
-    if (static_cast<uint32_t>(key) - 1u > static_cast<uint32_t>(kKeyCodeCount - 2)) {
+    if (static_cast<uint32_t>(key) - 1u > static_cast<uint32_t>(kKeyCodeCount - 2)) [[unlikely]] {
         if (key == 0) {
             return kScriptFalse;
         }
-        RaiseArgumentException("Invalid KeyCode enum.");
+        RaiseInvalidKeyCode();
     }
-    return ToScriptBool(TestKey(key, set));
+    return ToScriptBool(TestKey<Set>(GetInputManager(), key));
 }
 
-ScriptBool MouseButtonTest(int32_t button, KeySet set) {
-    if (static_cast<uint32_t>(button) > 6u) {
-        RaiseArgumentException("Invalid mouse button index.");
+template <KeySet Set>
+ScriptBool MouseButtonTest(int32_t button) {
+    if (static_cast<uint32_t>(button) > 6u) [[unlikely]] {
+        RaiseInvalidMouseButton();
     }
-    return ToScriptBool(TestKey(kMouseButtonKeyCode + button, set));
+    return ToScriptBool(TestKey<Set>(GetInputManager(), kMouseButtonKeyCode + button));
 }
 
 TouchScreenKeyboardRecord* RecordOf(RododOzavud::TouchScreenKeyboard* self) {
@@ -76,27 +85,27 @@ const ScriptInputShellHooks& GetScriptInputShellHooks() {
 namespace InputBindings {
 
 ScriptBool GetKeyInt(int32_t key) {
-    return KeyTest(key, KeySet::kHeldOrDown);
+    return KeyTest<KeySet::kHeldOrDown>(key);
 }
 
 ScriptBool GetKeyDownInt(int32_t key) {
-    return KeyTest(key, KeySet::kDown);
+    return KeyTest<KeySet::kDown>(key);
 }
 
 ScriptBool GetKeyUpInt(int32_t key) {
-    return KeyTest(key, KeySet::kUp);
+    return KeyTest<KeySet::kUp>(key);
 }
 
 ScriptBool GetMouseButton(int32_t button) {
-    return MouseButtonTest(button, KeySet::kHeldOrDown);
+    return MouseButtonTest<KeySet::kHeldOrDown>(button);
 }
 
 ScriptBool GetMouseButtonDown(int32_t button) {
-    return MouseButtonTest(button, KeySet::kDown);
+    return MouseButtonTest<KeySet::kDown>(button);
 }
 
 ScriptBool GetMouseButtonUp(int32_t button) {
-    return MouseButtonTest(button, KeySet::kUp);
+    return MouseButtonTest<KeySet::kUp>(button);
 }
 
 ScriptBool get_anyKey() {

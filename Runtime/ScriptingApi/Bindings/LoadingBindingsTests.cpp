@@ -76,6 +76,8 @@ protected:
         for (::Object* object : m_Objects) {
             DestroySingleObject(object);
         }
+        // A loading thread left running would perform a later test's queued scene loads.
+        DestroyPreloadManager();
         m_Resources.reset();
         ScriptingApiFixture::TearDown();
     }

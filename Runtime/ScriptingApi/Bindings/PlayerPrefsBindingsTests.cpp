@@ -1,11 +1,9 @@
 #include "Runtime/ScriptingApi/Bindings/PlayerPrefsBindings.h"
 
-#include "Platform/Shell/PlatformFolders.h"
 #include "Platform/Shell/UserDefaults.h"
 #include "Runtime/ScriptingApi/ScriptSide/PlayerPrefsApi.h"
-#include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Tests/Support/PreferenceStoreScope.h"
 #include "Tests/Support/ScriptingApiFixture.h"
-#include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +16,9 @@ namespace {
 
 class PlayerPrefsApiTest : public ScriptingApiFixture {
 protected:
-    void SetUp() override {
-        ScriptingApiFixture::SetUp();
-        CreateFileSystem();
-        SetPlatformFolders({"", "", "", m_Library.Path().string()});
-        UserDefaults::ResetForTests();
-    }
-    void TearDown() override {
-        UserDefaults::ResetForTests();
-        ResetPlatformFolders();
-        DestroyFileSystem();
-        ScriptingApiFixture::TearDown();
-    }
     static std::string String(System::String* text) { return text != nullptr ? System::String::ToUtf8(text) : "null"; }
 
-    TestSupport::TempFolder m_Library{"vesprin-script-prefs"};
+    TestSupport::PreferenceStoreScope m_Store;
 };
 
 TEST_F(PlayerPrefsApiTest, AValueReadsBackOnlyAsTheKindItWasStoredAs) {
@@ -81,7 +67,7 @@ TEST_F(PlayerPrefsApiTest, DeleteAllEmptiesTheWholeStoreAndSaveWritesIt) {
 
     Api::PlayerPrefs::SetFloat(Text("kept"), 2.0f);
     Api::PlayerPrefs::Save();
-    EXPECT_TRUE(std::filesystem::exists(m_Library / "Preferences/preferences.json"));
+    EXPECT_TRUE(std::filesystem::exists(m_Store.StoreFile()));
     UserDefaults::ResetForTests();
     EXPECT_EQ(Api::PlayerPrefs::GetFloat(Text("kept"), 0.0f), 2.0f);
 }

@@ -19,9 +19,6 @@ float Time::get_time() {
 float Time::get_timeSinceLevelLoad() {
     return SCRIPT_INTERNAL_CALL(Time, get_timeSinceLevelLoad)();
 }
-float Time::get_deltaTime() {
-    return SCRIPT_INTERNAL_CALL(Time, get_deltaTime)();
-}
 float Time::get_unscaledTime() {
     return SCRIPT_INTERNAL_CALL(Time, get_unscaledTime)();
 }
@@ -58,15 +55,6 @@ void Gyroscope::set_enabled(bool value) {
 
 Gyroscope* Input::m_MainGyro = nullptr;
 
-bool Input::GetKey(KeyCode key) {
-    return SCRIPT_INTERNAL_CALL(Input, GetKeyInt)(static_cast<int32_t>(key)) != kScriptFalse;
-}
-bool Input::GetKeyDown(KeyCode key) {
-    return SCRIPT_INTERNAL_CALL(Input, GetKeyDownInt)(static_cast<int32_t>(key)) != kScriptFalse;
-}
-bool Input::GetKeyUp(KeyCode key) {
-    return SCRIPT_INTERNAL_CALL(Input, GetKeyUpInt)(static_cast<int32_t>(key)) != kScriptFalse;
-}
 bool Input::GetMouseButton(int32_t button) {
     return SCRIPT_INTERNAL_CALL(Input, GetMouseButton)(button) != kScriptFalse;
 }

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Object.h"
 #include "Platform/ScriptRuntime/System/String.h"
+#include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
 
 #include <cstdint>
@@ -56,7 +57,8 @@ class Time final : public System::Object {
 public:
     static float get_time();
     static float get_timeSinceLevelLoad();
-    static float get_deltaTime();
+    // Inline, as the key tests: scripts read it every frame.
+    static float get_deltaTime() { return SCRIPT_INTERNAL_CALL(Time, get_deltaTime)(); }
     static float get_unscaledTime();
     static float get_unscaledDeltaTime();
     static float get_fixedDeltaTime();
@@ -120,10 +122,17 @@ class Input final : public System::Object {
     SCRIPT_OBJECT(Input, System::Object)
 
 public:
-    // Key 0 is false; any other code outside 1-569 raises System.ArgumentException.
-    static bool GetKey(KeyCode key);
-    static bool GetKeyDown(KeyCode key);
-    static bool GetKeyUp(KeyCode key);
+    // Key 0 is false; any other code outside 1-569 raises System.ArgumentException. Inline: scripts poll
+    // them every frame.
+    static bool GetKey(KeyCode key) {
+        return SCRIPT_INTERNAL_CALL(Input, GetKeyInt)(static_cast<int32_t>(key)) != kScriptFalse;
+    }
+    static bool GetKeyDown(KeyCode key) {
+        return SCRIPT_INTERNAL_CALL(Input, GetKeyDownInt)(static_cast<int32_t>(key)) != kScriptFalse;
+    }
+    static bool GetKeyUp(KeyCode key) {
+        return SCRIPT_INTERNAL_CALL(Input, GetKeyUpInt)(static_cast<int32_t>(key)) != kScriptFalse;
+    }
     // Buttons 0-6; anything else raises System.ArgumentException.
     static bool GetMouseButton(int32_t button);
     static bool GetMouseButtonDown(int32_t button);
