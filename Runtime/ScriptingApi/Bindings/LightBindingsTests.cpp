@@ -1,5 +1,6 @@
 #include "Runtime/ScriptingApi/Bindings/LightBindings.h"
 
+#include "Platform/ScriptRuntime/System/Collections/Generic/List.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
@@ -27,11 +28,25 @@ protected:
         return *light;
     }
     Api::Light* Script(TestSupport::StandInLight& light) { return Wrap<Api::Light>(light); }
+    void SetUp() override {
+        ScriptingApiFixture::SetUp();
+        s_Buffers = new System::Collections::Generic::List<Api::Rendering::CommandBuffer*>();
+    }
+    void TearDown() override {
+        // The test's buffer objects borrow its reference: emptied here, their finalisers release nothing.
+        for (int32_t i = 0; i < s_Buffers->get_Count(); ++i) {
+            (*s_Buffers)[i]->m_Ptr = nullptr;
+        }
+        s_Buffers = nullptr;
+        ScriptingApiFixture::TearDown();
+    }
     static Api::Rendering::CommandBuffer* ScriptBuffer(RenderingCommandBuffer* native) {
         auto* buffer = new Api::Rendering::CommandBuffer();
         buffer->m_Ptr = native;
+        s_Buffers->Add(buffer);
         return buffer;
     }
+    static inline System::Collections::Generic::List<Api::Rendering::CommandBuffer*>* s_Buffers = nullptr;
 
     TestSupport::LightRecordScope lighting;
 };
@@ -162,7 +177,7 @@ TEST_F(LightApiTest, CommandBuffersOfLightEventsZeroToThree) {
     ASSERT_EQ(listed->GetLength(), 1u);
     EXPECT_EQ((*listed)[0]->m_Ptr, native);
     EXPECT_EQ(native->GetRefCount(), 4);
-    ThreadSharedObject::Release(native);
+    SCRIPT_INTERNAL_CALL(CommandBuffer, ReleaseBuffer)((*listed)[0]);
 
     for (int32_t bad : {4, -1}) {
         EXPECT_EQ(Raised([&] {

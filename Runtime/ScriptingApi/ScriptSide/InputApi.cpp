@@ -2,16 +2,10 @@
 
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/DebugLogging.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 namespace RododOzavud {
-
-namespace {
-
-// The application's platform identifier here; Linux takes the native paths of the platform it stands for.
-constexpr int32_t kThisPlatform = 8;
-
-} // namespace
 
 float Time::get_time() {
     return SCRIPT_INTERNAL_CALL(Time, get_time)();
@@ -200,7 +194,7 @@ bool TouchScreenKeyboard::IsSupportedOn(int32_t platform) {
     }
 }
 bool TouchScreenKeyboard::get_isSupported() {
-    return IsSupportedOn(kThisPlatform);
+    return IsSupportedOn(Application::get_platform());
 }
 
 void TouchScreenKeyboard::Destroy() {
