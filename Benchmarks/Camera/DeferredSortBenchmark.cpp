@@ -1,5 +1,7 @@
 // The deferred paths' opaque sort of 4,096 entries with two job workers (ParallelQueueSortJobs) against
 // a one-thread sort with the same order (OneThreadSort). Both copy the unsorted entries first; real time.
+// ParallelQueueSortNoJobs is the same introsort kept on the calling thread: the jobs' own share of the
+// gain, apart from the inlined order the introsort uses.
 #include "Benchmarks/BenchmarkRatios.h"
 #include "Runtime/Camera/ParallelQueueSort.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -45,6 +47,21 @@ void ParallelQueueSortJobs(benchmark::State& state) {
 }
 BENCHMARK(ParallelQueueSortJobs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+void ParallelQueueSortNoJobs(benchmark::State& state) {
+    const std::vector<RenderQueueEntry> source = MakeEntries();
+    std::vector<RenderQueueEntry> entries(kEntries);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), entries.begin());
+        ParallelQueueSort* record = ParallelQueueSort::Create(kEntries, &CompareDeferredQueueEntries);
+        record->allowedJobs = 0;
+        ParallelQueueSort::Sort(record, entries.data(), entries.data() + kEntries, int32_t(kEntries), true);
+        ParallelQueueSort::Finish(record);
+        benchmark::DoNotOptimize(entries.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kEntries));
+}
+BENCHMARK(ParallelQueueSortNoJobs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
 void OneThreadSort(benchmark::State& state) {
     const std::vector<RenderQueueEntry> source = MakeEntries();
     std::vector<RenderQueueEntry> entries(kEntries);
@@ -65,5 +82,7 @@ int main(int argc, char** argv) {
     return BenchmarkRatios::Main(
         argc, argv,
         {{"ParallelQueueSortJobs/real_time", "OneThreadSort/real_time", 1.0 / 1.3,
-          "two-worker sort time over one-thread sort time (<= 0.77 is a speed-up of 1.3x or more)"}});
+          "two-worker sort time over one-thread sort time (<= 0.77 is a speed-up of 1.3x or more)"},
+         {"ParallelQueueSortJobs/real_time", "ParallelQueueSortNoJobs/real_time", 0.0,
+          "two-worker sort time over the same introsort on one thread (for information)"}});
 }

@@ -346,6 +346,20 @@ void SetBuiltinShaderVector(BuiltinShaderParamValues& values, const char* name, 
     }
 }
 
+void SetBuiltinShaderMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value) {
+    const int32_t index = BuiltinShaderParamNames::FindMatrix(name);
+    if (index >= 0) {
+        values.matrices[index] = value;
+    }
+}
+
+void SetBuiltinShaderTexture(BuiltinShaderParamValues& values, const char* name, const BuiltinTextureSlot& value) {
+    const int32_t index = BuiltinShaderParamNames::FindTexture(name);
+    if (index >= 0) {
+        values.textures[index] = value;
+    }
+}
+
 void ApplySphericalHarmonics(BuiltinShaderParamValues& values, const float sh[27]) {
     const char* shA[3] = {"direv_SHAr", "direv_SHAg", "direv_SHAb"};
     const char* shB[3] = {"direv_SHBr", "direv_SHBg", "direv_SHBb"};

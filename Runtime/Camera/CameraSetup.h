@@ -81,8 +81,10 @@ void SetLightmapDecodeParameters(const LightmapSettingsData& settings, ShaderPas
 int32_t FindReplacementSubShader(const Shader& shader, const Shader* replacement, ShaderTagID tag,
                                  ShaderTagID tagValue);
 
-// A built-in vector by name (nothing for a name the device does not know).
+// A built-in vector, matrix or texture by name (nothing for a name the device does not know).
 void SetBuiltinShaderVector(BuiltinShaderParamValues& values, const char* name, const Vector4f& value);
+void SetBuiltinShaderMatrix(BuiltinShaderParamValues& values, const char* name, const Matrix4x4f& value);
+void SetBuiltinShaderTexture(BuiltinShaderParamValues& values, const char* name, const BuiltinTextureSlot& value);
 // The nine spherical-harmonics coefficients per colour channel as "direv_SHA*", "direv_SHB*", "direv_SHC".
 void ApplySphericalHarmonics(BuiltinShaderParamValues& values, const float coefficients[27]);
 

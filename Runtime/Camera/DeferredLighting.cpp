@@ -21,7 +21,6 @@
 #include "Runtime/Objects/ClassIDs.h"
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
@@ -76,27 +75,6 @@ void DestroyCached(PPtr<Direv::Material>& slot) {
 // --- Shared helpers of the lighting and reflection passes.
 
 namespace DeferredLightingInternal {
-
-void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value) {
-    const int32_t index = BuiltinShaderParamNames::FindVector(name);
-    if (index >= 0) {
-        device.GetBuiltinParamValues().vectors[index] = value;
-    }
-}
-
-void SetBuiltinMatrix(GfxDevice& device, const char* name, const Matrix4x4f& value) {
-    const int32_t index = BuiltinShaderParamNames::FindMatrix(name);
-    if (index >= 0) {
-        device.GetBuiltinParamValues().matrices[index] = value;
-    }
-}
-
-void SetBuiltinTexture(GfxDevice& device, const char* name, const BuiltinTextureSlot& value) {
-    const int32_t index = BuiltinShaderParamNames::FindTexture(name);
-    if (index >= 0) {
-        device.GetBuiltinParamValues().textures[index] = value;
-    }
-}
 
 Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b) {
     Matrix4x4f result = a;

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/DeferredReflections.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/DeferredLighting.h"
 #include "Runtime/Camera/DeferredLightingInternal.h"
 #include "Runtime/Camera/LightingServices.h"
@@ -46,13 +47,14 @@ int32_t ReflectionsFormat(bool hdr) {
 void SetProbeValues(GfxDevice& device, ShaderPropertySheet& sheet, const BuiltinTextureSlot& texture,
                     const Vector4f& hdrDecode, const Vector4f& boxMin, const Vector4f& boxMax, const Vector4f& position,
                     const Vector4f& blendPosition) {
-    SetBuiltinTexture(device, "direv_SpecCube0", texture);
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    SetBuiltinShaderTexture(builtins, "direv_SpecCube0", texture);
     sheet.SetTextureID(FastPropertyName("direv_SpecCube0"), texture.textureID, kCubeDimension);
-    SetBuiltinVector(device, "direv_SpecCube0_HDR", hdrDecode);
-    SetBuiltinVector(device, "direv_SpecCube0_BoxMin", boxMin);
-    SetBuiltinVector(device, "direv_SpecCube0_BoxMax", boxMax);
-    SetBuiltinVector(device, "direv_SpecCube0_ProbePosition", position);
-    SetBuiltinVector(device, "direv_SpecCube1_ProbePosition", blendPosition);
+    SetBuiltinShaderVector(builtins, "direv_SpecCube0_HDR", hdrDecode);
+    SetBuiltinShaderVector(builtins, "direv_SpecCube0_BoxMin", boxMin);
+    SetBuiltinShaderVector(builtins, "direv_SpecCube0_BoxMax", boxMax);
+    SetBuiltinShaderVector(builtins, "direv_SpecCube0_ProbePosition", position);
+    SetBuiltinShaderVector(builtins, "direv_SpecCube1_ProbePosition", blendPosition);
 }
 
 const ChannelAssigns* SetProbePass(Direv::Material& material, int32_t pass, const ShaderPropertySheet& sheet) {

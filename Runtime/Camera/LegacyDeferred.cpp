@@ -22,13 +22,11 @@
 #include "Runtime/Graphics/Texture/RenderTexture.h"
 #include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
-#include "Runtime/Managers/QualitySettings.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
-#include <algorithm>
+using namespace DeferredLightingInternal;
 
 namespace {
 
@@ -60,94 +58,6 @@ void ClearToNoLight(bool hdr) {
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     ClearRenderTarget(1, hdr ? black : white, 1.0f, 0);
-}
-
-// The shadow record of one light while its passes draw, and what to give back afterwards.
-struct LightShadows {
-    bool used = false;
-    ShadowMapRecord record;
-    RenderTexture* texture = nullptr;
-    RenderTexture* releaseAfter = nullptr;
-    RenderTexture* releaseMap = nullptr;
-};
-
-void ReleaseToPool(RenderTexture* texture) {
-    TemporaryTexturePool* pool = GetTemporaryTexturePool();
-    if (texture != nullptr && pool != nullptr) {
-        pool->ReleaseTemporary(texture);
-    }
-}
-
-LightShadows SetupShadows(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQuality,
-                          const DeviceStencilState* disabledStencil, const DeviceMatrixSnapshot& snapshot,
-                          bool forwardReceivers, ShaderPassContext& context, Direv::Material& material) {
-    GfxDevice& device = GetGfxDevice();
-    const LightingServices& lighting = GetLightingServices();
-    const ActiveLight& light = *entry.light;
-    const SharedLightData& data = *light.data;
-    LightShadows shadows;
-    if (shadowQuality == 0 || (entry.pendingShadowJob == nullptr && !entry.hasCachedShadowMap)) {
-        lighting.clearShadowKeywords(context);
-        return shadows;
-    }
-    shadows.used = true;
-    const int32_t shadowType = shadowQuality == 1 ? std::min(data.shadowType, 1) : data.shadowType;
-    lighting.setShadowKeywords(context, data.type, shadowType);
-    device.SetViewMatrix(state.GetWorldToCamera());
-    device.SetStencilState(disabledStencil, 0);
-    bool fresh = false;
-    if (entry.hasCachedShadowMap) {
-        shadows.record = entry.cachedShadowMap;
-        if (data.type == 2) {
-            SetBuiltinShaderVector(device.GetBuiltinParamValues(), "_LightPositionRange",
-                                   Vector4f(data.position.x, data.position.y, data.position.z, 1.0f / data.range));
-        }
-    } else {
-        fresh = lighting.finishShadowMap(entry.pendingShadowJob, shadows.record);
-    }
-    shadows.texture = shadows.record.texture;
-    if (shadows.texture != nullptr) {
-        if (data.type == 0 || data.type == 1) {
-            DeferredLightingInternal::SetBuiltinMatrix(device, "_World2Shadow", shadows.record.matrices[0]);
-        }
-        if (data.type == 1) {
-            lighting.setCascadeValues(shadows.record, shadows.texture->GetWidth(), shadows.texture->GetHeight(),
-                                      context);
-            if (fresh) {
-                if (RenderTexture* collected =
-                        lighting.collectScreenSpaceShadows(shadows.record, light, state.GetCamera())) {
-                    // The map itself is no longer read once collected.
-                    shadows.releaseMap = shadows.record.texture;
-                    shadows.record.texture = collected;
-                    shadows.texture = collected;
-                }
-            }
-        }
-        if (fresh) {
-            const GraphicsSettings* settings = GetGraphicsSettings();
-            const bool screenSpace = settings != nullptr && settings->m_ShaderSettings.useScreenSpaceShadows;
-            CullResults* results = state.GetCullResults();
-            ShadowMapCache* cache = state.GetShadowMapCache();
-            if (forwardReceivers && (screenSpace || data.type != 1) && cache != nullptr && results != nullptr) {
-                cache->Store(data.instanceID, shadows.record);
-            } else {
-                shadows.releaseAfter = shadows.texture;
-            }
-        }
-        const float h = 0.5f / float(std::max(1, shadows.texture->GetWidth()));
-        const float v = 0.5f / float(std::max(1, shadows.texture->GetHeight()));
-        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-        SetBuiltinShaderVector(builtins, "_ShadowOffsets0", Vector4f(-h, -v, 0.0f, 0.0f));
-        SetBuiltinShaderVector(builtins, "_ShadowOffsets1", Vector4f(h, -v, 0.0f, 0.0f));
-        SetBuiltinShaderVector(builtins, "_ShadowOffsets2", Vector4f(-h, v, 0.0f, 0.0f));
-        SetBuiltinShaderVector(builtins, "_ShadowOffsets3", Vector4f(h, v, 0.0f, 0.0f));
-        material.SetTexture(gNames.shadowMapTexture, shadows.texture);
-    }
-    device.SetProjectionMatrix(snapshot.GetProjection());
-    device.SetViewMatrix(snapshot.GetView());
-    UpdateDeviceFrustumPlanes(device);
-    device.SetWorldNegativeScale(false);
-    return shadows;
 }
 
 } // namespace
@@ -280,8 +190,6 @@ void RenderLight(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQua
     Camera& camera = state.GetCamera();
     const bool hdr = camera.GetHDRActiveForRender();
     const ActiveLight& light = *entry.light;
-    const SharedLightData& data = *light.data;
-    const LightingServices& lighting = GetLightingServices();
     if (lightBuffer == nullptr) {
         const int32_t format = hdr ? device.GetDefaultHDRRenderTextureFormat() : kFormatARGB32;
         lightBuffer =
@@ -293,79 +201,17 @@ void RenderLight(RenderLoop& state, DeferredLightEntry& entry, int32_t shadowQua
         ClearToNoLight(hdr);
     }
 
-    const int32_t mode = DeferredShading::GetLightmapMode(data);
-    lighting.setLightBuiltinValues(light, context);
-    Matrix4x4f cookieMatrix;
-    if (DeferredShading::ComputeLightCookieMatrix(data, cookieMatrix)) {
-        DeferredLightingInternal::SetBuiltinMatrix(device, "_LightMatrix0", cookieMatrix);
-    }
-    DeferredShading::SetLightCookie(data, *material);
-    const bool localLight = data.type == 0 || data.type == 2;
-    const bool asQuad = (light.intersectsNear && light.intersectsFar) || data.type == 1;
-    context.properties.SetFloat(gNames.lightAsQuad, 0, asQuad ? 1.0f : 0.0f);
-    const float invRangeSquared = data.range > 0.0f ? 1.0f / (data.range * data.range) : 0.0f;
-    context.properties.SetVector(gNames.lightPos,
-                                 Vector4f(data.position.x, data.position.y, data.position.z, invRangeSquared), 0);
-    context.properties.SetVector(gNames.lightDir, Vector4f(data.direction.x, data.direction.y, data.direction.z, 0.0f),
-                                 0);
-    context.properties.SetVector(gNames.lightColor, data.finalColor, 0);
-    material->SetTexture(DeferredShading::GetPropertyNames().lightTextureB0, GetBuiltinAttenuationTexture());
-
-    LightShadows shadows =
-        SetupShadows(state, entry, shadowQuality, disabledStencil, snapshot, forwardReceivers, context, *material);
+    const LightPropertyIDs ids{gNames.lightPos, gNames.lightDir, gNames.lightColor, gNames.lightAsQuad,
+                               gNames.shadowMapTexture};
+    SetLightValues(light, *material, ids, context);
+    const LightShadowSetup shadows = SetupLightShadows(state, entry, shadowQuality, disabledStencil, snapshot,
+                                                       forwardReceivers, *material, ids, context);
     if (shadows.used) {
         BindColorOverDepth(lightBuffer, cameraTarget, 0);
     }
-
-    const int32_t excludeBits = GetLightStencilExcludeBits(light.cullingMask, table);
-    const bool marked = !light.intersectsNear && !light.intersectsFar && mode == 0 && localLight;
-    if (marked) {
-        const ChannelAssigns* channels =
-            DeferredShading::SetupVolumeStencilMark(device, context, excludeBits, kStencilNonBackground | 64);
-        DeferredShading::DrawLightShape(state, light, data.position, data.localToWorld, false, channels);
-        DeferredLightingInternal::RestoreColorWrites(device);
-    }
-    GfxRasterState rasterDesc;
-    GfxDepthState depthDesc;
-    depthDesc.depthWrite = 0;
-    if (localLight && light.intersectsNear && !light.intersectsFar) {
-        rasterDesc.cullMode = 1;
-        depthDesc.depthFunc = 5; // Greater
-    } else {
-        rasterDesc.cullMode = 2;
-        depthDesc.depthFunc = 4; // LessEqual
-    }
-    const DeviceRasterState* raster = device.CreateRasterState(rasterDesc);
-    const DeviceDepthState* depthState = device.CreateDepthState(depthDesc);
-    const int32_t passes = mode == 2 ? 2 : 1;
-    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-    const int32_t subShader = DeferredLightingInternal::ActiveSubShader(*material);
-    for (int32_t i = 0; i < passes; ++i) {
-        const bool secondOfTwo = mode == 2 && i == 1;
-        if (secondOfTwo) {
-            SetBuiltinShaderVector(builtins, "direv_LightmapFade", shadowFade);
-            SetBuiltinShaderVector(builtins, "_LightShadowData",
-                                   Vector4f(1.0f - data.shadowStrength, shadowFade.y, 0.0f, 0.0f));
-        } else {
-            SetBuiltinShaderVector(builtins, "direv_LightmapFade", Vector4f(shadowFade.x, shadowFade.y, 0.0f, 0.0f));
-            SetBuiltinShaderVector(builtins, "_LightShadowData",
-                                   Vector4f(1.0f - data.shadowStrength, shadowFade.y, shadowFade.z, shadowFade.w));
-        }
-        const ChannelAssigns* channels = material->SetPass(hdr ? 1 : 0, context, subShader);
-        int32_t reference = mode == 0 || secondOfTwo ? kStencilNonBackground : kStencilNonBackground | 64;
-        int32_t readMask = reference | excludeBits;
-        if (marked) {
-            reference |= kStencilVolumeScratch;
-            readMask |= kStencilVolumeScratch;
-        }
-        device.SetStencilState(device.CreateStencilState(DeferredLightingInternal::VolumeTestStencil(readMask, marked)),
-                               reference);
-        device.SetRasterState(raster);
-        device.SetDepthState(depthState);
-        DeferredShading::DrawLightShape(state, light, data.position, data.localToWorld, asQuad, channels);
-    }
-    ReleaseToPool(shadows.releaseAfter);
-    ReleaseToPool(shadows.releaseMap);
+    // The legacy material's passes carry their own blending: pass 0 multiplies LDR light, pass 1 adds HDR.
+    DrawLightPasses(state, light, table, shadowFade, *material, LightPassStyle{0, 1, false}, context);
+    ReturnToPool(shadows.release);
 }
 
 void RenderLightBuffer(RenderLoop& state, DeferredLightList& list, RenderTexture* cameraTarget, uint32_t depthTextureID,
@@ -392,32 +238,14 @@ void RenderLightBuffer(RenderLoop& state, DeferredLightList& list, RenderTexture
             context.properties.SetTexture(gNames.cameraNormalsTexture, &facts, false);
             context.properties.SetTexture(gNames.lastCameraNormalsTexture, &facts, false);
         }
-        const bool wireframe = device.GetWireframe();
-        device.SetWireframe(false);
-        device.SetWorldNegativeScale(false);
-        GfxStencilState disabledDesc;
-        const DeviceStencilState* disabled = device.CreateStencilState(disabledDesc);
-        {
-            DeviceMatrixSnapshot snapshot(device);
-            Matrix4x4f identity;
-            identity.SetIdentity();
-            device.SetWorldMatrix(identity);
-            Camera::ExecuteCommandBuffers(camera, 6);
-            const int32_t quality = GetCurrentQualitySetting().shadows;
-            for (size_t i = 0; i < list.count; ++i) {
-                RenderLight(state, list.lights[i], quality, lightBuffer, cameraTarget, disabled, snapshot, shadowFade,
-                            table, forwardReceivers, context);
-            }
-            if (list.hasMainLight) {
-                RenderLight(state, list.mainLight, quality, lightBuffer, cameraTarget, disabled, snapshot, shadowFade,
-                            table, forwardReceivers, context);
-            }
-        }
-        device.SetWireframe(wireframe);
-        GetLightingServices().clearShadowKeywords(context);
+        DrawListedLights(state, list, context,
+                         [&](DeferredLightEntry& entry, int32_t shadowQuality,
+                             const DeviceStencilState* disabledStencil, const DeviceMatrixSnapshot& snapshot) {
+                             RenderLight(state, entry, shadowQuality, lightBuffer, cameraTarget, disabledStencil,
+                                         snapshot, shadowFade, table, forwardReceivers, context);
+                         });
         SetBuiltinShaderVector(device.GetBuiltinParamValues(), "direv_LightmapFade",
                                Vector4f(shadowFade.x, shadowFade.y, 1.0f, 1.0f));
-        device.SetStencilState(disabled, 0);
     } else {
         Camera::ExecuteCommandBuffers(camera, 6);
     }

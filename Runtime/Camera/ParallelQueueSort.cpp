@@ -154,30 +154,37 @@ void SortRange(ParallelQueueSort& record, Entry* first, Entry* last, int32_t dep
 
 } // namespace
 
-bool CompareDeferredQueueEntries(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b) {
+int32_t CompareDeferredEntryKeys(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b) {
     if (a.sortingValue != b.sortingValue) {
-        return a.sortingValue < b.sortingValue;
+        return a.sortingValue < b.sortingValue ? -1 : 1;
     }
     if (a.queue != b.queue) {
-        return a.queue < b.queue;
+        return a.queue < b.queue ? -1 : 1;
     }
     if (sortByDistance) {
         const uint32_t ka = std::bit_cast<uint32_t>(a.sortDistance) >> 24;
         const uint32_t kb = std::bit_cast<uint32_t>(b.sortDistance) >> 24;
         if (ka != kb) {
-            return ka < kb;
+            return ka < kb ? -1 : 1;
         }
     }
     if (a.lightmapIndices != b.lightmapIndices) {
-        return a.lightmapIndices < b.lightmapIndices;
+        return a.lightmapIndices < b.lightmapIndices ? -1 : 1;
     }
     if (a.staticBatchIndex != b.staticBatchIndex) {
-        return a.staticBatchIndex > b.staticBatchIndex;
+        return a.staticBatchIndex > b.staticBatchIndex ? -1 : 1;
     }
     if (a.material != b.material) {
-        return a.material->GetInstanceID() < b.material->GetInstanceID();
+        return a.material->GetInstanceID() < b.material->GetInstanceID() ? -1 : 1;
     }
-    return a.sortDistance > b.sortDistance;
+    if (a.sortDistance > b.sortDistance) {
+        return -1;
+    }
+    return b.sortDistance > a.sortDistance ? 1 : 0;
+}
+
+bool CompareDeferredQueueEntries(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b) {
+    return CompareDeferredEntryKeys(sortByDistance, a, b) < 0;
 }
 
 int32_t ParallelQueueSort::AllowedJobs(size_t count) {

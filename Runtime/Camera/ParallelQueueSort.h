@@ -18,6 +18,9 @@
 // bits of the distance when sorting by distance, lightmaps ascending, static batch descending, material
 // instance identifier, then distance descending (nearer first).
 bool CompareDeferredQueueEntries(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b);
+// The same keys three-way, for orders that break its ties further: negative when a draws first,
+// positive when b does, 0 when every key is equal.
+int32_t CompareDeferredEntryKeys(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b);
 
 struct ParallelQueueSort {
     using Compare = bool (*)(bool sortByDistance, const RenderQueueEntry& a, const RenderQueueEntry& b);

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DepthTextures.h"
+#include "Runtime/Camera/ParallelQueueSort.h"
 #include "Runtime/Camera/ReplacementPass.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 
 namespace {
@@ -306,30 +306,9 @@ void RenderLoop::RenderDepthPasses(Camera& camera, RenderTexture* depth, RenderT
 }
 
 bool CompareLegacyDeferredQueueEntries(const RenderQueueEntry& a, const RenderQueueEntry& b, bool coarseDistance) {
-    if (a.sortingValue != b.sortingValue) {
-        return a.sortingValue < b.sortingValue;
-    }
-    if (a.queue != b.queue) {
-        return a.queue < b.queue;
-    }
-    if (coarseDistance) {
-        const uint32_t ka = std::bit_cast<uint32_t>(a.sortDistance) >> 24;
-        const uint32_t kb = std::bit_cast<uint32_t>(b.sortDistance) >> 24;
-        if (ka != kb) {
-            return ka < kb;
-        }
-    }
-    if (a.lightmapIndices != b.lightmapIndices) {
-        return a.lightmapIndices < b.lightmapIndices;
-    }
-    if (a.staticBatchIndex != b.staticBatchIndex) {
-        return a.staticBatchIndex > b.staticBatchIndex;
-    }
-    if (a.material != b.material) {
-        return a.material->GetInstanceID() < b.material->GetInstanceID();
-    }
-    if (a.sortDistance != b.sortDistance) {
-        return a.sortDistance > b.sortDistance;
+    const int32_t order = CompareDeferredEntryKeys(coarseDistance, a, b);
+    if (order != 0) {
+        return order < 0;
     }
     return a.batchOrder > b.batchOrder;
 }

@@ -108,6 +108,27 @@ void RestoreCameraState(RenderLoop& loop, GfxDevice& device) {
     SetOddNegativeScale(device, false);
 }
 
+// The camera's target (null: the back buffer), created when it is not yet.
+RenderTexture* CreatedCameraTarget(Camera& camera) {
+    RenderTexture* target = camera.GetCurrentTargetTexture();
+    if (target != nullptr && !target->IsCreated()) {
+        target->Create();
+    }
+    return target;
+}
+
+int32_t CameraDepthFormat(const RenderTexture* cameraTarget) {
+    return cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : int32_t(RenderTexture::kDepth24Stencil);
+}
+
+// Renderers 11 and 17 copy the depth. Every target is had before anything is drawn, so a copy target the
+// pool cannot give leaves the frame to the forward loop.
+bool DepthCopyTargetMissing(GfxDevice& device, RenderLoop& loop, int32_t depthFormat) {
+    const int32_t renderer = device.GetRenderer();
+    const bool copiesDepth = renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+    return copiesDepth && DeferredShading::GetDepthCopyTarget(device, loop, depthFormat) == nullptr;
+}
+
 struct SortedQueue {
     dynamic_array<int32_t> indices{kMemTempAlloc};
     JobFence fence;
@@ -144,10 +165,7 @@ void RenderLoop::RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQue
     SortedQueue sorted(opaque, SortsByDistance(camera), &CompareDeferredQueueEntries);
 
     const Vector4f fade = SetFrameValues(camera, device);
-    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
-    if (cameraTarget != nullptr && !cameraTarget->IsCreated()) {
-        cameraTarget->Create();
-    }
+    RenderTexture* cameraTarget = CreatedCameraTarget(camera);
     LightLayerStencilTable table;
     LightLayerStencilTable::Build(table, ComputeLightExcludedLayers());
     const bool reflections = DeferredShading::ReflectionsEnabled();
@@ -155,16 +173,13 @@ void RenderLoop::RenderDeferredShading(RenderLoop& loop, dynamic_array<RenderQue
     SetLightmapFade(device, Vector4f(fade.x, fade.y, 1.0f, 1.0f));
     SyncFence(sorted.fence);
 
-    const int32_t depthFormat =
-        cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : int32_t(RenderTexture::kDepth24Stencil);
-    const int32_t renderer = device.GetRenderer();
-    const bool copiesDepth = renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+    const int32_t depthFormat = CameraDepthFormat(cameraTarget);
     MinMaxBox receiverBounds = MinMaxBox::Inverted();
     bool forwardReceivers = false;
     RenderTexture* gbuffer[4] = {};
     const bool hdr = camera.GetHDRActiveForRender();
     // Every target is had before anything is drawn, so a failure leaves the frame to the forward loop.
-    if ((copiesDepth && DeferredShading::GetDepthCopyTarget(device, loop, depthFormat) == nullptr) ||
+    if (DepthCopyTargetMissing(device, loop, depthFormat) ||
         !DeferredShading::RenderGBuffer(loop, opaque, cameraTarget, table, leftovers, forwardReceivers, receiverBounds,
                                         gbuffer, hdr, reflections)) {
         HandBackEverything(camera, cameraTarget, opaque, leftovers);
@@ -250,24 +265,18 @@ void RenderLoop::RenderLegacyDeferred(RenderLoop& loop, dynamic_array<RenderQueu
 
     const Vector4f fade = SetFrameValues(camera, device);
     SetLightmapFade(device, fade);
-    RenderTexture* cameraTarget = camera.GetCurrentTargetTexture();
-    if (cameraTarget != nullptr && !cameraTarget->IsCreated()) {
-        cameraTarget->Create();
-    }
+    RenderTexture* cameraTarget = CreatedCameraTarget(camera);
     LightLayerStencilTable table;
     LightLayerStencilTable::Build(table, ComputeLightExcludedLayers());
     context.value &= ~kPassContextDeferredFlag;
     SyncFence(sorted.fence);
 
-    const int32_t depthFormat =
-        cameraTarget != nullptr ? cameraTarget->GetDepthFormat() : int32_t(RenderTexture::kDepth24Stencil);
-    const int32_t renderer = device.GetRenderer();
-    const bool copiesDepth = renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore;
+    const int32_t depthFormat = CameraDepthFormat(cameraTarget);
     MinMaxBox receiverBounds = MinMaxBox::Inverted();
     bool forwardReceivers = false;
     // Every target is had before anything is drawn, so a failure leaves the frame to the forward loop.
     RenderTexture* normalsSpec = nullptr;
-    if (!(copiesDepth && DeferredShading::GetDepthCopyTarget(device, loop, depthFormat) == nullptr)) {
+    if (!DepthCopyTargetMissing(device, loop, depthFormat)) {
         normalsSpec = LegacyDeferred::RenderNormalsSpec(loop, opaque, cameraTarget, table, leftovers, forwardReceivers,
                                                         receiverBounds);
     }
@@ -285,6 +294,7 @@ void RenderLoop::RenderLegacyDeferred(RenderLoop& loop, dynamic_array<RenderQueu
     RenderSurfaceBase* depthSurface =
         cameraTarget != nullptr ? cameraTarget->GetDepthSurface() : device.GetBackBufferDepthSurface();
     uint32_t depthTextureID = cameraTarget != nullptr ? cameraTarget->GetSecondaryTextureID() : 0;
+    const int32_t renderer = device.GetRenderer();
     if (renderer == kGfxRendererOpenGLES20) {
         if (RenderTexture* basePass = LegacyDeferred::RenderBasePassDepth(loop, opaque, sorted.indices, context)) {
             depth = basePass;

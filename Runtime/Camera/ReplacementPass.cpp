@@ -6,7 +6,6 @@
 #include "Runtime/Camera/CameraSetup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/Materials/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
@@ -364,10 +363,7 @@ intptr_t DepthPass::Draw(void* userData) {
     BatchRenderer batcher;
     batcher.SetNodes(&pass.m_Nodes);
     device.SetViewMatrix(pass.m_WorldToCamera);
-    const int32_t bias = BuiltinShaderParamNames::FindVector("direv_LightShadowBias");
-    if (bias >= 0) {
-        device.GetBuiltinParamValues().vectors[bias] = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    }
+    SetBuiltinShaderVector(device.GetBuiltinParamValues(), "direv_LightShadowBias", Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
     SetDirectionalShadowCasterKeywords(pass.m_Context.keywords);
     bool haveState = false;
     DrawBatchKey state;

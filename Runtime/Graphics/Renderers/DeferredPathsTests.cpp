@@ -3,17 +3,20 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeferredLighting.h"
 #include "Runtime/Camera/DeferredMaterials.h"
 #include "Runtime/Camera/DeferredShading.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LegacyDeferred.h"
 #include "Runtime/Camera/LightLayerStencilTable.h"
+#include "Runtime/Camera/LightingServices.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Renderers/CameraRenderFixture.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Graphics/Texture/TemporaryTexturePool.h"
 #include "Runtime/Managers/QualitySettings.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ManagerFixture.h"
@@ -347,6 +350,66 @@ TEST_F(LegacyDeferredTest, OpenGLES2TakesItsDepthFromTheBasePassDepthTexture) {
     EXPECT_EQ(probe.seen[5].name, "Deferred Depth");
 }
 
+// The shadow map the test lighting record finishes, and the screen-space texture its collection makes
+// while binding a target of its own.
+RenderTexture* gShadowMap = nullptr;
+RenderTexture* gCollected = nullptr;
+int gShadowJob = 0;
+
+TEST_F(LegacyDeferredTest, AShadowedLightSamplesTheCollectedShadowsIntoItsOwnLightBufferAndGivesBothBack) {
+    const LightingServices saved = GetLightingServices();
+    LightingServices lighting = saved;
+    lighting.finishShadowMap = [](ThreadSharedObject*, ShadowMapRecord& record) {
+        record.texture = gShadowMap;
+        return true;
+    };
+    lighting.collectScreenSpaceShadows = [](const ShadowMapRecord&, const ActiveLight&, Camera&) {
+        RenderTexture::SetActive(gCollected, 0, -1);
+        return gCollected;
+    };
+    SetLightingServices(lighting);
+    TemporaryTexturePool& pool = *GetTemporaryTexturePool();
+    gShadowMap = pool.GetTemporary(256, 128, 0, 0, 0, 0, 1);
+    gCollected = pool.GetTemporary(64, 32, 0, 0, 0, 0, 1);
+
+    SharedLightData data;
+    data.type = 1;
+    data.shadowType = 1;
+    ActiveLight active;
+    active.data = &data;
+    active.lightType = 1;
+    DeferredLightEntry entry;
+    entry.light = &active;
+    entry.pendingShadowJob = reinterpret_cast<ThreadSharedObject*>(&gShadowJob);
+    DeferredLightList list;
+    list.lights = &entry;
+    list.count = 1;
+    LightLayerStencilTable table;
+    LightLayerStencilTable::Build(table, 0);
+    CullResults results;
+    Camera::StandardCull(*camera, results);
+    Camera::StandardRender(*camera, results, GetSharedPassContext(), kRenderSetupTarget);
+    RenderLoop& loop = camera->GetRenderLoop();
+    GetCameraRegistry().SetCurrentCamera(camera);
+    const size_t used = pool.GetUsedCount();
+    RenderTexture* lightBuffer = nullptr;
+    LegacyDeferred::RenderLightBuffer(loop, list, camera->GetTargetTexture(), 0, nullptr, lightBuffer,
+                                      Vector4f(0, 0, 0, 0), table, false);
+    ASSERT_NE(lightBuffer, nullptr);
+    // The light drew into its buffer again after the collection had bound its own target.
+    EXPECT_EQ(device.GetActiveRenderColorSurface(0), lightBuffer->GetColorSurface());
+    const ShaderPropertySheet* sheet = GetLegacyDeferredMaterial()->GetBuiltProperties();
+    ASSERT_NE(sheet, nullptr);
+    const int32_t at = sheet->FindTexture(LegacyDeferred::GetPropertyNames().shadowMapTexture);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(uint32_t(sheet->GetTextureEntryAt(at).textureID), uint32_t(gCollected->GetTextureID()));
+    // Without forward receivers nothing is cached: the map and the collected texture are both back, and
+    // the light buffer is the loop's until it ends.
+    EXPECT_EQ(pool.GetUsedCount(), used - 1u);
+    loop.ReleaseBuiltinTextures();
+    EXPECT_EQ(pool.GetUsedCount(), used - 2u);
+    SetLightingServices(saved);
+}
 } // namespace
 
 namespace {
