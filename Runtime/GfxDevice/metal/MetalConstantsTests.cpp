@@ -46,7 +46,7 @@ void Bind(GfxDeviceMetal& device, StageProgram* vertex, StageProgram* fragment,
         programs[kShaderStageFragment] = fragment->program.get();
         parameters[kShaderStageFragment] = &fragment->parameters;
     }
-    device.SetShadersThreadable(programs, parameters, sheet);
+    device.SetShadersThreadable(programs, parameters, sheet, nullptr);
 }
 
 template <class T>
