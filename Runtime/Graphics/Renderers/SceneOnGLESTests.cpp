@@ -134,9 +134,6 @@ TEST_F(SceneOnGLES, AMaterialLackingATextureSamplesTheGlobalOneAndOneHoldingItKe
                                                    "color = texture(_TestGlobalTex, vec2(0.5));") +
                        "} }\n");
     const FastPropertyName name("_TestGlobalTex");
-    ShaderPropertySheet& globals = GetSharedPassContext().properties;
-    const ShaderTextureFacts facts = GetShaderTextureFacts(*solid(ColorRGBAf(1, 0, 1, 1)));
-    globals.SetTexture(name, &facts, false);
 
     Transform& cameraObject = TestSupport::MakeGameObject("Camera");
     objects.push_back(&cameraObject);
@@ -152,6 +149,10 @@ TEST_F(SceneOnGLES, AMaterialLackingATextureSamplesTheGlobalOneAndOneHoldingItKe
     ownMaterial->SetTexture(name, solid(ColorRGBAf(0, 0, 1, 1)));
     ProcessPendingRendererRefreshes(true);
 
+    // The shared context outlives the test: its texture goes again right after the frame.
+    ShaderPropertySheet& globals = GetSharedPassContext().properties;
+    const ShaderTextureFacts facts = GetShaderTextureFacts(*solid(ColorRGBAf(1, 0, 1, 1)));
+    globals.SetTexture(name, &facts, false);
     Frame();
     globals.SetTextureID(name, 0, 2);
     EXPECT_EQ(At(15, 32), (std::vector<int32_t>{255, 0, 255}));
