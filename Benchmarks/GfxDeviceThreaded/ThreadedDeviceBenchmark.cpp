@@ -83,7 +83,7 @@ struct Scene {
         GpuProgram* programs[kShaderStageCount] = {program};
         const GpuProgramParameters* parameters[kShaderStageCount] = {output.parameters};
         if (program != nullptr) {
-            SetShadersOnDevice(device, programs, parameters, nullptr);
+            SetShadersOnDevice(device, programs, parameters, nullptr, nullptr);
         }
         device.FinishRendering();
     }

@@ -773,16 +773,16 @@ intptr_t GfxDevice::ExecuteAfterJob(intptr_t (*function)(void* userData), void* 
 
 void SetShadersOnDevice(GfxDevice& device, GpuProgram* const programs[kShaderStageCount],
                         const GpuProgramParameters* const parameters[kShaderStageCount],
-                        const ShaderPropertySheet* properties) {
+                        const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) {
     if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&device)) {
-        threadable->SetShadersThreadable(programs, parameters, properties);
+        threadable->SetShadersThreadable(programs, parameters, properties, globals);
     } else {
-        device.SetShadersMainThread(programs, parameters, properties);
+        device.SetShadersMainThread(programs, parameters, properties, globals);
     }
 }
 
 void GfxThreadableDevice::SetShadersMainThread(GpuProgram* const[kShaderStageCount],
                                                const GpuProgramParameters* const[kShaderStageCount],
-                                               const ShaderPropertySheet*) {
+                                               const ShaderPropertySheet*, const ShaderPropertySheet*) {
     ReportError("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
 }

@@ -125,9 +125,11 @@ public:
     virtual void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
     virtual void SetShaderPropertiesShared(const ShaderPropertySheet& properties);
     virtual GpuProgram* CreateGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output);
+    // A program reads each value from properties (the material's) first and from globals (the pass
+    // context's) where properties lacks it; either may be null.
     virtual void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                       const GpuProgramParameters* const parameters[kShaderStageCount],
-                                      const ShaderPropertySheet* properties) = 0;
+                                      const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) = 0;
     virtual bool IsShaderActive(int32_t stage) const = 0;
     virtual void DestroySubProgram(SubProgramRecord* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
@@ -436,16 +438,17 @@ protected:
 class GfxThreadableDevice : public GfxDevice {
 public:
     virtual void ReservedThreadableHook() {}
+    // Looks values up as SetShadersMainThread does: properties first, then globals.
     virtual void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                       const GpuProgramParameters* const parameters[kShaderStageCount],
-                                      const ShaderPropertySheet* properties) = 0;
+                                      const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) = 0;
     virtual void InitDevice(int32_t glLevel) = 0;
     virtual int32_t QueryContextValue() const = 0;
     virtual void SetContextSwitch(bool enable) = 0;
 
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
 };
 
 // Appends to streams[count..capacity) the device's default streams for the needed channels that neither
@@ -457,7 +460,7 @@ int32_t AppendDefaultVertexStreams(GfxDevice& device, VertexStreamSource* stream
 // device's client) through SetShadersMainThread.
 void SetShadersOnDevice(GfxDevice& device, GpuProgram* const programs[kShaderStageCount],
                         const GpuProgramParameters* const parameters[kShaderStageCount],
-                        const ShaderPropertySheet* properties);
+                        const ShaderPropertySheet* properties, const ShaderPropertySheet* globals);
 
 // The optional stereo-rendering module's notifications; null while the module is absent.
 struct StereoModuleInterface {

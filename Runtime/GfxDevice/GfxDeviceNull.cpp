@@ -114,7 +114,7 @@ void GfxDeviceNull::SetShaderPropertiesCopied(const ShaderPropertySheet& propert
 
 void GfxDeviceNull::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                          const GpuProgramParameters* const parameters[kShaderStageCount],
-                                         const ShaderPropertySheet*) {
+                                         const ShaderPropertySheet*, const ShaderPropertySheet*) {
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage) {
         m_Programs[stage] = programs != nullptr ? programs[stage] : nullptr;
         m_Parameters[stage] = parameters != nullptr ? const_cast<GpuProgramParameters*>(parameters[stage]) : nullptr;

@@ -570,14 +570,14 @@ TEST(GfxDevice, PluginCallbacksRunBetweenNativeAccessBrackets) {
 TEST(GfxDevice, ThreadableDevicesRefuseMainThreadShaderBindingAndTakeItThroughTheHelper) {
     GfxDeviceNull device;
     TestSupport::LogCapture log;
-    device.SetShadersMainThread(nullptr, nullptr, nullptr);
+    device.SetShadersMainThread(nullptr, nullptr, nullptr, nullptr);
     EXPECT_TRUE(log.Has("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"));
     log.Clear();
     struct Program : GpuProgram {
         void ApplyGpuProgram(const GpuProgramParameters&, const uint8_t*) override {}
     } program;
     GpuProgram* programs[kShaderStageCount] = {&program};
-    SetShadersOnDevice(device, programs, nullptr, nullptr);
+    SetShadersOnDevice(device, programs, nullptr, nullptr, nullptr);
     EXPECT_TRUE(device.IsShaderActive(kShaderStageVertex));
     EXPECT_FALSE(log.Has("Don't call SetShadersMainThread"));
 }

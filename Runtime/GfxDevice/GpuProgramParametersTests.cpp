@@ -310,7 +310,7 @@ TEST_F(GpuProgramParametersTest, OverridingSheetsFillTheScratchBufferForEveryBou
     Parameters fragment;
     fragment.AddVectorParam("_Tint", 0, 0, 4, -1, nullptr);
     const GpuProgramParameters* parameters[kShaderStageCount] = {&vertex, &fragment, nullptr, nullptr, nullptr};
-    device.SetShadersThreadable(nullptr, parameters, nullptr);
+    device.SetShadersThreadable(nullptr, parameters, nullptr, nullptr);
     ShaderPropertySheet block(kMemShader);
     block.SetVector(Name("_Tint"), Vector4f(0.25f, 0, 0, 1), 0);
     device.SetShaderPropertiesShared(block);

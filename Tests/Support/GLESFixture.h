@@ -217,7 +217,7 @@ inline void BeginClipSpaceDraw(GfxDeviceGLES& device, const GLSLTestProgram& mad
     device.SetWorldMatrix(identity);
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
-    device.SetShadersThreadable(programs, parameters, nullptr);
+    device.SetShadersThreadable(programs, parameters, nullptr, nullptr);
 }
 
 // A prepared value stream in the form PrepareValues writes: the program's values, one empty list per

@@ -89,21 +89,25 @@ public:
     }
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override {
-        GfxDeviceNull::SetShadersThreadable(programs, parameters, properties);
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override {
+        GfxDeviceNull::SetShadersThreadable(programs, parameters, properties, globals);
+        // What the programs would read: the material's values over the globals.
         ShaderValues values;
-        if (properties != nullptr) {
-            for (int32_t i = 0, end = properties->GetKindBound(kShaderPropTexture + 1); i < end; ++i) {
-                const int32_t name = properties->GetName(i).index;
-                const auto offset = static_cast<int32_t>(properties->GetOffset(i));
-                if (i < properties->GetKindBound(kShaderPropFloat + 1)) {
-                    values.floats[name] = *properties->GetValueAt(offset);
-                } else if (i < properties->GetKindBound(kShaderPropVector + 1)) {
-                    std::memcpy(&values.vectors[name], properties->GetValueAt(offset), 16);
-                } else if (i < properties->GetKindBound(kShaderPropMatrix + 1)) {
-                    std::memcpy(values.matrices[name].m_Data, properties->GetValueAt(offset), 64);
-                } else if (i >= properties->GetKindBound(kShaderPropTexture)) {
-                    values.textures[name] = uint32_t(properties->GetTextureEntryAt(offset).textureID);
+        for (const ShaderPropertySheet* sheet : {globals, properties}) {
+            if (sheet == nullptr) {
+                continue;
+            }
+            for (int32_t i = 0, end = sheet->GetKindBound(kShaderPropTexture + 1); i < end; ++i) {
+                const int32_t name = sheet->GetName(i).index;
+                const auto offset = static_cast<int32_t>(sheet->GetOffset(i));
+                if (i < sheet->GetKindBound(kShaderPropFloat + 1)) {
+                    values.floats[name] = *sheet->GetValueAt(offset);
+                } else if (i < sheet->GetKindBound(kShaderPropVector + 1)) {
+                    std::memcpy(&values.vectors[name], sheet->GetValueAt(offset), 16);
+                } else if (i < sheet->GetKindBound(kShaderPropMatrix + 1)) {
+                    std::memcpy(values.matrices[name].m_Data, sheet->GetValueAt(offset), 64);
+                } else if (i >= sheet->GetKindBound(kShaderPropTexture)) {
+                    values.textures[name] = uint32_t(sheet->GetTextureEntryAt(offset).textureID);
                 }
             }
         }

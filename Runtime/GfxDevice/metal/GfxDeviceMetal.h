@@ -163,7 +163,7 @@ public:
     // Binds the programs of a pass: lays out the draw's constant block and writes their values.
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     // Writes again what the sheet holds into the current block.
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     // Before the draws: the built-in matrices into the block, the block bound, then copied forward.
@@ -304,7 +304,8 @@ private:
     };
 
     // Writes the bound programs' values: the whole pass from the sheet, or only what the sheet holds.
-    void ApplyBoundPrograms(const ShaderPropertySheet* properties, bool overridingOnly);
+    void ApplyBoundPrograms(const ShaderPropertySheet* properties, const ShaderPropertySheet* globals,
+                            bool overridingOnly);
 
     static constexpr int32_t kBoundTextureUnits = 32;
     using SamplerKey = std::array<uint8_t, 8>;

@@ -171,7 +171,7 @@ void GfxDeviceMetal::DestroyGpuProgram(GpuProgram* program) {
 
 void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                           const GpuProgramParameters* const parameters[kShaderStageCount],
-                                          const ShaderPropertySheet* properties) {
+                                          const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) {
     MetalEnsureRenderPass();
     m_ConstantBuffers.BeginBlock();
     for (int32_t i = 0; i < kShaderStageCount; ++i) {
@@ -195,10 +195,11 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderStag
         ReportError("Metal: constant data of a draw exceeds 524288 bytes");
         return;
     }
-    ApplyBoundPrograms(properties, false);
+    ApplyBoundPrograms(properties, globals, false);
 }
 
-void GfxDeviceMetal::ApplyBoundPrograms(const ShaderPropertySheet* properties, bool overridingOnly) {
+void GfxDeviceMetal::ApplyBoundPrograms(const ShaderPropertySheet* properties, const ShaderPropertySheet* globals,
+                                        bool overridingOnly) {
     for (int32_t stage = 1; stage <= kShaderStageCount; ++stage) {
         if (m_Programs[stage] == nullptr || m_ProgramParameters[stage] == nullptr) {
             continue;
@@ -208,7 +209,7 @@ void GfxDeviceMetal::ApplyBoundPrograms(const ShaderPropertySheet* properties, b
         if (overridingOnly) {
             writable->PrepareOverridingValues(*properties, m_ParamsScratch);
         } else {
-            writable->PrepareValues(properties, nullptr, m_ParamsScratch, 0, nullptr, nullptr);
+            writable->PrepareValues(properties, globals, m_ParamsScratch, 0, nullptr, nullptr);
         }
         m_Programs[stage]->ApplyGpuProgram(*writable, m_ParamsScratch.data());
     }
@@ -217,7 +218,7 @@ void GfxDeviceMetal::ApplyBoundPrograms(const ShaderPropertySheet* properties, b
 void GfxDeviceMetal::SetShaderPropertiesCopied(const ShaderPropertySheet& properties) {
     // Only what the sheet holds: the block keeps the pass's other values.
     if (!m_ConstantsRefused) {
-        ApplyBoundPrograms(&properties, true);
+        ApplyBoundPrograms(&properties, nullptr, true);
     }
 }
 

@@ -35,7 +35,7 @@ struct StageProgram {
 };
 
 void Bind(GfxDeviceMetal& device, StageProgram* vertex, StageProgram* fragment,
-          const ShaderPropertySheet* sheet = nullptr) {
+          const ShaderPropertySheet* sheet = nullptr, const ShaderPropertySheet* globals = nullptr) {
     GpuProgram* programs[kShaderStageCount] = {};
     const GpuProgramParameters* parameters[kShaderStageCount] = {};
     if (vertex != nullptr) {
@@ -46,7 +46,7 @@ void Bind(GfxDeviceMetal& device, StageProgram* vertex, StageProgram* fragment,
         programs[kShaderStageFragment] = fragment->program.get();
         parameters[kShaderStageFragment] = &fragment->parameters;
     }
-    device.SetShadersThreadable(programs, parameters, sheet);
+    device.SetShadersThreadable(programs, parameters, sheet, globals);
 }
 
 template <class T>
@@ -211,6 +211,29 @@ TEST(MetalConstants, TheProgramsTexturesAreBoundAfterItsValues) {
     EXPECT_EQ(samplers[0].Int(1), 2);
     device.FinishFrame();
     UnregisterMetalTexture(9201);
+}
+
+TEST(MetalConstants, WhatTheMaterialLacksComesFromTheGlobalsAndWhatItHoldsWins) {
+    MetalDevice device;
+    ASSERT_TRUE(device.IsCreated());
+    mtl::Ref<mtl::Texture> texture = device.MakeTexture(mtl::kPixelFormatRGBA8Unorm, 2, 2);
+    RegisterMetalTexture(9202, texture.Get());
+    device.StartFrame();
+    StageProgram fragment(kGpuProgramMetalFS, 16);
+    fragment.parameters.AddVectorParam("_GainR6", 0, GpuProgramParameters::kTypeFloat, 1, fragment.buffer, nullptr);
+    fragment.parameters.AddTextureParam("_GlobalTexR6", 1, 1, 2, nullptr);
+    ShaderPropertySheet material(kMemShader), globals(kMemShader);
+    material.SetFloat(FastPropertyName("_GainR6"), 0, 0.25f);
+    globals.SetFloat(FastPropertyName("_GainR6"), 0, 9.0f);
+    globals.SetTextureID(FastPropertyName("_GlobalTexR6"), 9202, 2);
+    device.Calls().Clear();
+    Bind(*device, nullptr, &fragment, &material, &globals);
+    EXPECT_EQ(At<float>(device->GetStageConstants(2), 0), 0.25f);
+    const auto textures = device.Calls().Named("setFragmentTexture");
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].args[0].object, texture.Get());
+    device.FinishFrame();
+    UnregisterMetalTexture(9202);
 }
 
 TEST(MetalConstants, BuiltinMatricesAreWrittenBeforeTheDrawAndTheBlockIsCopiedForward) {

@@ -30,7 +30,7 @@ protected:
         device.StartFrame();
         GpuProgram* programs[kShaderStageCount] = {vertex.get(), fragment.get()};
         const GpuProgramParameters* parameters[kShaderStageCount] = {&vertexParameters, &fragmentParameters};
-        device->SetShadersThreadable(programs, parameters, nullptr);
+        device->SetShadersThreadable(programs, parameters, nullptr, nullptr);
 
         VertexChannelsLayout layout;
         layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
@@ -176,7 +176,7 @@ TEST_F(MetalDraws, RefusedConstantsDrawNothing) {
     GpuProgram* programs[kShaderStageCount] = {vertex.get(), fragment.get()};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&huge, &fragmentParameters};
     LogCapture log;
-    device->SetShadersThreadable(programs, parameters, nullptr);
+    device->SetShadersThreadable(programs, parameters, nullptr, nullptr);
     device.Calls().Clear();
     Draw({Range(kPrimitiveTriangles, 3)});
     EXPECT_EQ(device.Calls().Count("drawIndexedPrimitives"), 0u);

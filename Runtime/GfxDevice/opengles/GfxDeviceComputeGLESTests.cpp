@@ -399,7 +399,7 @@ TEST(GfxDeviceComputeGLES, BuffersOfDrawsAreBoundWhereTheProgramHasItsStorageBlo
     ASSERT_EQ(made.Parameters().GetBufferParams().size(), 2u);
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
-    device.SetShadersThreadable(programs, parameters, nullptr);
+    device.SetShadersThreadable(programs, parameters, nullptr, nullptr);
 
     // A count the draw must start again from 0.
     ComputeProgramHandle append = compute.Program(kAppend);

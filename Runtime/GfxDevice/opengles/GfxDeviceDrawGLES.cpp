@@ -71,7 +71,7 @@ void GfxDeviceGLES::MakeProgramCurrent(GpuProgram* program, const GpuProgramPara
 
 void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                          const GpuProgramParameters* const parameters[kShaderStageCount],
-                                         const ShaderPropertySheet* properties) {
+                                         const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) {
     // A pass's one GLSL program sits in the vertex stage.
     MakeProgramCurrent(programs != nullptr ? programs[kShaderStageVertex] : nullptr,
                        parameters != nullptr ? parameters[kShaderStageVertex] : nullptr);
@@ -80,7 +80,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStage
     }
     auto* writable = const_cast<GpuProgramParameters*>(m_ProgramParameters);
     m_ParamsScratch.clear();
-    writable->PrepareValues(properties, nullptr, m_ParamsScratch, 0, nullptr, nullptr);
+    writable->PrepareValues(properties, globals, m_ParamsScratch, 0, nullptr, nullptr);
     ApplyGlslProgramParameters(*m_Program, *m_ProgramParameters, m_ParamsScratch.data());
 }
 

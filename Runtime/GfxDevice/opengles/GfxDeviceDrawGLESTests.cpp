@@ -50,7 +50,7 @@ VertexChannelsLayout ColorLayout() {
 void Bind(GfxDeviceGLES& device, const GLSLTestProgram& made) {
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
-    device.SetShadersThreadable(programs, parameters, nullptr);
+    device.SetShadersThreadable(programs, parameters, nullptr, nullptr);
 }
 
 // One vertex buffer of `count` vertices of 12 bytes (positions only) and an index buffer of 0, 1, 2 ...

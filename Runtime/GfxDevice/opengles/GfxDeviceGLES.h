@@ -170,7 +170,7 @@ public:
     void SetShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     bool IsShaderActive(int32_t stage) const override;
     void DestroySubProgram(SubProgramRecord* subProgram) override { delete subProgram; }
     // Text sub-programs (type 0) that reach this device passed the shader-platform filter: GLSL for it.

@@ -49,7 +49,7 @@ Texels DrawTexture4x4(GfxDeviceGLES& device, uint32_t textureID) {
     device.SetTextureParams(static_cast<int32_t>(textureID), 2, 0, 1, 0, 0.0f, false, false, 1);
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* parameters[kShaderStageCount] = {&made.Parameters()};
-    device.SetShadersThreadable(programs, parameters, nullptr);
+    device.SetShadersThreadable(programs, parameters, nullptr, nullptr);
     const GfxTextureBinding binding{0, 0, textureID};
     device.SetTextures(kShaderStageFragment, 1, &binding);
     device.DrawNullGeometry(kPrimitiveTriangles, 6, 1);

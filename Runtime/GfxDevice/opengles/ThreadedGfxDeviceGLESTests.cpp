@@ -54,7 +54,7 @@ std::vector<uint8_t> DrawFrame(GfxDevice& device, GpuProgram* program, const Gpu
     device.SetTextureParams(static_cast<int32_t>(texture), 2, 0, 1, 0, 0.0f, false, false, 1);
     GpuProgram* programs[kShaderStageCount] = {program};
     const GpuProgramParameters* stageParameters[kShaderStageCount] = {&parameters};
-    SetShadersOnDevice(device, programs, stageParameters, nullptr);
+    SetShadersOnDevice(device, programs, stageParameters, nullptr, nullptr);
     const GfxTextureBinding binding{0, 0, texture};
     device.SetTextures(kShaderStageFragment, 1, &binding);
     device.DrawNullGeometry(kPrimitiveTriangles, 6, 1);
@@ -87,7 +87,7 @@ std::vector<uint8_t> DrawDynamicTriangle(GfxDevice& device, const GLSLTestProgra
     device.SetWorldMatrix(identity);
     GpuProgram* programs[kShaderStageCount] = {made.program};
     const GpuProgramParameters* stageParameters[kShaderStageCount] = {&made.Parameters()};
-    SetShadersOnDevice(device, programs, stageParameters, nullptr);
+    SetShadersOnDevice(device, programs, stageParameters, nullptr, nullptr);
     VertexChannelsLayout layout;
     layout.channels[kShaderChannelVertex] = {0, 0, 0, 3};
     layout.channels[kShaderChannelColor] = {0, 12, 2, 4};

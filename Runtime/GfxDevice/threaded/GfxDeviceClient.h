@@ -121,7 +121,7 @@ public:
     GpuProgram* CreateGpuProgram(int32_t type, const char* source, CreateGpuProgramOutput& output) override;
     void SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override;
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override;
     bool IsShaderActive(int32_t stage) const override;
     void DestroySubProgram(SubProgramRecord* subProgram) override;
     void DestroyGpuProgram(GpuProgram* program) override;
@@ -314,7 +314,10 @@ private:
     };
     template <class Record, class Desc>
     Record* FindOrCreateState(std::map<Desc, Record*, DescLess>& map, const Desc& desc, DeviceCommand command);
-    void WriteShaderStage(GpuProgramParameters& parameters, const ShaderPropertySheet* properties, bool capturing);
+    // Packs one stage's values, the material's first and then the globals'. A capture packs the material's
+    // alone, as patches: a replay refreshes them from the sheet it is played with.
+    void WriteShaderStage(GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
+                          const ShaderPropertySheet* globals, bool capturing);
     void FillPreCreatedStates();
     void SendOwnershipCommand(DeviceCommand command);
 

@@ -423,12 +423,16 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t type, const char* source, 
 }
 
 void GfxDeviceClient::WriteShaderStage(GpuProgramParameters& parameters, const ShaderPropertySheet* properties,
-                                       bool capturing) {
+                                       const ShaderPropertySheet* globals, bool capturing) {
     m_PackScratch.clear();
     GpuProgramParameters::Dependencies dependencies;
     bool usesDefaultTexture = false;
-    parameters.PrepareValues(nullptr, properties, m_PackScratch, 0, capturing ? &dependencies : nullptr,
-                             &usesDefaultTexture);
+    // Values of the second sheet are the ones noted as patches.
+    if (capturing) {
+        parameters.PrepareValues(nullptr, properties, m_PackScratch, 0, &dependencies, &usesDefaultTexture);
+    } else {
+        parameters.PrepareValues(properties, globals, m_PackScratch, 0, nullptr, &usesDefaultTexture);
+    }
     CommandWriter writer = Writer();
     writer.U32(static_cast<uint32_t>(m_PackScratch.size()));
     const uint32_t padded = ThreadedStream::Align4(m_PackScratch.size());
@@ -459,7 +463,7 @@ void GfxDeviceClient::WriteShaderStage(GpuProgramParameters& parameters, const S
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderStageCount],
                                            const GpuProgramParameters* const parameters[kShaderStageCount],
-                                           const ShaderPropertySheet* properties) {
+                                           const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) {
     ClientQueue& queue = *m_CurrentQueue;
     for (int32_t stage = 0; stage < kShaderStageCount; ++stage) {
         queue.stageActive[stage] = 0;
@@ -484,9 +488,9 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
             return;
         }
         if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice)) {
-            threadable->SetShadersThreadable(programs, parameters, properties);
+            threadable->SetShadersThreadable(programs, parameters, properties, globals);
         } else {
-            m_RealDevice->SetShadersMainThread(programs, parameters, properties);
+            m_RealDevice->SetShadersMainThread(programs, parameters, properties, globals);
         }
         return;
     }
@@ -510,7 +514,7 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const programs[kShaderSta
             writer.U32(0);
             continue;
         }
-        WriteShaderStage(*stageParameters, properties, m_CaptureDepth > 0);
+        WriteShaderStage(*stageParameters, properties, globals, m_CaptureDepth > 0);
     }
 }
 

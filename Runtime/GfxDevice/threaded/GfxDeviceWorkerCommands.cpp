@@ -311,7 +311,8 @@ void GfxDeviceWorker::Execute(int32_t id, CommandReader& reader) {
                 }
             }
             if (m_Threadable != nullptr) {
-                m_Threadable->SetShadersThreadable(programs, parameters, &sheet);
+                // The client packed every value the programs read, globals included.
+                m_Threadable->SetShadersThreadable(programs, parameters, &sheet, nullptr);
             }
             break;
         }

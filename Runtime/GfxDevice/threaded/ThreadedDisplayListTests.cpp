@@ -63,10 +63,10 @@ protected:
         std::memcpy(const_cast<float*>(sheet.GetValueAt(offset)), &buffer, 4);
     }
 
-    void SetPass(const ShaderPropertySheet* sheet) {
+    void SetPass(const ShaderPropertySheet* sheet, const ShaderPropertySheet* globals = nullptr) {
         GpuProgram* programs[kShaderStageCount] = {&program};
         const GpuProgramParameters* stageParameters[kShaderStageCount] = {&parameters};
-        client->SetShadersMainThread(programs, stageParameters, sheet);
+        client->SetShadersMainThread(programs, stageParameters, sheet, globals);
     }
 
     ThreadedDisplayList* CapturePass(const ShaderPropertySheet& sheet) {
@@ -243,4 +243,20 @@ TEST_F(ThreadedDisplayListTest, FourNestedListsReplayAndAFifthIsRefused) {
     for (size_t level = lists.size(); level-- > 0;) {
         ThreadSharedObject::Release(lists[level]);
     }
+}
+
+TEST_F(ThreadedDisplayListTest, APassTakesWhatTheMaterialLacksFromTheGlobalsOnTheWorkerAndInPlace) {
+    MakeThreaded();
+    ShaderPropertySheet material(kMemShader), globals(kMemShader);
+    Fill(material, 1, false);
+    Fill(globals, 50, true);
+    SetPass(&material, &globals);
+    Sync();
+    // Every value the material holds wins; only the late texture is the globals'.
+    ExpectValues(1, 2050);
+
+    client->AcquireThreadOwnership();
+    SetPass(&material, &globals);
+    ExpectValues(1, 2050);
+    client->ReleaseThreadOwnership();
 }

@@ -1,8 +1,6 @@
 // A deferred-shading camera end to end on the OpenGL ES device (Mesa's software rasteriser): an object
-// drawn into the four G-buffer targets marks the stencil, and the final pass, tested against that mark,
-// paints only where the object is. The final pass writes a constant: textures set on the shared pass
-// context do not reach this device's programs (a pass hands the device only its material's values), so
-// the light buffer cannot be sampled here yet.
+// drawn into the four G-buffer targets writes its emission into the light buffer and marks the stencil;
+// the final pass, tested against that mark, copies the light buffer it finds among the globals.
 
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
@@ -18,33 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// One pass of both stages in one text, positions by the model-view-projection built-in and, for the
-// screen quad, texture coordinate 0.
-std::string InlinePass(const std::string& state, const std::string& outputs, const std::string& body) {
-    return "pass { " + state +
-           " program \"vp\" { subprogram \"gles3 \" {\n"
-           "bind \"vertex\" vertex bind \"texcoord\" texcoord0\n"
-           "matrix 0 [glstate_matrix_mvp]\n"
-           "\"#version 300 es\n"
-           "#ifdef VERTEX\n"
-           "in highp vec4 _glesVertex;\n"
-           "in highp vec4 _glesMultiTexCoord0;\n"
-           "uniform highp mat4 glstate_matrix_mvp;\n"
-           "out highp vec2 uv;\n"
-           "void main() { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-           "#endif\n"
-           "#ifdef FRAGMENT\n"
-           "in highp vec2 uv;\n" +
-           outputs + "void main() { " + body +
-           " }\n"
-           "#endif\n"
-           "\" } }\n"
-           "program \"fp\" { subprogram \"gles3 \" { \"\" } } }\n";
-}
+using RendererTesting::InlinePass;
 
 class DeferredOnGLES : public RendererTesting::GLESSceneFixture {
 protected:
@@ -79,13 +56,6 @@ protected:
         GetGraphicsCaps() = m_SavedCaps;
         GLESSceneFixture::TearDown();
     }
-    Shader* ShaderFromText(const std::string& text) {
-        auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
-        assets.push_back(shader);
-        EXPECT_TRUE(shader->SetScript(text.c_str()));
-        return shader;
-    }
-
     TestSupport::ObjectHandle<GraphicsSettings> settings;
     TestSupport::ObjectHandle<ScriptMapper> mapper;
 
@@ -93,13 +63,15 @@ private:
     GraphicsCaps m_SavedCaps;
 };
 
-TEST_F(DeferredOnGLES, TheFinalPassPaintsWhereTheGBufferMarkedTheObjectAndTheBackgroundStaysElsewhere) {
-    // The final pass (pass 1) paints only where the G-buffer marked geometry.
+TEST_F(DeferredOnGLES, TheFinalPassCopiesTheLightBufferWhereTheObjectIsAndTheBackgroundStaysElsewhere) {
+    // The final pass (pass 1) copies the light buffer where the G-buffer marked geometry; the shader
+    // declares no "_LightBuffer", so only the render loop's global can feed it.
     Shader* deferred = ShaderFromText("shader \"Hidden/TestDeferredShading\" {\n"
                                       "subshader { ztest always zwrite off cull off\n" +
                                       InlinePass("", "out lowp vec4 color;\n", "color = vec4(0.0);") +
                                       InlinePass("stencil { ref 128 readmask 128 comp equal }",
-                                                 "out lowp vec4 color;\n", "color = vec4(1.0, 0.5, 0.0, 1.0);") +
+                                                 "uniform lowp sampler2D _LightBuffer;\nout lowp vec4 color;\n",
+                                                 "color = texture(_LightBuffer, uv);") +
                                       "} }\n");
     settings->m_Deferred.m_Shader = ShaderReference(deferred->GetInstanceID());
     Shader* emissive = ShaderFromText(
@@ -119,13 +91,16 @@ TEST_F(DeferredOnGLES, TheFinalPassPaintsWhereTheGBufferMarkedTheObjectAndTheBac
     camera->SetRenderingPath(Camera::kPathDeferredShading);
     camera->SetClearFlags(Camera::kSolidColor);
     camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
-    Quad({0, 0, 5}, 1.0f, emissive, Vector4f(1, 1, 1, 1));
+    // Off centre, up and right, so that a copy read upside down or mirrored would miss the emission.
+    Quad({1.5f, 1.5f, 5}, 1.0f, emissive, Vector4f(1, 1, 1, 1));
     ProcessPendingRendererRefreshes(true);
 
     Frame();
-    EXPECT_TRUE(Near(At(32, 32), {255, 128, 0}));
-    EXPECT_EQ(At(4, 4), (std::vector<int32_t>{0, 255, 0}));
-    EXPECT_EQ(At(60, 60), (std::vector<int32_t>{0, 255, 0}));
+    EXPECT_TRUE(Near(At(48, 48), {255, 128, 0})) << At(48, 48)[0] << " " << At(48, 48)[1] << " " << At(48, 48)[2];
+    const std::pair<int32_t, int32_t> background[] = {{16, 16}, {48, 16}, {16, 48}, {4, 4}, {60, 4}};
+    for (const auto& [x, y] : background) {
+        EXPECT_EQ(At(x, y), (std::vector<int32_t>{0, 255, 0})) << x << ", " << y;
+    }
     for (const TestSupport::LogCapture::Message& message : log.Messages()) {
         ADD_FAILURE() << message.text;
     }

@@ -44,6 +44,30 @@ inline const char* const kUnlitProgram = "#version 300 es\n"
                                          "void main() { fragColor = _Color; }\n"
                                          "#endif\n";
 
+// One pass of both stages in one text, positions by the model-view-projection built-in and, for the
+// screen quad, texture coordinate 0.
+inline std::string InlinePass(const std::string& state, const std::string& outputs, const std::string& body) {
+    return "pass { " + state +
+           " program \"vp\" { subprogram \"gles3 \" {\n"
+           "bind \"vertex\" vertex bind \"texcoord\" texcoord0\n"
+           "matrix 0 [glstate_matrix_mvp]\n"
+           "\"#version 300 es\n"
+           "#ifdef VERTEX\n"
+           "in highp vec4 _glesVertex;\n"
+           "in highp vec4 _glesMultiTexCoord0;\n"
+           "uniform highp mat4 glstate_matrix_mvp;\n"
+           "out highp vec2 uv;\n"
+           "void main() { uv = _glesMultiTexCoord0.xy; gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+           "#endif\n"
+           "#ifdef FRAGMENT\n"
+           "in highp vec2 uv;\n" +
+           outputs + "void main() { " + body +
+           " }\n"
+           "#endif\n"
+           "\" } }\n"
+           "program \"fp\" { subprogram \"gles3 \" { \"\" } } }\n";
+}
+
 class GLESSceneFixture : public testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +112,13 @@ protected:
         auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
         assets.push_back(shader);
         EXPECT_TRUE(shader->SetSubProgramContainer(container.data(), container.size()));
+        EXPECT_TRUE(shader->SetScript(text.c_str()));
+        return shader;
+    }
+    // A shader of ShaderLang text, its programs inline (see InlinePass).
+    Shader* ShaderFromText(const std::string& text) {
+        auto* shader = static_cast<Shader*>(ProduceObject(kShaderClassID, 0, kMemShader, kCreateObjectDefault));
+        assets.push_back(shader);
         EXPECT_TRUE(shader->SetScript(text.c_str()));
         return shader;
     }

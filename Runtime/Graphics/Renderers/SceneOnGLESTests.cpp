@@ -1,11 +1,13 @@
 // Scenes culled and drawn by the frame's camera loop on the OpenGL ES device (Mesa's software
-// rasteriser): an opaque red quad behind a half-transparent blue one, and a skinned quad that follows its
-// bone.
+// rasteriser): an opaque red quad behind a half-transparent blue one, a skinned quad that follows its
+// bone, and quads sampling a texture their material may lack.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Renderers/GLESSceneFixture.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,55 @@ TEST_F(SceneOnGLES, ASkinnedQuadIsDrawnWhereItsBoneTakesIt) {
     EXPECT_EQ(At(49, 32), red);
     EXPECT_EQ(At(15, 32), background);
     EXPECT_FALSE(log.Has("rror"));
+}
+
+TEST_F(SceneOnGLES, AMaterialLackingATextureSamplesTheGlobalOneAndOneHoldingItKeepsItsOwn) {
+    auto solid = [&](const ColorRGBAf& colour) {
+        auto* texture = static_cast<Texture2D*>(ProduceObject(kTexture2DClassID, 0, kMemTexture, kCreateObjectDefault));
+        texture->Reset();
+        assets.push_back(texture);
+        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0));
+        for (int32_t y = 0; y < 2; ++y) {
+            for (int32_t x = 0; x < 2; ++x) {
+                texture->SetPixel(0, x, y, colour);
+            }
+        }
+        texture->Apply(false, false);
+        return texture;
+    };
+    Shader* shader =
+        ShaderFromText("shader \"Test/GlobalTexture\" { subshader { cull off\n" +
+                       RendererTesting::InlinePass("", "uniform lowp sampler2D _TestGlobalTex;\nout lowp vec4 color;\n",
+                                                   "color = texture(_TestGlobalTex, vec2(0.5));") +
+                       "} }\n");
+    const FastPropertyName name("_TestGlobalTex");
+
+    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
+    objects.push_back(&cameraObject);
+    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(Camera::kSolidColor);
+    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
+    // The shader declares no such property: the left quad's material lacks it, the right one sets its own.
+    Quad({-1.5f, 0, 5}, 1.0f, shader, Vector4f(1, 1, 1, 1));
+    MeshRenderer& own = Quad({1.5f, 0, 5}, 1.0f, shader, Vector4f(1, 1, 1, 1));
+    Direv::Material* ownMaterial = own.GetMaterial(0);
+    ASSERT_NE(ownMaterial, nullptr);
+    ownMaterial->SetTexture(name, solid(ColorRGBAf(0, 0, 1, 1)));
+    ProcessPendingRendererRefreshes(true);
+
+    // The shared context outlives the test: its texture goes again right after the frame.
+    ShaderPropertySheet& globals = GetSharedPassContext().properties;
+    const ShaderTextureFacts facts = GetShaderTextureFacts(*solid(ColorRGBAf(1, 0, 1, 1)));
+    globals.SetTexture(name, &facts, false);
+    Frame();
+    globals.SetTextureID(name, 0, 2);
+    EXPECT_EQ(At(15, 32), (std::vector<int32_t>{255, 0, 255}));
+    EXPECT_EQ(At(48, 32), (std::vector<int32_t>{0, 0, 255}));
+    EXPECT_EQ(At(32, 4), (std::vector<int32_t>{0, 255, 0}));
+    for (const TestSupport::LogCapture::Message& message : log.Messages()) {
+        ADD_FAILURE() << message.text;
+    }
 }
 
 } // namespace

@@ -65,10 +65,10 @@ public:
     }
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const ShaderPropertySheet* properties) override {
+                              const ShaderPropertySheet* properties, const ShaderPropertySheet* globals) override {
         auto* vertex = dynamic_cast<RecordedProgram*>(programs[kShaderStageVertex]);
         vertexProgram = vertex != nullptr ? vertex->source : "";
-        TestSupport::ProgramRecordingGfxDevice::SetShadersThreadable(programs, parameters, properties);
+        TestSupport::ProgramRecordingGfxDevice::SetShadersThreadable(programs, parameters, properties, globals);
     }
     std::string vertexProgram;
     void BeginFrame() override {

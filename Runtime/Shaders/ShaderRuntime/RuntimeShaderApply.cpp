@@ -235,12 +235,9 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, int32_t stateHash, const Shad
             parameters[stage] = &variant->parameters;
         }
     }
-    // Back ends that can run threaded take their programs through the threadable entry.
-    if (auto* threadable = dynamic_cast<GfxThreadableDevice*>(&device)) {
-        threadable->SetShadersThreadable(programs, parameters, material);
-    } else {
-        device.SetShadersMainThread(programs, parameters, material);
-    }
+    // The material's values win; the pass context supplies the globals the material lacks (the render
+    // loop's G-buffer, light-buffer, depth and grab textures, among others).
+    SetShadersOnDevice(device, programs, parameters, material, &context.properties);
     int32_t hash = stateHash;
     if (pass.state.evaluatePerDraw) {
         hash = ComputeStateHash(pass.state.properties, material, &context.properties);
