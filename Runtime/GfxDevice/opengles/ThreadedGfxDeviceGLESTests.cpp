@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using TestSupport::GLSLTestProgram;
@@ -119,6 +121,17 @@ int CountWorkerThreads() {
     return count;
 }
 
+// A joined thread can stay listed under /proc for a moment after the join returns: the count is asked
+// again until it is the expected one or a second has passed.
+int CountWorkerThreadsSettled(int expected) {
+    int count = CountWorkerThreads();
+    for (int attempt = 0; attempt < 100 && count != expected; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = CountWorkerThreads();
+    }
+    return count;
+}
+
 class ThreadedGLESTest : public ::testing::Test {
 protected:
     void SetUp() override { RunStaticInitializers(); }
@@ -199,7 +212,7 @@ TEST_F(ThreadedGLESTest, DynamicGeometryThroughTheRenderThreadGivesTheSamePixels
 TEST_F(ThreadedGLESTest, OwnershipLetsTheCallingThreadUseTheDeviceAndDestroyingJoinsTheWorker) {
     GfxDeviceClient* client = MakeThreaded();
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(CountWorkerThreads(), 1);
+    EXPECT_EQ(CountWorkerThreadsSettled(1), 1);
     auto& real = static_cast<GfxDeviceGLES&>(*client->GetRealDevice());
     const float red[4] = {1, 0, 0, 1};
     const float green[4] = {0, 1, 0, 1};
@@ -223,7 +236,7 @@ TEST_F(ThreadedGLESTest, OwnershipLetsTheCallingThreadUseTheDeviceAndDestroyingJ
 
     DestroyThreaded(client);
     EXPECT_FALSE(IsGfxDeviceCreated());
-    EXPECT_EQ(CountWorkerThreads(), 0);
+    EXPECT_EQ(CountWorkerThreadsSettled(0), 0);
     // A second pair can be made: the first gave the context and the real device back.
     client = MakeThreaded();
     ASSERT_NE(client, nullptr);
