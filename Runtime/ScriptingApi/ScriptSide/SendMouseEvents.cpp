@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Runtime/ScriptingApi/ScriptSide/CameraClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/GraphicsObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 #include <cmath>
@@ -19,27 +21,8 @@ System::ArrayOf<Component*>* SendMouseEvents::m_CameraBuffer = nullptr;
 
 namespace {
 
-// The calls of the camera and GUI-layer classes, whose rows join the table with those classes.
-ScriptInternalCall gAllCamerasCount("RododOzavud.Camera::get_allCamerasCount()");
-ScriptInternalCall gGetAllCameras("RododOzavud.Camera::GetAllCameras(RododOzavud.Camera[])");
-ScriptInternalCall gPixelRect("RododOzavud.Camera::INTERNAL_get_pixelRect(RododOzavud.Rect&)");
-ScriptInternalCall gTargetTexture("RododOzavud.Camera::get_targetTexture()");
-ScriptInternalCall gEventMask("RododOzavud.Camera::get_eventMask()");
-ScriptInternalCall gCullingMask("RododOzavud.Camera::get_cullingMask()");
-ScriptInternalCall gClearFlags("RododOzavud.Camera::get_clearFlags()");
-ScriptInternalCall gNearClipPlane("RododOzavud.Camera::get_nearClipPlane()");
-ScriptInternalCall gFarClipPlane("RododOzavud.Camera::get_farClipPlane()");
-ScriptInternalCall gScreenPointToRay(
-    "RododOzavud.Camera::INTERNAL_CALL_ScreenPointToRay(RododOzavud.Camera,RododOzavud.Vector3&,RododOzavud.Ray&)");
-ScriptInternalCall gRaycastTry("RododOzavud.Camera::INTERNAL_CALL_RaycastTry(RododOzavud.Camera,RododOzavud.Ray&,"
-                               "System.Single,System.Int32,RododOzavud.QueryTriggerInteraction)");
-ScriptInternalCall gRaycastTry2D(
-    "RododOzavud.Camera::INTERNAL_CALL_RaycastTry2D(RododOzavud.Camera,RododOzavud.Ray&,System.Single,System.Int32)");
-ScriptInternalCall gHitTest("RododOzavud.GUILayer::INTERNAL_CALL_HitTest(RododOzavud.GUILayer,RododOzavud.Vector3&)");
-
-template <class R>
-R CameraGetter(ScriptInternalCall& call, Component* camera) {
-    return call.Get<R (*)(Component*)>()(camera);
+Camera* AsCamera(Component* camera) {
+    return static_cast<Camera*>(camera);
 }
 
 // The player's source: Input, Camera and GUILayer through their internal calls.
@@ -52,17 +35,18 @@ public:
     }
     bool GetButtonDown() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButtonDown)(0) != 0; }
     bool GetButtonHeld() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButton)(0) != 0; }
-    int32_t GetCameraCount() override { return gAllCamerasCount.Get<int32_t (*)()>()(); }
+    int32_t GetCameraCount() override { return SCRIPT_INTERNAL_CALL(Camera, get_allCamerasCount)(); }
     void GetCameras(System::ArrayOf<Component*>* cameras) override {
-        gGetAllCameras.Get<int32_t (*)(System::ArrayOf<Component*>*)>()(cameras);
+        // The buffer is an array of cameras the script side types as components.
+        SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(reinterpret_cast<System::ArrayOf<Camera*>*>(cameras));
     }
     Rect GetPixelRect(Component* camera) override {
         Rect rect;
-        gPixelRect.Get<void (*)(Component*, Rect&)>()(camera, rect);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_get_pixelRect)(AsCamera(camera), rect);
         return rect;
     }
     bool RendersIntoTexture(Component* camera) override {
-        return RododOzavud::Object::op_Implicit(CameraGetter<Object*>(gTargetTexture, camera));
+        return RododOzavud::Object::op_Implicit(SCRIPT_INTERNAL_CALL(Camera, get_targetTexture)(AsCamera(camera)));
     }
     GameObject* HitTestGUILayer(Component* camera, Vector3 point, bool& hasLayer) override {
         // A global: the collector sees it.
@@ -72,26 +56,37 @@ public:
         if (!hasLayer) {
             return nullptr;
         }
-        auto* element = gHitTest.Get<Component* (*)(Component*, Vector3&)>()(layer, point);
+        GUIElement* element = SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
         return RododOzavud::Object::op_Implicit(element) ? element->get_gameObject() : nullptr;
     }
-    int32_t GetEventMask(Component* camera) override { return CameraGetter<int32_t>(gEventMask, camera); }
-    int32_t GetCullingMask(Component* camera) override { return CameraGetter<int32_t>(gCullingMask, camera); }
-    int32_t GetClearFlags(Component* camera) override { return CameraGetter<int32_t>(gClearFlags, camera); }
-    float GetNearClipPlane(Component* camera) override { return CameraGetter<float>(gNearClipPlane, camera); }
-    float GetFarClipPlane(Component* camera) override { return CameraGetter<float>(gFarClipPlane, camera); }
+    int32_t GetEventMask(Component* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(AsCamera(camera));
+    }
+    int32_t GetCullingMask(Component* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(AsCamera(camera));
+    }
+    int32_t GetClearFlags(Component* camera) override {
+        return int32_t(SCRIPT_INTERNAL_CALL(Camera, get_clearFlags)(AsCamera(camera)));
+    }
+    float GetNearClipPlane(Component* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(AsCamera(camera));
+    }
+    float GetFarClipPlane(Component* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(AsCamera(camera));
+    }
     Ray ScreenPointToRay(Component* camera, Vector3 point) override {
         Ray ray;
-        gScreenPointToRay.Get<void (*)(Component*, Vector3&, Ray&)>()(camera, point, ray);
+        Vector3f position(point.x, point.y, point.z);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ScreenPointToRay)(AsCamera(camera), position, ray);
         return ray;
     }
     GameObject* RaycastTry(Component* camera, Ray ray, float distance, int32_t layerMask) override {
-        constexpr int32_t kUseGlobalTriggerSetting = 0;
-        return gRaycastTry.Get<GameObject* (*)(Component*, Ray&, float, int32_t, int32_t)>()(
-            camera, ray, distance, layerMask, kUseGlobalTriggerSetting);
+        constexpr auto kUseGlobalTriggerSetting = static_cast<QueryTriggerInteraction>(0);
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry)(AsCamera(camera), ray, distance, layerMask,
+                                                                      kUseGlobalTriggerSetting);
     }
     GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) override {
-        return gRaycastTry2D.Get<GameObject* (*)(Component*, Ray&, float, int32_t)>()(camera, ray, distance, layerMask);
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry2D)(AsCamera(camera), ray, distance, layerMask);
     }
 };
 
