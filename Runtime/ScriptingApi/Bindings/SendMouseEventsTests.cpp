@@ -382,9 +382,9 @@ TEST_F(DefaultSourceMouseEventsTest, AnEventMaskOfZeroGivesGuiElementHitsOnly) {
     EXPECT_EQ((Messages{"Button:OnMouseDrag", "Button:OnMouseExit"}), Frame(Button::kHeld));
 
     camera.SetEventMask(~0u);
-    EXPECT_EQ((Messages{"Button:OnMouseDrag", "Box:OnMouseEnter", "Box:OnMouseOver", "Box:OnMouseEnter",
-                        "Box:OnMouseOver"}),
-              Frame(Button::kHeld))
+    EXPECT_EQ(
+        (Messages{"Button:OnMouseDrag", "Box:OnMouseEnter", "Box:OnMouseOver", "Box:OnMouseEnter", "Box:OnMouseOver"}),
+        Frame(Button::kHeld))
         << "with the mask set the 3D and 2D casts find the box";
 }
 

@@ -194,7 +194,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_RaycastTry2D, kStaticCall, CameraBindings::INTERNAL_CALL_RaycastTry2D,        \
       RododOzavud::GameObject*(VESPRIN_CAM*, RododOzavud::Ray&, float, int32_t))                                       \
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_CalculateObliqueMatrix, kStaticCall,                                          \
-      CameraBindings::INTERNAL_CALL_CalculateObliqueMatrix, void(VESPRIN_CAM*, RododOzavud::Vector4&, RododOzavud::Matrix4x4&))
+      CameraBindings::INTERNAL_CALL_CalculateObliqueMatrix,                                                            \
+      void(VESPRIN_CAM*, RododOzavud::Vector4&, RododOzavud::Matrix4x4&))
 
 #define VESPRIN_LIGHT RododOzavud::Light
 #define VESPRIN_LIGHT_PROPERTY(X, Name, Type)                                                                          \
@@ -204,9 +205,9 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
 #define VESPRIN_INTERNAL_CALLS_Light(X)                                                                                \
     VESPRIN_LIGHT_PROPERTY(X, type, RododOzavud::LightType)                                                            \
     X(Light, VESPRIN_LIGHT, INTERNAL_get_color, kInstanceCall, LightBindings::INTERNAL_get_color,                      \
-      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                               \
+      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                       \
     X(Light, VESPRIN_LIGHT, INTERNAL_set_color, kInstanceCall, LightBindings::INTERNAL_set_color,                      \
-      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                               \
+      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                       \
     VESPRIN_LIGHT_PROPERTY(X, intensity, float)                                                                        \
     VESPRIN_LIGHT_PROPERTY(X, bounceIntensity, float)                                                                  \
     VESPRIN_LIGHT_PROPERTY(X, shadows, RododOzavud::LightShadows)                                                      \
@@ -234,10 +235,10 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     X(RenderSettings, RododOzavud::RenderSettings, set_ambientMode, kStaticCall, LightBindings::set_ambientMode,       \
       void(RododOzavud::Rendering::AmbientMode))                                                                       \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientSkyColor, kStaticCall,                          \
-      LightBindings::INTERNAL_set_ambientSkyColor, void(RododOzavud::Color&))                                                  \
+      LightBindings::INTERNAL_set_ambientSkyColor, void(RododOzavud::Color&))                                          \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientEquatorColor, kStaticCall,                      \
-      LightBindings::INTERNAL_set_ambientEquatorColor, void(RododOzavud::Color&))                                              \
+      LightBindings::INTERNAL_set_ambientEquatorColor, void(RododOzavud::Color&))                                      \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientGroundColor, kStaticCall,                       \
-      LightBindings::INTERNAL_set_ambientGroundColor, void(RododOzavud::Color&))                                               \
+      LightBindings::INTERNAL_set_ambientGroundColor, void(RododOzavud::Color&))                                       \
     X(RenderSettings, RododOzavud::RenderSettings, set_ambientIntensity, kStaticCall,                                  \
       LightBindings::set_ambientIntensity, void(float))

@@ -56,7 +56,8 @@ public:
         if (!hasLayer) {
             return nullptr;
         }
-        GUIElement* element = SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
+        GUIElement* element =
+            SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
         return RododOzavud::Object::op_Implicit(element) ? element->get_gameObject() : nullptr;
     }
     int32_t GetEventMask(Component* camera) override {
