@@ -47,9 +47,9 @@ public:
     void Exit() { Note(MouseEventMessages::kExit); }
 };
 
-// A camera as the pass sees it; the script object is any live component.
+// A camera as the pass sees it, with a real camera component as its script object.
 struct FakeCamera {
-    Api::Component* script = nullptr;
+    Api::Camera* script = nullptr;
     Api::Rect rect{0.0f, 0.0f, 800.0f, 600.0f};
     bool intoTexture = false;
     bool hasLayer = false;
@@ -75,34 +75,34 @@ public:
     bool GetButtonDown() override { return down; }
     bool GetButtonHeld() override { return held || down; }
     int32_t GetCameraCount() override { return int32_t(cameras.size()); }
-    void GetCameras(System::ArrayOf<Api::Component*>* out) override {
+    void GetCameras(System::ArrayOf<Api::Camera*>* out) override {
         for (size_t i = 0; i < cameras.size(); ++i) {
             (*out)[int64_t(i)] = cameras[i].script;
         }
     }
-    Api::Rect GetPixelRect(Api::Component* camera) override { return Find(camera).rect; }
-    bool RendersIntoTexture(Api::Component* camera) override { return Find(camera).intoTexture; }
-    Api::GameObject* HitTestGUILayer(Api::Component* camera, Api::Vector3, bool& hasLayer) override {
+    Api::Rect GetPixelRect(Api::Camera* camera) override { return Find(camera).rect; }
+    bool RendersIntoTexture(Api::Camera* camera) override { return Find(camera).intoTexture; }
+    Api::GameObject* HitTestGUILayer(Api::Camera* camera, Api::Vector3, bool& hasLayer) override {
         hasLayer = Find(camera).hasLayer;
         return Find(camera).element;
     }
-    int32_t GetEventMask(Api::Component* camera) override { return Find(camera).eventMask; }
-    int32_t GetCullingMask(Api::Component* camera) override { return Find(camera).cullingMask; }
-    int32_t GetClearFlags(Api::Component* camera) override { return Find(camera).clearFlags; }
-    float GetNearClipPlane(Api::Component*) override { return 0.5f; }
-    float GetFarClipPlane(Api::Component*) override { return 100.5f; }
-    Api::Ray ScreenPointToRay(Api::Component* camera, Api::Vector3) override {
+    int32_t GetEventMask(Api::Camera* camera) override { return Find(camera).eventMask; }
+    int32_t GetCullingMask(Api::Camera* camera) override { return Find(camera).cullingMask; }
+    int32_t GetClearFlags(Api::Camera* camera) override { return Find(camera).clearFlags; }
+    float GetNearClipPlane(Api::Camera*) override { return 0.5f; }
+    float GetFarClipPlane(Api::Camera*) override { return 100.5f; }
+    Api::Ray ScreenPointToRay(Api::Camera* camera, Api::Vector3) override {
         return Api::Ray{Api::Vector3{}, Find(camera).rayDirection};
     }
-    Api::GameObject* RaycastTry(Api::Component* camera, Api::Ray, float distance, int32_t mask) override {
+    Api::GameObject* RaycastTry(Api::Camera* camera, Api::Ray, float distance, int32_t mask) override {
         casts.push_back({distance, mask});
         return Find(camera).hit3D;
     }
-    Api::GameObject* RaycastTry2D(Api::Component* camera, Api::Ray, float, int32_t) override {
+    Api::GameObject* RaycastTry2D(Api::Camera* camera, Api::Ray, float, int32_t) override {
         return Find(camera).hit2D;
     }
 
-    FakeCamera& Find(Api::Component* camera) {
+    FakeCamera& Find(Api::Camera* camera) {
         for (FakeCamera& c : cameras) {
             if (c.script == camera) {
                 return c;
@@ -133,12 +133,14 @@ protected:
             return true;
         }();
         (void)done;
+        TestSupport::EnsureObjectModel();
         gMessages.clear();
         SendMouseEvents::ResetState();
     }
     void TearDown() override {
         SendMouseEvents::ResetState();
         ScriptingApiFixture::TearDown();
+        GetCameraRegistry().SetCurrentCamera(nullptr);
     }
     // A game object that receives the pointer messages.
     GameObject& Receiver(const char* name) {
@@ -149,7 +151,8 @@ protected:
     Api::GameObject* Target(const char* name) { return Wrap<Api::GameObject>(Receiver(name)); }
     FakeCamera& AddCamera(const char* name) {
         FakeCamera camera;
-        camera.script = Wrap<Api::Component>(*Make(name).GetTransformComponent());
+        // Only the key of the fake's answers: the fake source never asks the camera itself.
+        camera.script = Wrap<Api::Camera>(*AddComponentByClassName(Make(name), "Camera"));
         source.cameras.push_back(camera);
         return source.cameras.back();
     }
@@ -163,6 +166,7 @@ protected:
     }
     static Api::GameObject* CurrentTarget(int32_t entry) { return (*SendMouseEvents::m_CurrentHits)[entry].target; }
 
+    TestSupport::RecordingGfxDevice device;
     FakeSource source;
 };
 
@@ -303,7 +307,6 @@ protected:
 
     void SetUp() override {
         SendMouseEventsTest::SetUp();
-        TestSupport::EnsureObjectModel();
         TestSupport::InstallSizedScreen(800, 600);
         m_Input = TestSupport::MakeManagerInSlot<InputManager>(kInputManager);
         Point(400.0f, 300.0f);
@@ -311,7 +314,6 @@ protected:
     void TearDown() override {
         SendMouseEventsTest::TearDown();
         GetGUIElementRegistry()->ApplyPendingChanges();
-        GetCameraRegistry().SetCurrentCamera(nullptr);
         m_Input.reset();
         TestSupport::RemoveSizedScreen();
     }
@@ -337,7 +339,6 @@ protected:
         return gMessages;
     }
 
-    TestSupport::RecordingGfxDevice device;
     TestSupport::ObjectHandle<InputManager> m_Input;
 };
 

@@ -17,13 +17,9 @@ bool SendMouseEvents::s_GuiUsedMouse = false;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_LastHits = nullptr;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_PressHits = nullptr;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_CurrentHits = nullptr;
-System::ArrayOf<Component*>* SendMouseEvents::m_CameraBuffer = nullptr;
+System::ArrayOf<Camera*>* SendMouseEvents::m_CameraBuffer = nullptr;
 
 namespace {
-
-Camera* AsCamera(Component* camera) {
-    return static_cast<Camera*>(camera);
-}
 
 // The player's source: Input, Camera and GUILayer through their internal calls.
 class InternalCallMouseEventSource final : public MouseEventSource {
@@ -36,19 +32,18 @@ public:
     bool GetButtonDown() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButtonDown)(0) != 0; }
     bool GetButtonHeld() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButton)(0) != 0; }
     int32_t GetCameraCount() override { return SCRIPT_INTERNAL_CALL(Camera, get_allCamerasCount)(); }
-    void GetCameras(System::ArrayOf<Component*>* cameras) override {
-        // The buffer is an array of cameras the script side types as components.
-        SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(reinterpret_cast<System::ArrayOf<Camera*>*>(cameras));
+    void GetCameras(System::ArrayOf<Camera*>* cameras) override {
+        SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(cameras);
     }
-    Rect GetPixelRect(Component* camera) override {
+    Rect GetPixelRect(Camera* camera) override {
         Rect rect;
-        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_get_pixelRect)(AsCamera(camera), rect);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_get_pixelRect)(camera, rect);
         return rect;
     }
-    bool RendersIntoTexture(Component* camera) override {
-        return RododOzavud::Object::op_Implicit(SCRIPT_INTERNAL_CALL(Camera, get_targetTexture)(AsCamera(camera)));
+    bool RendersIntoTexture(Camera* camera) override {
+        return RododOzavud::Object::op_Implicit(SCRIPT_INTERNAL_CALL(Camera, get_targetTexture)(camera));
     }
-    GameObject* HitTestGUILayer(Component* camera, Vector3 point, bool& hasLayer) override {
+    GameObject* HitTestGUILayer(Camera* camera, Vector3 point, bool& hasLayer) override {
         // A global: the collector sees it.
         static System::String* const layerClass = System::String::NewUtf8("GUILayer");
         Component* layer = camera->GetComponent(layerClass);
@@ -60,34 +55,34 @@ public:
             SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
         return RododOzavud::Object::op_Implicit(element) ? element->get_gameObject() : nullptr;
     }
-    int32_t GetEventMask(Component* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(AsCamera(camera));
+    int32_t GetEventMask(Camera* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(camera);
     }
-    int32_t GetCullingMask(Component* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(AsCamera(camera));
+    int32_t GetCullingMask(Camera* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(camera);
     }
-    int32_t GetClearFlags(Component* camera) override {
-        return int32_t(SCRIPT_INTERNAL_CALL(Camera, get_clearFlags)(AsCamera(camera)));
+    int32_t GetClearFlags(Camera* camera) override {
+        return int32_t(SCRIPT_INTERNAL_CALL(Camera, get_clearFlags)(camera));
     }
-    float GetNearClipPlane(Component* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(AsCamera(camera));
+    float GetNearClipPlane(Camera* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(camera);
     }
-    float GetFarClipPlane(Component* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(AsCamera(camera));
+    float GetFarClipPlane(Camera* camera) override {
+        return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(camera);
     }
-    Ray ScreenPointToRay(Component* camera, Vector3 point) override {
+    Ray ScreenPointToRay(Camera* camera, Vector3 point) override {
         Ray ray;
         Vector3f position(point.x, point.y, point.z);
-        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ScreenPointToRay)(AsCamera(camera), position, ray);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ScreenPointToRay)(camera, position, ray);
         return ray;
     }
-    GameObject* RaycastTry(Component* camera, Ray ray, float distance, int32_t layerMask) override {
+    GameObject* RaycastTry(Camera* camera, Ray ray, float distance, int32_t layerMask) override {
         constexpr auto kUseGlobalTriggerSetting = static_cast<QueryTriggerInteraction>(0);
-        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry)(AsCamera(camera), ray, distance, layerMask,
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry)(camera, ray, distance, layerMask,
                                                                       kUseGlobalTriggerSetting);
     }
-    GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) override {
-        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry2D)(AsCamera(camera), ray, distance, layerMask);
+    GameObject* RaycastTry2D(Camera* camera, Ray ray, float distance, int32_t layerMask) override {
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry2D)(camera, ray, distance, layerMask);
     }
 };
 
@@ -103,7 +98,7 @@ bool ApproximatelyZero(float value) {
 
 // Entry i of the current hits after a ray cast: a live hit replaces it; a miss clears it only behind a
 // camera that hides the earlier ones.
-void TakeRayHit(HitInfo& entry, GameObject* hit, Component* camera, int32_t clearFlags) {
+void TakeRayHit(HitInfo& entry, GameObject* hit, Camera* camera, int32_t clearFlags) {
     if (RododOzavud::Object::op_Implicit(hit)) {
         entry = HitInfo{hit, camera};
     } else if (HidesEarlierCameras(clearFlags)) {
@@ -145,14 +140,14 @@ void SendMouseEvents::DoSendMouseEvents(MouseEventSource& source, int32_t skipTe
     const Vector3 pointer = source.GetMousePosition();
     const int32_t count = source.GetCameraCount();
     if (m_CameraBuffer == nullptr || int64_t(m_CameraBuffer->GetLength()) != count) {
-        m_CameraBuffer = System::ArrayOf<Component*>::New(count);
+        m_CameraBuffer = System::ArrayOf<Camera*>::New(count);
     }
     source.GetCameras(m_CameraBuffer);
     for (int32_t i = 0; i < kHitCount; ++i) {
         (*m_CurrentHits)[i] = HitInfo{};
     }
     if (!s_GuiUsedMouse) {
-        for (Component* camera : *m_CameraBuffer) {
+        for (Camera* camera : *m_CameraBuffer) {
             if (!RododOzavud::Object::op_Implicit(camera) ||
                 (skipTextureCameras != 0 && source.RendersIntoTexture(camera))) {
                 continue;
