@@ -98,9 +98,7 @@ public:
         casts.push_back({distance, mask});
         return Find(camera).hit3D;
     }
-    Api::GameObject* RaycastTry2D(Api::Camera* camera, Api::Ray, float, int32_t) override {
-        return Find(camera).hit2D;
-    }
+    Api::GameObject* RaycastTry2D(Api::Camera* camera, Api::Ray, float, int32_t) override { return Find(camera).hit2D; }
 
     FakeCamera& Find(Api::Camera* camera) {
         for (FakeCamera& c : cameras) {

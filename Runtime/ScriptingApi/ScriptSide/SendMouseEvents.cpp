@@ -55,21 +55,13 @@ public:
             SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
         return RododOzavud::Object::op_Implicit(element) ? element->get_gameObject() : nullptr;
     }
-    int32_t GetEventMask(Camera* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(camera);
-    }
-    int32_t GetCullingMask(Camera* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(camera);
-    }
+    int32_t GetEventMask(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(camera); }
+    int32_t GetCullingMask(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(camera); }
     int32_t GetClearFlags(Camera* camera) override {
         return int32_t(SCRIPT_INTERNAL_CALL(Camera, get_clearFlags)(camera));
     }
-    float GetNearClipPlane(Camera* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(camera);
-    }
-    float GetFarClipPlane(Camera* camera) override {
-        return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(camera);
-    }
+    float GetNearClipPlane(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(camera); }
+    float GetFarClipPlane(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(camera); }
     Ray ScreenPointToRay(Camera* camera, Vector3 point) override {
         Ray ray;
         Vector3f position(point.x, point.y, point.z);
