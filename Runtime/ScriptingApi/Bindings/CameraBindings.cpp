@@ -8,6 +8,7 @@
 #include "Runtime/Player/ModuleInterfaces.h"
 #include "Runtime/ScriptingApi/Bindings/BindingsUtility.h"
 #include "Runtime/ScriptingApi/Bindings/CommandBufferListBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RendererBindingsInternal.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
 
@@ -229,10 +230,10 @@ ScriptBool get_stereoEnabled(Self self) {
 
 // ---- Colours, rectangles, targets
 
-void INTERNAL_get_backgroundColor(Self self, ColorRGBAf& value) {
-    value = Native(self).GetBackgroundColor();
+void INTERNAL_get_backgroundColor(Self self, RododOzavud::Color& value) {
+    value = ToScript<RododOzavud::Color>(ColorRGBAf(Native(self).GetBackgroundColor()));
 }
-void INTERNAL_set_backgroundColor(Self self, ColorRGBAf& value) {
+void INTERNAL_set_backgroundColor(Self self, RododOzavud::Color& value) {
     Native(self).SetBackgroundColor(SavedColor(value.r, value.g, value.b, value.a));
 }
 
@@ -519,7 +520,7 @@ RododOzavud::GameObject* INTERNAL_CALL_RaycastTry2D(Self self, RododOzavud::Ray&
 }
 
 // The projection with its near plane replaced by the camera-space clip plane; the camera keeps its own.
-void INTERNAL_CALL_CalculateObliqueMatrix(Self self, Vector4f& clipPlane, RododOzavud::Matrix4x4& value) {
+void INTERNAL_CALL_CalculateObliqueMatrix(Self self, RododOzavud::Vector4& clipPlane, RododOzavud::Matrix4x4& value) {
     Matrix4x4f projection = Native(self).GetProjectionMatrix();
     Matrix4x4f inverse;
     InvertMatrix4x4Full(projection, inverse);

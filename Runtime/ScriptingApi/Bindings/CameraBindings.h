@@ -8,8 +8,6 @@
 #include <type_traits>
 
 struct Vector3f;
-struct Vector4f;
-struct ColorRGBAf;
 
 // The engine halves of Camera: every row of VESPRIN_INTERNAL_CALLS_Camera (InternalCallTableCamera.h)
 // declared here with its row's signature. Instance calls and the INTERNAL_CALL_ forms raise

@@ -298,7 +298,7 @@ TEST_F(CameraApiTest, ObliqueMatrixPutsTheClipPlaneOnTheNearPlaneAndLeavesTheCam
     Api::Camera* camera = Wrap<Api::Camera>(native);
     const Matrix4x4f before = native.GetProjectionMatrix();
     // The camera-space plane y + z + 3 = 0, in front of the camera (which looks down -z).
-    Vector4f plane(0.0f, 1.0f, 1.0f, 3.0f);
+    Api::Vector4 plane{0.0f, 1.0f, 1.0f, 3.0f};
     Api::Matrix4x4 oblique;
     SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_CalculateObliqueMatrix)(camera, plane, oblique);
 

@@ -3,6 +3,8 @@
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Memory/MemoryManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 
 #include <new>
@@ -248,17 +250,31 @@ void TouchScreenKeyboard_InternalConstructorHelper(
     self->m_Ptr = record;
 }
 
+namespace {
+
+void ReleaseKeyboardRecord(void* object) {
+    auto* record = static_cast<TouchScreenKeyboardRecord*>(object);
+    if (record->platformKeyboard != nullptr && gHooks.destroyKeyboard != nullptr) {
+        gHooks.destroyKeyboard(record->platformKeyboard);
+    }
+    record->~TouchScreenKeyboardRecord();
+    ENGINE_FREE(kMemScriptingNativeRuntime, record);
+}
+
+} // namespace
+
 void Destroy(RododOzavud::TouchScreenKeyboard* self) {
     TouchScreenKeyboardRecord* record = RecordOf(self);
     if (record == nullptr) {
         return;
     }
     self->m_Ptr = nullptr;
-    if (record->platformKeyboard != nullptr && gHooks.destroyKeyboard != nullptr) {
-        gHooks.destroyKeyboard(record->platformKeyboard);
+    // The platform keyboard is the shell's view, main thread only: the finaliser's release waits for it.
+    if (CurrentThreadIsMainThread()) {
+        ReleaseKeyboardRecord(record);
+    } else {
+        QueueMainThreadRelease(&ReleaseKeyboardRecord, record);
     }
-    record->~TouchScreenKeyboardRecord();
-    ENGINE_FREE(kMemScriptingNativeRuntime, record);
 }
 
 System::String* get_text(RododOzavud::TouchScreenKeyboard* self) {

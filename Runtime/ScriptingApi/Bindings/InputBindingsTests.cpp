@@ -3,12 +3,14 @@
 #include "Platform/Shell/ShellViewController.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Platform/ScreenManagerIPhone.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ScriptingApiTest;
@@ -351,6 +353,16 @@ TEST_F(InputApiTest, AKeyboardTypePastTheTableBecomesTheDefaultAndTheFinaliserFr
     keyboard->Finalize();
     EXPECT_EQ(m_Shell.destroyed, 1);
     EXPECT_EQ(keyboard->m_Ptr, nullptr);
+
+    // On the finaliser's thread the shell's keyboard is left to the main thread's queued releases.
+    keyboard = Api::TouchScreenKeyboard::Open(Text("y"), Api::TouchScreenKeyboardType::Default, false, false, false,
+                                              false, Text(""));
+    std::thread([keyboard] { keyboard->Finalize(); }).join();
+    EXPECT_EQ(keyboard->m_Ptr, nullptr);
+    EXPECT_EQ(m_Shell.destroyed, 1);
+    ReleaseQueuedCoroutines();
+    EXPECT_EQ(m_Shell.destroyed, 2);
+    EXPECT_TRUE(m_Shell.made.empty());
 }
 
 } // namespace

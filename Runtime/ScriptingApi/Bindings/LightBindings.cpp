@@ -8,6 +8,7 @@
 #include "Runtime/Objects/PPtr.h"
 #include "Runtime/ScriptingApi/Bindings/BindingsUtility.h"
 #include "Runtime/ScriptingApi/Bindings/CommandBufferListBindings.h"
+#include "Runtime/ScriptingApi/Bindings/RendererBindingsInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,11 +141,11 @@ void set_type(Self self, RododOzavud::LightType value) {
     Precalc(self);
 }
 
-void INTERNAL_get_color(Self self, ColorRGBAf& value) {
-    value = Read(self).color;
+void INTERNAL_get_color(Self self, RododOzavud::Color& value) {
+    value = ToScript<RododOzavud::Color>(Read(self).color);
 }
-void INTERNAL_set_color(Self self, ColorRGBAf& value) {
-    Write(self).color = value;
+void INTERNAL_set_color(Self self, RododOzavud::Color& value) {
+    Write(self).color = ToEngine<ColorRGBAf>(value);
     Precalc(self);
 }
 
@@ -334,14 +335,14 @@ System::ArrayOf<RododOzavud::Light*>* GetLights(RododOzavud::LightType type, int
 void set_ambientMode(RododOzavud::Rendering::AmbientMode value) {
     StoreAmbient([&](RenderSettingsValues& s) { s.ambientMode = value; });
 }
-void INTERNAL_set_ambientSkyColor(ColorRGBAf& value) {
-    StoreAmbient([&](RenderSettingsValues& s) { s.ambientSkyColor = value; });
+void INTERNAL_set_ambientSkyColor(RododOzavud::Color& value) {
+    StoreAmbient([&](RenderSettingsValues& s) { s.ambientSkyColor = ToEngine<ColorRGBAf>(value); });
 }
-void INTERNAL_set_ambientEquatorColor(ColorRGBAf& value) {
-    StoreAmbient([&](RenderSettingsValues& s) { s.ambientEquatorColor = value; });
+void INTERNAL_set_ambientEquatorColor(RododOzavud::Color& value) {
+    StoreAmbient([&](RenderSettingsValues& s) { s.ambientEquatorColor = ToEngine<ColorRGBAf>(value); });
 }
-void INTERNAL_set_ambientGroundColor(ColorRGBAf& value) {
-    StoreAmbient([&](RenderSettingsValues& s) { s.ambientGroundColor = value; });
+void INTERNAL_set_ambientGroundColor(RododOzavud::Color& value) {
+    StoreAmbient([&](RenderSettingsValues& s) { s.ambientGroundColor = ToEngine<ColorRGBAf>(value); });
 }
 void set_ambientIntensity(float value) {
     StoreAmbient([&](RenderSettingsValues& s) { s.ambientIntensity = value; });

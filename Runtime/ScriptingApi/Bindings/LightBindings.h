@@ -13,8 +13,8 @@ using RododOzavud::Rendering::LightEvent;
 
 RododOzavud::LightType get_type(Self self);
 void set_type(Self self, RododOzavud::LightType value);
-void INTERNAL_get_color(Self self, ColorRGBAf& value);
-void INTERNAL_set_color(Self self, ColorRGBAf& value);
+void INTERNAL_get_color(Self self, RododOzavud::Color& value);
+void INTERNAL_set_color(Self self, RododOzavud::Color& value);
 float get_intensity(Self self);
 // Clamped to [0, 8].
 void set_intensity(Self self, float value);
@@ -69,9 +69,9 @@ System::ArrayOf<RododOzavud::Light*>* GetLights(RododOzavud::LightType type, int
 
 // RenderSettings: each stores and recomputes the ambient lighting.
 void set_ambientMode(RododOzavud::Rendering::AmbientMode value);
-void INTERNAL_set_ambientSkyColor(ColorRGBAf& value);
-void INTERNAL_set_ambientEquatorColor(ColorRGBAf& value);
-void INTERNAL_set_ambientGroundColor(ColorRGBAf& value);
+void INTERNAL_set_ambientSkyColor(RododOzavud::Color& value);
+void INTERNAL_set_ambientEquatorColor(RododOzavud::Color& value);
+void INTERNAL_set_ambientGroundColor(RododOzavud::Color& value);
 void set_ambientIntensity(float value);
 
 // The record's consistency check: type 0-3, an unsuitable cookie dropped, ranges clamped.

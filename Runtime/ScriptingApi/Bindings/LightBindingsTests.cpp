@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture/Texture2D.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
+#include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Tests/Support/LightRecordFixture.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 #include "Tests/Support/TextureFixture.h"
@@ -148,14 +149,15 @@ TEST_F(LightApiTest, ASharedRecordIsCopiedBeforeTheFirstWriteOnly) {
     EXPECT_EQ(lighting.copies, 0);
     EXPECT_EQ(first.record, second.record);
 
-    ColorRGBAf red(1.0f, 0.0f, 0.0f, 1.0f);
+    Api::Color red{1.0f, 0.0f, 0.0f, 1.0f};
     SCRIPT_INTERNAL_CALL(Light, INTERNAL_set_color)(Script(second), red);
     EXPECT_EQ(lighting.copies, 1);
-    ColorRGBAf seen;
+    Api::Color seen;
     SCRIPT_INTERNAL_CALL(Light, INTERNAL_get_color)(Script(first), seen);
-    EXPECT_EQ(seen, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)) << "the other light keeps its colour";
+    EXPECT_EQ(ColorRGBAf(seen.r, seen.g, seen.b, seen.a), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f))
+        << "the other light keeps its colour";
     SCRIPT_INTERNAL_CALL(Light, INTERNAL_get_color)(Script(second), seen);
-    EXPECT_EQ(seen, red);
+    EXPECT_EQ(ColorRGBAf(seen.r, seen.g, seen.b, seen.a), ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_EQ(native->GetRefCount(), 3) << "the copied list holds its own reference";
 
     SCRIPT_INTERNAL_CALL(Light, set_intensity)(Script(second), 2.0f);
@@ -212,11 +214,11 @@ TEST_F(LightApiTest, GetLightsMatchesTypeAndTheLayerBitModuloThirtyTwo) {
 }
 
 TEST_F(LightApiTest, RenderSettingsStoreAndRecomputeTheAmbient) {
-    ColorRGBAf sky(0.2f, 0.4f, 0.6f, 1.0f);
+    Api::Color sky{0.2f, 0.4f, 0.6f, 1.0f};
     SCRIPT_INTERNAL_CALL(RenderSettings, INTERNAL_set_ambientSkyColor)(sky);
     SCRIPT_INTERNAL_CALL(RenderSettings, set_ambientIntensity)(1.5f);
     SCRIPT_INTERNAL_CALL(RenderSettings, set_ambientMode)(static_cast<Api::Rendering::AmbientMode>(3));
-    EXPECT_EQ(lighting.renderSettings.ambientSkyColor, sky);
+    EXPECT_EQ(lighting.renderSettings.ambientSkyColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f));
     EXPECT_EQ(lighting.renderSettings.ambientIntensity, 1.5f);
     EXPECT_EQ(lighting.renderSettings.ambientMode, 3);
     EXPECT_EQ(lighting.ambientUpdates, 3);

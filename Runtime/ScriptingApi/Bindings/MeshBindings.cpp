@@ -7,7 +7,9 @@
 #include "Runtime/ScriptingApi/Bindings/RendererBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RendererBindingsInternal.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Vela/Coroutine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -338,10 +340,24 @@ void Dispose(RododOzavud::CullingGroup* self) {
     }
 }
 
+// Called by the finaliser, off the main thread: the group is the main thread's, so its destruction is
+// queued there rather than run here.
 void FinalizerFailure(RododOzavud::CullingGroup* self) {
     ReportError("Culling group was not disposed. You have to call Dispose explicitly from the main thread. This will "
                 "likely result in a crash.");
-    Dispose(self);
+    if (self == nullptr || self->m_NativeHandle == nullptr) {
+        return;
+    }
+    void* group = self->m_NativeHandle;
+    self->m_NativeHandle = nullptr;
+    if (gCullingGroupDestroyer == nullptr) {
+        return;
+    }
+    if (CurrentThreadIsMainThread()) {
+        gCullingGroupDestroyer(group);
+    } else {
+        QueueMainThreadRelease(gCullingGroupDestroyer, group);
+    }
 }
 
 } // namespace CullingGroupBindings

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntime/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Tests/Support/JobSystemScope.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingApiFixture.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ScriptingApiTest;
@@ -570,6 +572,15 @@ TEST_F(RendererBindingsTest, CullingGroupsAreDisposedOnceAndAFinalisedOneReports
     EXPECT_EQ(std::vector<std::string>{"Culling group was not disposed. You have to call Dispose explicitly from the "
                                        "main thread. This will likely result in a crash."},
               Texts());
+
+    // The finaliser's thread leaves the group's destruction to the main thread.
+    int second = 0;
+    group->m_NativeHandle = &second;
+    std::thread([group] { group->Finalize(); }).join();
+    EXPECT_EQ(nullptr, group->m_NativeHandle);
+    EXPECT_EQ(2u, DestroyedGroups::groups.size());
+    ReleaseQueuedCoroutines();
+    EXPECT_EQ((std::vector<void*>{&native, &native, &second}), DestroyedGroups::groups);
     CullingGroupBindings::SetCullingGroupDestroyer(nullptr);
 }
 

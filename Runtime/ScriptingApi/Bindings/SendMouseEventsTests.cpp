@@ -1,7 +1,16 @@
 #include "Runtime/ScriptingApi/ScriptSide/SendMouseEvents.h"
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/GUILayer.h"
+#include "Runtime/Graphics/Texture/RenderTexture.h"
+#include "Runtime/Managers/InputManager.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
+#include "Tests/Support/FixedHitPhysics.h"
+#include "Tests/Support/ObjectModel.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingApiFixture.h"
+#include "Tests/Support/SizedScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +47,9 @@ public:
     void Exit() { Note(MouseEventMessages::kExit); }
 };
 
-// A camera as the pass sees it; the script object is any live component.
+// A camera as the pass sees it, with a real camera component as its script object.
 struct FakeCamera {
-    Api::Component* script = nullptr;
+    Api::Camera* script = nullptr;
     Api::Rect rect{0.0f, 0.0f, 800.0f, 600.0f};
     bool intoTexture = false;
     bool hasLayer = false;
@@ -66,34 +75,32 @@ public:
     bool GetButtonDown() override { return down; }
     bool GetButtonHeld() override { return held || down; }
     int32_t GetCameraCount() override { return int32_t(cameras.size()); }
-    void GetCameras(System::ArrayOf<Api::Component*>* out) override {
+    void GetCameras(System::ArrayOf<Api::Camera*>* out) override {
         for (size_t i = 0; i < cameras.size(); ++i) {
             (*out)[int64_t(i)] = cameras[i].script;
         }
     }
-    Api::Rect GetPixelRect(Api::Component* camera) override { return Find(camera).rect; }
-    bool RendersIntoTexture(Api::Component* camera) override { return Find(camera).intoTexture; }
-    Api::GameObject* HitTestGUILayer(Api::Component* camera, Api::Vector3, bool& hasLayer) override {
+    Api::Rect GetPixelRect(Api::Camera* camera) override { return Find(camera).rect; }
+    bool RendersIntoTexture(Api::Camera* camera) override { return Find(camera).intoTexture; }
+    Api::GameObject* HitTestGUILayer(Api::Camera* camera, Api::Vector3, bool& hasLayer) override {
         hasLayer = Find(camera).hasLayer;
         return Find(camera).element;
     }
-    int32_t GetEventMask(Api::Component* camera) override { return Find(camera).eventMask; }
-    int32_t GetCullingMask(Api::Component* camera) override { return Find(camera).cullingMask; }
-    int32_t GetClearFlags(Api::Component* camera) override { return Find(camera).clearFlags; }
-    float GetNearClipPlane(Api::Component*) override { return 0.5f; }
-    float GetFarClipPlane(Api::Component*) override { return 100.5f; }
-    Api::Ray ScreenPointToRay(Api::Component* camera, Api::Vector3) override {
+    int32_t GetEventMask(Api::Camera* camera) override { return Find(camera).eventMask; }
+    int32_t GetCullingMask(Api::Camera* camera) override { return Find(camera).cullingMask; }
+    int32_t GetClearFlags(Api::Camera* camera) override { return Find(camera).clearFlags; }
+    float GetNearClipPlane(Api::Camera*) override { return 0.5f; }
+    float GetFarClipPlane(Api::Camera*) override { return 100.5f; }
+    Api::Ray ScreenPointToRay(Api::Camera* camera, Api::Vector3) override {
         return Api::Ray{Api::Vector3{}, Find(camera).rayDirection};
     }
-    Api::GameObject* RaycastTry(Api::Component* camera, Api::Ray, float distance, int32_t mask) override {
+    Api::GameObject* RaycastTry(Api::Camera* camera, Api::Ray, float distance, int32_t mask) override {
         casts.push_back({distance, mask});
         return Find(camera).hit3D;
     }
-    Api::GameObject* RaycastTry2D(Api::Component* camera, Api::Ray, float, int32_t) override {
-        return Find(camera).hit2D;
-    }
+    Api::GameObject* RaycastTry2D(Api::Camera* camera, Api::Ray, float, int32_t) override { return Find(camera).hit2D; }
 
-    FakeCamera& Find(Api::Component* camera) {
+    FakeCamera& Find(Api::Camera* camera) {
         for (FakeCamera& c : cameras) {
             if (c.script == camera) {
                 return c;
@@ -124,22 +131,26 @@ protected:
             return true;
         }();
         (void)done;
+        TestSupport::EnsureObjectModel();
         gMessages.clear();
         SendMouseEvents::ResetState();
     }
     void TearDown() override {
         SendMouseEvents::ResetState();
         ScriptingApiFixture::TearDown();
+        GetCameraRegistry().SetCurrentCamera(nullptr);
     }
     // A game object that receives the pointer messages.
-    Api::GameObject* Target(const char* name) {
+    GameObject& Receiver(const char* name) {
         GameObject& gameObject = Make(name);
         AddScript(gameObject, MouseReceiver::StaticClass());
-        return Wrap<Api::GameObject>(gameObject);
+        return gameObject;
     }
+    Api::GameObject* Target(const char* name) { return Wrap<Api::GameObject>(Receiver(name)); }
     FakeCamera& AddCamera(const char* name) {
         FakeCamera camera;
-        camera.script = Wrap<Api::Component>(*Make(name).GetTransformComponent());
+        // Only the key of the fake's answers: the fake source never asks the camera itself.
+        camera.script = Wrap<Api::Camera>(*AddComponentByClassName(Make(name), "Camera"));
         source.cameras.push_back(camera);
         return source.cameras.back();
     }
@@ -153,6 +164,7 @@ protected:
     }
     static Api::GameObject* CurrentTarget(int32_t entry) { return (*SendMouseEvents::m_CurrentHits)[entry].target; }
 
+    TestSupport::RecordingGfxDevice device;
     FakeSource source;
 };
 
@@ -276,6 +288,123 @@ TEST_F(SendMouseEventsTest, RaysReachTheFarPlaneAndFlatRaysReachInfinity) {
 TEST_F(SendMouseEventsTest, ThePlayerLoopFindsThePassByName) {
     EXPECT_NE(nullptr, GetCommonScriptingClasses().Method(kCommonSendMouseEvents_DoSendMouseEvents));
     EXPECT_NE(nullptr, GetCommonScriptingClasses().Method(kCommonSendMouseEvents_SetMouseMoved));
+}
+
+// The player's pass through its default source: the pointer and button 0 from the input manager the
+// Input calls read, real cameras, a GUI layer with one element and a ray cast answered by fixed-hit physics.
+class DefaultSourceMouseEventsTest : public SendMouseEventsTest {
+protected:
+    // An element over the pixels (0, 0)-(100, 100).
+    class HitElement : public GUIElement {
+    public:
+        HitElement() : GUIElement(kMemBaseObject, kCreateObjectDefault) {}
+        int32_t GetClassID() const override { return kGUITextClassID; }
+        void RenderGUIElement(const Rectf&) override {}
+        Rectf GetScreenRect(const Rectf&) override { return Rectf(0.0f, 0.0f, 100.0f, 100.0f); }
+    };
+
+    void SetUp() override {
+        SendMouseEventsTest::SetUp();
+        TestSupport::InstallSizedScreen(800, 600);
+        m_Input = TestSupport::MakeManagerInSlot<InputManager>(kInputManager);
+        Point(400.0f, 300.0f);
+    }
+    void TearDown() override {
+        SendMouseEventsTest::TearDown();
+        GetGUIElementRegistry()->ApplyPendingChanges();
+        m_Input.reset();
+        TestSupport::RemoveSizedScreen();
+    }
+    ::Camera& MakeCamera(const char* name) {
+        GameObject& gameObject = Make(name);
+        auto* camera = static_cast<::Camera*>(AddComponentByClassName(gameObject, "Camera"));
+        EXPECT_NE(camera, nullptr);
+        GetCameraRegistry().ApplyPendingChanges();
+        return *camera;
+    }
+    void Point(float x, float y) { m_Input->SetMousePosition(Vector2f(x, y)); }
+    // One frame of the default pass: button 0 pressed, held or released before it, then the frame's end.
+    enum class Button { kUp, kPress, kHeld, kRelease };
+    std::vector<std::string> Frame(Button button, int32_t skipTextureCameras = 1) {
+        if (button == Button::kPress) {
+            m_Input->SetKeyState(kMouseButtonKeyCode, true);
+        } else if (button == Button::kRelease) {
+            m_Input->SetKeyState(kMouseButtonKeyCode, false);
+        }
+        gMessages.clear();
+        SendMouseEvents::DoSendMouseEvents(skipTextureCameras);
+        m_Input->ClearFrameState();
+        return gMessages;
+    }
+
+    TestSupport::ObjectHandle<InputManager> m_Input;
+};
+
+TEST_F(DefaultSourceMouseEventsTest, PressDragAndReleaseOnAColliderSendTheMessagesInOrder) {
+    MakeCamera("Eye");
+    GameObject& box = Receiver("Box");
+    TestSupport::FixedHitRaycast physics(box.GetTransformComponent());
+
+    EXPECT_EQ((Messages{"Box:OnMouseEnter", "Box:OnMouseOver"}), Frame(Button::kUp));
+    EXPECT_EQ((Messages{"Box:OnMouseDown", "Box:OnMouseOver"}), Frame(Button::kPress));
+    EXPECT_EQ((Messages{"Box:OnMouseDrag", "Box:OnMouseOver"}), Frame(Button::kHeld));
+    EXPECT_EQ((Messages{"Box:OnMouseUpAsButton", "Box:OnMouseUp", "Box:OnMouseOver"}), Frame(Button::kRelease));
+    EXPECT_GT(physics.calls, 0);
+    EXPECT_GT(physics.last.distance, 0.0f);
+
+    // Pressed, dragged off (the physics now misses) and released there.
+    Frame(Button::kPress);
+    physics.collider = nullptr;
+    Point(10.0f, 10.0f);
+    EXPECT_EQ((Messages{"Box:OnMouseDrag", "Box:OnMouseExit"}), Frame(Button::kHeld));
+    EXPECT_EQ((Messages{"Box:OnMouseUp"}), Frame(Button::kRelease));
+    EXPECT_EQ(Messages{}, Frame(Button::kUp));
+}
+
+TEST_F(DefaultSourceMouseEventsTest, AnEventMaskOfZeroGivesGuiElementHitsOnly) {
+    ::Camera& camera = MakeCamera("Eye");
+    camera.SetEventMask(0u);
+    ASSERT_NE(AddComponentByClassName(camera.GetGameObject(), "GUILayer"), nullptr);
+    GameObject& button = Receiver("Button");
+    void* memory = EngineAllocate(sizeof(HitElement), kMemBaseObject, 16, "", __LINE__);
+    button.AddComponentInternal(static_cast<HitElement*>(RegisterRuntimeObject(new (memory) HitElement())));
+    GetGUIElementRegistry()->ApplyPendingChanges();
+    GameObject& box = Receiver("Box");
+    TestSupport::FixedHitRaycast physics(box.GetTransformComponent());
+    TestSupport::FixedHitPhysics2D physics2D(box.GetTransformComponent());
+
+    Point(50.0f, 50.0f);
+    EXPECT_EQ((Messages{"Button:OnMouseDown", "Button:OnMouseEnter", "Button:OnMouseOver"}), Frame(Button::kPress));
+    EXPECT_EQ(0, physics.calls);
+    EXPECT_EQ(0, physics2D.calls);
+    Point(300.0f, 50.0f);
+    EXPECT_EQ((Messages{"Button:OnMouseDrag", "Button:OnMouseExit"}), Frame(Button::kHeld));
+
+    camera.SetEventMask(~0u);
+    EXPECT_EQ(
+        (Messages{"Button:OnMouseDrag", "Box:OnMouseEnter", "Box:OnMouseOver", "Box:OnMouseEnter", "Box:OnMouseOver"}),
+        Frame(Button::kHeld))
+        << "with the mask set the 3D and 2D casts find the box";
+}
+
+TEST_F(DefaultSourceMouseEventsTest, ACameraRenderingIntoATextureIsSkippedWhenAsked) {
+    ::Camera& camera = MakeCamera("Eye");
+    auto* texture =
+        static_cast<RenderTexture*>(ProduceObject(RenderTexture::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    texture->Reset();
+    // The camera's pixel rectangle is now the texture's: large enough to hold the pointer.
+    texture->SetWidth(1024);
+    texture->SetHeight(1024);
+    Keep(*texture);
+    camera.SetTargetTexture(texture);
+    GameObject& box = Receiver("Box");
+    TestSupport::FixedHitRaycast physics(box.GetTransformComponent());
+
+    EXPECT_EQ(Messages{}, Frame(Button::kUp, 1));
+    EXPECT_EQ(0, physics.calls);
+    EXPECT_EQ((Messages{"Box:OnMouseEnter", "Box:OnMouseOver"}), Frame(Button::kUp, 0));
+    camera.SetTargetTexture(nullptr);
+    EXPECT_EQ((Messages{"Box:OnMouseOver"}), Frame(Button::kUp, 1));
 }
 
 } // namespace

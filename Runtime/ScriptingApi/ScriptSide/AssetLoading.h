@@ -19,22 +19,6 @@ namespace RododOzavud {
 
 class AssetBundle;
 
-// The finaliser of an object holding an engine reference: `release` first, then the base finaliser; an
-// error of the release is raised again afterwards.
-template <class Release>
-void FinalizeAfterRelease(System::Object* self, Release release) {
-    System::Exception* raised = nullptr;
-    try {
-        release();
-    } catch (const ScriptException& error) {
-        raised = error.GetException();
-    }
-    self->System::Object::Finalize();
-    if (raised != nullptr) {
-        ScriptRaise(raised);
-    }
-}
-
 // Holds one reference of the engine's operation; its finaliser gives it back.
 class AsyncOperation : public System::Object {
     SCRIPT_OBJECT(AsyncOperation, System::Object)

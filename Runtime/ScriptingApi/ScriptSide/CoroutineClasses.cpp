@@ -13,9 +13,7 @@
 namespace RododOzavud {
 
 void Coroutine::Finalize() {
-    FinalizeAfterRelease(*this, [](System::Object& self) {
-        SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(static_cast<Coroutine*>(&self));
-    });
+    FinalizeAfterRelease(this, [this] { SCRIPT_INTERNAL_CALL(Coroutine, ReleaseCoroutine)(this); });
 }
 
 WaitForPredicate* WaitForPredicate::New(System::Func<bool>* predicate) {

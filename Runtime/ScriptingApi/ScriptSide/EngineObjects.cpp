@@ -6,19 +6,6 @@
 
 namespace RododOzavud {
 
-void FinalizeAfterRelease(System::Object& self, void (*release)(System::Object& self)) {
-    System::Exception* raised = nullptr;
-    try {
-        release(self);
-    } catch (const ScriptException& error) {
-        raised = error.GetException();
-    }
-    self.System::Object::Finalize();
-    if (raised != nullptr) {
-        LogScriptException(raised, 0);
-    }
-}
-
 namespace {
 
 // The all-matches queries answer an array of Component elements (or null after filling a list).

@@ -112,9 +112,22 @@ protected:
     static void CheckNullArgument(Object* argument);
 };
 
-// The finaliser of a class that owns a native block: `release` (its internal call), then the base
-// finaliser; an error the release raised is logged afterwards, as nothing can catch it on this thread.
-void FinalizeAfterRelease(System::Object& self, void (*release)(System::Object& self));
+// The finaliser of a class that owns a native block or an engine reference: `release` (its internal call),
+// then the base finaliser, which runs even when the release fails; the release's error is raised again
+// afterwards, for the runtime's finaliser thread to report.
+template <class Release>
+void FinalizeAfterRelease(System::Object* self, Release release) {
+    System::Exception* raised = nullptr;
+    try {
+        release();
+    } catch (const ScriptException& error) {
+        raised = error.GetException();
+    }
+    self->System::Object::Finalize();
+    if (raised != nullptr) {
+        ScriptRaise(raised);
+    }
+}
 
 // The text helper of the value types' ToString: the runtime's composite formatting over the arguments.
 inline System::String* FormatScriptText(System::String* format, System::ArrayOf<System::Object*>* args) {

@@ -9,14 +9,14 @@ void MaterialPropertyBlock::Construct() {
     SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, InitBlock)(this);
 }
 
+// Both release a reference of a thread-safe counted object whose last release frees plain data only, so
+// they release at once on the finaliser's thread.
 void MaterialPropertyBlock::Finalize() {
-    SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, DestroyBlock)(this);
-    System::Object::Finalize();
+    FinalizeAfterRelease(this, [this] { SCRIPT_INTERNAL_CALL(MaterialPropertyBlock, DestroyBlock)(this); });
 }
 
 void Rendering::CommandBuffer::Finalize() {
-    SCRIPT_INTERNAL_CALL(CommandBuffer, ReleaseBuffer)(this);
-    System::Object::Finalize();
+    FinalizeAfterRelease(this, [this] { SCRIPT_INTERNAL_CALL(CommandBuffer, ReleaseBuffer)(this); });
 }
 
 void RegisterGraphicsObjectClasses(ScriptImage* engine) {

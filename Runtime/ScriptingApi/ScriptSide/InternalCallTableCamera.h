@@ -5,9 +5,6 @@
 
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallFrame.h"
 
-struct ColorRGBAf;
-struct Vector4f;
-
 namespace RododOzavud {
 class Camera;
 class Light;
@@ -21,6 +18,8 @@ class Flare;
 struct Rect;
 struct Ray;
 struct Matrix4x4;
+struct Color;
+struct Vector4;
 struct RenderBuffer;
 enum RenderingPath : int32_t;
 enum TransparencySortMode : int32_t;
@@ -45,9 +44,6 @@ SCRIPT_CALL_CLASS_NAME(RododOzavud::Light, "RododOzavud.Light");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::RenderSettings, "RododOzavud.RenderSettings");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Cubemap, "RododOzavud.Cubemap");
 SCRIPT_CALL_CLASS_NAME(RododOzavud::Flare, "RododOzavud.Flare");
-// The engine's colour and four-vector have the script value types' layout and cross as them.
-SCRIPT_CALL_TYPE_NAME(ColorRGBAf, "RododOzavud.Color");
-SCRIPT_CALL_TYPE_NAME(Vector4f, "RododOzavud.Vector4");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::Ray, "RododOzavud.Ray");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::RenderBuffer, "RododOzavud.RenderBuffer");
 SCRIPT_CALL_TYPE_NAME(RododOzavud::RenderingPath, "RododOzavud.RenderingPath");
@@ -119,7 +115,7 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     VESPRIN_CAMERA_PROPERTY(X, cullingMask, int32_t)                                                                   \
     X(Camera, VESPRIN_CAM, get_PreviewCullingLayer, kStaticCall, CameraBindings::get_PreviewCullingLayer, int32_t())   \
     VESPRIN_CAMERA_PROPERTY(X, eventMask, int32_t)                                                                     \
-    VESPRIN_CAMERA_VALUE_PROPERTY(X, backgroundColor, ColorRGBAf)                                                      \
+    VESPRIN_CAMERA_VALUE_PROPERTY(X, backgroundColor, RododOzavud::Color)                                              \
     VESPRIN_CAMERA_VALUE_PROPERTY(X, rect, RododOzavud::Rect)                                                          \
     VESPRIN_CAMERA_VALUE_PROPERTY(X, pixelRect, RododOzavud::Rect)                                                     \
     VESPRIN_CAMERA_PROPERTY(X, targetTexture, RododOzavud::RenderTexture*)                                             \
@@ -198,7 +194,8 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_RaycastTry2D, kStaticCall, CameraBindings::INTERNAL_CALL_RaycastTry2D,        \
       RododOzavud::GameObject*(VESPRIN_CAM*, RododOzavud::Ray&, float, int32_t))                                       \
     X(Camera, VESPRIN_CAM, INTERNAL_CALL_CalculateObliqueMatrix, kStaticCall,                                          \
-      CameraBindings::INTERNAL_CALL_CalculateObliqueMatrix, void(VESPRIN_CAM*, Vector4f&, RododOzavud::Matrix4x4&))
+      CameraBindings::INTERNAL_CALL_CalculateObliqueMatrix,                                                            \
+      void(VESPRIN_CAM*, RododOzavud::Vector4&, RododOzavud::Matrix4x4&))
 
 #define VESPRIN_LIGHT RododOzavud::Light
 #define VESPRIN_LIGHT_PROPERTY(X, Name, Type)                                                                          \
@@ -208,9 +205,9 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
 #define VESPRIN_INTERNAL_CALLS_Light(X)                                                                                \
     VESPRIN_LIGHT_PROPERTY(X, type, RododOzavud::LightType)                                                            \
     X(Light, VESPRIN_LIGHT, INTERNAL_get_color, kInstanceCall, LightBindings::INTERNAL_get_color,                      \
-      void(VESPRIN_LIGHT*, ColorRGBAf&))                                                                               \
+      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                       \
     X(Light, VESPRIN_LIGHT, INTERNAL_set_color, kInstanceCall, LightBindings::INTERNAL_set_color,                      \
-      void(VESPRIN_LIGHT*, ColorRGBAf&))                                                                               \
+      void(VESPRIN_LIGHT*, RododOzavud::Color&))                                                                       \
     VESPRIN_LIGHT_PROPERTY(X, intensity, float)                                                                        \
     VESPRIN_LIGHT_PROPERTY(X, bounceIntensity, float)                                                                  \
     VESPRIN_LIGHT_PROPERTY(X, shadows, RododOzavud::LightShadows)                                                      \
@@ -238,10 +235,10 @@ SCRIPT_CALL_TYPE_NAME(RododOzavud::Rendering::AmbientMode, "RododOzavud.Renderin
     X(RenderSettings, RododOzavud::RenderSettings, set_ambientMode, kStaticCall, LightBindings::set_ambientMode,       \
       void(RododOzavud::Rendering::AmbientMode))                                                                       \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientSkyColor, kStaticCall,                          \
-      LightBindings::INTERNAL_set_ambientSkyColor, void(ColorRGBAf&))                                                  \
+      LightBindings::INTERNAL_set_ambientSkyColor, void(RododOzavud::Color&))                                          \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientEquatorColor, kStaticCall,                      \
-      LightBindings::INTERNAL_set_ambientEquatorColor, void(ColorRGBAf&))                                              \
+      LightBindings::INTERNAL_set_ambientEquatorColor, void(RododOzavud::Color&))                                      \
     X(RenderSettings, RododOzavud::RenderSettings, INTERNAL_set_ambientGroundColor, kStaticCall,                       \
-      LightBindings::INTERNAL_set_ambientGroundColor, void(ColorRGBAf&))                                               \
+      LightBindings::INTERNAL_set_ambientGroundColor, void(RododOzavud::Color&))                                       \
     X(RenderSettings, RododOzavud::RenderSettings, set_ambientIntensity, kStaticCall,                                  \
       LightBindings::set_ambientIntensity, void(float))

@@ -15,10 +15,9 @@ void CullingGroup::Dispose() {
 }
 
 void CullingGroup::Finalize() {
-    FinalizeAfterRelease(*this, [](System::Object& self) {
-        auto& group = static_cast<CullingGroup&>(self);
-        if (group.m_NativeHandle != nullptr) {
-            SCRIPT_INTERNAL_CALL(CullingGroup, FinalizerFailure)(&group);
+    FinalizeAfterRelease(this, [this] {
+        if (m_NativeHandle != nullptr) {
+            SCRIPT_INTERNAL_CALL(CullingGroup, FinalizerFailure)(this);
         }
     });
 }

@@ -4,6 +4,8 @@
 #include "Platform/ScriptRuntime/ScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptInternalCalls.h"
 #include "Platform/ScriptRuntime/System/Exception.h"
+#include "Runtime/ScriptingApi/ScriptSide/CameraClasses.h"
+#include "Runtime/ScriptingApi/ScriptSide/GraphicsObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/InternalCallTable.h"
 
 #include <cmath>
@@ -15,32 +17,9 @@ bool SendMouseEvents::s_GuiUsedMouse = false;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_LastHits = nullptr;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_PressHits = nullptr;
 System::ArrayOf<HitInfo>* SendMouseEvents::m_CurrentHits = nullptr;
-System::ArrayOf<Component*>* SendMouseEvents::m_CameraBuffer = nullptr;
+System::ArrayOf<Camera*>* SendMouseEvents::m_CameraBuffer = nullptr;
 
 namespace {
-
-// The calls of the camera and GUI-layer classes, whose rows join the table with those classes.
-ScriptInternalCall gAllCamerasCount("RododOzavud.Camera::get_allCamerasCount()");
-ScriptInternalCall gGetAllCameras("RododOzavud.Camera::GetAllCameras(RododOzavud.Camera[])");
-ScriptInternalCall gPixelRect("RododOzavud.Camera::INTERNAL_get_pixelRect(RododOzavud.Rect&)");
-ScriptInternalCall gTargetTexture("RododOzavud.Camera::get_targetTexture()");
-ScriptInternalCall gEventMask("RododOzavud.Camera::get_eventMask()");
-ScriptInternalCall gCullingMask("RododOzavud.Camera::get_cullingMask()");
-ScriptInternalCall gClearFlags("RododOzavud.Camera::get_clearFlags()");
-ScriptInternalCall gNearClipPlane("RododOzavud.Camera::get_nearClipPlane()");
-ScriptInternalCall gFarClipPlane("RododOzavud.Camera::get_farClipPlane()");
-ScriptInternalCall gScreenPointToRay(
-    "RododOzavud.Camera::INTERNAL_CALL_ScreenPointToRay(RododOzavud.Camera,RododOzavud.Vector3&,RododOzavud.Ray&)");
-ScriptInternalCall gRaycastTry("RododOzavud.Camera::INTERNAL_CALL_RaycastTry(RododOzavud.Camera,RododOzavud.Ray&,"
-                               "System.Single,System.Int32,RododOzavud.QueryTriggerInteraction)");
-ScriptInternalCall gRaycastTry2D(
-    "RododOzavud.Camera::INTERNAL_CALL_RaycastTry2D(RododOzavud.Camera,RododOzavud.Ray&,System.Single,System.Int32)");
-ScriptInternalCall gHitTest("RododOzavud.GUILayer::INTERNAL_CALL_HitTest(RododOzavud.GUILayer,RododOzavud.Vector3&)");
-
-template <class R>
-R CameraGetter(ScriptInternalCall& call, Component* camera) {
-    return call.Get<R (*)(Component*)>()(camera);
-}
 
 // The player's source: Input, Camera and GUILayer through their internal calls.
 class InternalCallMouseEventSource final : public MouseEventSource {
@@ -52,19 +31,19 @@ public:
     }
     bool GetButtonDown() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButtonDown)(0) != 0; }
     bool GetButtonHeld() override { return SCRIPT_INTERNAL_CALL(Input, GetMouseButton)(0) != 0; }
-    int32_t GetCameraCount() override { return gAllCamerasCount.Get<int32_t (*)()>()(); }
-    void GetCameras(System::ArrayOf<Component*>* cameras) override {
-        gGetAllCameras.Get<int32_t (*)(System::ArrayOf<Component*>*)>()(cameras);
+    int32_t GetCameraCount() override { return SCRIPT_INTERNAL_CALL(Camera, get_allCamerasCount)(); }
+    void GetCameras(System::ArrayOf<Camera*>* cameras) override {
+        SCRIPT_INTERNAL_CALL(Camera, GetAllCameras)(cameras);
     }
-    Rect GetPixelRect(Component* camera) override {
+    Rect GetPixelRect(Camera* camera) override {
         Rect rect;
-        gPixelRect.Get<void (*)(Component*, Rect&)>()(camera, rect);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_get_pixelRect)(camera, rect);
         return rect;
     }
-    bool RendersIntoTexture(Component* camera) override {
-        return RododOzavud::Object::op_Implicit(CameraGetter<Object*>(gTargetTexture, camera));
+    bool RendersIntoTexture(Camera* camera) override {
+        return RododOzavud::Object::op_Implicit(SCRIPT_INTERNAL_CALL(Camera, get_targetTexture)(camera));
     }
-    GameObject* HitTestGUILayer(Component* camera, Vector3 point, bool& hasLayer) override {
+    GameObject* HitTestGUILayer(Camera* camera, Vector3 point, bool& hasLayer) override {
         // A global: the collector sees it.
         static System::String* const layerClass = System::String::NewUtf8("GUILayer");
         Component* layer = camera->GetComponent(layerClass);
@@ -72,26 +51,30 @@ public:
         if (!hasLayer) {
             return nullptr;
         }
-        auto* element = gHitTest.Get<Component* (*)(Component*, Vector3&)>()(layer, point);
+        GUIElement* element =
+            SCRIPT_INTERNAL_CALL(GUILayer, INTERNAL_CALL_HitTest)(static_cast<GUILayer*>(layer), point);
         return RododOzavud::Object::op_Implicit(element) ? element->get_gameObject() : nullptr;
     }
-    int32_t GetEventMask(Component* camera) override { return CameraGetter<int32_t>(gEventMask, camera); }
-    int32_t GetCullingMask(Component* camera) override { return CameraGetter<int32_t>(gCullingMask, camera); }
-    int32_t GetClearFlags(Component* camera) override { return CameraGetter<int32_t>(gClearFlags, camera); }
-    float GetNearClipPlane(Component* camera) override { return CameraGetter<float>(gNearClipPlane, camera); }
-    float GetFarClipPlane(Component* camera) override { return CameraGetter<float>(gFarClipPlane, camera); }
-    Ray ScreenPointToRay(Component* camera, Vector3 point) override {
+    int32_t GetEventMask(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_eventMask)(camera); }
+    int32_t GetCullingMask(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_cullingMask)(camera); }
+    int32_t GetClearFlags(Camera* camera) override {
+        return int32_t(SCRIPT_INTERNAL_CALL(Camera, get_clearFlags)(camera));
+    }
+    float GetNearClipPlane(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_nearClipPlane)(camera); }
+    float GetFarClipPlane(Camera* camera) override { return SCRIPT_INTERNAL_CALL(Camera, get_farClipPlane)(camera); }
+    Ray ScreenPointToRay(Camera* camera, Vector3 point) override {
         Ray ray;
-        gScreenPointToRay.Get<void (*)(Component*, Vector3&, Ray&)>()(camera, point, ray);
+        Vector3f position(point.x, point.y, point.z);
+        SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_ScreenPointToRay)(camera, position, ray);
         return ray;
     }
-    GameObject* RaycastTry(Component* camera, Ray ray, float distance, int32_t layerMask) override {
-        constexpr int32_t kUseGlobalTriggerSetting = 0;
-        return gRaycastTry.Get<GameObject* (*)(Component*, Ray&, float, int32_t, int32_t)>()(
-            camera, ray, distance, layerMask, kUseGlobalTriggerSetting);
+    GameObject* RaycastTry(Camera* camera, Ray ray, float distance, int32_t layerMask) override {
+        constexpr auto kUseGlobalTriggerSetting = static_cast<QueryTriggerInteraction>(0);
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry)(camera, ray, distance, layerMask,
+                                                                      kUseGlobalTriggerSetting);
     }
-    GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) override {
-        return gRaycastTry2D.Get<GameObject* (*)(Component*, Ray&, float, int32_t)>()(camera, ray, distance, layerMask);
+    GameObject* RaycastTry2D(Camera* camera, Ray ray, float distance, int32_t layerMask) override {
+        return SCRIPT_INTERNAL_CALL(Camera, INTERNAL_CALL_RaycastTry2D)(camera, ray, distance, layerMask);
     }
 };
 
@@ -107,7 +90,7 @@ bool ApproximatelyZero(float value) {
 
 // Entry i of the current hits after a ray cast: a live hit replaces it; a miss clears it only behind a
 // camera that hides the earlier ones.
-void TakeRayHit(HitInfo& entry, GameObject* hit, Component* camera, int32_t clearFlags) {
+void TakeRayHit(HitInfo& entry, GameObject* hit, Camera* camera, int32_t clearFlags) {
     if (RododOzavud::Object::op_Implicit(hit)) {
         entry = HitInfo{hit, camera};
     } else if (HidesEarlierCameras(clearFlags)) {
@@ -149,14 +132,14 @@ void SendMouseEvents::DoSendMouseEvents(MouseEventSource& source, int32_t skipTe
     const Vector3 pointer = source.GetMousePosition();
     const int32_t count = source.GetCameraCount();
     if (m_CameraBuffer == nullptr || int64_t(m_CameraBuffer->GetLength()) != count) {
-        m_CameraBuffer = System::ArrayOf<Component*>::New(count);
+        m_CameraBuffer = System::ArrayOf<Camera*>::New(count);
     }
     source.GetCameras(m_CameraBuffer);
     for (int32_t i = 0; i < kHitCount; ++i) {
         (*m_CurrentHits)[i] = HitInfo{};
     }
     if (!s_GuiUsedMouse) {
-        for (Component* camera : *m_CameraBuffer) {
+        for (Camera* camera : *m_CameraBuffer) {
             if (!RododOzavud::Object::op_Implicit(camera) ||
                 (skipTextureCameras != 0 && source.RendersIntoTexture(camera))) {
                 continue;

@@ -8,6 +8,7 @@
 
 #include "Platform/ScriptRuntime/System/Array.h"
 #include "Platform/ScriptRuntime/System/Object.h"
+#include "Runtime/ScriptingApi/ScriptSide/CameraClasses.h"
 #include "Runtime/ScriptingApi/ScriptSide/EngineObjects.h"
 #include "Runtime/ScriptingApi/ScriptSide/GeometryTypes.h"
 #include "Runtime/ScriptingApi/ScriptSide/MathTypes.h"
@@ -32,7 +33,7 @@ struct MouseEventMessages {
 // What the pointer lies over: a game object and the camera that saw it there (both may be null).
 struct HitInfo {
     GameObject* target = nullptr;
-    Component* camera = nullptr; // a Camera
+    Camera* camera = nullptr;
 
     // Both there and alive.
     bool IsSet() const;
@@ -50,21 +51,21 @@ public:
     virtual bool GetButtonHeld() = 0; // held or went down
     virtual int32_t GetCameraCount() = 0;
     // Fills the array (of the count's length) with the cameras in list order.
-    virtual void GetCameras(System::ArrayOf<Component*>* cameras) = 0;
-    virtual Rect GetPixelRect(Component* camera) = 0;
+    virtual void GetCameras(System::ArrayOf<Camera*>* cameras) = 0;
+    virtual Rect GetPixelRect(Camera* camera) = 0;
     // Its target texture, when it has a live one.
-    virtual bool RendersIntoTexture(Component* camera) = 0;
+    virtual bool RendersIntoTexture(Camera* camera) = 0;
     // The game object of the GUI element under the point; null when none is. `hasLayer` tells whether the
     // camera has a live GUI layer at all.
-    virtual GameObject* HitTestGUILayer(Component* camera, Vector3 point, bool& hasLayer) = 0;
-    virtual int32_t GetEventMask(Component* camera) = 0;
-    virtual int32_t GetCullingMask(Component* camera) = 0;
-    virtual int32_t GetClearFlags(Component* camera) = 0;
-    virtual float GetNearClipPlane(Component* camera) = 0;
-    virtual float GetFarClipPlane(Component* camera) = 0;
-    virtual Ray ScreenPointToRay(Component* camera, Vector3 point) = 0;
-    virtual GameObject* RaycastTry(Component* camera, Ray ray, float distance, int32_t layerMask) = 0;
-    virtual GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) = 0;
+    virtual GameObject* HitTestGUILayer(Camera* camera, Vector3 point, bool& hasLayer) = 0;
+    virtual int32_t GetEventMask(Camera* camera) = 0;
+    virtual int32_t GetCullingMask(Camera* camera) = 0;
+    virtual int32_t GetClearFlags(Camera* camera) = 0;
+    virtual float GetNearClipPlane(Camera* camera) = 0;
+    virtual float GetFarClipPlane(Camera* camera) = 0;
+    virtual Ray ScreenPointToRay(Camera* camera, Vector3 point) = 0;
+    virtual GameObject* RaycastTry(Camera* camera, Ray ray, float distance, int32_t layerMask) = 0;
+    virtual GameObject* RaycastTry2D(Camera* camera, Ray ray, float distance, int32_t layerMask) = 0;
 
 protected:
     ~MouseEventSource() = default;
@@ -87,7 +88,7 @@ public:
     static System::ArrayOf<HitInfo>* m_LastHits;
     static System::ArrayOf<HitInfo>* m_PressHits;
     static System::ArrayOf<HitInfo>* m_CurrentHits;
-    static System::ArrayOf<Component*>* m_CameraBuffer;
+    static System::ArrayOf<Camera*>* m_CameraBuffer;
 
     // The static constructor's state: no hits, no camera buffer.
     static void ResetState();
