@@ -1,6 +1,8 @@
 #include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 
 #include "Runtime/Platform/DeviceQueries.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Vela/Coroutine.h"
 
 namespace {
 
@@ -24,15 +26,29 @@ int32_t Device_get_generation() {
     return GetDeviceGeneration();
 }
 
+namespace {
+
+// The advertisement objects are the shell's views, main thread only: a release from the finaliser thread
+// waits for the frame's queued releases.
+void ReleaseOnMainThread(void (*release)(void*), void* object) {
+    if (object != nullptr && !CurrentThreadIsMainThread()) {
+        QueueMainThreadRelease(release, object);
+    } else {
+        release(object);
+    }
+}
+
+} // namespace
+
 void Native_DestroyBanner(void* banner) {
     if (g_Hooks.releaseBanner != nullptr) {
-        g_Hooks.releaseBanner(banner);
+        ReleaseOnMainThread(g_Hooks.releaseBanner, banner);
     }
 }
 
 void Native_DestroyInterstitial(void* interstitial) {
     if (interstitial != nullptr && g_Hooks.releaseInterstitial != nullptr) {
-        g_Hooks.releaseInterstitial(interstitial);
+        ReleaseOnMainThread(g_Hooks.releaseInterstitial, interstitial);
     }
 }
 

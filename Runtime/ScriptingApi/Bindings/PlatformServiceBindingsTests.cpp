@@ -7,11 +7,13 @@
 #include "Runtime/Platform/Notifications/NotificationServices.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSAdvertisement.h"
 #include "Runtime/ScriptingApi/ScriptSide/iOSNotifications.h"
+#include "Runtime/Vela/Coroutine.h"
 #include "Tests/Support/ScriptingApiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ScriptingApiTest;
@@ -157,6 +159,15 @@ TEST_F(PlatformServicesApiTest, AdvertisementObjectsGoToTheShellAndANullIntersti
     ad->interstitialView = &interstitial;
     ad->Finalize();
     EXPECT_EQ(gHeard, (std::vector<std::string>{"banner", "interstitial"}));
+
+    // From the finaliser thread the shell's objects wait for the main thread's queued releases.
+    gHeard.clear();
+    auto* later = new ios::ADBannerView();
+    later->_bannerView = &banner;
+    std::thread([later] { later->Finalize(); }).join();
+    EXPECT_TRUE(gHeard.empty());
+    ReleaseQueuedCoroutines();
+    EXPECT_EQ(gHeard, (std::vector<std::string>{"banner"}));
 }
 
 } // namespace
