@@ -11,6 +11,7 @@
 #include "Runtime/Objects/AsyncOperation.h"
 #include "Runtime/Objects/GameObject.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/ScriptObjectServices.h"
@@ -730,6 +731,14 @@ void QueueMainThreadRelease(void (*release)(void* object), void* object) {
     PendingReleases& pending = Pending();
     Mutex::AutoLock lock(pending.mutex);
     pending.others.emplace_back(release, object);
+}
+
+void ReleaseOnMainThread(void (*release)(void* object), void* object) {
+    if (CurrentThreadIsMainThread()) {
+        release(object);
+    } else {
+        QueueMainThreadRelease(release, object);
+    }
 }
 
 void ReleaseQueuedCoroutines() {

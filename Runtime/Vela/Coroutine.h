@@ -71,6 +71,8 @@ void QueueCoroutineReleaseFromScript(Coroutine* coroutine);
 // Other script finalisers (operations, downloads) queue the release of their engine object the same way:
 // `release` runs with `object` on the main thread at the frame's queued releases.
 void QueueMainThreadRelease(void (*release)(void* object), void* object);
+// `release` with `object` now on the main thread, queued as above from any other thread.
+void ReleaseOnMainThread(void (*release)(void* object), void* object);
 void ReleaseQueuedCoroutines();
 
 System::Object* CallMethodWithValue(VelaBehaviour& behaviour, ScriptMethod* method, System::Object* value,

@@ -15,15 +15,24 @@
 
 namespace {
 
-using SceneOnGLES = RendererTesting::GLESSceneFixture;
+class SceneOnGLES : public RendererTesting::GLESSceneFixture {
+protected:
+    // A camera at the origin that clears to green, on an object the fixture takes down.
+    Camera* MakeGreenCamera() {
+        Transform& cameraObject = TestSupport::MakeGameObject("Camera");
+        objects.push_back(&cameraObject);
+        auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+        if (camera != nullptr) {
+            camera->SetClearFlags(Camera::kSolidColor);
+            camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
+        }
+        return camera;
+    }
+};
 
 TEST_F(SceneOnGLES, AnOpaqueQuadBehindATransparentOneBlendsWhereTheyOverlap) {
-    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
-    objects.push_back(&cameraObject);
-    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    Camera* camera = MakeGreenCamera();
     ASSERT_NE(camera, nullptr);
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
     MeshRenderer& red = Quad({0, 0, 5}, 1.0f, MakeUnlit(false), Vector4f(1, 0, 0, 1));
     MeshRenderer& blue = Quad({1, 0, 4}, 1.0f, MakeUnlit(true), Vector4f(0, 0, 1, 0.5f));
     RendererTesting::EventLog redEvents, blueEvents;
@@ -64,12 +73,8 @@ TEST_F(SceneOnGLES, AnOpaqueQuadBehindATransparentOneBlendsWhereTheyOverlap) {
 }
 
 TEST_F(SceneOnGLES, ASkinnedQuadIsDrawnWhereItsBoneTakesIt) {
-    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
-    objects.push_back(&cameraObject);
-    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    Camera* camera = MakeGreenCamera();
     ASSERT_NE(camera, nullptr);
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
 
     // Every vertex on one bone whose bind pose is the identity: the quad moves with the bone.
     Mesh* mesh = QuadMesh(1.0f);
@@ -135,12 +140,8 @@ TEST_F(SceneOnGLES, AMaterialLackingATextureSamplesTheGlobalOneAndOneHoldingItKe
                        "} }\n");
     const FastPropertyName name("_TestGlobalTex");
 
-    Transform& cameraObject = TestSupport::MakeGameObject("Camera");
-    objects.push_back(&cameraObject);
-    auto* camera = static_cast<Camera*>(AddComponentByClassName(cameraObject.GetGameObject(), "Camera"));
+    Camera* camera = MakeGreenCamera();
     ASSERT_NE(camera, nullptr);
-    camera->SetClearFlags(Camera::kSolidColor);
-    camera->SetBackgroundColor(SavedColor(0.0f, 1.0f, 0.0f, 1.0f));
     // The shader declares no such property: the left quad's material lacks it, the right one sets its own.
     Quad({-1.5f, 0, 5}, 1.0f, shader, Vector4f(1, 1, 1, 1));
     MeshRenderer& own = Quad({1.5f, 0, 5}, 1.0f, shader, Vector4f(1, 1, 1, 1));

@@ -3,7 +3,6 @@
 #include "Runtime/Graphics/Texture/ScreenManager.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Memory/MemoryManager.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Vela/Coroutine.h"
 #include "Runtime/Vela/ScriptingBridge.h"
 
@@ -270,11 +269,7 @@ void Destroy(RododOzavud::TouchScreenKeyboard* self) {
     }
     self->m_Ptr = nullptr;
     // The platform keyboard is the shell's view, main thread only: the finaliser's release waits for it.
-    if (CurrentThreadIsMainThread()) {
-        ReleaseKeyboardRecord(record);
-    } else {
-        QueueMainThreadRelease(&ReleaseKeyboardRecord, record);
-    }
+    ReleaseOnMainThread(&ReleaseKeyboardRecord, record);
 }
 
 System::String* get_text(RododOzavud::TouchScreenKeyboard* self) {

@@ -7,7 +7,6 @@
 #include "Runtime/ScriptingApi/Bindings/RendererBindings.h"
 #include "Runtime/ScriptingApi/Bindings/RendererBindingsInternal.h"
 #include "Runtime/ScriptingApi/ScriptSide/AssetLoading.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Vela/Coroutine.h"
 
@@ -353,11 +352,7 @@ void FinalizerFailure(RododOzavud::CullingGroup* self) {
     if (gCullingGroupDestroyer == nullptr) {
         return;
     }
-    if (CurrentThreadIsMainThread()) {
-        gCullingGroupDestroyer(group);
-    } else {
-        QueueMainThreadRelease(gCullingGroupDestroyer, group);
-    }
+    ReleaseOnMainThread(gCullingGroupDestroyer, group);
 }
 
 } // namespace CullingGroupBindings

@@ -1,7 +1,6 @@
 #include "Runtime/ScriptingApi/Bindings/PlatformServiceBindings.h"
 
 #include "Runtime/Platform/DeviceQueries.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Vela/Coroutine.h"
 
 namespace {
@@ -26,21 +25,8 @@ int32_t Device_get_generation() {
     return GetDeviceGeneration();
 }
 
-namespace {
-
-// The advertisement objects are the shell's views, main thread only: a release from the finaliser thread
-// waits for the frame's queued releases.
-void ReleaseOnMainThread(void (*release)(void*), void* object) {
-    if (object != nullptr && !CurrentThreadIsMainThread()) {
-        QueueMainThreadRelease(release, object);
-    } else {
-        release(object);
-    }
-}
-
-} // namespace
-
 void Native_DestroyBanner(void* banner) {
+    // The advertisement objects are the shell's views, main thread only.
     if (g_Hooks.releaseBanner != nullptr) {
         ReleaseOnMainThread(g_Hooks.releaseBanner, banner);
     }

@@ -155,8 +155,8 @@ void RectTransform::SendReapplyDrivenProperties(RectTransform* driven) {
 
 namespace {
 
-// The camera's and the canvas's halves come with their own bindings; until then these slots raise the
-// missing-method error.
+// The camera's halves are the camera bindings' rows, reached here by their lookup names; the canvas's come
+// with its own bindings and raise the missing-method error until then.
 ScriptInternalCall gCameraScreenPointToRay(
     "RododOzavud.Camera::INTERNAL_CALL_ScreenPointToRay(RododOzavud.Camera,RododOzavud.Vector3&,RododOzavud.Ray&)");
 ScriptInternalCall gCameraWorldToScreenPoint("RododOzavud.Camera::INTERNAL_CALL_WorldToScreenPoint(RododOzavud."
