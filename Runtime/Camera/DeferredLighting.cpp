@@ -22,6 +22,7 @@
 #include "Runtime/Objects/ObjectRegistry.h"
 #include "Runtime/SceneManager/BuiltinResources.h"
 #include "Runtime/Shaders/Materials/Material.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/ShaderRuntime/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderRuntime/Shader.h"
@@ -43,7 +44,8 @@ PPtr<Mesh> gLightMeshes[DeferredShading::kLightMeshCount];
 
 // The cookie identifier and the mesh references are there before any start-up step runs.
 struct StaticNames {
-    StaticNames() { gNames.cookieTexture = FastPropertyName("_LightTexture0"); }
+    // Resolved in place: a temporary would be queued and the name written into a dead stack slot.
+    StaticNames() { ShaderPropertyName::Resolve(gNames.cookieTexture, "_LightTexture0"); }
 } gStaticNames;
 
 // The settings' material of a kind when it uses the settings' current shader; null otherwise, so a shader

@@ -6,11 +6,29 @@
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 
+// Bounds of the program's image, from the linker: its static data lies between them.
+extern "C" {
+extern const char __executable_start __attribute__((weak));
+extern const char _end __attribute__((weak));
+}
+
 namespace ShaderPropertyName {
 namespace {
+
+// A queued request is written when the table is made, so only an object that lives that long may wait:
+// one in the program's static storage. A temporary or a local would have its stack slot written after
+// it is gone, damaging whatever frame lies there by then.
+bool IsStaticStorage(const void* object) {
+    if (&__executable_start == nullptr || &_end == nullptr) {
+        return true; // no linker bounds to check against
+    }
+    auto address = reinterpret_cast<uintptr_t>(object);
+    return address >= reinterpret_cast<uintptr_t>(&__executable_start) && address < reinterpret_cast<uintptr_t>(&_end);
+}
 
 struct NameLess {
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
@@ -79,7 +97,12 @@ int32_t ResolveNew(const char* name, const char*& copy) {
 
 void Resolve(FastPropertyName& out, const char* name) {
     if (gNameMap == nullptr) {
-        QueueRequest(out, name);
+        bool isStatic = IsStaticStorage(&out);
+        VESPRIN_ASSERT(isStatic, "property name '%s' resolved into an object that is not static before the table exists",
+                       name != nullptr ? name : "");
+        if (isStatic) {
+            QueueRequest(out, name);
+        }
         return;
     }
     out.index = GetID(name);

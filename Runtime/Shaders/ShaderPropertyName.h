@@ -9,7 +9,8 @@
 namespace ShaderPropertyName {
 
 // Gives `out` the identifier of `name`. Before the table exists the request is queued (the text is not
-// copied, so it must live until InitializeTable) and `out` is written then.
+// copied, so it must live until InitializeTable) and `out` is written then; only an `out` in static
+// storage may wait so (any other is an assert and stays -1).
 void Resolve(FastPropertyName& out, const char* name);
 // Identifier of a name, registering it when new. Only once the table exists.
 int32_t GetID(const char* name);

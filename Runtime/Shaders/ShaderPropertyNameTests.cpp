@@ -1,10 +1,14 @@
 #include "Runtime/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 
+#include "Tests/Support/AssertCapture.h"
 #include "Tests/Support/ShaderTables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,15 +82,18 @@ TEST_F(ShaderPropertyNames, UnknownIdentifiersHaveNoName) {
 
 TEST_F(ShaderPropertyNames, RequestsBeforeTheTableAreAnsweredInQueueOrder) {
     ShaderPropertyName::CleanupTable();
-    // More than the 500 the start-up block holds: the rest must neither be lost nor overrun it.
-    std::vector<FastPropertyName> ids(700);
+    // More than the 500 the start-up block holds: the rest must neither be lost nor overrun it. Only
+    // static objects may wait for the table.
+    static FastPropertyName ids[700];
+    static FastPropertyName white;
+    std::fill(std::begin(ids), std::end(ids), FastPropertyName());
+    white = FastPropertyName();
     std::vector<std::string> names;
-    names.reserve(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) {
+    names.reserve(std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i) {
         names.push_back("_Queued" + std::to_string(i));
     }
-    FastPropertyName white;
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t i = 0; i < std::size(ids); ++i) {
         ShaderPropertyName::Resolve(ids[i], names[i].c_str());
         if (i == 3) {
             ShaderPropertyName::Resolve(white, "white");
@@ -96,10 +103,32 @@ TEST_F(ShaderPropertyNames, RequestsBeforeTheTableAreAnsweredInQueueOrder) {
     EXPECT_EQ(ShaderPropertyName::GetPendingRequestCount(), 701);
     ShaderPropertyName::InitializeTable();
     EXPECT_EQ(ShaderPropertyName::GetPendingRequestCount(), 0);
-    for (size_t i = 0; i < ids.size(); ++i) {
+    for (size_t i = 0; i < std::size(ids); ++i) {
         ASSERT_EQ(ids[i].index, static_cast<int32_t>(i));
     }
     EXPECT_EQ(static_cast<uint32_t>(white.index), 0xC0000000u);
+}
+
+TEST_F(ShaderPropertyNames, NamesOutsideStaticStorageNeverWaitForTheTable) {
+    ShaderPropertyName::CleanupTable();
+    static FastPropertyName kept;
+    kept = FastPropertyName();
+    {
+        TestSupport::AssertCapture asserts;
+        // A temporary, a local and a heap object would each be written after they are gone.
+        FastPropertyName temporary = FastPropertyName("_Temporary");
+        FastPropertyName local;
+        ShaderPropertyName::Resolve(local, "_Local");
+        auto heap = std::make_unique<FastPropertyName>();
+        ShaderPropertyName::Resolve(*heap, "_Heap");
+        EXPECT_EQ(asserts.Count(), 3u);
+        EXPECT_TRUE(asserts.Has("'_Temporary'"));
+        EXPECT_EQ(temporary.index, -1);
+    }
+    ShaderPropertyName::Resolve(kept, "_Kept");
+    EXPECT_EQ(ShaderPropertyName::GetPendingRequestCount(), 1);
+    ShaderPropertyName::InitializeTable();
+    EXPECT_EQ(kept.index, 0);
 }
 
 TEST_F(ShaderPropertyNames, HashesAreTheLow28BitsOfCrc32AndFindOnlyResolvedNames) {

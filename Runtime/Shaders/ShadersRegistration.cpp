@@ -7,8 +7,11 @@
 
 namespace {
 
+// Ahead of every initialiser of the default order: those resolve names at once, often into temporaries,
+// which must never wait in the queue for the table.
+constexpr int32_t kPropertyNameTableOrder = -900;
 StaticInitCallbackRegistrar gPropertyNames([](void*) { ShaderPropertyName::InitializeTable(); },
-                                           [](void*) { ShaderPropertyName::CleanupTable(); });
+                                           [](void*) { ShaderPropertyName::CleanupTable(); }, kPropertyNameTableOrder);
 StaticInitCallbackRegistrar gKeywordsAndTags(
     [](void*) {
         ShaderKeywordMap::Initialize();

@@ -60,6 +60,9 @@ void StaticInitRegistry::RunCleanup() {
         if (m_Entries[i].cleanup != nullptr) {
             m_Entries[i].cleanup(m_Entries[i].userData);
         }
+        // What the clean-up destroyed the next pass makes again: a later runtime start-up in this process
+        // (the headless driver, tests) must find the same objects the first one did.
+        m_Entries[i].done = 0;
     }
 }
 

@@ -21,7 +21,8 @@ public:
     // Sorts by order (registration order among equals) and runs every initialiser not yet run,
     // including those that the initialisers register meanwhile.
     void RunInitializers();
-    // Runs every clean-up, last entry first.
+    // Runs every clean-up, last entry first, and clears the done flags: a later pass runs every
+    // initialiser again.
     void RunCleanup();
     int32_t GetCount() const { return m_Count; }
 

@@ -31,6 +31,10 @@ TEST(StaticInitRegistry, InitialisesByAscendingOrderAndCleansUpInReverse) {
     gTrace.clear();
     registry->RunCleanup();
     EXPECT_EQ(gTrace, "[1][0b][0][-1]");
+    // A runtime start-up after the clean-up makes everything again.
+    gTrace.clear();
+    registry->RunInitializers();
+    EXPECT_EQ(gTrace, "[-1][0][0b][1]");
 }
 
 TEST(StaticInitRegistry, EachInitialiserRunsOnceAcrossPassesIncludingLateOnes) {
