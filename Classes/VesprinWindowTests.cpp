@@ -1,6 +1,7 @@
 // The built player in a real window: a private X server (Xvfb) is started, `vesprin` runs on the build's
-// sample data with SDL's X11 driver, the window's contents are read back from the server, and the window
-// is closed as a window manager closes it.
+// sample data with SDL's X11 driver, the window's contents are read back from the server, and the run is
+// ended from outside: the window closed as a window manager closes it, the X server killed, the window
+// destroyed by another client, or an interrupt signal. Each ends as a closed window does.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -29,7 +31,9 @@ constexpr auto kLimit = std::chrono::seconds(30);
 // A child process with its standard output and standard error on one pipe.
 class Child {
 public:
-    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int extraFd = -1) {
+    // `ignoreInterrupts`: the child starts with SIGINT ignored, as in the background of a script.
+    Child(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int extraFd = -1,
+          bool ignoreInterrupts = false) {
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
             return;
@@ -62,8 +66,17 @@ public:
             envp.push_back(const_cast<char*>(entry.c_str()));
         }
         envp.push_back(nullptr);
+        struct sigaction previous {};
+        if (ignoreInterrupts) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGINT, &ignore, &previous);
+        }
         if (posix_spawn(&m_Pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             m_Pid = -1;
+        }
+        if (ignoreInterrupts) {
+            sigaction(SIGINT, &previous, nullptr);
         }
         posix_spawn_file_actions_destroy(&actions);
         close(ends[1]);
@@ -83,6 +96,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool Started() const { return m_Pid > 0; }
+    pid_t Pid() const { return m_Pid; }
     // Reads what has arrived without waiting.
     const std::string& Output() {
         char buffer[4096];
@@ -158,98 +172,158 @@ bool Near(const Rgb& got, const Rgb& want) {
     return std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 && std::abs(got.b - want.b) <= 1;
 }
 
-TEST(VesprinWindow, TheFirstSceneShowsInAWindowThatClosesCleanly) {
-    // Xvfb picks a free display number and writes it to the pipe.
-    int numberPipe[2];
-    ASSERT_EQ(pipe2(numberPipe, O_CLOEXEC), 0);
-    Child server({"/usr/bin/Xvfb", "-displayfd", std::to_string(numberPipe[1]), "-screen", "0", "1600x900x24",
-                  "-nolisten", "tcp"},
-                 {}, numberPipe[1]);
-    close(numberPipe[1]);
-    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    std::string number;
-    pollfd readable{numberPipe[0], POLLIN, 0};
-    while (poll(&readable, 1, int(std::chrono::milliseconds(kLimit).count())) > 0) {
-        char digit = 0;
-        if (read(numberPipe[0], &digit, 1) != 1 || digit == '\n') {
-            break;
-        }
-        number += digit;
-    }
-    close(numberPipe[0]);
-    ASSERT_FALSE(number.empty()) << server.Output();
-    const std::string displayName = ":" + number;
-
-    Child player({VESPRIN_PLAYER_PATH}, {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="});
-    ASSERT_TRUE(player.Started());
-    Display* display = XOpenDisplay(displayName.c_str());
-    ASSERT_NE(display, nullptr);
-
-    // The window appears, then the scene in it: the sky at the top and the ground at the bottom.
-    const Rgb sky{51, 102, 153}, ground{102, 204, 51}, red{255, 0, 0};
-    Window window = 0;
-    XImage* image = nullptr;
-    XWindowAttributes attributes{};
-    const auto deadline = std::chrono::steady_clock::now() + kLimit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (window == 0) {
-            window = FindWindow(display, "Vesprin");
-        }
-        if (window != 0 && XGetWindowAttributes(display, window, &attributes) != 0 && attributes.width == 1280 &&
-            attributes.height == 720) {
-            if (image != nullptr) {
-                XDestroyImage(image);
-            }
-            image = XGetImage(display, window, 0, 0, 1280, 720, AllPlanes, ZPixmap);
-            if (image != nullptr && Near(PixelAt(image, 720, 640, 600), sky) &&
-                Near(PixelAt(image, 720, 900, 140), ground) && Near(PixelAt(image, 720, 640, 200), red)) {
+// A private X server and the player in a window on it, showing the first scene.
+class VesprinWindow : public ::testing::Test {
+protected:
+    void StartPlayer(bool ignoreInterrupts = false) {
+        // Xvfb picks a free display number and writes it to the pipe.
+        int numberPipe[2];
+        ASSERT_EQ(pipe2(numberPipe, O_CLOEXEC), 0);
+        m_Server = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd",
+                                                                    std::to_string(numberPipe[1]), "-screen", "0",
+                                                                    "1600x900x24", "-nolisten", "tcp"},
+                                           std::vector<std::string>{}, numberPipe[1]);
+        close(numberPipe[1]);
+        ASSERT_TRUE(m_Server->Started()) << "Xvfb did not start";
+        std::string number;
+        pollfd readable{numberPipe[0], POLLIN, 0};
+        while (poll(&readable, 1, int(std::chrono::milliseconds(kLimit).count())) > 0) {
+            char digit = 0;
+            if (read(numberPipe[0], &digit, 1) != 1 || digit == '\n') {
                 break;
             }
+            number += digit;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        close(numberPipe[0]);
+        ASSERT_FALSE(number.empty()) << m_Server->Output();
+        m_DisplayName = ":" + number;
+
+        m_Player = std::make_unique<Child>(
+            std::vector<std::string>{VESPRIN_PLAYER_PATH},
+            std::vector<std::string>{"DISPLAY=" + m_DisplayName, "SDL_VIDEODRIVER=x11", "WAYLAND_DISPLAY="}, -1,
+            ignoreInterrupts);
+        ASSERT_TRUE(m_Player->Started());
+        m_Display = XOpenDisplay(m_DisplayName.c_str());
+        ASSERT_NE(m_Display, nullptr);
+
+        // The window appears, then the scene in it: the sky at the top and the ground at the bottom.
+        XWindowAttributes attributes{};
+        const auto deadline = std::chrono::steady_clock::now() + kLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (m_Window == 0) {
+                m_Window = FindWindow(m_Display, "Vesprin");
+            }
+            if (m_Window != 0 && XGetWindowAttributes(m_Display, m_Window, &attributes) != 0 &&
+                attributes.width == 1280 && attributes.height == 720) {
+                if (m_Image != nullptr) {
+                    XDestroyImage(m_Image);
+                }
+                m_Image = XGetImage(m_Display, m_Window, 0, 0, 1280, 720, AllPlanes, ZPixmap);
+                if (m_Image != nullptr && Near(PixelAt(m_Image, 720, 640, 600), kSky) &&
+                    Near(PixelAt(m_Image, 720, 900, 140), kGround) && Near(PixelAt(m_Image, 720, 640, 200), kRed)) {
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(m_Window, 0u) << "no window named Vesprin\n" << m_Player->Output();
+        EXPECT_EQ(attributes.width, 1280);
+        EXPECT_EQ(attributes.height, 720);
+        ASSERT_NE(m_Image, nullptr) << m_Player->Output();
     }
-    ASSERT_NE(window, 0u) << "no window named Vesprin\n" << player.Output();
-    EXPECT_EQ(attributes.width, 1280);
-    EXPECT_EQ(attributes.height, 720);
-    ASSERT_NE(image, nullptr) << player.Output();
+
+    void TearDown() override {
+        if (m_Image != nullptr) {
+            XDestroyImage(m_Image);
+        }
+        CloseDisplay();
+    }
+
+    void CloseDisplay() {
+        if (m_Display != nullptr) {
+            XCloseDisplay(m_Display);
+            m_Display = nullptr;
+        }
+    }
+
+    // The player ended on its own with status 0, through the application's termination and the summary
+    // line, with nothing after it (a heap or sanitizer report would follow it or change the status).
+    void ExpectEndedLikeAClosedWindow() {
+        const int status = m_Player->Wait();
+        const std::string& output = m_Player->Output();
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("\n-> applicationWillTerminate()\n"), std::string::npos) << output;
+        const std::string summary =
+            "\nvesprin: window, data.direv3d mounted, scene 'Start' (level0) loaded with 5 game objects, ";
+        const size_t at = output.rfind(summary);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_EQ(output.find('\n', at + 1), output.size() - 1) << "the summary line is not the last\n" << output;
+    }
+
+    static constexpr Rgb kSky{51, 102, 153}, kGround{102, 204, 51}, kRed{255, 0, 0};
+
+    std::unique_ptr<Child> m_Server;
+    std::unique_ptr<Child> m_Player;
+    std::string m_DisplayName;
+    Display* m_Display = nullptr;
+    Window m_Window = 0;
+    XImage* m_Image = nullptr;
+};
+
+TEST_F(VesprinWindow, TheFirstSceneShowsInAWindowThatClosesCleanly) {
+    ASSERT_NO_FATAL_FAILURE(StartPlayer());
     struct Point {
         int x, y;
         Rgb colour;
         const char* what;
     };
     const Point points[] = {
-        {640, 170, red, "the player over the ground"},
-        {640, 200, red, "the player over the sky"},
-        {900, 140, ground, "the ground"},
-        {670, 200, sky, "the player's transparent border"},
-        {1000, 360, sky, "where the inactive goal would be"},
-        {640, 600, sky, "the sky"},
+        {640, 170, kRed, "the player over the ground"},
+        {640, 200, kRed, "the player over the sky"},
+        {900, 140, kGround, "the ground"},
+        {670, 200, kSky, "the player's transparent border"},
+        {1000, 360, kSky, "where the inactive goal would be"},
+        {640, 600, kSky, "the sky"},
     };
     for (const Point& point : points) {
-        const Rgb got = PixelAt(image, 720, point.x, point.y);
+        const Rgb got = PixelAt(m_Image, 720, point.x, point.y);
         EXPECT_TRUE(Near(got, point.colour)) << point.what << ": " << got.r << " " << got.g << " " << got.b;
     }
-    XDestroyImage(image);
 
     // Closed as a window manager closes a window: WM_DELETE_WINDOW through WM_PROTOCOLS.
     XEvent close{};
     close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.window = m_Window;
+    close.xclient.message_type = XInternAtom(m_Display, "WM_PROTOCOLS", False);
     close.xclient.format = 32;
-    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[0] = long(XInternAtom(m_Display, "WM_DELETE_WINDOW", False));
     close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &close);
-    XFlush(display);
-    const int status = player.Wait();
-    XCloseDisplay(display);
-    EXPECT_EQ(status, 0) << player.Output();
-    const std::string& output = player.Output();
-    EXPECT_NE(output.find("\n-> applicationWillTerminate()\n"), std::string::npos) << output;
-    EXPECT_NE(
-        output.find("\nvesprin: window, data.direv3d mounted, scene 'Start' (level0) loaded with 5 game objects, "),
-        std::string::npos)
-        << output;
+    XSendEvent(m_Display, m_Window, False, NoEventMask, &close);
+    XFlush(m_Display);
+    ExpectEndedLikeAClosedWindow();
+}
+
+TEST_F(VesprinWindow, TheXServerGoingAwayEndsTheRunAsAClosedWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(StartPlayer());
+    CloseDisplay();
+    kill(m_Server->Pid(), SIGKILL);
+    m_Server->Wait();
+    ExpectEndedLikeAClosedWindow();
+    EXPECT_NE(m_Player->Output().find("X connection to " + m_DisplayName + " broken"), std::string::npos);
+}
+
+TEST_F(VesprinWindow, AWindowDestroyedFromOutsideEndsTheRunAsAClosedWindowDoes) {
+    ASSERT_NO_FATAL_FAILURE(StartPlayer());
+    XDestroyWindow(m_Display, m_Window);
+    XSync(m_Display, False);
+    ExpectEndedLikeAClosedWindow();
+    EXPECT_EQ(m_Player->Output().find("X Error"), std::string::npos) << m_Player->Output();
+}
+
+TEST_F(VesprinWindow, AnInterruptEndsTheRunEvenWhereItWasIgnoredAtStart) {
+    ASSERT_NO_FATAL_FAILURE(StartPlayer(/*ignoreInterrupts=*/true));
+    kill(m_Player->Pid(), SIGINT);
+    ExpectEndedLikeAClosedWindow();
 }
 
 } // namespace

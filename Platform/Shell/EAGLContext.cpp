@@ -15,9 +15,10 @@ EAGLContext* g_Current = nullptr;
 EAGLSharegroup g_Sharegroup;
 
 // Renderbuffer name -> the layer whose drawable is its storage (one map: the contexts share one GL).
+// Never destroyed: a context held in a static elsewhere may be destroyed after this file's statics.
 std::map<uint32_t, CAEAGLLayer*>& DrawableStorage() {
-    static std::map<uint32_t, CAEAGLLayer*> storage;
-    return storage;
+    static auto* storage = new std::map<uint32_t, CAEAGLLayer*>();
+    return *storage;
 }
 
 uint32_t BoundRenderbuffer() {

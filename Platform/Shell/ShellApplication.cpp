@@ -6,8 +6,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
 
 void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicationEvent event) {
     const char* notification = nullptr;
@@ -40,6 +44,98 @@ void DeliverApplicationEvent(ShellApplicationDelegate& delegate, ShellApplicatio
     GetDefaultNotificationCenter().Post(notification, &delegate);
 }
 
+namespace {
+
+bool X11Info(void* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return window != nullptr && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) == SDL_TRUE &&
+           info.subsystem == SDL_SYSWM_X11;
+}
+
+// Why the window form must end although nobody closed the window: a quit signal, or the window system
+// failing under it (the X server gone, the window destroyed from outside). The handlers only set these;
+// the run loop ends the run as a closed window ends it, outside any Xlib or signal context. Xlib's own
+// handlers would call exit() in the middle of a frame, running static destructors under a live engine.
+volatile std::sig_atomic_t g_QuitSignal = 0;
+std::atomic<bool> g_WindowSystemFailed{false};
+// The X connection is dead. Xlib is not safe to call on it any more (its request buffer is gone), so
+// the window and SDL's video are left as they are; the process ends soon after.
+std::atomic<bool> g_DisplayLost{false};
+
+struct sigaction g_PreviousInterrupt;
+struct sigaction g_PreviousTerminate;
+XErrorHandler g_PreviousErrorHandler = nullptr;
+XIOErrorHandler g_PreviousIOErrorHandler = nullptr;
+bool g_XHandlersInstalled = false;
+
+void OnQuitSignal(int) {
+    g_QuitSignal = 1;
+}
+
+int OnXError(Display* display, XErrorEvent* error) {
+    // A window or drawable that is gone is the window destroyed from outside: a closed window.
+    if (error->error_code != BadWindow && error->error_code != BadDrawable && !g_WindowSystemFailed.load()) {
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        std::fprintf(stderr, "X Error of failed request: %s (request %d.%d)\n", text, int(error->request_code),
+                     int(error->minor_code));
+    }
+    g_WindowSystemFailed.store(true);
+    return 0;
+}
+
+int OnXIOError(Display* display) {
+    // Every later call on the dead connection comes here again.
+    if (!g_DisplayLost.exchange(true)) {
+        std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n",
+                     DisplayString(display));
+    }
+    g_WindowSystemFailed.store(true);
+    return 0;
+}
+
+// Returning leaves the connection marked dead (later Xlib calls on it do nothing) instead of exiting.
+void OnXIOErrorExit(Display*, void*) {}
+
+void InstallQuitSignals() {
+    g_QuitSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    // Also where the process was started with interrupts ignored (in the background of a script).
+    sigaction(SIGINT, &action, &g_PreviousInterrupt);
+    sigaction(SIGTERM, &action, &g_PreviousTerminate);
+}
+
+void RestoreQuitSignals() {
+    sigaction(SIGINT, &g_PreviousInterrupt, nullptr);
+    sigaction(SIGTERM, &g_PreviousTerminate, nullptr);
+}
+
+void InstallXHandlers(void* window) {
+    g_WindowSystemFailed.store(false);
+    g_DisplayLost.store(false);
+    SDL_SysWMinfo info;
+    if (!X11Info(window, info)) {
+        return;
+    }
+    g_PreviousErrorHandler = XSetErrorHandler(&OnXError);
+    g_PreviousIOErrorHandler = XSetIOErrorHandler(&OnXIOError);
+    XSetIOErrorExitHandler(info.info.x11.display, &OnXIOErrorExit, nullptr);
+    g_XHandlersInstalled = true;
+}
+
+// After SDL closed the display, which may still report errors while it closes.
+void RestoreXHandlers() {
+    if (g_XHandlersInstalled) {
+        XSetErrorHandler(g_PreviousErrorHandler);
+        XSetIOErrorHandler(g_PreviousIOErrorHandler);
+        g_XHandlersInstalled = false;
+    }
+}
+
+} // namespace
+
 ShellWindowApplication::~ShellWindowApplication() {
     Close();
 }
@@ -48,6 +144,8 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
     if (m_Window != nullptr) {
         return true;
     }
+    // Quit signals are ours (InstallQuitSignals), so that they end the run the same way in every start.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         return false;
     }
@@ -59,6 +157,8 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
     }
     m_Window = window;
     m_Terminated = false;
+    InstallXHandlers(window);
+    InstallQuitSignals();
     // Game controllers are optional: without the subsystem the controller list stays empty.
     m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // Text input runs only while a text field or view is first responder.
@@ -67,12 +167,6 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
 }
 
 namespace {
-
-bool X11Info(void* window, SDL_SysWMinfo& info) {
-    SDL_VERSION(&info.version);
-    return window != nullptr && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) == SDL_TRUE &&
-           info.subsystem == SDL_SYSWM_X11;
-}
 
 ShellScreen ShellScreenOfSDLDisplay(int index) {
     ShellScreen screen;
@@ -150,13 +244,36 @@ void ShellWindowApplication::Close() {
     if (m_Window == nullptr) {
         return;
     }
-    SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
-    m_Window = nullptr;
     if (m_Controllers) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         m_Controllers = false;
     }
+    if (g_DisplayLost.load()) {
+        // Nothing of the window can be destroyed without the connection; our handlers stay for the calls
+        // that may still come.
+        m_Window = nullptr;
+        RestoreQuitSignals();
+        return;
+    }
+    SDL_SysWMinfo info;
+    Display* display = X11Info(m_Window, info) ? info.info.x11.display : nullptr;
+    SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
+    m_Window = nullptr;
+    // SDL puts Xlib's fatal handler back before it closes the display: errors still on their way (a
+    // window destroyed from outside answers its destruction with one) must reach ours first.
+    if (display != nullptr) {
+        XSync(display, False);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    RestoreXHandlers();
+    RestoreQuitSignals();
+}
+
+void ShellWindowApplication::EndIfAskedFromOutside(ShellApplicationDelegate& delegate) {
+    if (!m_Terminated && (g_QuitSignal != 0 || g_WindowSystemFailed.load())) {
+        m_Terminated = true;
+        DeliverApplicationEvent(delegate, ShellApplicationEvent::kWillTerminate);
+    }
 }
 
 namespace {
@@ -241,6 +358,7 @@ void ShellWindowApplication::PumpEvents(ShellApplicationDelegate& delegate) {
     while (!m_Terminated && SDL_PollEvent(&event) != 0) {
         Dispatch(&event, delegate);
     }
+    EndIfAskedFromOutside(delegate);
 }
 
 long ShellWindowApplication::Run(ShellApplicationDelegate& delegate, ShellRunLoop& loop, long maxFrames,

@@ -49,7 +49,9 @@ void DestroyNativeWindow(void* window);
 // enter-background, restoring will-enter-foreground, SDL's quit will-terminate and SDL's low-memory
 // notice the memory warning. Mouse and finger events are touches (ShellTouchTranslator); SDL's display
 // connect and disconnect events connect and disconnect screens; text and key events go to the text
-// input of the first responder, controller buttons to the controller hook. Main thread only.
+// input of the first responder, controller buttons to the controller hook. SIGINT and SIGTERM, the X
+// server going away and the window destroyed from outside end the run as closing the window does
+// (will-terminate, then Run returns); X errors are never fatal to the process. Main thread only.
 class ShellWindowApplication {
 public:
     ShellWindowApplication() = default;
@@ -83,6 +85,9 @@ public:
              void* stopContext);
 
 private:
+    // Terminates when a quit signal came or the window system failed under the window.
+    void EndIfAskedFromOutside(ShellApplicationDelegate& delegate);
+
     void* m_Window = nullptr;
     ShellTouchTranslator m_Touches;
     bool m_Active = false;
