@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib-xcb.h>
 
 #include <mutex>
 
@@ -89,6 +90,13 @@ bool CreateLocked(EglState& state, int32_t apiVersion) {
     return true;
 }
 
+// Whether the X connection under the window surfaces has failed (the server went away). Mesa's software
+// swap then never returns: it splits the image by the connection's request size, which reads 0.
+bool WindowConnectionFailed(const EglState& state) {
+    return state.windowSystem &&
+           xcb_connection_has_error(XGetXCBConnection(static_cast<Display*>(state.nativeDisplay))) != 0;
+}
+
 } // namespace
 
 void EglUseNativeDisplay(void* x11Display) {
@@ -158,7 +166,7 @@ void* EglGetCurrentSurface() {
 void EglSwapSurface(void* surface) {
     EglState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    if (surface != nullptr && state.display != EGL_NO_DISPLAY) {
+    if (surface != nullptr && state.display != EGL_NO_DISPLAY && !WindowConnectionFailed(state)) {
         eglSwapBuffers(state.display, static_cast<EGLSurface>(surface));
     }
 }
