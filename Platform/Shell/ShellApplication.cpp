@@ -112,20 +112,27 @@ void RestoreQuitSignals() {
     sigaction(SIGTERM, &g_PreviousTerminate, nullptr);
 }
 
-void InstallXHandlers(void* window) {
+// Before SDL's video starts: SDL keeps the handler it finds, calls it from its own and puts it back when
+// it closes its displays (the window's and the one it wakes the event loop through), so errors that
+// arrive while they close still reach ours.
+void InstallXHandlers() {
     g_WindowSystemFailed.store(false);
     g_DisplayLost.store(false);
-    SDL_SysWMinfo info;
-    if (!X11Info(window, info)) {
-        return;
-    }
     g_PreviousErrorHandler = XSetErrorHandler(&OnXError);
     g_PreviousIOErrorHandler = XSetIOErrorHandler(&OnXIOError);
-    XSetIOErrorExitHandler(info.info.x11.display, &OnXIOErrorExit, nullptr);
     g_XHandlersInstalled = true;
 }
 
-// After SDL closed the display, which may still report errors while it closes.
+// The exit handler belongs to one display: the window's, once SDL has opened it.
+void InstallXExitHandler(void* window) {
+    SDL_SysWMinfo info;
+    if (X11Info(window, info)) {
+        XSetIOErrorExitHandler(info.info.x11.display, &OnXIOErrorExit, nullptr);
+    }
+}
+
+// After SDL closed its displays, which may still report errors while they close (a window destroyed from
+// outside answers its own destruction with one).
 void RestoreXHandlers() {
     if (g_XHandlersInstalled) {
         XSetErrorHandler(g_PreviousErrorHandler);
@@ -146,18 +153,21 @@ bool ShellWindowApplication::Open(const char* title, int width, int height) {
     }
     // Quit signals are ours (InstallQuitSignals), so that they end the run the same way in every start.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    InstallXHandlers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        RestoreXHandlers();
         return false;
     }
     SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        RestoreXHandlers();
         return false;
     }
     m_Window = window;
     m_Terminated = false;
-    InstallXHandlers(window);
+    InstallXExitHandler(window);
     InstallQuitSignals();
     // Game controllers are optional: without the subsystem the controller list stays empty.
     m_Controllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -255,15 +265,8 @@ void ShellWindowApplication::Close() {
         RestoreQuitSignals();
         return;
     }
-    SDL_SysWMinfo info;
-    Display* display = X11Info(m_Window, info) ? info.info.x11.display : nullptr;
     SDL_DestroyWindow(static_cast<SDL_Window*>(m_Window));
     m_Window = nullptr;
-    // SDL puts Xlib's fatal handler back before it closes the display: errors still on their way (a
-    // window destroyed from outside answers its destruction with one) must reach ours first.
-    if (display != nullptr) {
-        XSync(display, False);
-    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     RestoreXHandlers();
     RestoreQuitSignals();
