@@ -104,7 +104,7 @@ protected:
 
         m_Server.Serve("/HWStats.cgi", {});
         m_Server.Serve("/HWStatsUpdate.cgi", {});
-        WWWConnectionSetExtraCAFile(m_Server.CertificateFile());
+        WWWConnectionSetPinnedCAFile(m_Server.CertificateFile());
         SetHost("127.0.0.1:" + std::to_string(m_Server.GetPort()));
         SetHardwareStatsClockForTests(&TestClock);
     }
@@ -112,7 +112,7 @@ protected:
         m_Reporter.Shutdown();
         SetHardwareStatsClockForTests(nullptr);
         SetInfoDictionaryText(nullptr);
-        WWWConnectionSetExtraCAFile("");
+        WWWConnectionSetPinnedCAFile("");
         GetGraphicsCaps() = m_SavedCaps;
         SetManagerInTable(kPlayerSettings, nullptr);
         SetManagerInTable(kBuildSettings, nullptr);

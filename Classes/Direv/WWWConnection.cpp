@@ -1,5 +1,6 @@
 #include "Classes/Direv/WWWConnection.h"
 
+#include "Platform/Shell/RegularFile.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -18,7 +19,9 @@
 #include <Poco/URI.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <istream>
 #include <ostream>
@@ -30,13 +33,15 @@ namespace {
 
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr int kMaxRedirects = 16;
-constexpr long kTimeoutSeconds = 60;
 
 std::mutex gReportsLock;
 WWWConnectionReports gReports{};
 
 std::mutex gCALock;
-std::string gExtraCAFile;
+std::string gPinnedCAFile;
+
+std::atomic<double> gReadSeconds{60.0};
+std::atomic<double> gTransferSeconds{1800.0};
 
 thread_local const char* tCurrentQueueName = nullptr;
 
@@ -123,6 +128,161 @@ bool IsRedirectToFollow(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// A client session whose body bytes the transport reads itself, straight from the session's buffer and
+// socket (Poco's body streams end quietly where a chunked body breaks off).
+template <class Session>
+class BodySession final : public Session {
+public:
+    using Session::Session;
+    // Up to `length` bytes; 0 at the end of the connection. Throws on timeouts and socket errors.
+    int ReadBody(char* buffer, std::streamsize length) { return Session::read(buffer, length); }
+};
+using BodyReader = std::function<int(char* buffer, std::streamsize length)>;
+
+// The whole transfer ran out of time.
+struct DeadlineExceeded {};
+
+enum class BodyFraming { kNone, kLength, kChunked, kUntilClose };
+enum class BodyEnd {
+    kComplete, // as long as its framing says
+    kBroken,   // cut off or framed wrongly
+    kStopped,  // the receiver stopped it (an abort)
+};
+
+// Reads through `read`, one byte or a run at a time.
+class BodyBytes {
+public:
+    explicit BodyBytes(const BodyReader& read) : m_Read(read) {}
+    // Up to `length` bytes; 0 at the end.
+    size_t Read(char* out, size_t length) {
+        if (m_At < m_End) {
+            size_t count = std::min(length, m_End - m_At);
+            std::memcpy(out, m_Buffer + m_At, count);
+            m_At += count;
+            return count;
+        }
+        int got = m_Read(out, static_cast<std::streamsize>(length));
+        return got > 0 ? static_cast<size_t>(got) : 0;
+    }
+    // A line without its CR LF (or LF); false at the end of the bytes or past `limit` characters.
+    bool ReadLine(std::string& line, size_t limit) {
+        line.clear();
+        for (;;) {
+            if (m_At == m_End) {
+                int got = m_Read(m_Buffer, sizeof m_Buffer);
+                if (got <= 0) {
+                    return false;
+                }
+                m_At = 0;
+                m_End = static_cast<size_t>(got);
+            }
+            char c = m_Buffer[m_At++];
+            if (c == '\n') {
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                return true;
+            }
+            if (line.size() > limit) {
+                return false;
+            }
+            line += c;
+        }
+    }
+
+private:
+    const BodyReader& m_Read;
+    char m_Buffer[4096];
+    size_t m_At = 0;
+    size_t m_End = 0;
+};
+
+// A chunk-size line: 1 to 16 hex digits, then optional blanks and extensions after ';'.
+bool ParseChunkSize(const std::string& line, uint64_t& size) {
+    size = 0;
+    size_t digits = 0;
+    for (; digits < line.size(); ++digits) {
+        char c = line[digits];
+        int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (value < 0) {
+            break;
+        }
+        if (digits == 16) {
+            return false; // more than 64 bits
+        }
+        size = size << 4 | static_cast<uint64_t>(value);
+    }
+    if (digits == 0) {
+        return false;
+    }
+    size_t rest = digits;
+    while (rest < line.size() && (line[rest] == ' ' || line[rest] == '\t')) {
+        ++rest;
+    }
+    return rest == line.size() || line[rest] == ';';
+}
+
+// Reads a body as its framing says, handing every run of bytes to `deliver` (false stops).
+BodyEnd ReadHttpBody(BodyFraming framing, int64_t contentLength, const BodyReader& read,
+                     const std::function<bool(const char*, size_t)>& deliver) {
+    std::vector<char> chunk(kChunkSize);
+    BodyBytes bytes(read);
+    auto copy = [&](uint64_t count) {
+        while (count > 0) {
+            size_t got = bytes.Read(chunk.data(), static_cast<size_t>(std::min<uint64_t>(count, chunk.size())));
+            if (got == 0) {
+                return BodyEnd::kBroken;
+            }
+            if (!deliver(chunk.data(), got)) {
+                return BodyEnd::kStopped;
+            }
+            count -= got;
+        }
+        return BodyEnd::kComplete;
+    };
+    switch (framing) {
+        case BodyFraming::kNone:
+            return BodyEnd::kComplete;
+        case BodyFraming::kLength:
+            return contentLength < 0 ? BodyEnd::kBroken : copy(static_cast<uint64_t>(contentLength));
+        case BodyFraming::kUntilClose:
+            for (;;) {
+                size_t got = bytes.Read(chunk.data(), chunk.size());
+                if (got == 0) {
+                    return BodyEnd::kComplete;
+                }
+                if (!deliver(chunk.data(), got)) {
+                    return BodyEnd::kStopped;
+                }
+            }
+        case BodyFraming::kChunked:
+            break;
+    }
+    std::string line;
+    for (;;) {
+        uint64_t size = 0;
+        if (!bytes.ReadLine(line, 1024) || !ParseChunkSize(line, size)) {
+            return BodyEnd::kBroken;
+        }
+        if (size == 0) {
+            // Trailer fields up to the empty line.
+            do {
+                if (!bytes.ReadLine(line, 8192)) {
+                    return BodyEnd::kBroken;
+                }
+            } while (!line.empty());
+            return BodyEnd::kComplete;
+        }
+        BodyEnd end = copy(size);
+        if (end != BodyEnd::kComplete) {
+            return end;
+        }
+        if (!bytes.ReadLine(line, 0) || !line.empty()) {
+            return BodyEnd::kBroken;
+        }
+    }
+}
+
 } // namespace
 
 const char* const kWWWWebOperationQueueName = "net.vesprin.WebOperationQueue";
@@ -138,9 +298,14 @@ const char* WWWCurrentOperationQueueName() {
     return tCurrentQueueName;
 }
 
-void WWWConnectionSetExtraCAFile(const std::string& path) {
+void WWWConnectionSetPinnedCAFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(gCALock);
-    gExtraCAFile = path;
+    gPinnedCAFile = path;
+}
+
+void WWWConnectionSetTimeLimits(double readSeconds, double transferSeconds) {
+    gReadSeconds.store(readSeconds);
+    gTransferSeconds.store(transferSeconds);
 }
 
 // ---- Header dictionaries
@@ -195,8 +360,16 @@ const char* WWWConnectionErrorText(int32_t code) {
             return "too many HTTP redirects";
         case kWWWErrorUserCancelledAuthentication:
             return "The operation couldn't be completed. (user cancelled authentication)";
+        case kWWWErrorRedirectToUnsupportedURL:
+            return "The server redirected to a URL that cannot be loaded.";
+        case kWWWErrorInsecureRedirect:
+            return "The server redirected a secure request to an insecure URL.";
+        case kWWWErrorTransferDeadline:
+            return "The transfer did not finish within its time limit.";
         case kWWWErrorFileDoesNotExist:
             return "The requested URL was not found on this server.";
+        case kWWWErrorFileIsNotRegular:
+            return "The requested URL is not a regular file.";
         case kWWWErrorServerCertificateUntrusted:
             return "The certificate for this server is invalid.";
         default:
@@ -455,9 +628,10 @@ void DirevWWWConnectionDelegate::RunFile(const WWWURLRequest& request) {
         path = Poco::URI(request.url).getPath();
     } catch (const Poco::Exception&) {
     }
-    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    RegularFileOpen opened = RegularFileOpen::kMissing;
+    std::FILE* file = path.empty() ? nullptr : OpenRegularFileStream(path.c_str(), &opened);
     if (file == nullptr) {
-        Fail(kWWWErrorFileDoesNotExist);
+        Fail(opened == RegularFileOpen::kNotRegular ? kWWWErrorFileIsNotRegular : kWWWErrorFileDoesNotExist);
         return;
     }
     WWWConnectionReports reports = CurrentReports();
@@ -557,25 +731,42 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
     std::string authorization;
     int redirects = 0;
     bool connected = false;
+    const double readSeconds = gReadSeconds.load();
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(gTransferSeconds.load()));
     for (;;) {
         if (Aborted()) {
             return;
         }
         Poco::URI uri;
         std::unique_ptr<Poco::Net::HTTPClientSession> session;
+        BodyReader readBody;
         try {
             uri = Poco::URI(url);
             if (EqualsIgnoringCase(uri.getScheme(), "https")) {
-                std::string ca;
+                std::string pinned;
                 {
                     std::lock_guard<std::mutex> lock(gCALock);
-                    ca = gExtraCAFile;
+                    pinned = gPinnedCAFile;
                 }
-                Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", ca,
-                                                                         Poco::Net::Context::VERIFY_RELAXED, 9, true);
-                session = std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), context);
+                // Strict: Poco's relaxed mode skips the host-name check for loopback names. With pinned
+                // authorities the system store is not loaded, so only they are trusted.
+                Poco::Net::Context::Ptr context =
+                    new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", pinned,
+                                           Poco::Net::Context::VERIFY_STRICT, 9, pinned.empty());
+                auto secure = std::make_unique<BodySession<Poco::Net::HTTPSClientSession>>(uri.getHost(),
+                                                                                            uri.getPort(), context);
+                readBody = [raw = secure.get()](char* buffer, std::streamsize length) {
+                    return raw->ReadBody(buffer, length);
+                };
+                session = std::move(secure);
             } else if (EqualsIgnoringCase(uri.getScheme(), "http")) {
-                session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
+                auto plain = std::make_unique<BodySession<Poco::Net::HTTPClientSession>>(uri.getHost(), uri.getPort());
+                readBody = [raw = plain.get()](char* buffer, std::streamsize length) {
+                    return raw->ReadBody(buffer, length);
+                };
+                session = std::move(plain);
             }
         } catch (const Poco::Exception&) {
         }
@@ -583,7 +774,22 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
             Fail(kWWWErrorCannotFindHost);
             return;
         }
-        session->setTimeout(Poco::Timespan(kTimeoutSeconds, 0));
+        // Every wait on the server ends at the read limit or at the transfer's deadline, whichever comes first.
+        auto untilDeadline = [&deadline] {
+            return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        };
+        auto limitWait = [&]() {
+            double wait = std::min(readSeconds, untilDeadline());
+            if (wait <= 0) {
+                throw DeadlineExceeded();
+            }
+            Poco::Timespan span(static_cast<Poco::Timespan::TimeDiff>(wait * 1e6));
+            session->setTimeout(span, span, span);
+            if (session->connected()) {
+                session->socket().setReceiveTimeout(span);
+                session->socket().setSendTimeout(span);
+            }
+        };
         session->setKeepAlive(false);
         {
             std::lock_guard<std::mutex> lock(m_Lock);
@@ -624,6 +830,7 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
                 dropSession();
                 return;
             }
+            limitWait();
             std::ostream& body = session->sendRequest(out);
             connected = true;
             if (sendBody) {
@@ -645,7 +852,10 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
                 }
             }
             Poco::Net::HTTPResponse response;
-            std::istream& in = session->receiveResponse(response);
+            limitWait();
+            // The body is read from the session itself (ReadHttpBody), not through the stream Poco makes
+            // here: that stream ends quietly where the framing says the body is not complete.
+            session->receiveResponse(response);
             int status = static_cast<int>(response.getStatus());
 
             if (status == 401 && response.has("WWW-Authenticate")) {
@@ -671,6 +881,18 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
                 }
                 Poco::URI next(uri);
                 next.resolve(response.get("Location"));
+                // Only the web's own schemes are followed, and never from https down to http.
+                bool nextHttps = EqualsIgnoringCase(next.getScheme(), "https");
+                if (!nextHttps && !EqualsIgnoringCase(next.getScheme(), "http")) {
+                    dropSession();
+                    Fail(kWWWErrorRedirectToUnsupportedURL);
+                    return;
+                }
+                if (EqualsIgnoringCase(uri.getScheme(), "https") && !nextHttps) {
+                    dropSession();
+                    Fail(kWWWErrorInsecureRedirect);
+                    return;
+                }
                 bool toGet = status == 303 || ((status == 301 || status == 302) && method == "POST");
                 if (toGet) {
                     method = "GET";
@@ -696,35 +918,34 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
                 dropSession();
                 return;
             }
-            std::vector<char> chunk(kChunkSize);
-            int64_t received = 0;
-            for (;;) {
-                if (in.peek() == std::char_traits<char>::eof()) {
-                    break;
-                }
-                std::streamsize available = std::max<std::streamsize>(in.rdbuf()->in_avail(), 1);
-                in.read(chunk.data(), std::min<std::streamsize>(available, static_cast<std::streamsize>(kChunkSize)));
-                std::streamsize count = in.gcount();
-                if (count <= 0) {
-                    break;
-                }
+            bool bodyless = status < 200 || status == 204 || status == 304 || method == "HEAD";
+            // A Content-Length that is there but not a length frames nothing: the body is broken.
+            BodyFraming framing = bodyless                                ? BodyFraming::kNone
+                                  : response.getChunkedTransferEncoding() ? BodyFraming::kChunked
+                                  : response.has("Content-Length")        ? BodyFraming::kLength
+                                                                          : BodyFraming::kUntilClose;
+            auto deliver = [&](const char* bytes, size_t count) {
                 if (Aborted()) {
-                    dropSession();
-                    SignalFinished();
-                    return;
+                    return false;
                 }
-                received += count;
                 if (reports.onData != nullptr) {
-                    reports.onData(m_Udata, chunk.data(), static_cast<size_t>(count),
-                                   static_cast<uint32_t>(m_EstimatedLength.load()));
+                    reports.onData(m_Udata, bytes, count, static_cast<uint32_t>(m_EstimatedLength.load()));
                 }
-            }
+                return !Aborted();
+            };
+            auto read = [&](char* buffer, std::streamsize length) {
+                limitWait();
+                return readBody(buffer, length);
+            };
+            BodyEnd end = ReadHttpBody(framing, contentLength, read, deliver);
             dropSession();
             if (Aborted()) {
+                if (end == BodyEnd::kStopped) {
+                    SignalFinished();
+                }
                 return;
             }
-            bool bodyless = status < 200 || status == 204 || status == 304;
-            if (!bodyless && contentLength >= 0 && received < contentLength) {
+            if (end != BodyEnd::kComplete) {
                 Fail(kWWWErrorNetworkConnectionLost);
                 return;
             }
@@ -733,9 +954,13 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
             }
             SignalFinished();
             return;
+        } catch (const DeadlineExceeded&) {
+            dropSession();
+            Fail(kWWWErrorTransferDeadline);
         } catch (const Poco::TimeoutException&) {
             dropSession();
-            Fail(kWWWErrorTimedOut);
+            // A wait cut short by the deadline is the deadline's failure, not the server's.
+            Fail(untilDeadline() <= 0.01 ? kWWWErrorTransferDeadline : kWWWErrorTimedOut);
         } catch (const Poco::Net::HostNotFoundException&) {
             dropSession();
             Fail(kWWWErrorCannotFindHost);

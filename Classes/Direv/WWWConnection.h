@@ -49,7 +49,11 @@ enum WWWConnectionErrorCode : int32_t {
     kWWWErrorNetworkConnectionLost = -1005,
     kWWWErrorHTTPTooManyRedirects = -1007,
     kWWWErrorUserCancelledAuthentication = -1012,
+    kWWWErrorRedirectToUnsupportedURL = -1010,
+    kWWWErrorInsecureRedirect = -1022,
+    kWWWErrorTransferDeadline = -1099,
     kWWWErrorFileDoesNotExist = -1100,
+    kWWWErrorFileIsNotRegular = -1101,
     kWWWErrorServerCertificateUntrusted = -1202,
 };
 const char* WWWConnectionErrorText(int32_t code);
@@ -190,5 +194,11 @@ int WWWFileQueueMaxConcurrent();
 // The name of the queue whose thread calls this, or null off the queues.
 const char* WWWCurrentOperationQueueName();
 
-// Certificate authorities trusted besides the system store (a PEM file; empty for none). Tests only.
-void WWWConnectionSetExtraCAFile(const std::string& path);
+// The pinned certificate authorities (a PEM file; empty for none): when set, https trusts only them, not
+// the system store. Host names are verified either way, loopback names included.
+void WWWConnectionSetPinnedCAFile(const std::string& path);
+
+// Time limits of a web transfer, in seconds: `readSeconds` for each wait on the server (connecting,
+// sending, every read; 60 by default), `transferSeconds` for the whole transfer from its start to its
+// last byte, redirects included (1800 by default). A transfer reads them when it starts. Any thread.
+void WWWConnectionSetTimeLimits(double readSeconds, double transferSeconds);

@@ -2,13 +2,17 @@
 
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
+#include "Tests/Support/ScriptedHttpServer.h"
 #include "Tests/Support/TempFolder.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +21,7 @@
 namespace {
 
 using TestSupport::LoopbackHttpServer;
+using TestSupport::ScriptedHttpServer;
 
 // What the transport reported for one request, in order.
 struct Recorder {
@@ -391,15 +396,92 @@ TEST_F(WWWConnectionTest, WebQueueRunsFiveRequestsPerProcessorAtOnce) {
     EXPECT_EQ(m_Server.GetMaxOpenCount(), limit);
 }
 
+// Answers a well-behaved server never gives: each ends in an error of its own, never in a complete body.
+TEST_F(WWWConnectionTest, MisbehavingServersEndInTheirOwnErrors) {
+    ScriptedHttpServer server;
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    using Step = ScriptedHttpServer::Step;
+    struct Case {
+        const char* path;
+        ScriptedHttpServer::Script script;
+        int32_t error; // 0: completes
+        std::string body;
+    };
+    const Case cases[] = {
+        {"/chunked", ScriptedHttpServer::Answer(chunked + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\n\r\n"), 0,
+         "hello world"},
+        {"/untilclose", ScriptedHttpServer::Answer(ok + "\r\nall of it"), 0, "all of it"},
+        {"/bad-size", ScriptedHttpServer::Answer(chunked + "zz\r\nhello\r\n0\r\n\r\n"), kWWWErrorNetworkConnectionLost,
+         ""},
+        {"/negative-size", ScriptedHttpServer::Answer(chunked + "-5\r\nhello\r\n0\r\n\r\n"),
+         kWWWErrorNetworkConnectionLost, ""},
+        {"/size-2-31-cut", ScriptedHttpServer::Answer(chunked + "80000000\r\nabc"), kWWWErrorNetworkConnectionLost,
+         "abc"},
+        {"/size-2-64", ScriptedHttpServer::Answer(chunked + "10000000000000000\r\nabc"),
+         kWWWErrorNetworkConnectionLost, ""},
+        {"/no-last-chunk", ScriptedHttpServer::Answer(chunked + "5\r\nhello\r\n"), kWWWErrorNetworkConnectionLost,
+         "hello"},
+        {"/no-chunk-end", ScriptedHttpServer::Answer(chunked + "5\r\nhelloXY3\r\nabc\r\n0\r\n\r\n"),
+         kWWWErrorNetworkConnectionLost, "hello"},
+        {"/short-length", ScriptedHttpServer::Answer(ok + "Content-Length: 10\r\n\r\nabc"),
+         kWWWErrorNetworkConnectionLost, "abc"},
+        {"/negative-length", ScriptedHttpServer::Answer(ok + "Content-Length: -5\r\n\r\nabc"),
+         kWWWErrorNetworkConnectionLost, ""},
+        {"/stalled-body",
+         ScriptedHttpServer::Script{{Step{ok + "Content-Length: 10\r\n\r\nab", 0}}, /*holdOpen=*/true},
+         kWWWErrorTimedOut, "ab"},
+        {"/trickle",
+         ScriptedHttpServer::Script{{Step{ok + "Content-Length: 100\r\n\r\n", 0}, Step{"a", 300}, Step{"b", 300},
+                                     Step{"c", 300}, Step{"d", 300}, Step{"e", 300}, Step{"f", 300}},
+                                    true},
+         kWWWErrorTransferDeadline, ""},
+        {"/to-file", ScriptedHttpServer::Answer("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\n"
+                                                "Content-Length: 0\r\n\r\n"),
+         kWWWErrorRedirectToUnsupportedURL, ""},
+    };
+    for (const Case& c : cases) {
+        server.Serve(c.path, c.script);
+    }
+    // Each wait on the server ends after 0.5 s, a whole transfer after 1.2 s.
+    WWWConnectionSetTimeLimits(0.5, 1.2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Recorder r;
+        Fetch(r, server.Url(c.path));
+        std::lock_guard<std::mutex> lock(r.mutex);
+        EXPECT_EQ(r.errorCode, c.error) << r.errorText;
+        EXPECT_EQ(r.errorText, c.error != 0 ? WWWConnectionErrorText(c.error) : "");
+        EXPECT_EQ(r.events.back(), "complete");
+        if (c.path != std::string("/trickle")) {
+            EXPECT_EQ(r.body, c.body);
+        }
+    }
+    WWWConnectionSetTimeLimits(60, 1800);
+    EXPECT_STRNE(WWWConnectionErrorText(kWWWErrorTimedOut), WWWConnectionErrorText(kWWWErrorTransferDeadline));
+}
+
+TEST_F(WWWConnectionTest, AFileUrlOpensOnlyARegularFileWithoutBlocking) {
+    TestSupport::TempFolder folder("www-file");
+    const std::string fifo = (folder.Path() / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Recorder pipe;
+    Fetch(pipe, "file://" + fifo);
+    EXPECT_EQ(pipe.errorCode, kWWWErrorFileIsNotRegular);
+    Recorder directory;
+    Fetch(directory, "file://" + folder.Path().string());
+    EXPECT_EQ(directory.errorCode, kWWWErrorFileIsNotRegular);
+}
+
 // Over TLS to a loopback server whose self-signed certificate the test trusts.
 class WWWConnectionHttpsTest : public WWWConnectionTest {
 protected:
     void SetUp() override {
         WWWConnectionTest::SetUp();
-        WWWConnectionSetExtraCAFile(m_Secure.CertificateFile());
+        WWWConnectionSetPinnedCAFile(m_Secure.CertificateFile());
     }
     void TearDown() override {
-        WWWConnectionSetExtraCAFile("");
+        WWWConnectionSetPinnedCAFile("");
         WWWConnectionTest::TearDown();
     }
     std::string WithUser(const std::string& userInfo, uint16_t port, const std::string& path) const {
@@ -419,7 +501,7 @@ TEST_F(WWWConnectionHttpsTest, TrustedCertificateCarriesTheBody) {
     EXPECT_EQ(r.body, AsText(file.body));
     EXPECT_FALSE(m_Log.Has("You are using download over http."));
 
-    WWWConnectionSetExtraCAFile("");
+    WWWConnectionSetPinnedCAFile("");
     Recorder untrusted;
     Fetch(untrusted, m_Secure.Url("/s"));
     EXPECT_EQ(untrusted.events, (std::vector<std::string>{"error", "complete"}));
@@ -479,13 +561,69 @@ TEST_F(WWWConnectionHttpsTest, EmptyPasswordOrAnotherOriginGetsNoCredentials) {
         }
         std::fclose(out);
     }
-    WWWConnectionSetExtraCAFile(both);
+    WWWConnectionSetPinnedCAFile(both);
     Recorder redirected;
     Fetch(redirected, WithUser("user:pw", m_Secure.GetPort(), "/hop"));
     std::remove(both.c_str());
     EXPECT_EQ(other.GetRequestCount("/auth"), 1);
     EXPECT_EQ(redirected.errorCode, kWWWErrorUserCancelledAuthentication);
     EXPECT_EQ(other.GetAuthorizedRequestCount(), 0);
+}
+
+TEST_F(WWWConnectionHttpsTest, PinnedAuthoritiesAreTheOnlyOnesTrusted) {
+    LoopbackHttpServer::File file;
+    file.body = Bytes(16);
+    m_Secure.Serve("/s", file);
+    // The system store trusts this server (OpenSSL's default store names the file here) ...
+    const char* previous = std::getenv("SSL_CERT_FILE");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("SSL_CERT_FILE", m_Secure.CertificateFile().c_str(), 1);
+    WWWConnectionSetPinnedCAFile("");
+    Recorder system;
+    Fetch(system, m_Secure.Url("/s"));
+    EXPECT_EQ(system.errorCode, 0) << system.errorText;
+    // ... but with another authority pinned, only that one counts.
+    LoopbackHttpServer other{2, true};
+    WWWConnectionSetPinnedCAFile(other.CertificateFile());
+    Recorder pinned;
+    Fetch(pinned, m_Secure.Url("/s"));
+    EXPECT_EQ(pinned.errorCode, kWWWErrorServerCertificateUntrusted);
+    if (previous != nullptr) {
+        setenv("SSL_CERT_FILE", kept.c_str(), 1);
+    } else {
+        unsetenv("SSL_CERT_FILE");
+    }
+}
+
+TEST_F(WWWConnectionHttpsTest, HostNamesAreCheckedForLoopbackNamesToo) {
+    // A certificate the client trusts, made out to another name.
+    LoopbackHttpServer elsewhere{2, true, "elsewhere.invalid"};
+    LoopbackHttpServer::File file;
+    file.body = Bytes(16);
+    elsewhere.Serve("/s", file);
+    WWWConnectionSetPinnedCAFile(elsewhere.CertificateFile());
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        Recorder r;
+        Fetch(r, std::string("https://") + host + ":" + std::to_string(elsewhere.GetPort()) + "/s");
+        EXPECT_EQ(r.errorCode, kWWWErrorServerCertificateUntrusted);
+        EXPECT_TRUE(r.body.empty());
+    }
+}
+
+TEST_F(WWWConnectionHttpsTest, ARedirectFromHttpsToHttpIsRefused) {
+    LoopbackHttpServer::File plain;
+    plain.body = Bytes(8);
+    m_Server.Serve("/plain", plain);
+    LoopbackHttpServer::File hop;
+    hop.status = 302;
+    hop.headers = {{"Location", m_Server.Url("/plain")}};
+    m_Secure.Serve("/down", hop);
+    Recorder r;
+    Fetch(r, m_Secure.Url("/down"));
+    EXPECT_EQ(r.errorCode, kWWWErrorInsecureRedirect);
+    EXPECT_EQ(r.errorText, "The server redirected a secure request to an insecure URL.");
+    EXPECT_EQ(m_Server.GetRequestCount("/plain"), 0);
 }
 
 } // namespace

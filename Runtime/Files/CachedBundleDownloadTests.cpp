@@ -166,7 +166,7 @@ TEST(CachedBundleDownload, WithoutTheBundleLayerARecordFailsAtOnce) {
     {
         TestSupport::AssertCapture asserts;
         download = NewDownload("http://127.0.0.1/a");
-        EXPECT_EQ(asserts.Failures().size(), 1u);
+        EXPECT_EQ(asserts.Failures().size(), kAssertsEnabled ? 1u : 0u);
     }
     SetBundleStreamOperationFactory(previous);
     EXPECT_TRUE(download->IsDone());

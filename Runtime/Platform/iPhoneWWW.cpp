@@ -6,6 +6,7 @@
 #include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,20 @@ bool IsSpace(char c) {
 
 WWWTransferState& StateOf(void* udata) {
     return *static_cast<WWWTransferState*>(udata);
+}
+
+// A body the download handler refused ends the transfer with the handler's reason (under the state's lock,
+// on the transport's thread; the abort stops the transport at its next step and keeps its own error out).
+void FailIfTheBodyWasRefused(WWWTransferState& state) {
+    const char* why = state.downloadHandler->Failure();
+    if (why == nullptr || state.aborted.load()) {
+        return;
+    }
+    state.errorText = why;
+    state.aborted.store(true);
+    if (state.connection != nullptr) {
+        WWWConnectionAbort(state.connection);
+    }
 }
 
 } // namespace
@@ -136,13 +151,37 @@ void iPhoneWWWUploadHandler::OnBytesSent(int64_t sent) {
 
 // ---- Download handlers
 
+namespace {
+std::atomic<uint64_t> gDownloadLimit{uint64_t(1) << 30};
+} // namespace
+
+void SetWebDownloadLimit(uint64_t bytes) {
+    gDownloadLimit.store(bytes);
+}
+
+uint64_t GetWebDownloadLimit() {
+    return gDownloadLimit.load();
+}
+
 size_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, size_t length) {
     Mutex::AutoLock lock(m_Lock);
-    size_t size = m_Buffer.size();
-    if (m_Buffer.capacity() < size + length) {
-        m_Buffer.reserve(std::max(size + length, m_Buffer.capacity() * 2));
+    if (Failure() != nullptr) {
+        return 0;
     }
-    m_Buffer.resize_uninitialized(size + length);
+    size_t size = m_Buffer.size();
+    if (uint64_t(size) + length > GetWebDownloadLimit()) {
+        Refuse(kDownloadTooLargeError);
+        return 0;
+    }
+    if (m_Buffer.capacity() < size + length) {
+        size_t doubled = std::min<uint64_t>(uint64_t(m_Buffer.capacity()) * 2, GetWebDownloadLimit());
+        // Doubling may ask for more than there is; exactly what the bytes need may still fit.
+        if (!m_Buffer.try_reserve(std::max(size + length, doubled)) && !m_Buffer.try_reserve(size + length)) {
+            Refuse(kDownloadNoMemoryError);
+            return 0;
+        }
+    }
+    m_Buffer.resize_uninitialized(size + length); // within the capacity just made
     std::memcpy(m_Buffer.data() + size, bytes, length);
     m_TotalReceived.fetch_add(length);
     m_Capacity.store(m_Buffer.capacity());
@@ -152,21 +191,33 @@ size_t DownloadHandlerBuffer::OnReceiveData(const void* bytes, size_t length) {
 
 void DownloadHandlerBuffer::OnContentLength(uint64_t expected) {
     Mutex::AutoLock lock(m_Lock);
-    m_Buffer.reserve(static_cast<size_t>(expected));
+    if (Failure() != nullptr) {
+        return;
+    }
+    if (expected > GetWebDownloadLimit()) {
+        Refuse(kDownloadTooLargeError);
+        return;
+    }
+    if (expected > m_Announced.load()) {
+        m_Announced.store(expected);
+    }
+    // A length is what the server says, not what it sends: the rest grows as the bytes come. A reservation
+    // that cannot be had is no failure yet.
+    m_Buffer.try_reserve(static_cast<size_t>(std::min<uint64_t>(expected, kMaxReservedAhead)));
     m_Capacity.store(m_Buffer.capacity());
 }
 
 uint64_t DownloadHandlerBuffer::ExpectedLength() const {
-    return m_Capacity.load();
+    return std::max<uint64_t>(m_Announced.load(), m_Capacity.load());
 }
 
 float DownloadHandlerBuffer::Progress() const {
     if (IsDone()) {
         return 1.0f;
     }
-    size_t capacity = m_Capacity.load();
-    if (capacity != 0) {
-        return static_cast<float>(m_Size.load()) / static_cast<float>(capacity);
+    uint64_t expected = ExpectedLength();
+    if (expected != 0) {
+        return static_cast<float>(m_Size.load()) / static_cast<float>(expected);
     }
     return 0.5f;
 }
@@ -210,6 +261,7 @@ void WWWRequestOnResponse(void* udata, int64_t status, uint64_t expectedLength, 
     }
     if (static_cast<uint32_t>(expectedLength) != 0 && state.downloadHandler != nullptr) {
         state.downloadHandler->OnContentLength(expectedLength);
+        FailIfTheBodyWasRefused(state);
     }
 }
 
@@ -226,6 +278,7 @@ void WWWRequestOnData(void* udata, const void* bytes, size_t length, uint32_t ex
     if (state.downloadHandler != nullptr) {
         state.downloadHandler->OnContentLength(expectedLength);
         state.downloadHandler->OnReceiveData(bytes, length);
+        FailIfTheBodyWasRefused(state);
     }
 }
 

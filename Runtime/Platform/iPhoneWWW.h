@@ -117,6 +117,8 @@ public:
 
     bool IsDone() const { return m_Done.load(); }
     uint64_t TotalReceived() const { return m_TotalReceived.load(); }
+    // Why the handler refused the body (too large, no memory), or null; the transfer then fails with it.
+    const char* Failure() const { return m_Failure.load(); }
     void AddRef() { m_RefCount.fetch_add(1); }
     void Release() {
         if (m_RefCount.fetch_sub(1) == 1) {
@@ -127,10 +129,18 @@ public:
 protected:
     std::atomic<bool> m_Done{false};
     std::atomic<uint64_t> m_TotalReceived{0};
+    std::atomic<const char*> m_Failure{nullptr}; // a static text
 
 private:
     std::atomic<int32_t> m_RefCount{1};
 };
+
+// The largest response body a download keeps (bytes; 1 GiB by default). A larger announced length or body
+// fails the download with kDownloadTooLargeError. Any thread.
+void SetWebDownloadLimit(uint64_t bytes);
+uint64_t GetWebDownloadLimit();
+inline constexpr const char kDownloadTooLargeError[] = "The response is larger than the download limit.";
+inline constexpr const char kDownloadNoMemoryError[] = "There is not enough memory for the response.";
 
 class DownloadHandlerBuffer : public DownloadHandler {
 public:
@@ -143,11 +153,18 @@ public:
     float Progress() const override;
 
 protected:
+    // An announced length is a hint: at most this much is reserved before the bytes arrive.
+    static constexpr size_t kMaxReservedAhead = 16 * 1024 * 1024;
+
+    // Marks the body refused; later bytes are dropped.
+    void Refuse(const char* why) { m_Failure.store(why); }
+
     // Guards the array: the transport grows it while the main thread reads the progress.
     mutable Mutex m_Lock;
     dynamic_array<uint8_t> m_Buffer;
     std::atomic<size_t> m_Size{0};
     std::atomic<size_t> m_Capacity{0};
+    std::atomic<uint64_t> m_Announced{0}; // the largest announced length, 0 until one came
 };
 
 class iPhoneWWWDownloadBuffer final : public DownloadHandlerBuffer {

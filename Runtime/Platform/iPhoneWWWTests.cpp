@@ -1,7 +1,10 @@
 #include "Runtime/Platform/iPhoneWWW.h"
 
+#include "Runtime/AssetBundles/BundleCache.h"
+#include "Runtime/AssetBundles/WWWCached.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoopbackHttpServer.h"
+#include "Tests/Support/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,71 @@ TEST_F(iPhoneWWWTest, DestroyingInTheMiddleOfASlowBodyIsClean) {
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 3));
         download->Release();
     }
+}
+
+// A length is what the server says: a huge one fails with the limit's error instead of a reservation, a
+// false one reserves little, and a body past the limit fails as it arrives.
+TEST_F(iPhoneWWWTest, AnnouncedLengthsAreHintsAndTheLimitHolds) {
+    TestSupport::ScriptedHttpServer liar;
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    liar.Serve("/e11", TestSupport::ScriptedHttpServer::Answer(ok + "Content-Length: 100000000001\r\n\r\nabc"));
+    liar.Serve("/max", TestSupport::ScriptedHttpServer::Answer(ok + "Content-Length: 9223372036854775807\r\n\r\nabc"));
+    liar.Serve("/false", TestSupport::ScriptedHttpServer::Answer(ok + "Content-Length: 500000000\r\n\r\n0123456789"));
+    liar.Serve("/long", TestSupport::ScriptedHttpServer::Answer(ok + "\r\n" + std::string(5000, 'x')));
+    struct Case {
+        const char* path;
+        uint64_t limit;
+        const char* error;
+        size_t kept; // bytes in the buffer at the end
+    };
+    const Case cases[] = {
+        {"/e11", uint64_t(1) << 30, kDownloadTooLargeError, 0},
+        {"/max", uint64_t(1) << 30, kDownloadTooLargeError, 0},
+        {"/false", uint64_t(1) << 30, "The network connection was lost.", 10},
+        {"/long", 1000, kDownloadTooLargeError, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        SetWebDownloadLimit(c.limit);
+        WWW* download = WWW::Create(liar.Url(c.path).c_str(), nullptr, 0, {}, 0, Hash128(), 0);
+        download->WaitUntilDone();
+        ASSERT_TRUE(WaitDone(*download));
+        EXPECT_EQ(download->GetError(), c.error);
+        EXPECT_EQ(download->GetDataSize(), c.kept);
+        download->Release();
+    }
+    SetWebDownloadLimit(uint64_t(1) << 30);
+}
+
+TEST_F(iPhoneWWWTest, ACachedDownloadEndsWithTheTransfersError) {
+    GetBundleCache().CloseForTests(); // no cache index: the inner download starts at once
+    TestSupport::ScriptedHttpServer broken;
+    broken.Serve("/b.direv3d", TestSupport::ScriptedHttpServer::Answer(
+                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nUnity\r\n"));
+    auto* cached = new WWWCached(broken.Url("/b.direv3d").c_str(), Hash128(3, 4), 0);
+    ASSERT_NE(cached->GetInnerDownload(), nullptr);
+    cached->GetInnerDownload()->WaitUntilDone();
+    for (int i = 0; i < 4000 && !cached->IsDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(cached->IsDone());
+    EXPECT_EQ(cached->GetError(), "The network connection was lost.");
+    cached->Release();
+}
+
+TEST(DownloadHandlerBufferTest, AnAnnouncedLengthPacesTheProgressButReservesLittle) {
+    struct Peek : DownloadHandlerBuffer {
+        size_t Capacity() const { return m_Buffer.capacity(); }
+    };
+    auto* buffer = new Peek();
+    buffer->OnContentLength(500000000);
+    const uint8_t bytes[10] = {};
+    EXPECT_EQ(buffer->OnReceiveData(bytes, sizeof bytes), sizeof bytes);
+    EXPECT_EQ(buffer->ExpectedLength(), 500000000u);
+    EXPECT_FLOAT_EQ(buffer->Progress(), 10.0f / 500000000.0f);
+    EXPECT_LE(buffer->Capacity(), size_t(16) << 20);
+    EXPECT_EQ(buffer->Failure(), nullptr);
+    buffer->Release();
 }
 
 TEST(DownloadHandlerBufferTest, ProgressWithUnknownLength) {

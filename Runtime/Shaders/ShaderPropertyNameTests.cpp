@@ -121,8 +121,8 @@ TEST_F(ShaderPropertyNames, NamesOutsideStaticStorageNeverWaitForTheTable) {
         ShaderPropertyName::Resolve(local, "_Local");
         auto heap = std::make_unique<FastPropertyName>();
         ShaderPropertyName::Resolve(*heap, "_Heap");
-        EXPECT_EQ(asserts.Count(), 3u);
-        EXPECT_TRUE(asserts.Has("'_Temporary'"));
+        EXPECT_EQ(asserts.Count(), kAssertsEnabled ? 3u : 0u);
+        EXPECT_EQ(asserts.Has("'_Temporary'"), kAssertsEnabled);
         EXPECT_EQ(temporary.index, -1);
     }
     ShaderPropertyName::Resolve(kept, "_Kept");

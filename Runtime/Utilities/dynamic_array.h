@@ -5,12 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
 // The engine's growable array of plain elements, allocated under its label. It may borrow storage it
 // does not own (never freed or reallocated by it): the first growth copies into an owned block.
 // Not thread-safe. Element access past the end is an assert.
+//
+// Growth: the memory manager reports memory it cannot give. The try_ forms then answer false and leave
+// the array as it was (storage, capacity, contents); use them wherever the size comes from outside the
+// program (a file, a download). The plain forms stop the process after the report: their callers go on
+// writing into the grown array, and an array that did not grow must never be written past its end.
 template <typename T>
 class dynamic_array {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
@@ -80,19 +87,35 @@ public:
     }
 
     void reserve(size_t n) {
-        if (capacity() >= n) {
-            return;
+        if (!try_reserve(n)) {
+            StopAfterFailedGrowth();
         }
+    }
+    // Capacity at least n; false (reported, the array unchanged) when the memory cannot be had.
+    bool try_reserve(size_t n) {
+        if (capacity() >= n) {
+            return true;
+        }
+        // A count whose bytes overflow asks for everything, which the manager refuses and reports.
+        size_t bytes = n > SIZE_MAX / sizeof(T) ? SIZE_MAX : n * sizeof(T);
         if (owns_data()) {
-            m_Data = static_cast<T*>(EngineReallocate(m_Data, n * sizeof(T), alignof(T), m_Label, 0, "", __LINE__));
+            void* grown = EngineReallocate(m_Data, bytes, alignof(T), m_Label, 0, "", __LINE__);
+            if (grown == nullptr) {
+                return false; // the old block is still ours
+            }
+            m_Data = static_cast<T*>(grown);
         } else {
-            auto* owned = static_cast<T*>(EngineAllocate(n * sizeof(T), m_Label, alignof(T), "", __LINE__));
+            auto* owned = static_cast<T*>(EngineAllocateWithOptions(bytes, alignof(T), m_Label, 0, "", __LINE__));
+            if (owned == nullptr) {
+                return false;
+            }
             if (m_Size != 0) {
                 std::memcpy(static_cast<void*>(owned), m_Data, m_Size * sizeof(T));
             }
             m_Data = owned;
         }
         m_Capacity = n;
+        return true;
     }
     // Gives owned storage exactly the size (borrowed storage is left as it is).
     void shrink_to_fit() {
@@ -139,6 +162,24 @@ public:
             m_Data[i] = value;
         }
     }
+    // The resizes for sizes from outside: false (reported, the array unchanged) when it cannot grow.
+    bool try_resize_uninitialized(size_t count) {
+        if (!try_reserve(count)) {
+            return false;
+        }
+        m_Size = count;
+        return true;
+    }
+    bool try_resize_initialized(size_t count, const T& value = T()) {
+        size_t old = m_Size;
+        if (!try_resize_uninitialized(count)) {
+            return false;
+        }
+        for (size_t i = old; i < count; ++i) {
+            m_Data[i] = value;
+        }
+        return true;
+    }
     void clear() { m_Size = 0; }
 
     size_t size() const { return m_Size; }
@@ -178,6 +219,12 @@ public:
 
 private:
     static constexpr size_t kBorrowedBit = size_t(1) << 63;
+
+    // After the memory manager's own report of what it could not give.
+    [[noreturn]] static void StopAfterFailedGrowth() {
+        std::fputs("dynamic_array could not grow: stopping\n", stderr);
+        std::abort();
+    }
 
     void FreeOwned() {
         if (owns_data() && m_Data != nullptr) {

@@ -3,6 +3,7 @@
 #include "Runtime/Utilities/GrowableBuffer.h"
 #include "Runtime/Utilities/LabelAllocator.h"
 #include "Tests/Support/AssertCapture.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,35 @@ TEST(dynamic_array, AssignCopiesRangesIncludingItsOwnElements) {
     array.shrink_to_fit();
     EXPECT_EQ(array.capacity(), 4u);
     EXPECT_EQ(array.label(), kMemUtility);
+}
+
+TEST(dynamic_array, AGrowthThatCannotBeHadLeavesTheArrayAsItWas) {
+    TestSupport::LogCapture log;
+    std::vector<uint16_t> borrowed = {7, 8};
+    for (bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned" : "borrowed");
+        dynamic_array<uint16_t> array;
+        if (owned) {
+            array.push_back(7);
+            array.push_back(8);
+        } else {
+            array.assign_external(borrowed.data(), borrowed.size());
+        }
+        const uint16_t* before = array.data();
+        const size_t capacity = array.capacity();
+        // More elements than bytes exist, and a count whose bytes overflow.
+        EXPECT_FALSE(array.try_reserve(size_t(1) << 62));
+        EXPECT_FALSE(array.try_resize_uninitialized(SIZE_MAX / 2 + 5));
+        EXPECT_FALSE(array.try_resize_initialized(size_t(1) << 61, 3));
+        EXPECT_EQ(array.data(), before);
+        EXPECT_EQ(array.capacity(), capacity);
+        ASSERT_EQ(array.size(), 2u);
+        EXPECT_EQ(array[0], 7);
+        EXPECT_EQ(array[1], 8);
+        EXPECT_TRUE(array.try_resize_initialized(4, 9));
+        EXPECT_EQ(array[3], 9);
+    }
+    EXPECT_TRUE(log.Has("Overflow in memory allocator."));
 }
 
 TEST(LabelAllocator, StandardContainersAllocateThroughIt) {

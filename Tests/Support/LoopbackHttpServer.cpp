@@ -59,9 +59,10 @@ private:
 
 namespace {
 
-// A fresh RSA key and a self-signed certificate for 127.0.0.1 (as an IP name), written as PEM files.
-// Each server's certificate names itself apart, so that a trust file may hold several.
-void MakeSelfSignedCertificate(const std::string& certificateFile, const std::string& keyFile, int serial) {
+// A fresh RSA key and a self-signed certificate for 127.0.0.1 (as an IP name) or for `dnsName`, written as
+// PEM files. Each server's certificate names itself apart, so that a trust file may hold several.
+void MakeSelfSignedCertificate(const std::string& certificateFile, const std::string& keyFile, int serial,
+                               const std::string& dnsName) {
     EVP_PKEY* key = EVP_RSA_gen(2048);
     X509* certificate = X509_new();
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial);
@@ -76,7 +77,8 @@ void MakeSelfSignedCertificate(const std::string& certificateFile, const std::st
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* altName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "IP:127.0.0.1");
+    const std::string alternative = dnsName.empty() ? "IP:127.0.0.1" : "DNS:" + dnsName;
+    X509_EXTENSION* altName = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, alternative.c_str());
     X509_add_ext(certificate, altName, -1);
     X509_EXTENSION_free(altName);
     X509_EXTENSION* basic = X509V3_EXT_conf_nid(nullptr, &context, NID_basic_constraints, "critical,CA:TRUE");
@@ -97,7 +99,8 @@ std::atomic<int> gServerSerial{0};
 
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(int maxThreads, bool https) : m_Https(https) {
+LoopbackHttpServer::LoopbackHttpServer(int maxThreads, bool https, const std::string& certifiedName)
+    : m_Https(https) {
     if (https) {
         Poco::Net::initializeSSL();
         int serial = ++gServerSerial;
@@ -106,7 +109,7 @@ LoopbackHttpServer::LoopbackHttpServer(int maxThreads, bool https) : m_Https(htt
                                .string();
         m_CertificateFile = base + "-cert.pem";
         m_KeyFile = base + "-key.pem";
-        MakeSelfSignedCertificate(m_CertificateFile, m_KeyFile, serial);
+        MakeSelfSignedCertificate(m_CertificateFile, m_KeyFile, serial, certifiedName);
         Poco::Net::Context::Ptr context = new Poco::Net::Context(
             Poco::Net::Context::TLS_SERVER_USE, m_KeyFile, m_CertificateFile, "", Poco::Net::Context::VERIFY_NONE);
         m_Socket =

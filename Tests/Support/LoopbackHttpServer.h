@@ -41,8 +41,8 @@ public:
     };
 
     // maxThreads: how many requests it serves at once. With `https` it speaks TLS with a self-signed
-    // certificate for 127.0.0.1 made at start (see CertificateFile).
-    explicit LoopbackHttpServer(int maxThreads = 8, bool https = false);
+    // certificate made at start (see CertificateFile) for 127.0.0.1, or for the host name `certifiedName`.
+    explicit LoopbackHttpServer(int maxThreads = 8, bool https = false, const std::string& certifiedName = "");
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
