@@ -1,10 +1,12 @@
 // The file holds one JSON object: each key's value is {"type": <type code>, "value": <number>} or
-// {"type": "string", "value": <text>}. A file that does not read as that is set aside as
-// "preferences.json.damaged" before the store writes a new one, so nothing the user had is lost.
+// {"type": "string", "value": <text>}. A file that does not read as that (or a name that is no regular
+// file) is set aside as "preferences.json.damaged" (then ".damaged.1", ".damaged.2", ...) before the store
+// writes a new one, so nothing the user had is lost.
 #include "Platform/Shell/UserDefaults.h"
 
 #include "Platform/Shell/DeviceServices.h"
 #include "Platform/Shell/PlatformFolders.h"
+#include "Platform/Shell/RegularFile.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -158,22 +161,47 @@ void LoadIfNeeded(Store& store) {
     if (path.empty()) {
         return;
     }
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
+    // Only a regular file is read, without blocking: a directory, FIFO or link loop of that name counts
+    // as damaged like a file that does not parse.
+    RegularFileOpen opened = RegularFileOpen::kMissing;
+    int descriptor = OpenRegularFile(path.c_str(), &opened);
+    if (opened == RegularFileOpen::kMissing) {
         return;
     }
-    std::ifstream file(path, std::ios::binary);
     std::string text;
-    if (file) {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bool readWhole = descriptor >= 0;
+    if (descriptor >= 0) {
+        char buffer[16384];
+        for (;;) {
+            ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+            if (got == 0) {
+                break;
+            }
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                readWhole = false;
+                break;
+            }
+            text.append(buffer, size_t(got));
+        }
+        ::close(descriptor);
     }
     std::map<std::string, UserDefaultsValue> values;
-    if (!file.bad() && file.is_open() && ParseStore(text, values)) {
+    if (readWhole && ParseStore(text, values)) {
         store.values = std::move(values);
         return;
     }
+    // Every damaged copy is kept: the first free of ".damaged", ".damaged.1", ".damaged.2", ...
+    std::string aside = path + ".damaged";
+    std::error_code error;
+    for (int n = 1; std::filesystem::symlink_status(aside, error).type() != std::filesystem::file_type::not_found;
+         ++n) {
+        aside = path + ".damaged." + std::to_string(n);
+    }
     Report("Preferences file '" + path + "' is damaged; starting with empty preferences");
-    std::filesystem::rename(path, path + ".damaged", error);
+    std::filesystem::rename(path, aside, error);
     store.dirty = true;
 }
 

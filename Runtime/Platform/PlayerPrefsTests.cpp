@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +144,40 @@ TEST_F(PlayerPrefsTest, ADamagedStoreIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(m_Library.ReadFile("Preferences/preferences.json.damaged"), truncated);
     UserDefaults::ResetForTests();
     EXPECT_EQ(PlayerPrefs::GetInt("fresh", 0), 2);
+}
+
+// What stands at the store's name is not a readable regular file: the player must neither stop nor wait
+// for ever; the odd entry is set aside like a damaged file and every earlier damaged copy is kept.
+TEST_F(PlayerPrefsTest, AStoreNameThatIsNoRegularFileCountsAsDamaged) {
+    struct OddEntry {
+        const char* kind;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const OddEntry entries[] = {
+        {"directory", [](const std::filesystem::path& at) { std::filesystem::create_directories(at / "inside"); }},
+        {"fifo", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+        {"link loop", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at.filename(), at); }},
+    };
+    m_Library.WriteFile("Preferences/preferences.json", "{ first damage");
+    UserDefaults::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), -1);
+    int copy = 0;
+    for (const OddEntry& entry : entries) {
+        SCOPED_TRACE(entry.kind);
+        entry.make(StoreFile());
+        UserDefaults::ResetForTests();
+        LogCapture log;
+        EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), -1);
+        EXPECT_EQ(log.Count("is damaged; starting with empty preferences"), 1u);
+        const std::string aside = StoreFile().string() + ".damaged." + std::to_string(++copy);
+        EXPECT_TRUE(std::filesystem::symlink_status(aside).type() != std::filesystem::file_type::not_found);
+        EXPECT_EQ(std::filesystem::symlink_status(StoreFile()).type(), std::filesystem::file_type::not_found);
+    }
+    EXPECT_EQ(m_Library.ReadFile("Preferences/preferences.json.damaged"), "{ first damage");
+    PlayerPrefs::SetInt("fresh", 3);
+    PlayerPrefs::Save();
+    UserDefaults::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("fresh", 0), 3);
 }
 
 TEST_F(PlayerPrefsTest, AFailedSaveIsReportedAndKeepsTheValuesForTheNextSave) {
