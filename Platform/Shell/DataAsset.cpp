@@ -1,11 +1,9 @@
 #include "Platform/Shell/DataAsset.h"
 
 #include "Platform/Shell/PlatformFolders.h"
+#include "Platform/Shell/RegularFile.h"
 #include "Platform/Shell/SystemVersion.h"
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
 
 bool DataAssetClassExists() {
     return SystemVersionAtLeast("9.0");
@@ -17,18 +15,10 @@ DataAssetBytes LoadDataAsset(const std::string& name) {
         return nullptr;
     }
     std::string path = GetApplicationContentsFolder() + "/AssetCatalog/" + name;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::string read;
+    if (ReadRegularFile(path.c_str(), read) != RegularFileOpen::kOpened) {
         return nullptr;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return nullptr;
-    }
-    auto bytes =
-        std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return nullptr;
-    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>(read.begin(), read.end());
     return bytes;
 }

@@ -1,14 +1,13 @@
 #include "Platform/Shell/InfoDictionary.h"
 
 #include "Platform/Shell/PlatformFolders.h"
+#include "Platform/Shell/RegularFile.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -37,9 +36,9 @@ const rapidjson::Document& Info() {
         if (g_Overridden) {
             g_Info = Parse(g_OverrideText, true);
         } else {
-            std::ifstream file(GetApplicationContentsFolder() + "/Info.json", std::ios::binary);
-            if (file) {
-                std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            std::string text;
+            if (ReadRegularFile((GetApplicationContentsFolder() + "/Info.json").c_str(), text) ==
+                RegularFileOpen::kOpened) {
                 g_Info = Parse(text, true);
             } else {
                 g_Info = std::make_unique<rapidjson::Document>();

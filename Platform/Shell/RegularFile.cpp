@@ -57,3 +57,30 @@ RegularFileOpen CheckRegularFile(const char* path) {
     }
     return result;
 }
+
+RegularFileOpen ReadRegularFile(const char* path, std::string& bytes) {
+    bytes.clear();
+    RegularFileOpen result;
+    int descriptor = OpenRegularFile(path, &result);
+    if (descriptor < 0) {
+        return result;
+    }
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            bytes.clear();
+            result = RegularFileOpen::kUnreadable;
+            break;
+        }
+        bytes.append(buffer, size_t(got));
+    }
+    ::close(descriptor);
+    return result;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Opening a file the program did not write itself (caches, preferences, the data folder, downloaded
 // files): only a regular file is opened, and nothing blocks on the way. A FIFO or a device named where a
@@ -21,3 +22,6 @@ int OpenRegularFile(const char* path, RegularFileOpen* result = nullptr);
 std::FILE* OpenRegularFileStream(const char* path, RegularFileOpen* result = nullptr);
 // What opening `path` would answer, without keeping it open.
 RegularFileOpen CheckRegularFile(const char* path);
+// The whole file into `bytes`: kOpened when every byte was read; otherwise the reason (a failed read
+// answers kUnreadable) and `bytes` is empty.
+RegularFileOpen ReadRegularFile(const char* path, std::string& bytes);

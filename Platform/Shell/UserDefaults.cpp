@@ -17,10 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -163,31 +161,12 @@ void LoadIfNeeded(Store& store) {
     }
     // Only a regular file is read, without blocking: a directory, FIFO or link loop of that name counts
     // as damaged like a file that does not parse.
-    RegularFileOpen opened = RegularFileOpen::kMissing;
-    int descriptor = OpenRegularFile(path.c_str(), &opened);
-    if (opened == RegularFileOpen::kMissing) {
+    std::string text;
+    const RegularFileOpen read = ReadRegularFile(path.c_str(), text);
+    if (read == RegularFileOpen::kMissing) {
         return;
     }
-    std::string text;
-    bool readWhole = descriptor >= 0;
-    if (descriptor >= 0) {
-        char buffer[16384];
-        for (;;) {
-            ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-            if (got == 0) {
-                break;
-            }
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                readWhole = false;
-                break;
-            }
-            text.append(buffer, size_t(got));
-        }
-        ::close(descriptor);
-    }
+    const bool readWhole = read == RegularFileOpen::kOpened;
     std::map<std::string, UserDefaultsValue> values;
     if (readWhole && ParseStore(text, values)) {
         store.values = std::move(values);

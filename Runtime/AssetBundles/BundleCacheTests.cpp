@@ -7,6 +7,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/SimpleFile.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/OddFiles.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -169,3 +170,24 @@ TEST_F(BundleCacheTest, FoldersTempCleaningAndMoves) {
 }
 
 } // namespace
+
+// An entry's "__info" that is no regular file reads as an entry without a time: the index thread neither
+// waits on it nor stops, so the cache becomes ready and closes.
+TEST_F(BundleCacheTest, AnInfoThatIsNoRegularFileNeverHoldsTheIndexBack) {
+    for (const TestSupport::OddFileCase& odd : TestSupport::kOddFiles) {
+        SCOPED_TRACE(odd.name);
+        std::string odder = Entry("odd", 0);
+        ASSERT_TRUE(TestSupport::MakeOddFile(odd.kind, std::filesystem::path(odder) / "__info"));
+        uint64_t time = 0;
+        std::vector<std::string> names;
+        EXPECT_FALSE(ReadEntryInfo(odder, time, &names));
+        BundleCache& cache = GetBundleCache();
+        cache.Initialize();
+        for (int i = 0; i < 1000 && !cache.IsReady(); ++i) {
+            Thread::Sleep(0.002);
+        }
+        ASSERT_TRUE(cache.IsReady());
+        EXPECT_EQ(Indexed(*cache.GetStore()), std::vector<std::string>{"odd"});
+        cache.CloseForTests();
+    }
+}

@@ -8,6 +8,7 @@
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ManagerFixture.h"
+#include "Tests/Support/OddFiles.h"
 #include "Tests/Support/PreferenceStoreScope.h"
 #include "Tests/Support/TempFolder.h"
 
@@ -15,7 +16,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,22 +149,13 @@ TEST_F(PlayerPrefsTest, ADamagedStoreIsKeptAsideAndTheStoreStartsEmpty) {
 // What stands at the store's name is not a readable regular file: the player must neither stop nor wait
 // for ever; the odd entry is set aside like a damaged file and every earlier damaged copy is kept.
 TEST_F(PlayerPrefsTest, AStoreNameThatIsNoRegularFileCountsAsDamaged) {
-    struct OddEntry {
-        const char* kind;
-        std::function<void(const std::filesystem::path&)> make;
-    };
-    const OddEntry entries[] = {
-        {"directory", [](const std::filesystem::path& at) { std::filesystem::create_directories(at / "inside"); }},
-        {"fifo", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
-        {"link loop", [](const std::filesystem::path& at) { std::filesystem::create_symlink(at.filename(), at); }},
-    };
     m_Library.WriteFile("Preferences/preferences.json", "{ first damage");
     UserDefaults::ResetForTests();
     EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), -1);
     int copy = 0;
-    for (const OddEntry& entry : entries) {
-        SCOPED_TRACE(entry.kind);
-        entry.make(StoreFile());
+    for (const OddFileCase& odd : kOddFiles) {
+        SCOPED_TRACE(odd.name);
+        ASSERT_TRUE(MakeOddFile(odd.kind, StoreFile()));
         UserDefaults::ResetForTests();
         LogCapture log;
         EXPECT_EQ(PlayerPrefs::GetInt("kept", -1), -1);

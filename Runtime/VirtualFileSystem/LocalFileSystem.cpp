@@ -1,6 +1,7 @@
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 #include "Platform/Shell/PlatformFolders.h"
+#include "Platform/Shell/RegularFile.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathHelpers.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -85,7 +86,29 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, int mode) {
         return false;
     }
     errno = 0;
-    FILE* stream = std::fopen(entry.GetPath(), kModes[mode]);
+    // Files here may be ones the program did not write (the data folder, caches, downloads): only a
+    // regular file is opened, since a FIFO or device of that name would block the open or a read for ever
+    // and a directory fails only at its first read.
+    FILE* stream = nullptr;
+    if (mode == kFileRead) {
+        RegularFileOpen opened = RegularFileOpen::kMissing;
+        stream = OpenRegularFileStream(entry.GetPath(), &opened);
+        if (stream == nullptr) {
+            entry.openData = nullptr;
+            entry.error = opened == RegularFileOpen::kMissing      ? kFileErrorNotFound
+                          : opened == RegularFileOpen::kUnreadable ? FileErrorFromErrno(errno)
+                                                                   : kFileErrorFailed;
+            return false;
+        }
+    } else {
+        const RegularFileOpen existing = CheckRegularFile(entry.GetPath());
+        if (existing == RegularFileOpen::kNotRegular || existing == RegularFileOpen::kLinkLoop) {
+            entry.openData = nullptr;
+            entry.error = kFileErrorFailed;
+            return false;
+        }
+        stream = std::fopen(entry.GetPath(), kModes[mode]);
+    }
     if (stream == nullptr && mode == kFileReadWrite) {
         stream = std::fopen(entry.GetPath(), "w+b");
     }
