@@ -224,7 +224,11 @@ void DirevAppController::StartDirev() {
     }
     DirevStartEngineGraphics();
     Step(g_Steps.updateDisplayListInDirev);
-    DirevLoadFirstScene();
+    if (!DirevLoadFirstScene()) {
+        // Nothing to show: no display link, so no frames; the run ends with the failure in its summary.
+        firstSceneFailed = true;
+        return;
+    }
     ShowGameUI();
     CreateDisplayLink();
     DirevSetFocus(true);

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 bool appReady = false;
+bool firstSceneFailed = false;
 bool startScheduled = false;
 bool wasPausedExternally = false;
 bool didResignActive = false;
@@ -97,8 +98,12 @@ void DirevStartEngineNoGraphics(const char* bundlePath) {
             steps.setAutorotationMask(mask);
         }
         static const int32_t kOrientations[] = {1, 2, 4, 3, 5};
+        // A value outside the five (damaged settings) asks for portrait: the first view needs an orientation.
         int32_t orientation = settings->defaultScreenOrientation;
-        if (steps.requestOrientation != nullptr && orientation >= 0 && orientation <= 4) {
+        if (orientation < 0 || orientation > 4) {
+            orientation = 0;
+        }
+        if (steps.requestOrientation != nullptr) {
             steps.requestOrientation(kOrientations[orientation]);
         }
     }
@@ -123,11 +128,18 @@ void DirevStartEngineGraphics() {
     }
 }
 
-void DirevLoadFirstScene() {
+bool DirevLoadFirstScene() {
     ResetAndLoadFirstScene();
+    const std::string failure = FirstSceneLoadFailure();
+    if (!failure.empty()) {
+        std::printf("%s\n", failure.c_str());
+        std::fflush(stdout);
+        return false;
+    }
     if (IsGfxDeviceCreated()) {
         GetGfxDevice().GetFrameStats().BeginFrameStats();
     }
+    return true;
 }
 
 void DirevShutdownPlayer() {

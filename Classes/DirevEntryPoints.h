@@ -13,6 +13,7 @@ extern bool didResignActive;     // between resign-active and become-active
 extern bool gfxInited;           // the graphics device reported its start
 extern bool inSurfaceRepaint;    // a frame is drawn outside the display link; it is not presented
 extern bool pauseMessageQueued;  // "OnApplicationPause" waits for the next frame
+extern bool firstSceneFailed;    // the start ended at the first scene, whose files could not be read
 // Feature flags, set by the entry point.
 extern bool gyroscopeEnabled;
 extern bool stylusTouchEnabled;
@@ -25,7 +26,9 @@ void DirevStartEngineNoGraphics(const char* bundlePath);
 // The graphics device for the selected rendering API and the engine's graphics; failures end the
 // process with status 1.
 void DirevStartEngineGraphics();
-void DirevLoadFirstScene();
+// The first scene; answers false, after one line naming the file, when its files could not be read:
+// a failed start, which runs no frames.
+bool DirevLoadFirstScene();
 // Unmounts the "res:" handler, cleans the player up (forced) and shuts the runtime down. Safe to call
 // more than once.
 void DirevShutdownPlayer();

@@ -101,11 +101,11 @@ struct WindowRunState {
 
 bool StopWindowRun(void* context) {
     auto* run = static_cast<WindowRunState*>(context);
-    if (run->state[0] == '\0' && run->controller->DisplayLink() != nullptr) {
+    if (run->state[0] == '\0' && (run->controller->DisplayLink() != nullptr || firstSceneFailed)) {
         std::snprintf(run->state, sizeof run->state, "%s", HeadlessStartState().c_str());
         run->presentsAtStart = MainDisplayPresentCount();
     }
-    return *run->quit;
+    return *run->quit || firstSceneFailed;
 }
 
 } // namespace
@@ -196,12 +196,15 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
         loop.SetInputSource([input] { input.window->PumpEvents(*input.delegate); });
         WindowRunState run{&quit, controller.get(), "", MainDisplayPresentCount()};
         window.Run(*controller, loop, frames, &StopWindowRun, &run);
+        if (firstSceneFailed) {
+            DeliverApplicationEvent(*controller, ShellApplicationEvent::kWillTerminate);
+        }
         loop.Reset();
         window.Close();
         SetAppController(nullptr);
         std::fflush(stdout);
         PrintSummary(mode, run.state, long(MainDisplayPresentCount() - run.presentsAtStart), frames);
-        return 0;
+        return firstSceneFailed ? 1 : 0;
     }
     loop.RunOnce(); // the deferred engine start
     char state[512];
@@ -223,5 +226,5 @@ int ShellApplicationMain(int argc, char** argv, const char* delegateClassName) {
     }
     SetAppController(nullptr);
     PrintSummary(mode, state, IsBatchMode() ? run : drawn, frames);
-    return 0;
+    return firstSceneFailed ? 1 : 0;
 }

@@ -46,6 +46,9 @@ size_t LiveGameObjects() {
 
 // What the first scene's load gave: "scene 'Start' (level0) loaded with 5 game objects".
 std::string FirstSceneState() {
+    if (!FirstSceneLoadFailure().empty()) {
+        return "the first scene failed to load";
+    }
     RuntimeScene* scene = GetRuntimeSceneManager().GetActiveScene();
     if (scene == nullptr || scene->GetLoadState() != RuntimeScene::kLoaded || scene->GetBuildIndex() < 0) {
         return "no scene loaded";
@@ -89,10 +92,14 @@ int StartAndRun(long frames, char (&summary)[1024]) {
     }
     ResetAndLoadFirstScene();
     std::string state = HeadlessStartState();
+    const std::string sceneFailure = FirstSceneLoadFailure();
+    if (!sceneFailure.empty()) {
+        std::printf("%s\n", sceneFailure.c_str());
+    }
     NotifyApplicationFocus(true);
 
     long run = 0;
-    while (run < frames) {
+    while (run < frames && sceneFailure.empty()) {
         PlayerLoop();
         ++run;
         if (QuitRequested()) {
@@ -101,7 +108,7 @@ int StartAndRun(long frames, char (&summary)[1024]) {
     }
     std::snprintf(summary, sizeof(summary), "vesprin: headless, %s, %ld of %ld frames run\n", state.c_str(), run,
                   frames);
-    return 0;
+    return sceneFailure.empty() ? 0 : 1;
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Runs the built player, as a user would, on a data folder of its own: the player finds its data folder
 // beside its executable, so each run gets a copy of the binary in a fresh temporary folder.
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include "Tests/Support/OddFiles.h"
+#include "Tests/Support/PlayerDataWriter.h"
 #include "Tests/Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <random>
 #include <spawn.h>
@@ -77,6 +81,33 @@ protected:
     }
 
     void PutArchive(const std::string& bytes) { m_Folder.WriteFile("Data/data.direv3d", bytes); }
+
+    // The serialized files of the sample data set, in archive order, to change before packing them again.
+    std::vector<std::pair<std::string, std::string>> SampleDataFiles() {
+        PutArchive(SampleDataArchive());
+        std::vector<std::pair<std::string, std::string>> files;
+        ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+        EXPECT_EQ(reader->ReadHeader(m_Archive.c_str(), 0), kArchiveParseDone);
+        for (const ArchiveNode& node : reader->GetNodes()) {
+            std::string bytes(node.size, '\0');
+            uint64_t got = 0;
+            EXPECT_TRUE(reader->Read(node.offset, node.size, bytes.data(), &got) && got == node.size);
+            files.emplace_back(std::string(node.path.view()), bytes);
+        }
+        reader->Close();
+        ThreadSharedObject::Release(reader);
+        return files;
+    }
+
+    // Packs `files` as the build does into the player's "data.direv3d".
+    void PutSampleData(const std::vector<std::pair<std::string, std::string>>& files) {
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files) {
+            m_Folder.WriteFile("staging/" + name, bytes);
+            names.push_back(name);
+        }
+        ASSERT_TRUE(TestSupport::PackFiles((m_Folder / "staging").string(), names, m_Archive));
+    }
 
     // `vesprin -batchmode -frames 1`, killed when it outlives the limit.
     PlayerRun RunPlayer() {
@@ -196,6 +227,106 @@ TEST_F(PlayerRunTest, AGoodArchiveMountsAndTheRunEndsCleanly) {
     EXPECT_EQ(output.substr(0, first.size()), first) << run.output;
     ASSERT_GE(run.output.size(), last.size());
     EXPECT_EQ(run.output.substr(run.output.size() - last.size()), last) << run.output;
+}
+
+// Damaged scene data, in the archive or as loose files beside it: a start whose first scene cannot be
+// read fails with one line naming the file, the summary saying so and a non-zero status; a scene whose
+// objects disagree about each other is mended on load and plays.
+TEST_F(PlayerRunTest, DamagedSceneDataEndsInAFailedStartOrIsMended) {
+    using Files = std::vector<std::pair<std::string, std::string>>;
+    const Files sample = SampleDataFiles();
+    const std::string data = (m_Player.parent_path() / "Data").string();
+    const std::string loaded = "vesprin: headless, data.direv3d mounted, scene 'Start' (level0) loaded with 5 game "
+                               "objects, 1 of 1 frames run\n";
+    auto failed = [&](const char* file, bool mounted) {
+        return "The first scene could not be loaded: '" + data + "/" + file +
+               "' is missing or damaged.\n-> applicationWillTerminate()\n" + "vesprin: headless, " +
+               (mounted ? "data.direv3d mounted" : "no data.direv3d") + ", the first scene failed to load, 0 of 1 " +
+               "frames run\n";
+    };
+    std::mt19937 rng(11);
+    struct Case {
+        std::string what;
+        std::function<void(Files&)> change; // the packed files
+        std::string odd;                    // else: loose files, with this one odd
+        TestSupport::OddFile kind = TestSupport::OddFile::kDirectory;
+        int status;
+        std::string ending;
+        std::string line = ""; // once in the output
+    };
+    auto in = [](Files& files, const char* name) -> std::string& {
+        for (auto& [file, bytes] : files) {
+            if (file == name) {
+                return bytes;
+            }
+        }
+        return files.emplace_back(name, "").second;
+    };
+    auto without = [](const char* name) {
+        return [name](Files& files) {
+            std::erase_if(files, [name](const auto& file) { return file.first == name; });
+        };
+    };
+    std::vector<Case> cases = {
+        {"level0 byte 0x300 changed", [&](Files& f) { in(f, "level0")[0x300] = 0x40; }, "", {}, 0, loaded,
+         "The game object 'Ground' (local ID 3) in 'level0' lists 1 component not its own and misses 1 of its own; "
+         "its component list is mended.\n"},
+        {"level0 empty", [&](Files& f) { in(f, "level0").clear(); }, "", {}, 1, failed("level0", true)},
+        {"level0 truncated", [&](Files& f) { in(f, "level0").resize(in(f, "level0").size() / 2); }, "", {}, 1,
+         failed("level0", true)},
+        {"level0 random",
+         [&](Files& f) {
+             for (char& c : in(f, "level0")) {
+                 c = char(rng());
+             }
+         },
+         "", {}, 1, failed("level0", true)},
+        {"level0 missing", without("level0"), "", {}, 1, failed("level0", true)},
+        // A build may leave the shared assets out; the scene then loads without them.
+        {"sharedassets0.assets missing", without("sharedassets0.assets"), "", {}, 0, loaded},
+        {"sharedassets0.assets truncated", [&](Files& f) { in(f, "sharedassets0.assets").resize(100); }, "", {}, 1,
+         failed("sharedassets0.assets", true)},
+    };
+    for (const TestSupport::OddFileCase& odd : TestSupport::kOddFiles) {
+        cases.push_back({std::string("loose level0 as a ") + odd.name, nullptr, "level0", odd.kind, 1,
+                         failed("level0", false)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_Folder / "Data");
+        std::filesystem::create_directories(m_Folder / "Data");
+        if (c.change) {
+            Files files = sample;
+            c.change(files);
+            PutSampleData(files);
+        } else {
+            for (const auto& [name, bytes] : sample) {
+                m_Folder.WriteFile("Data/" + name, bytes);
+            }
+            ASSERT_TRUE(TestSupport::MakeOddFile(c.kind, m_Folder / "Data" / c.odd));
+        }
+        PlayerRun run = RunPlayer();
+        ASSERT_TRUE(run.exited) << "still running after " << kRunLimit.count() << " s";
+        EXPECT_EQ(run.status, c.status) << run.output;
+        ASSERT_GE(run.output.size(), c.ending.size());
+        EXPECT_EQ(run.output.substr(run.output.size() - c.ending.size()), c.ending) << run.output;
+        if (!c.line.empty()) {
+            size_t first = run.output.find(c.line);
+            EXPECT_NE(first, std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(c.line, first + 1), std::string::npos) << "reported more than once";
+        }
+    }
+}
+
+// A data.direv3d that is a symbolic-link loop is there but no archive: reported, not taken for none.
+TEST_F(PlayerRunTest, AnArchiveThatIsALinkLoopIsReported) {
+    ASSERT_TRUE(TestSupport::MakeOddFile(TestSupport::OddFile::kLinkLoop, m_Archive));
+    PlayerRun run = RunPlayer();
+    ASSERT_TRUE(run.exited);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(AfterLaunchLines(run.output),
+              "Unable to open archive file: " + m_Archive + "\nFailed to install Player data archive: " + m_Archive +
+                  "!\nNo GlobalGameManagers file was found, quitting player!\n   engine intialization failed\n");
 }
 
 } // namespace

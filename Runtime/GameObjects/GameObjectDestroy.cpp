@@ -172,7 +172,9 @@ void AddHierarchyToBatch(GameObject& gameObject, DeleteBatch& batch) {
         }
     }
     for (size_t i = 0; i < gameObject.GetComponentCount(); ++i) {
-        batch.Add(&gameObject.GetComponentAtIndex(i));
+        if (Component* component = gameObject.GetComponentPtrAtIndex(i)) {
+            batch.Add(component);
+        }
     }
     batch.Add(&gameObject);
 }

@@ -94,6 +94,19 @@ bool IsPlayModeActive() {
     return true;
 }
 
+namespace {
+
+EngineString FailedToLoadManagerText(int32_t slot) {
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
+                  "with mismatching\r\neditor and platform support versions.",
+                  ClassNameOf(gManagerTable.classIDs[slot]), slot);
+    return EngineString(text);
+}
+
+} // namespace
+
 EngineString LoadGlobalGameManagers(const char* path) {
     constexpr int32_t kStartupSlots[] = {kPlayerSettings,   kInputManager,    kBuildSettings,
                                          kGraphicsSettings, kQualitySettings, kRuntimeInitializeOnLoadManager};
@@ -101,12 +114,16 @@ EngineString LoadGlobalGameManagers(const char* path) {
         Object* manager = LoadFileObject(path, slot + 1);
         gManagerTable.managers[slot] = manager;
         if (manager == nullptr || !manager->IsDerivedFromClassID(gManagerTable.classIDs[slot])) {
-            char text[512];
-            std::snprintf(text, sizeof(text),
-                          "Failed to load %s (internal index #%i).\r\nMost likely data file is corrupted, or built "
-                          "with mismatching\r\neditor and platform support versions.",
-                          ClassNameOf(gManagerTable.classIDs[slot]), slot);
-            return EngineString(text);
+            return FailedToLoadManagerText(slot);
+        }
+    }
+    return EngineString();
+}
+
+EngineString CheckFrameManagers() {
+    for (int32_t slot : {kTimeManager, kDelayedCallManager}) {
+        if (gManagerTable.classIDs[slot] != -1 && gManagerTable.managers[slot] == nullptr) {
+            return FailedToLoadManagerText(slot);
         }
     }
     return EngineString();
@@ -117,7 +134,13 @@ EngineString LoadGameManagerAssets(const char* managersPath, const char* assetsP
         if ((slotMask & (1u << slot)) == 0 || gManagerTable.classIDs[slot] == -1) {
             continue;
         }
-        gManagerTable.managers[slot] = LoadFileObject(managersPath, slot + 1);
+        Object* manager = LoadFileObject(managersPath, slot + 1);
+        // A damaged file may hold another class at a manager's place: it is never taken for the manager.
+        const bool ofItsClass = manager != nullptr && manager->IsDerivedFromClassID(gManagerTable.classIDs[slot]);
+        gManagerTable.managers[slot] = ofItsClass ? manager : nullptr;
+        if (manager != nullptr && !ofItsClass) {
+            return FailedToLoadManagerText(slot);
+        }
     }
     Object* preload = LoadFileObject(assetsPath, 1);
     if (preload == nullptr || preload->GetCachedClassID() != kPreloadDataClassID) {

@@ -57,6 +57,10 @@ const char* ManagerSlotClassName(int32_t slot);
 // Always true in the player.
 bool IsPlayModeActive();
 
+// After the managers' assets: the failure text when a manager every frame uses is missing (a damaged
+// "globalgamemanagers"), empty otherwise.
+EngineString CheckFrameManagers();
+
 // Loads the six start-up managers from "globalgamemanagers"; the failure text, empty on success.
 EngineString LoadGlobalGameManagers(const char* path);
 // Loads every project-wide manager of the mask, the preload data's assets and the assets file.

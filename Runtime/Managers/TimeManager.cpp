@@ -41,6 +41,19 @@ void TimeManager::Reset() {
 
 void TimeManager::AfterLoad(AwakeFromLoadMode mode) {
     GlobalGameManager::AfterLoad(mode);
+    // Stored steps come from a file: a step of zero, a negative one or one that is not a number would
+    // never let the fixed-step loop catch up with the frame.
+    if (!std::isfinite(m_FixedTime.deltaTime)) {
+        m_FixedTime.deltaTime = 0.02f;
+    }
+    if (!std::isfinite(m_MaximumTimestep)) {
+        m_MaximumTimestep = 0.33333334f;
+    }
+    if (!std::isfinite(m_TimeScale)) {
+        m_TimeScale = 1.0f;
+    }
+    m_TimeScale = std::clamp(m_TimeScale, 0.0f, 100.0f);
+    CheckConsistency();
     m_FixedTime.inverseDeltaTime = 1.0f / m_FixedTime.deltaTime;
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
 }

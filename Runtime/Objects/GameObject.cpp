@@ -164,6 +164,39 @@ void GameObject::Transfer(TransferFunction& transfer) {
 
 IMPLEMENT_OBJECT_TRANSFER(GameObject)
 
+size_t GameObject::DropComponentEntriesNotOwned() {
+    size_t kept = 0;
+    for (const ComponentPair& pair : m_Component) {
+        if (pair.component == nullptr || pair.component->GetGameObjectPtr() != this) {
+            continue;
+        }
+        // A second entry for one component would have it destroyed twice.
+        bool listed = false;
+        for (size_t i = 0; i < kept && !listed; ++i) {
+            listed = m_Component[i].component == pair.component;
+        }
+        if (!listed) {
+            // The stored class identifier is the file's word; the component's own class decides.
+            m_Component[kept++] = ComponentPair{pair.component->GetClassID(), pair.component};
+        }
+    }
+    const size_t dropped = m_Component.size() - kept;
+    m_Component.resize_uninitialized(kept);
+    return dropped;
+}
+
+void GameObject::AttachLoadedComponent(Component* component) {
+    const auto isTransform = [](int32_t classID) {
+        return classID == kTransformClassID || classID == kRectTransformClassID;
+    };
+    m_Component.push_back(ComponentPair{component->GetClassID(), component});
+    if (isTransform(component->GetClassID()) && (m_Component.size() == 1 || !isTransform(m_Component[0].classID))) {
+        const ComponentPair pair = m_Component.back();
+        std::memmove(m_Component.data() + 1, m_Component.data(), (m_Component.size() - 1) * sizeof(ComponentPair));
+        m_Component[0] = pair;
+    }
+}
+
 void GameObject::SetName(const char* name) {
     m_Name.Assign(name, GetMemoryLabel());
 }

@@ -99,6 +99,8 @@ public:
     // Components.
     size_t GetComponentCount() const { return m_Component.size(); }
     Component& GetComponentAtIndex(size_t index) const { return *m_Component[index].component; }
+    // Null for an entry that names nothing (only before a loaded list has been checked).
+    Component* GetComponentPtrAtIndex(size_t index) const { return m_Component[index].component; }
     int32_t GetComponentClassIDAtIndex(size_t index) const { return m_Component[index].classID; }
     dynamic_array<ComponentPair>& GetComponentContainerInternal() { return m_Component; }
     void AddComponentInternal(Component* component);
@@ -113,6 +115,12 @@ public:
     // The same, typed; defined with Transform (Runtime/Transform/Transform.h), for code that knows it.
     inline Transform* GetTransformComponent() const;
     int32_t CountComponentsDerivedFrom(int32_t classID) const;
+    // After a file's objects are read: drops the entries that name no component whose game object is this
+    // one, and second entries of one component (a damaged file); answers how many went.
+    size_t DropComponentEntriesNotOwned();
+    // Lists a loaded component whose game object is this one but which the list missed; a transform goes
+    // first when there is none there.
+    void AttachLoadedComponent(Component* component);
 
     // Layer, tag, name, activity.
     uint32_t GetLayer() const { return m_Layer; }

@@ -27,9 +27,11 @@
 #include "Runtime/Utilities/StaticInitialize.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
+#include "Runtime/VirtualFileSystem/FileEntry.h"
 #include "Runtime/VirtualFileSystem/FileHelpers.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
+#include <cstring>
 #include <string>
 
 const char* const kEngineVersion = "5.3.5z8";
@@ -198,6 +200,9 @@ bool PlayerInitEngineGraphics() {
         GetPlatformShellHooks().reportHardwareInfo(gHardwareInfoReporter);
     }
     EngineString error = LoadGameManagerAssets(kGlobalGameManagersName, kGlobalGameManagersAssetsName, ~0u);
+    if (error.empty()) {
+        error = CheckFrameManagers();
+    }
     if (!error.empty()) {
         LogToConsoleF("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
@@ -229,6 +234,24 @@ void ResetAndLoadFirstScene() {
     // The empty scene must also be the active one, so what the first scene's start-up makes has a home.
     GetRuntimeSceneManager().CreateAndActivateEmptyScene();
     LoadFirstScene(false);
+}
+
+std::string FirstSceneLoadFailure() {
+    PersistentManager* manager = GetPersistentManager();
+    if (manager == nullptr) {
+        return std::string();
+    }
+    // A build may have no shared assets for its first scene; one that is there must read.
+    for (const char* name : {"level0", "sharedassets0.assets"}) {
+        EngineString filePath;
+        const bool optional = std::strcmp(name, "level0") != 0;
+        if (!manager->StreamWasReadable(name, filePath) &&
+            !(optional && !FileEntry(filePath.c_str()).Exists())) {
+            return std::string("The first scene could not be loaded: '") + filePath.c_str() +
+                   "' is missing or damaged.";
+        }
+    }
+    return std::string();
 }
 
 void SetPlayerPause(int32_t state, bool notify) {

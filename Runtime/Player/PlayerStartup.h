@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 #include <cstdint>
+#include <string>
 
 class LoadSceneOperation;
 class WWW;
@@ -54,6 +55,9 @@ bool PlayerInitEngineGraphics();
 bool InitializeEngineGraphics();
 // An empty active scene, then the first scene of the build, loaded synchronously.
 void ResetAndLoadFirstScene();
+// After that load: empty when the first scene's files were read, else one line naming the file that was
+// missing or unreadable.
+std::string FirstSceneLoadFailure();
 // The operation when asynchronous (the caller holds one reference), else null after the load.
 LoadSceneOperation* LoadFirstScene(bool asynchronous);
 void RegisterBuiltinResourceFiles(const char* applicationFolder);

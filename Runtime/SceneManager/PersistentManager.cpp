@@ -129,7 +129,8 @@ void FileInstanceIDTable::RemoveStream(int32_t stream, dynamic_array<int32_t>& r
 
 int32_t FileInstanceIDTable::BeginPreallocated(int32_t stream, int64_t maxLocalID) {
     int64_t base = int64_t(m_HighestID) + 2;
-    if (maxLocalID < 0 || base + 2 * maxLocalID >= (int64_t(1) << 31)) {
+    // A damaged file's local ID may be near the top of the range: doubled only once known small.
+    if (maxLocalID < 0 || maxLocalID >= (int64_t(1) << 31) || base + 2 * maxLocalID >= (int64_t(1) << 31)) {
         return 0;
     }
     m_PreallocatedBase = static_cast<int32_t>(base);
@@ -483,6 +484,13 @@ EngineString PersistentManager::StreamErrorText(const char* path) {
         return EngineString(text);
     }
     return EngineString();
+}
+
+bool PersistentManager::StreamWasReadable(const char* path, EngineString& filePath) {
+    Mutex::AutoLock lock(m_StreamLock);
+    filePath = ResolveStreamPath(path);
+    const int32_t index = StreamIndexOfPath(path, false);
+    return index >= 0 && PathIsFile(filePath.c_str()) && m_Streams[static_cast<size_t>(index)].loadError == 0;
 }
 
 // ---- Identifiers

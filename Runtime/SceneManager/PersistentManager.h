@@ -175,6 +175,9 @@ public:
     bool CanLoad(int32_t instanceID);
     void ListLoadableObjects(const char* path, dynamic_array<int64_t>& localIDs, dynamic_array<int32_t>& classIDs);
     EngineString StreamErrorText(const char* path);
+    // After a load from `path`: whether its file was there and read as a serialized file (a stream never
+    // asked for is not). `filePath` gets the file it stands for.
+    bool StreamWasReadable(const char* path, EngineString& filePath);
     bool IsStreamOpen(const char* path);
     // The caller holds the stream lock.
     SerializedFile* FileOfStream(const char* path);
@@ -264,6 +267,11 @@ private:
     void ReadQueuedEntry(SerializedFile& file, int32_t stream, int64_t localID, Object& object, bool persistent);
     void FinishQueuedLoads();
     void ReadProducedReferences();
+    // A game object read from a file and the components read with it agree once this ran: its list names
+    // each of its own components once and nothing else (a damaged file is reported once per game object).
+    void MendReadComponentLists();
+    // The same for the transform hierarchy: parent and children name each other, without loops.
+    void MendReadTransforms();
     void DropPresentIDs(int32_t* instanceIDs, size_t count);
     static void StepProgress(LoadProgress& progress);
 

@@ -14,9 +14,12 @@
 #include "Runtime/Serialize/BinaryStreamReader.h"
 #include "Runtime/Serialize/SwappedBinaryStreamReader.h"
 #include "Runtime/Serialize/TolerantReader.h"
+#include "Runtime/Transform/Transform.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -280,6 +283,7 @@ void PersistentManager::ReadProducedReferences() {
             });
         }
         if (unread.empty()) {
+            MendReadComponentLists();
             return;
         }
         for (int32_t id : unread) {
@@ -292,6 +296,141 @@ void PersistentManager::ReadProducedReferences() {
                 }
             }
         }
+    }
+}
+
+void PersistentManager::MendReadComponentLists() {
+    struct Mended {
+        GameObject* gameObject;
+        size_t dropped;
+        size_t added;
+    };
+    std::vector<Mended> mended;
+    auto recordOf = [&mended](GameObject& gameObject) -> Mended& {
+        for (Mended& each : mended) {
+            if (each.gameObject == &gameObject) {
+                return each;
+            }
+        }
+        return mended.emplace_back(Mended{&gameObject, 0, 0});
+    };
+    {
+        Mutex::AutoLock queue(m_QueueLock);
+        m_Queue.ForEach([&](QueueEntry& entry) {
+            if (entry.readComplete && entry.object != nullptr &&
+                entry.object->IsDerivedFromClassID(kGameObjectClassID)) {
+                auto& gameObject = *static_cast<GameObject*>(entry.object);
+                if (size_t dropped = gameObject.DropComponentEntriesNotOwned()) {
+                    recordOf(gameObject).dropped += dropped;
+                }
+            }
+        });
+        // A component whose game object (read with it, so not yet seen by anyone) no longer lists it goes
+        // back on that list: its transform stays in the hierarchy the file gave.
+        m_Queue.ForEach([&](QueueEntry& entry) {
+            if (!entry.readComplete || entry.object == nullptr ||
+                !entry.object->IsDerivedFromClassID(kComponentClassID)) {
+                return;
+            }
+            auto& component = *static_cast<Component*>(entry.object);
+            GameObject* gameObject = component.GetGameObjectPtr();
+            if (gameObject == nullptr || gameObject->GetComponentIndex(&component) != -1) {
+                return;
+            }
+            const QueueEntry* owner = m_Queue.Find(gameObject->GetInstanceID());
+            if (owner == nullptr || owner->object != gameObject || !owner->readComplete) {
+                return;
+            }
+            gameObject->AttachLoadedComponent(&component);
+            recordOf(*gameObject).added += 1;
+        });
+    }
+    MendReadTransforms();
+    for (const Mended& each : mended) {
+        const int32_t instanceID = each.gameObject->GetInstanceID();
+        FileObjectKey key;
+        EngineString path = m_IDs.Find(instanceID, key) ? PathOfStream(key.serializedFileIndex) : EngineString();
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "The game object '%s' (local ID %lld) in '%s' lists %zu component%s not its own and misses %zu "
+                      "of its own; its component list is mended.",
+                      each.gameObject->GetName(), static_cast<long long>(key.localID), path.c_str(), each.dropped,
+                      each.dropped == 1 ? "" : "s", each.added);
+        ReportError(text, instanceID);
+    }
+}
+
+void PersistentManager::MendReadTransforms() {
+    std::vector<Transform*> mended;
+    {
+        Mutex::AutoLock queue(m_QueueLock);
+        auto readTransform = [this](Transform* transform) {
+            if (transform == nullptr) {
+                return false;
+            }
+            const QueueEntry* entry = m_Queue.Find(transform->GetInstanceID());
+            return entry != nullptr && entry->object == transform && entry->readComplete;
+        };
+        std::vector<Transform*> transforms;
+        m_Queue.ForEach([&](QueueEntry& entry) {
+            if (entry.readComplete && entry.object != nullptr && entry.object->IsDerivedFromClassID(kTransformClassID)) {
+                transforms.push_back(static_cast<Transform*>(entry.object));
+            }
+        });
+        // Children: read with it, naming it as their parent, each once.
+        for (Transform* transform : transforms) {
+            dynamic_array<Transform*>& children = transform->GetChildrenInternal();
+            size_t kept = 0;
+            for (size_t i = 0; i < children.size(); ++i) {
+                Transform* child = children[i];
+                bool ok = readTransform(child) && child->GetParent() == transform;
+                for (size_t j = 0; ok && j < kept; ++j) {
+                    ok = children[j] != child;
+                }
+                if (ok) {
+                    children[kept++] = child;
+                }
+            }
+            if (kept != children.size()) {
+                children.resize_uninitialized(kept);
+                mended.push_back(transform);
+            }
+        }
+        // Parents: read with it, and no parent chain that comes back to itself. A transform that has no
+        // such parent becomes a root; one its parent misses goes back on that parent's list.
+        for (Transform* transform : transforms) {
+            Transform* parent = transform->GetParent();
+            bool loops = false;
+            size_t steps = 0;
+            for (Transform* above = parent; above != nullptr && !loops; above = above->GetParent()) {
+                loops = above == transform || ++steps > transforms.size();
+            }
+            if (parent != nullptr && (!readTransform(parent) || loops)) {
+                dynamic_array<Transform*>& siblings = parent->GetChildrenInternal();
+                if (readTransform(parent)) {
+                    siblings.resize_uninitialized(
+                        size_t(std::remove(siblings.begin(), siblings.end(), transform) - siblings.begin()));
+                }
+                transform->SetParentInternal(nullptr);
+                mended.push_back(transform);
+            } else if (parent != nullptr && parent->FindChildSlot(transform) == parent->GetChildrenCount()) {
+                parent->GetChildrenInternal().push_back(transform);
+                mended.push_back(transform);
+            }
+        }
+    }
+    std::sort(mended.begin(), mended.end());
+    mended.erase(std::unique(mended.begin(), mended.end()), mended.end());
+    for (Transform* transform : mended) {
+        const int32_t instanceID = transform->GetInstanceID();
+        FileObjectKey key;
+        EngineString path = m_IDs.Find(instanceID, key) ? PathOfStream(key.serializedFileIndex) : EngineString();
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "The transform of '%s' (local ID %lld) in '%s' names a parent or children that do not name it "
+                      "back; its place in the hierarchy is mended.",
+                      transform->GetName(), static_cast<long long>(key.localID), path.c_str());
+        ReportError(text, instanceID);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem.h"
 
+#include "Platform/Shell/RegularFile.h"
 #include "Runtime/Logging/LogReporter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileEntry.h"
@@ -9,17 +10,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 ArchiveReadFile* OpenFile(FileEntry& entry) {
     return static_cast<ArchiveReadFile*>(entry.openData);
 }
 
-bool IsRegularLocalFile(const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
 } // namespace
 
 ArchiveFileSystem::ArchiveFileSystem(const char* mountPoint) : m_MountPoint(mountPoint) {
@@ -314,15 +310,18 @@ bool MountPlayerDataArchive(const char* mountPoint, const char* archivePath) {
         return true;
     }
     FileEntry entry(archivePath);
-    if (entry.handler == nullptr || !entry.Exists()) {
+    // Opening a FIFO waits for a writer and a device never ends: only a regular file can hold the archive.
+    // A name that is there but no such file (a link loop as well) is reported, not taken for no archive.
+    const bool local = entry.handler != nullptr && entry.handler == root->GetLocalHandler();
+    const RegularFileOpen found = local ? CheckRegularFile(entry.GetPath()) : RegularFileOpen::kOpened;
+    if (entry.handler == nullptr || found == RegularFileOpen::kMissing || (!local && !entry.Exists())) {
         return true; // the player runs from loose files
     }
     if (root->GetPlayerDataArchive() != nullptr) {
         LogToConsoleF("Player data archive is already mounted!\n");
         return true;
     }
-    // Opening a FIFO waits for a writer and a device never ends: only a regular file can hold the archive.
-    if (entry.handler == root->GetLocalHandler() && !IsRegularLocalFile(entry.GetPath())) {
+    if (found != RegularFileOpen::kOpened) {
         ReportLogMessageFormatted(kFileLogError, "Unable to open archive file: %s", entry.GetPath());
         LogToConsoleF("Failed to install Player data archive: %s!\n", archivePath);
         return false;
