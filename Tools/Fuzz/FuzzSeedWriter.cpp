@@ -4,6 +4,7 @@
 // encoder, and small programs for the memory-file target.
 //
 //   FuzzSeedWriter <folder>   fills <folder>/<Target>/ for each target, replacing what was there.
+//   FuzzSeedWriter --player-data <archive> <folder>   the player data target's seed from the sample data.
 #include "Runtime/Graphics/Image/ImageDecoder.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Procedural/ProceduralCache.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Objects/ObjectCopy.h"
 #include "Runtime/Serialize/SerializeTestTypes.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/VirtualFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/ArchiveStorageWriter.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 #include "Tests/Support/ImageFiles.h"
@@ -29,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -731,9 +734,54 @@ void WriteScriptFieldSeeds() {
     ReleaseRecords();
 }
 
+// The player data target's seeds: the built sample data archive again, its files uncompressed so that a
+// change of input bytes changes the files themselves.
+int WritePlayerDataSeeds(const char* archivePath, const std::filesystem::path& folder) {
+    ArchiveStorageReader* reader = NewShared<ArchiveStorageReader>(kMemFile);
+    std::vector<std::pair<std::string, Bytes>> files;
+    bool read = reader->ReadHeader(archivePath, 0) == kArchiveParseDone;
+    for (const ArchiveNode& node : read ? reader->GetNodes() : ArchiveDirectory()) {
+        Bytes bytes(node.size);
+        uint64_t got = 0;
+        read = read && reader->Read(node.offset, node.size, bytes.data(), &got) && got == node.size;
+        files.emplace_back(std::string(node.path.view()), std::move(bytes));
+    }
+    if (read) {
+        reader->Close();
+    }
+    ThreadSharedObject::Release(reader);
+    if (!read || files.empty()) {
+        std::fprintf(stderr, "FuzzSeedWriter: cannot read the sample data archive %s\n", archivePath);
+        return 1;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ArchiveStorageWriter writer;
+    uint32_t crc = 0;
+    bool written = writer.Begin((folder / "sample").string(), true, false) &&
+                   writer.BeginChunkedBlock(kCompressionNone, 0, 131072);
+    uint64_t offset = 0;
+    for (const auto& [name, bytes] : files) {
+        written = written && writer.AddData(bytes.data(), bytes.size());
+    }
+    for (const auto& [name, bytes] : files) {
+        written = written && writer.AddNode(name, 4, offset, bytes.size());
+        offset += bytes.size();
+    }
+    if (!(written && writer.End(crc))) {
+        std::fprintf(stderr, "FuzzSeedWriter: cannot write %s\n", (folder / "sample").c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--player-data") == 0) {
+        StartFuzzEngine();
+        return WritePlayerDataSeeds(argv[2], std::filesystem::absolute(argv[3]));
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n");
+        std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n       FuzzSeedWriter --player-data <archive> <folder>\n");
         return 2;
     }
     StartFuzzEngine();
