@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -188,6 +189,18 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthsAreHintsAndTheLimitHolds) {
         {"/false", uint64_t(1) << 30, "The network connection was lost.", 10},
         {"/long", 1000, kDownloadTooLargeError, 0},
     };
+    // However much a server announces, the process's peak grows by no more than a bounded reservation.
+    auto peakKiB = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                return std::stoull(line.substr(6));
+            }
+        }
+        return 0ull;
+    };
+    const unsigned long long peakBefore = peakKiB();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         SetWebDownloadLimit(c.limit);
@@ -198,6 +211,7 @@ TEST_F(iPhoneWWWTest, AnnouncedLengthsAreHintsAndTheLimitHolds) {
         EXPECT_EQ(download->GetDataSize(), c.kept);
         download->Release();
     }
+    EXPECT_LT(peakKiB() - peakBefore, 64ull << 10);
     SetWebDownloadLimit(uint64_t(1) << 30);
 }
 

@@ -296,6 +296,18 @@ TEST_F(PersistentManagerTest, APreallocatedStreamReadGivesComputedIdentifiersAnd
     }
 }
 
+// A damaged file's local IDs can be anything: a range that would not fit is refused, never computed past
+// the top of the identifiers.
+TEST(FileInstanceIDTable, APreallocatedRangeThatCannotFitIsRefused) {
+    for (int64_t highest : {int64_t(1) << 30, int64_t(1) << 31, int64_t(4611686018427387918), INT64_MAX}) {
+        FileInstanceIDTable table;
+        EXPECT_EQ(table.BeginPreallocated(0, highest), 0) << highest;
+    }
+    FileInstanceIDTable table;
+    EXPECT_NE(table.BeginPreallocated(0, 1000), 0);
+    table.EndPreallocated();
+}
+
 TEST_F(PersistentManagerTest, BatchReadsSkipPresentObjectsAndStillAdvanceProgress) {
     WriteAssets("batch", 2);
     RecordingAsset* live = Load("batch", 1);

@@ -309,7 +309,11 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
     if (storedEnd > CurrentFileLength()) {
         return 1;
     }
-    entry->decoded.resize_uninitialized(block.uncompressedSize);
+    // Within what the stored bytes could decode to, a block may still be more than memory holds: the read
+    // fails instead of the process.
+    if (!entry->decoded.try_resize_uninitialized(block.uncompressedSize)) {
+        return -2;
+    }
     uint64_t got = 0;
     if (block.storedSize == block.uncompressedSize) {
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->decoded.data(), got)) {
@@ -319,7 +323,9 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry) {
             return 1;
         }
     } else {
-        entry->input.resize_uninitialized(block.storedSize);
+        if (!entry->input.try_resize_uninitialized(block.storedSize)) {
+            return -2;
+        }
         if (!ReadRaw(m_StoredStarts[entry->blockIndex], block.storedSize, entry->input.data(), got)) {
             return -2;
         }
