@@ -263,16 +263,23 @@ TEST_F(PlayerRunTest, DamagedSceneDataEndsInAFailedStartOrIsMended) {
         return files.emplace_back(name, "").second;
     };
     auto without = [](const char* name) {
-        return [name](Files& files) {
-            std::erase_if(files, [name](const auto& file) { return file.first == name; });
-        };
+        return [name](Files& files) { std::erase_if(files, [name](const auto& file) { return file.first == name; }); };
     };
     std::vector<Case> cases = {
-        {"level0 byte 0x300 changed", [&](Files& f) { in(f, "level0")[0x300] = 0x40; }, "", {}, 0, loaded,
+        {"level0 byte 0x300 changed",
+         [&](Files& f) { in(f, "level0")[0x300] = 0x40; },
+         "",
+         {},
+         0,
+         loaded,
          "The game object 'Ground' (local ID 3) in 'level0' lists 1 component not its own and misses 1 of its own; "
          "its component list is mended.\n"},
         {"level0 empty", [&](Files& f) { in(f, "level0").clear(); }, "", {}, 1, failed("level0", true)},
-        {"level0 truncated", [&](Files& f) { in(f, "level0").resize(in(f, "level0").size() / 2); }, "", {}, 1,
+        {"level0 truncated",
+         [&](Files& f) { in(f, "level0").resize(in(f, "level0").size() / 2); },
+         "",
+         {},
+         1,
          failed("level0", true)},
         {"level0 random",
          [&](Files& f) {
@@ -280,16 +287,23 @@ TEST_F(PlayerRunTest, DamagedSceneDataEndsInAFailedStartOrIsMended) {
                  c = char(rng());
              }
          },
-         "", {}, 1, failed("level0", true)},
+         "",
+         {},
+         1,
+         failed("level0", true)},
         {"level0 missing", without("level0"), "", {}, 1, failed("level0", true)},
         // A build may leave the shared assets out; the scene then loads without them.
         {"sharedassets0.assets missing", without("sharedassets0.assets"), "", {}, 0, loaded},
-        {"sharedassets0.assets truncated", [&](Files& f) { in(f, "sharedassets0.assets").resize(100); }, "", {}, 1,
+        {"sharedassets0.assets truncated",
+         [&](Files& f) { in(f, "sharedassets0.assets").resize(100); },
+         "",
+         {},
+         1,
          failed("sharedassets0.assets", true)},
     };
     for (const TestSupport::OddFileCase& odd : TestSupport::kOddFiles) {
-        cases.push_back({std::string("loose level0 as a ") + odd.name, nullptr, "level0", odd.kind, 1,
-                         failed("level0", false)});
+        cases.push_back(
+            {std::string("loose level0 as a ") + odd.name, nullptr, "level0", odd.kind, 1, failed("level0", false)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

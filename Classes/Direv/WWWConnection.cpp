@@ -203,7 +203,10 @@ bool ParseChunkSize(const std::string& line, uint64_t& size) {
     size_t digits = 0;
     for (; digits < line.size(); ++digits) {
         char c = line[digits];
-        int value = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int value = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (value < 0) {
             break;
         }
@@ -732,9 +735,9 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
     int redirects = 0;
     bool connected = false;
     const double readSeconds = gReadSeconds.load();
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(gTransferSeconds.load()));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(gTransferSeconds.load()));
     for (;;) {
         if (Aborted()) {
             return;
@@ -755,8 +758,8 @@ void DirevWWWConnectionDelegate::RunHttp(WWWURLRequest& request) {
                 Poco::Net::Context::Ptr context =
                     new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", pinned,
                                            Poco::Net::Context::VERIFY_STRICT, 9, pinned.empty());
-                auto secure = std::make_unique<BodySession<Poco::Net::HTTPSClientSession>>(uri.getHost(),
-                                                                                            uri.getPort(), context);
+                auto secure =
+                    std::make_unique<BodySession<Poco::Net::HTTPSClientSession>>(uri.getHost(), uri.getPort(), context);
                 readBody = [raw = secure.get()](char* buffer, std::streamsize length) {
                     return raw->ReadBody(buffer, length);
                 };

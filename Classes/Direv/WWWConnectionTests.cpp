@@ -418,8 +418,8 @@ TEST_F(WWWConnectionTest, MisbehavingServersEndInTheirOwnErrors) {
          kWWWErrorNetworkConnectionLost, ""},
         {"/size-2-31-cut", ScriptedHttpServer::Answer(chunked + "80000000\r\nabc"), kWWWErrorNetworkConnectionLost,
          "abc"},
-        {"/size-2-64", ScriptedHttpServer::Answer(chunked + "10000000000000000\r\nabc"),
-         kWWWErrorNetworkConnectionLost, ""},
+        {"/size-2-64", ScriptedHttpServer::Answer(chunked + "10000000000000000\r\nabc"), kWWWErrorNetworkConnectionLost,
+         ""},
         {"/no-last-chunk", ScriptedHttpServer::Answer(chunked + "5\r\nhello\r\n"), kWWWErrorNetworkConnectionLost,
          "hello"},
         {"/no-chunk-end", ScriptedHttpServer::Answer(chunked + "5\r\nhelloXY3\r\nabc\r\n0\r\n\r\n"),
@@ -428,16 +428,16 @@ TEST_F(WWWConnectionTest, MisbehavingServersEndInTheirOwnErrors) {
          kWWWErrorNetworkConnectionLost, "abc"},
         {"/negative-length", ScriptedHttpServer::Answer(ok + "Content-Length: -5\r\n\r\nabc"),
          kWWWErrorNetworkConnectionLost, ""},
-        {"/stalled-body",
-         ScriptedHttpServer::Script{{Step{ok + "Content-Length: 10\r\n\r\nab", 0}}, /*holdOpen=*/true},
+        {"/stalled-body", ScriptedHttpServer::Script{{Step{ok + "Content-Length: 10\r\n\r\nab", 0}}, /*holdOpen=*/true},
          kWWWErrorTimedOut, "ab"},
         {"/trickle",
          ScriptedHttpServer::Script{{Step{ok + "Content-Length: 100\r\n\r\n", 0}, Step{"a", 300}, Step{"b", 300},
                                      Step{"c", 300}, Step{"d", 300}, Step{"e", 300}, Step{"f", 300}},
                                     true},
          kWWWErrorTransferDeadline, ""},
-        {"/to-file", ScriptedHttpServer::Answer("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\n"
-                                                "Content-Length: 0\r\n\r\n"),
+        {"/to-file",
+         ScriptedHttpServer::Answer("HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\n"
+                                    "Content-Length: 0\r\n\r\n"),
          kWWWErrorRedirectToUnsupportedURL, ""},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,6 @@
 #include "Platform/Shell/RegularFile.h"
 #include "Platform/Shell/SystemVersion.h"
 
-
 bool DataAssetClassExists() {
     return SystemVersionAtLeast("9.0");
 }

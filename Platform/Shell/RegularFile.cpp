@@ -16,8 +16,8 @@ int OpenRegularFile(const char* path, RegularFileOpen* result) {
     int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         answer = errno == ENOENT || errno == ENOTDIR ? RegularFileOpen::kMissing
-                 : errno == ELOOP                   ? RegularFileOpen::kLinkLoop
-                                                    : RegularFileOpen::kUnreadable;
+                 : errno == ELOOP                    ? RegularFileOpen::kLinkLoop
+                                                     : RegularFileOpen::kUnreadable;
         return -1;
     }
     struct stat status {};

@@ -87,8 +87,7 @@ int OnXError(Display* display, XErrorEvent* error) {
 int OnXIOError(Display* display) {
     // Every later call on the dead connection comes here again.
     if (!g_DisplayLost.exchange(true)) {
-        std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n",
-                     DisplayString(display));
+        std::fprintf(stderr, "X connection to %s broken (explicit kill or server shutdown).\n", DisplayString(display));
     }
     g_WindowSystemFailed.store(true);
     return 0;

@@ -245,8 +245,7 @@ std::string FirstSceneLoadFailure() {
     for (const char* name : {"level0", "sharedassets0.assets"}) {
         EngineString filePath;
         const bool optional = std::strcmp(name, "level0") != 0;
-        if (!manager->StreamWasReadable(name, filePath) &&
-            !(optional && !FileEntry(filePath.c_str()).Exists())) {
+        if (!manager->StreamWasReadable(name, filePath) && !(optional && !FileEntry(filePath.c_str()).Exists())) {
             return std::string("The first scene could not be loaded: '") + filePath.c_str() +
                    "' is missing or damaged.";
         }

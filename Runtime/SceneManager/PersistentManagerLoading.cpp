@@ -373,7 +373,8 @@ void PersistentManager::MendReadTransforms() {
         };
         std::vector<Transform*> transforms;
         m_Queue.ForEach([&](QueueEntry& entry) {
-            if (entry.readComplete && entry.object != nullptr && entry.object->IsDerivedFromClassID(kTransformClassID)) {
+            if (entry.readComplete && entry.object != nullptr &&
+                entry.object->IsDerivedFromClassID(kTransformClassID)) {
                 transforms.push_back(static_cast<Transform*>(entry.object));
             }
         });

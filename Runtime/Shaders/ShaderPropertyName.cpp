@@ -98,7 +98,8 @@ int32_t ResolveNew(const char* name, const char*& copy) {
 void Resolve(FastPropertyName& out, const char* name) {
     if (gNameMap == nullptr) {
         bool isStatic = IsStaticStorage(&out);
-        VESPRIN_ASSERT(isStatic, "property name '%s' resolved into an object that is not static before the table exists",
+        VESPRIN_ASSERT(isStatic,
+                       "property name '%s' resolved into an object that is not static before the table exists",
                        name != nullptr ? name : "");
         if (isStatic) {
             QueueRequest(out, name);

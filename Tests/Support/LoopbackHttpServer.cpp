@@ -99,8 +99,7 @@ std::atomic<int> gServerSerial{0};
 
 } // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(int maxThreads, bool https, const std::string& certifiedName)
-    : m_Https(https) {
+LoopbackHttpServer::LoopbackHttpServer(int maxThreads, bool https, const std::string& certifiedName) : m_Https(https) {
     if (https) {
         Poco::Net::initializeSSL();
         int serial = ++gServerSerial;

@@ -781,7 +781,8 @@ int main(int argc, char** argv) {
         return WritePlayerDataSeeds(argv[2], std::filesystem::absolute(argv[3]));
     }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: FuzzSeedWriter <folder>\n       FuzzSeedWriter --player-data <archive> <folder>\n");
+        std::fprintf(stderr,
+                     "usage: FuzzSeedWriter <folder>\n       FuzzSeedWriter --player-data <archive> <folder>\n");
         return 2;
     }
     StartFuzzEngine();
