@@ -5,6 +5,8 @@
 #include "Classes/DirevViewController.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/ShellStepHooks.h"
+#include "Classes/UI/ActivityIndicator.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Platform/Metal/Metal.h"
 #include "Platform/Metal/MetalShellServices.h"
 #include "Platform/Shell/DeviceServices.h"
@@ -227,6 +229,8 @@ void DirevAppController::StartDirev() {
     if (!DirevLoadFirstScene()) {
         // Nothing to show: no display link, so no frames; the run ends with the failure in its summary.
         firstSceneFailed = true;
+        DirevHideActivityIndicator();
+        DirevRemoveSplashScreen();
         return;
     }
     ShowGameUI();

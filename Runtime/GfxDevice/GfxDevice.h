@@ -492,6 +492,7 @@ GfxDevice& GetRealGfxDeviceForTextures();
 bool IsRealGfxDeviceThread();
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceThreadOwnership();
+// The real device behind a client; a device made directly is the current one and goes with it.
 void DestroyRealGfxDevice();
 // 0 none, 1 threaded client, 2 client without a render thread.
 void SetGfxClientMode(int32_t mode);

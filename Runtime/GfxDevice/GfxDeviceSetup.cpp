@@ -72,8 +72,20 @@ void SetRealGfxDeviceThreadOwnership() {
 
 void DestroyRealGfxDevice() {
     if (gRealDevice != nullptr) {
+        if (gDevice == gRealDevice) {
+            gDevice = nullptr;
+        }
         gRealDevice->DeleteDevice();
         gRealDevice = nullptr;
+    } else if (gDevice != nullptr && gClientMode == 0) {
+        // A device made directly (no client in front) is the real one; nothing else would delete it, and
+        // the next start-up in this process would make another.
+        GfxDevice* device = gDevice;
+        gDevice = nullptr;
+        device->DeleteDevice();
+    }
+    if (gDevice == nullptr) {
+        TextureIdMap::Cleanup(); // made with the device
     }
 }
 
