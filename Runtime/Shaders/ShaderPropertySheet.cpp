@@ -303,6 +303,13 @@ void ShaderPropertySheet::BindTexture(int32_t entryOffset, FastPropertyName name
 
 void ShaderPropertySheet::SetTexture(FastPropertyName name, const ShaderTextureFacts* texture, bool direct) {
     int32_t entry = FindOrAddTexture(name);
+    // An entry made by identifier gets all three vectors. A scale-offset vector made here starts at the
+    // value the entry read as without one, (1, 1, 0, 0), not at zero scale.
+    const int32_t countBefore = GetPropertyCount();
+    const int32_t scaleOffset = EnsureAuxiliary(entry, name, &ShaderTextureEntry::scaleOffsetOffset, "_ST");
+    if (GetPropertyCount() != countBefore) {
+        StoreVector(scaleOffset, Vector4f(1, 1, 0, 0));
+    }
     int32_t texelSize = EnsureAuxiliary(entry, name, &ShaderTextureEntry::texelSizeOffset, "_TexelSize");
     int32_t hdr = EnsureAuxiliary(entry, name, &ShaderTextureEntry::hdrDecodeOffset, "_HDR");
     if (texture == nullptr) {

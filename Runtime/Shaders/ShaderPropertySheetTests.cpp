@@ -173,6 +173,18 @@ TEST_F(ShaderPropertySheets, EntriesMadeByIdentifierGetTheirVectorsWhenATextureI
     const ShaderTextureEntry& later = sheet.GetTextureEntryAt(sheet.FindTexture(Name("_Block")));
     EXPECT_EQ(sheet.GetTextureScaleOffset(later.scaleOffsetOffset), Vector4f(1, 1, 0, 0.25f));
 
+    // A texture set on an entry made by identifier gets all three vectors, its scale-offset one reading
+    // as it did before: (1, 1, 0, 0).
+    sheet.SetTextureID(Name("_Bound"), 7, 2);
+    ShaderTextureFacts boundFacts;
+    sheet.SetTexture(Name("_Bound"), &boundFacts, false);
+    const ShaderTextureEntry& bound = sheet.GetTextureEntryAt(sheet.FindTexture(Name("_Bound")));
+    EXPECT_GE(bound.scaleOffsetOffset, 0);
+    EXPECT_GE(bound.texelSizeOffset, 0);
+    EXPECT_GE(bound.hdrDecodeOffset, 0);
+    EXPECT_GE(sheet.FindVector(Name("_Bound_ST")), 0);
+    EXPECT_EQ(VectorAtOffset(sheet, bound.scaleOffsetOffset), Vector4f(1, 1, 0, 0));
+
     // A whole entry overwrites every field, the vector offsets included.
     ShaderTextureEntry replacement = later;
     replacement.textureID = 11;

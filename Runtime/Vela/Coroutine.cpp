@@ -13,6 +13,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Vela/CommonScriptingClasses.h"
 #include "Runtime/Vela/ScriptObjectServices.h"
 #include "Runtime/Vela/ScriptingBridge.h"
@@ -397,28 +398,48 @@ void StopRecord(VelaBehaviour& behaviour, Coroutine* coroutine) {
     ReleaseCoroutineReference(coroutine);
 }
 
+// The pending resumptions of every matching coroutine are cancelled and the first match is stopped. A
+// later match whose resumption was cancelled is removed as well: nothing would ever resume it, and it would
+// stay in the list unfinished. One waiting for something else (no resumption queued) goes on.
 template <class Matches>
-void StopFirst(VelaBehaviour& behaviour, Matches matches) {
+void StopMatching(VelaBehaviour& behaviour, Matches matches) {
+    dynamic_array<Coroutine*> matching(kMemTempAlloc);
     for (Coroutine* c = behaviour.CoroutineListHead(); c != nullptr; c = c->next) {
         if (matches(*c)) {
-            StopRecord(behaviour, c);
-            return;
+            matching.push_back(c);
         }
+    }
+    if (matching.empty()) {
+        return;
+    }
+    // Held while the others stop: stopping one may end another that waits for it.
+    for (Coroutine* c : matching) {
+        ++c->refCount;
+    }
+    DelayedCallManager* manager = Delayed();
+    for (size_t i = 0; i < matching.size(); ++i) {
+        Coroutine* c = matching[i];
+        const bool pending = manager != nullptr && manager->HasDelayedCall(behaviour.GetInstanceID(),
+                                                                           &ContinueCoroutineCallback, &MatchRecord, c);
+        if ((i == 0 || pending) && c->IsInList() && c->owner == &behaviour) {
+            StopRecord(behaviour, c);
+        }
+    }
+    for (Coroutine* c : matching) {
+        ReleaseCoroutineReference(c);
     }
 }
 
 } // namespace
 
-// Only the first coroutine of that name stops: cancelling the queued calls of the others as well would
-// end them without removing them.
 void StopCoroutineByName(VelaBehaviour& behaviour, const char* name) {
-    StopFirst(behaviour,
-              [&](const Coroutine& c) { return c.creatingMethod != nullptr && c.creatingMethod->GetName() == name; });
+    StopMatching(behaviour,
+                 [&](const Coroutine& c) { return c.creatingMethod != nullptr && c.creatingMethod->GetName() == name; });
 }
 
 void StopCoroutineByEnumerator(VelaBehaviour& behaviour, System::Object* enumerator) {
     if (enumerator != nullptr) {
-        StopFirst(behaviour, [&](const Coroutine& c) { return c.enumerator == enumerator; });
+        StopMatching(behaviour, [&](const Coroutine& c) { return c.enumerator == enumerator; });
     }
 }
 

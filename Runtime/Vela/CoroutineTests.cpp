@@ -310,11 +310,17 @@ TEST_F(CoroutineTest, AYieldedDownloadResumesInTheFrameItIsDoneAndThenLetsItGo) 
 }
 
 TEST_F(CoroutineTest, StopsAndInactiveObjects) {
+    // By name every pending resumption of that name is cancelled: both stop, neither is left in the list
+    // unfinished, and a coroutine of another name goes on.
     Start("Twice");
     Start("Twice");
+    CreateCoroutine(*m_Behaviour, RoutineScript::Run("other", 1), nullptr);
     StopCoroutineByName(*m_Behaviour, "Twice");
     Frame();
-    EXPECT_EQ(Count("twice 1"), 1u);
+    EXPECT_EQ(Count("twice 1"), 0u);
+    EXPECT_EQ(Count("other 1"), 1u);
+    EXPECT_EQ(m_Behaviour->CoroutineListHead(), nullptr);
+    Start("Twice");
     StopAllCoroutines(*m_Behaviour);
     EXPECT_EQ(m_Behaviour->CoroutineListHead(), nullptr);
 

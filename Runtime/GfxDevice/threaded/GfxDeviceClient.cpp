@@ -32,8 +32,10 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t creationFlags)
     if ((creationFlags & (kGfxCreateNoWorker | kGfxCreateDontSetCurrent)) == 0) {
         m_Worker = new GfxDeviceWorker(4, threaded ? &m_Queues[0].ring : nullptr);
     }
-    m_BackBufferColor = AllocRenderSurface(true);
-    m_BackBufferDepth = AllocRenderSurface(false);
+    // The back-buffer records only stand for the real device's back buffer (linked when it is attached):
+    // they get no real record of their own, which a queued allocation would write over that link.
+    m_BackBufferColor = GfxDevice::AllocRenderSurface(true);
+    m_BackBufferDepth = GfxDevice::AllocRenderSurface(false);
     m_BackBufferColor->backBuffer = 1;
     m_BackBufferDepth->backBuffer = 1;
 }

@@ -1,7 +1,9 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDeviceCreation.h"
+#include "Runtime/GfxDevice/threaded/ThreadedResources.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ThreadedDeviceFixture.h"
 
@@ -59,6 +61,38 @@ TEST_F(GfxDeviceClientTest, CreationByFlagsPicksTheDirectDeviceTheClientOrNothin
     unthreaded.SetWorldMatrix(Translation(4));
     EXPECT_EQ(real->worlds.back().m_Data[12], 4.0f);
     Destroy();
+    SetGfxClientMode(0);
+}
+
+// The current target is the back buffer at first; its size comes from the real device's back buffer,
+// here a null device made with one of 123 x 45.
+TEST_F(GfxDeviceClientTest, TheBackBufferSizeIsTheRealDevicesThroughTheClient) {
+    RegisterGfxDeviceFactory(kRecordingRenderer, [](int32_t) -> GfxDevice* {
+        auto* device = new GfxDeviceNull();
+        RenderSurfaceBase* color = device->AllocRenderSurface(true);
+        RenderSurfaceBase* depth = device->AllocRenderSurface(false);
+        color->width = depth->width = 123;
+        color->height = depth->height = 45;
+        device->SetBackBufferSurfaces(color, depth);
+        device->FreeRenderSurface(color);
+        device->FreeRenderSurface(depth);
+        return device;
+    });
+    for (uint32_t flags : {uint32_t(kGfxCreateThreaded), 0u}) {
+        SCOPED_TRACE(flags);
+        client = static_cast<GfxDeviceClient*>(CreateGfxDeviceForFlags(kRecordingRenderer, flags));
+        ASSERT_NE(client, nullptr);
+        Sync();
+        GfxDevice* nullDevice = client->GetRealDevice();
+        EXPECT_EQ(ClientRenderSurface::RealOf(client->GetBackBufferColorSurface()),
+                  nullDevice->GetBackBufferColorSurface());
+        EXPECT_EQ(ClientRenderSurface::RealOf(client->GetBackBufferDepthSurface()),
+                  nullDevice->GetBackBufferDepthSurface());
+        EXPECT_EQ(client->GetCurrentTargetWidth(), 123);
+        EXPECT_EQ(client->GetCurrentTargetHeight(), 45);
+        Destroy();
+    }
+    RegisterGfxDeviceFactory(kRecordingRenderer, nullptr);
     SetGfxClientMode(0);
 }
 
