@@ -338,6 +338,9 @@ public:
     // Non-virtual services of the base.
     int32_t GetRenderer() const { return m_Renderer; }
     int32_t GetDeviceValue() const { return m_DeviceValue; }
+    // A further value that identifies the back end beside the renderer id (2 on Metal); a threaded client
+    // copies it from its real device.
+    int32_t GetIdentifyingValue() const { return m_IdentifyingValue; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     DynamicVBO& GetDynamicVBO();
     void ReleaseDynamicVBO();
@@ -408,6 +411,7 @@ protected:
     int32_t m_ForceCullMode = -1;
     int32_t m_Renderer = kGfxRendererNull;
     int32_t m_DeviceValue = 0;
+    int32_t m_IdentifyingValue = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
     ImmediateModeData* m_Immediate = nullptr;

@@ -191,6 +191,7 @@ GfxDeviceMetal::GfxDeviceMetal() {
     SetGlobalDepthBias(0.0f, 0.0f);
     SetRenderer(kGfxRendererMetal);
     m_DeviceValue = -1;
+    m_IdentifyingValue = 2;
     m_InvertWinding = false;
     m_UserBackfaceMode = false;
     m_Wireframe = false;

@@ -15,6 +15,8 @@ TEST(GfxDeviceMetal, CreationLogsTheScreenAndTheDeviceAndFillsTheCapabilities) {
     MetalDevice device(200, 400);
     ASSERT_TRUE(device.IsCreated());
     EXPECT_EQ(device->GetRenderer(), kGfxRendererMetal);
+    EXPECT_EQ(device->GetDeviceValue(), -1);
+    EXPECT_EQ(device->GetIdentifyingValue(), 2);
     EXPECT_TRUE(log.HasConsole("Init: screen size 200x400\n"));
     EXPECT_TRUE(log.HasConsole("Initializing Metal device caps: CPU Test GPU\n"));
     EXPECT_EQ(device.Display().InitCount(), 1);

@@ -92,6 +92,7 @@ void GfxDeviceClient::AttachRealDevice(GfxDevice* realDevice) {
     }
     SetRenderer(realDevice->GetRenderer());
     m_DeviceValue = realDevice->GetDeviceValue();
+    m_IdentifyingValue = realDevice->GetIdentifyingValue();
     m_GpuProfilerTimer = realDevice->ReservedValueA();
     static_cast<ClientRenderSurface*>(m_BackBufferColor)->real = realDevice->GetBackBufferColorSurface();
     static_cast<ClientRenderSurface*>(m_BackBufferDepth)->real = realDevice->GetBackBufferDepthSurface();

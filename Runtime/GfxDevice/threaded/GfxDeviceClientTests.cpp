@@ -64,11 +64,16 @@ TEST_F(GfxDeviceClientTest, CreationByFlagsPicksTheDirectDeviceTheClientOrNothin
     SetGfxClientMode(0);
 }
 
-// The current target is the back buffer at first; its size comes from the real device's back buffer,
-// here a null device made with one of 123 x 45.
-TEST_F(GfxDeviceClientTest, TheBackBufferSizeIsTheRealDevicesThroughTheClient) {
+// A null device with a back buffer of 123 x 45 and a further identifying value, as Metal has one.
+struct IdentifiedNullDevice : GfxDeviceNull {
+    IdentifiedNullDevice() { m_IdentifyingValue = 2; }
+};
+
+// The client takes the real device's identity, and its back-buffer records stand for the real device's:
+// the current target's size comes from there.
+TEST_F(GfxDeviceClientTest, TheClientTakesTheRealDevicesIdentityAndBackBuffer) {
     RegisterGfxDeviceFactory(kRecordingRenderer, [](int32_t) -> GfxDevice* {
-        auto* device = new GfxDeviceNull();
+        auto* device = new IdentifiedNullDevice();
         RenderSurfaceBase* color = device->AllocRenderSurface(true);
         RenderSurfaceBase* depth = device->AllocRenderSurface(false);
         color->width = depth->width = 123;
@@ -88,6 +93,7 @@ TEST_F(GfxDeviceClientTest, TheBackBufferSizeIsTheRealDevicesThroughTheClient) {
                   nullDevice->GetBackBufferColorSurface());
         EXPECT_EQ(ClientRenderSurface::RealOf(client->GetBackBufferDepthSurface()),
                   nullDevice->GetBackBufferDepthSurface());
+        EXPECT_EQ(client->GetIdentifyingValue(), 2);
         EXPECT_EQ(client->GetCurrentTargetWidth(), 123);
         EXPECT_EQ(client->GetCurrentTargetHeight(), 45);
         Destroy();
