@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kGameKitPath = "/System/Library/Frameworks/GameKit.framework";
 constexpr int32_t kPlayerImageSize = 76;
 constexpr int32_t kImageFormat = 5; // ARGB32
-constexpr int32_t kMaximumImageSide = 16384;
 
 enum ClassSlot {
     kLocalPlayer,
@@ -242,8 +241,8 @@ Texture2D* MakeTextureFromImage(const GameKit::GKImage& image) {
     Texture2D* texture = NewRuntimeTexture();
     const auto width = static_cast<int32_t>(image.width);
     const auto height = static_cast<int32_t>(image.height);
-    if (width <= kMaximumImageSide && height <= kMaximumImageSide &&
-        texture->InitTexture(width, height, kImageFormat, 0, 1)) {
+    // The texture's own check decides on the size (and reports one out of range).
+    if (texture->InitTexture(width, height, kImageFormat, 0, 1)) {
         LoadImage(*texture, image.pngData.data(), static_cast<uint32_t>(image.pngData.size()), false, false);
     }
     return texture;

@@ -140,6 +140,32 @@ TEST_F(GameCenterTest, SignInWhenAuthenticatedAnswersAtOnceAndLaterHandlerStores
     SetGameCenterShellHooks({});
 }
 
+// A photo larger than a texture can be stays an uninitialised texture, and the texture's own check says so.
+TEST_F(GameCenterTest, APhotoTooLargeForATextureIsReportedByTheTexture) {
+    GameKit::GameKitTestCenter& center = Center();
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.alias = "Ada";
+        center.setup.playerID = "G:1";
+        auto photo = std::make_shared<GameKit::GKImage>();
+        photo->width = 16385;
+        photo->height = 8;
+        center.setup.localPhoto.image = photo;
+    }
+    TestSupport::LogCapture log;
+    Platform::Authenticate(nullptr, Heard("signin"));
+    ASSERT_TRUE(center.HasAuthenticateHandler());
+    {
+        std::lock_guard<std::mutex> lock(center.Lock());
+        center.setup.authenticated = true;
+    }
+    center.CallAuthenticateHandler(false);
+    center.WaitIdle();
+    DrainAll();
+    EXPECT_NE(GetGameCenterState().GetLocalUserImage(), nullptr);
+    EXPECT_EQ(log.Count("Texture has out of range width / height"), 1u);
+}
+
 TEST_F(GameCenterTest, FriendsListFinishesAfterItsLastPhotoInArrivalOrder) {
     GameKit::GameKitTestCenter& center = Center();
     {
