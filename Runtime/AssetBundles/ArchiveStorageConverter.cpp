@@ -156,11 +156,17 @@ int ArchiveStorageConverter::Process() {
             return -1;
         }
     }
-    if (!m_DirectoryDone && m_Reader->IsDirectoryComplete()) {
-        m_DirectoryDone = true;
-        if (!m_Listener->OnDirectoryProcessed(this, m_Reader)) {
-            return -1;
+    // A legacy archive's directory is known only once its first block has been read, which may be in the
+    // middle of the copy below: it is looked at before and after every read.
+    auto directoryRefused = [this] {
+        if (m_DirectoryDone || !m_Reader->IsDirectoryComplete()) {
+            return false;
         }
+        m_DirectoryDone = true;
+        return !m_Listener->OnDirectoryProcessed(this, m_Reader);
+    };
+    if (directoryRefused()) {
+        return -1;
     }
     if (m_OutputFile != nullptr) {
         m_Transfer.resize_uninitialized(kCopyPieceSize);
@@ -196,7 +202,7 @@ int ArchiveStorageConverter::Process() {
             }
             uint64_t want = std::min<uint64_t>(total - processed, m_ChunkSize);
             uint64_t got = 0;
-            if (!m_Reader->Read(processed, want, m_Transfer.data(), &got)) {
+            if (!m_Reader->Read(processed, want, m_Transfer.data(), &got) || directoryRefused()) {
                 return -1;
             }
             if (got == 0) {

@@ -414,6 +414,13 @@ TEST_F(AssetBundleLoadTest, ArchivesWithoutSerializedFilesAreRefused) {
                          : "The AssetBundle '" + path + "' can't be loaded because it doesn't have serialized data."))
             << lzma;
     }
+    {
+        // From memory all the bytes arrive in one piece, and the legacy directory is known only after it.
+        std::vector<uint8_t> legacy = ReadBytes(PathOf("lzma.direv3d"));
+        LogCapture log;
+        EXPECT_EQ(AssetBundleLoadFromMemory(legacy.data(), legacy.size(), 0), nullptr);
+        EXPECT_TRUE(log.Has("The 'Memory' file is not a valid AssetBundle."));
+    }
     LogCapture log;
     EXPECT_EQ(AssetBundleLoadFromFile(PathOf("absent.direv3d").c_str(), 0, 0), nullptr);
     EXPECT_TRUE(log.Has("Failed to read data for the AssetBundle '" + PathOf("absent.direv3d") + "'."));
