@@ -138,8 +138,7 @@ bool WWWCached::HasData() {
 }
 
 void WWWCached::SetPriority(int32_t priority) {
-    // Kept for the downloads this object starts later; there is no bundle stream of its own.
-    m_Priority.store(priority);
+    // Only the inner download has a bundle stream to give it to; this object's own priority stays.
     if (m_Inner != nullptr) {
         m_Inner->SetPriority(priority);
     }

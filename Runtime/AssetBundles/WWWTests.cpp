@@ -303,6 +303,10 @@ TEST_F(WWWTest, CancellingACachedDownloadWhileItDownloadsEndsItAtOnce) {
     EXPECT_TRUE(HasConsoleLine(log, "starting www download: " + url + "\n"));
     ASSERT_NE(cached->GetInnerDownload(), nullptr);
     auto& inner = static_cast<LoopbackWWW&>(*cached->GetInnerDownload());
+    // A priority goes to the inner download only; the cached one keeps its own.
+    cached->SetPriority(4);
+    EXPECT_EQ(inner.GetPriority(), 4);
+    EXPECT_EQ(cached->GetPriority(), 2);
     ASSERT_TRUE(WaitUntil([&] { return inner.GetReceivedSize() > 0; }));
     EXPECT_GT(cached->GetProgress(), 0.0f);
     EXPECT_LT(cached->GetProgress(), 1.0f);
