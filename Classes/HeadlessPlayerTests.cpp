@@ -3,6 +3,7 @@
 #include "Classes/HeadlessPlayer.h"
 #include "Platform/Shell/PlatformFolders.h"
 #include "Runtime/Files/CachedBundleDownload.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Managers/InputManager.h"
 #include "Runtime/Managers/ManagerContext.h"
@@ -219,8 +220,21 @@ TEST_F(EngineCycleTest, GlobalManagersOnlyInsideThePlayerArchiveStartThePlayer) 
 
 TEST_F(EngineCycleTest, AWholeCycleLeavesNothingBehindAndRunsAgain) {
     size_t threads = EngineThreadCount();
+    // The graphics layer is given the main job queue at start-up and lets go of it before the queue goes.
+    static std::vector<JobQueue*> given;
+    static void (*installed)(JobQueue*) = savedDevice.setGraphicsJobQueue;
+    ASSERT_NE(installed, nullptr);
+    GraphicsDeviceHooks device = savedDevice;
+    device.setGraphicsJobQueue = [](JobQueue* queue) {
+        given.push_back(queue);
+        installed(queue);
+    };
+    SetGraphicsDeviceHooks(device);
     for (int cycle = 0; cycle < 2; ++cycle) {
+        given.clear();
         Start();
+        JobQueue* mainQueue = GetJobQueue();
+        EXPECT_EQ(given, (std::vector<JobQueue*>{mainQueue}));
         RuntimeScene* active = GetRuntimeSceneManager().GetActiveScene();
         ASSERT_NE(active, nullptr);
         std::vector<std::string> roots;
@@ -238,6 +252,7 @@ TEST_F(EngineCycleTest, AWholeCycleLeavesNothingBehindAndRunsAgain) {
             PlayerLoop();
         }
         EXPECT_TRUE(PlayerCleanup(true));
+        EXPECT_EQ(given, (std::vector<JobQueue*>{mainQueue, nullptr}));
         EXPECT_EQ(GetInstanceIDMap().Size(), 0u) << "cycle " << cycle;
         running = false;
         log.reset();

@@ -22,6 +22,7 @@ std::atomic<uint32_t> gTextureIDCounter{0};
 std::atomic<uint32_t> gComputeBufferIDCounter{0};
 const StereoModuleInterface* gStereoModule = nullptr;
 AsyncUploadHooks gAsyncUploadHooks = {};
+std::atomic<JobQueue*> gGraphicsJobQueue{nullptr};
 
 void ReleaseShared(ThreadSharedObject* data) {
     ThreadSharedObject::Release(data);
@@ -292,6 +293,15 @@ void GfxDevice::NotifyDynamicVBOFrame(uint16_t frameNumber) {
 
 // --- Geometry jobs ---
 
+void SetGraphicsJobQueue(JobQueue* queue) {
+    gGraphicsJobQueue.store(queue);
+}
+
+JobQueue* GetGraphicsJobQueue() {
+    JobQueue* queue = gGraphicsJobQueue.load();
+    return queue != nullptr ? queue : GetJobQueue();
+}
+
 GfxDevice::GeometryJobEntry& GfxDevice::GeometryJobEntryFor(uint32_t fence) {
     const size_t index = GeometryJobFencePool::Index(fence);
     if (m_GeometryJobs.size() <= index) {
@@ -326,7 +336,7 @@ void GfxDevice::ScheduleGeometryJobs(JobFunc function, GeometryJobInstruction* r
                 entry.indexBytes = record.indexBytes;
             }
         }
-        ScheduleJobAlone(entry.fence, function, &record);
+        GetGraphicsJobQueue()->ScheduleJob(entry.fence, function, &record, JobFence(), kJobStartAtOnce);
     }
 }
 
@@ -391,7 +401,7 @@ void GfxDevice::ScheduleDynamicGeometryJobs(JobFunc function, GeometryJobInstruc
         indexOffset += record.indexCount;
         jobs[i] = {function, &record};
     }
-    ScheduleJobList(entry.fence, jobs, static_cast<uint32_t>(count), JobFence());
+    GetGraphicsJobQueue()->ScheduleJobList(entry.fence, jobs, static_cast<uint32_t>(count), JobFence(), kJobStartAtOnce);
 }
 
 void GfxDevice::FinishGeometryJobEntry(GeometryJobEntry& entry) {

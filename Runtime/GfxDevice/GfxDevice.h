@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class JobQueue;
 class ShaderPropertySheet;
 class ThreadSharedObject;
 class GpuProgram;
@@ -509,6 +510,11 @@ enum GfxCreateFlags : uint32_t {
     kGfxCreateNoWorker = 0x8,
     kGfxCreateDontSetCurrent = 0x20,
 };
+
+// The queue the devices' geometry jobs go to. Start-up makes the main job queue the graphics layer's, and
+// clean-up clears it before that queue goes; while none is set they go to the main queue.
+void SetGraphicsJobQueue(JobQueue* queue);
+JobQueue* GetGraphicsJobQueue();
 
 // One factory per renderer; back ends register theirs at start-up (null removes it).
 using GfxDeviceFactory = GfxDevice* (*)(int32_t renderer);

@@ -48,6 +48,7 @@ GraphicsDeviceHooks MakeDeviceHooks() {
     hooks.checkGpuSupported = [] {
         return IsGfxDeviceCreated() ? CheckGpuRequirements(GetGraphicsCaps()) : EngineString();
     };
+    hooks.setGraphicsJobQueue = &SetGraphicsJobQueue;
     return hooks;
 }
 

@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/ImmediateModeData.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Managers/GraphicsDeviceHooks.h"
 #include "Runtime/Player/GraphicsPluginEvents.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 #include "Tests/Support/AssertCapture.h"
@@ -395,6 +397,43 @@ TEST_F(GeometryJobs, MappedBuffersAreUnmappedWhenTheFrameEnds) {
     device.EndBufferWrite(ib, 16);
     device.DeleteBuffer(vb);
     device.DeleteBuffer(ib);
+}
+
+TEST(GfxDevice, GeometryJobsGoToTheGraphicsLayersQueue) {
+    StartJobSystem(1); // a main queue without workers: its jobs run only when waited for
+    JobQueue* other = CreateBackgroundJobQueue(1);
+    // Start-up reaches the graphics layer through the device hooks.
+    ASSERT_NE(GetGraphicsDeviceHooks().setGraphicsJobQueue, nullptr);
+    GetGraphicsDeviceHooks().setGraphicsJobQueue(other);
+    EXPECT_EQ(GetGraphicsJobQueue(), other);
+    static std::atomic<int> ran{0};
+    ran = 0;
+    JobFunc count = [](void*) { ran.fetch_add(1); };
+    GfxDeviceNull device;
+    GeometryJobInstruction records[2] = {};
+    for (bool dynamic : {false, true}) {
+        records[0].fence = device.CreateGeometryJobFence();
+        if (dynamic) {
+            device.ScheduleDynamicGeometryJobs(count, records, 2, kPrimitiveTriangles, nullptr);
+        } else {
+            device.ScheduleGeometryJobs(count, records, 1, false);
+        }
+        int expected = dynamic ? 3 : 1;
+        for (int i = 0; i < 10000 && ran.load() < expected; ++i) {
+            Thread::Sleep(0.001);
+        }
+        EXPECT_EQ(ran.load(), expected) << "run by the other queue's worker without being waited for";
+        device.PutGeometryJobFence(records[0].fence);
+    }
+    GetGraphicsDeviceHooks().setGraphicsJobQueue(nullptr);
+    EXPECT_EQ(GetGraphicsJobQueue(), GetJobQueue());
+    records[0].fence = device.CreateGeometryJobFence();
+    device.ScheduleGeometryJobs(count, records, 1, false);
+    device.PutGeometryJobFence(records[0].fence);
+    EXPECT_EQ(ran.load(), 4);
+    device.EndGeometryJobFrame();
+    delete other;
+    StopJobSystem();
 }
 
 TEST(GfxDevice, FencesNameTheirTableEntryAndTellReusedOnesApart) {

@@ -55,6 +55,14 @@ void Call(void (*function)()) {
     }
 }
 
+// The graphics layer lets go of the main job queue before it goes.
+void ReleaseJobWorkers() {
+    if (GetGraphicsDeviceHooks().setGraphicsJobQueue != nullptr) {
+        GetGraphicsDeviceHooks().setGraphicsJobQueue(nullptr);
+    }
+    StopJobSystem();
+}
+
 std::string JoinPath(const char* folder, const char* name) {
     std::string path(folder);
     if (!path.empty() && path.back() != '/') {
@@ -129,7 +137,7 @@ bool InitializeEngine() {
     Call(GetScreenManagerHooks().create);
     // The clean-up releases what this start-up made above the clean-up's layer.
     EngineCleanupHooks cleanup = GetEngineCleanupHooks();
-    cleanup.releaseJobWorkers = &StopJobSystem;
+    cleanup.releaseJobWorkers = &ReleaseJobWorkers;
     cleanup.deleteScreenManager = GetScreenManagerHooks().destroy;
     SetEngineCleanupHooks(cleanup);
     CallInitializeClass();
