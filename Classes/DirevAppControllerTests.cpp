@@ -183,7 +183,7 @@ protected:
         GetMessageHandler().RegisterMessageHandler(
             kTransformClassID, kOnApplicationFocus,
             [](Object* receiver, int32_t, MessageData& data) { Hear("focus", receiver, data); }, 0);
-        GetModuleCallbacks().slots[3] = [] { gHeard.push_back("update"); };
+        GetModuleCallbacks().At<3>() = [] { gHeard.push_back("update"); };
     }
     // Launch, first activation and the deferred start on the next run-loop turn.
     void StartRunning() {
@@ -332,7 +332,7 @@ TEST_F(AppShellTest, ATickNeverReentersARunningFrame) {
     static int nestedTicks = 0;
     running = controller.get();
     nestedTicks = 0;
-    GetModuleCallbacks().slots[3] = [] { nestedTicks += running->DisplayLink()->Tick() ? 1 : 0; };
+    GetModuleCallbacks().At<3>() = [] { nestedTicks += running->DisplayLink()->Tick() ? 1 : 0; };
     EXPECT_TRUE(controller->DisplayLink()->Tick());
     EXPECT_EQ(nestedTicks, 0);
     EXPECT_FALSE(controller->DisplayLink()->IsPaused());

@@ -59,9 +59,24 @@ void RecordSlot() {
         }
     }
 }
+// The slots that take a display also record the index they were given.
+std::vector<int32_t> gDisplays;
+template <int Slot>
+void RecordDisplaySlot(int32_t display) {
+    gDisplays.push_back(display);
+    RecordSlot<Slot>();
+}
+template <int Slot>
+ModuleCallbacks::SlotFunction<Slot> Recorder() {
+    if constexpr (ModuleCallbacks::TakesDisplay(Slot)) {
+        return &RecordDisplaySlot<Slot>;
+    } else {
+        return &RecordSlot<Slot>;
+    }
+}
 template <int... Slots>
 void FillSlots(std::integer_sequence<int, Slots...>) {
-    ((GetModuleCallbacks().slots[Slots] = &RecordSlot<Slots>), ...);
+    ((GetModuleCallbacks().At<Slots>() = Recorder<Slots>()), ...);
 }
 
 double gClock = 0;
@@ -333,6 +348,7 @@ protected:
         }
         FillSlots(std::make_integer_sequence<int, ModuleCallbacks::kSlotCount>());
         gTrace.clear();
+        gDisplays.clear();
     }
     // A frame at the same clock: time moves by the smallest step and no fixed step is due.
     void QuietFrame() { PlayerLoop(); }
@@ -351,6 +367,7 @@ TEST_F(PlayerFrameTest, AFrameWithoutFixedStepsRunsTheSlotsInFrameOrder) {
     const std::vector<int> order = {18, 17, 39, 34, 35, 19, 14, 30, 3,  7, 43, 0,  32, 23, 1,  26, 10, 27,
                                     36, 20, 38, 40, 24, 14, 15, 16, 22, 5, 21, 33, 29, 11, 12, 13, 42, 41};
     EXPECT_EQ(gTrace, order);
+    EXPECT_EQ(gDisplays, (std::vector<int32_t>{0, 0})); // slots 13 and 42, for the main display
     EXPECT_EQ(gFixedStepsSeen, 0u);
 }
 

@@ -324,19 +324,19 @@ DirectorManager::~DirectorManager() {
 
 void DirectorManager::InstallHooks() {
     ModuleCallbacks& slots = GetModuleCallbacks();
-    slots.slots[23] = &RunStageSlot<2>;
-    slots.slots[24] = &RunStageSlot<5>;
-    slots.slots[25] = &RunStageSlot<0>;
-    slots.slots[26] = &RunStageSlot<3>;
-    slots.slots[27] = &RunStageSlot<4>;
-    slots.slots[28] = &RunStageSlot<1>;
-    slots.slots[29] = &RunStageSlot<6>;
-    slots.slots[30] = [] {
+    slots.At<23>() = &RunStageSlot<2>;
+    slots.At<24>() = &RunStageSlot<5>;
+    slots.At<25>() = &RunStageSlot<0>;
+    slots.At<26>() = &RunStageSlot<3>;
+    slots.At<27>() = &RunStageSlot<4>;
+    slots.At<28>() = &RunStageSlot<1>;
+    slots.At<29>() = &RunStageSlot<6>;
+    slots.At<30>() = [] {
         if (DirectorManager* director = GetDirectorManager()) {
             director->AdvanceFrameGraphs();
         }
     };
-    slots.slots[31] = [] {
+    slots.At<31>() = [] {
         if (DirectorManager* director = GetDirectorManager()) {
             director->AdvanceFixedGraphs();
         }

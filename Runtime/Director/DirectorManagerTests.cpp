@@ -247,8 +247,10 @@ TEST_F(DirectorTest, HooksFillTheirFrameSlots) {
     TestSupport::CallbackListScope frame(callbacks.graphicsFrame);
     TestSupport::CallbackListScope cleanup(callbacks.beforeObjectCleanup);
     DirectorManager::InstallHooks();
-    for (int slot = 23; slot <= 31; ++slot) {
-        EXPECT_NE(GetModuleCallbacks().slots[slot], nullptr) << slot;
+    ModuleCallbacks& filled = GetModuleCallbacks();
+    for (auto slot : {filled.At<23>(), filled.At<24>(), filled.At<25>(), filled.At<26>(), filled.At<27>(),
+                      filled.At<28>(), filled.At<29>(), filled.At<30>(), filled.At<31>()}) {
+        EXPECT_NE(slot, nullptr);
     }
     uint32_t first = GeneratePlayableUniqueId();
     EXPECT_EQ(GeneratePlayableUniqueId(), first + 1);

@@ -4,9 +4,3 @@ ModuleCallbacks& GetModuleCallbacks() {
     static ModuleCallbacks callbacks;
     return callbacks;
 }
-
-void CallModuleCallback(int slot) {
-    if (ModuleCallbacks::Function function = GetModuleCallbacks().slots[slot]) {
-        function();
-    }
-}

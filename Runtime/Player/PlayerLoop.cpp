@@ -52,15 +52,9 @@ void Call(void (*function)()) {
     }
 }
 
-void Slot(int slot) {
-    CallModuleCallback(slot);
-}
-
-// The slots that take the display index (13 and 42) share the table's plain signature.
-void SlotWithDisplay(int slot, int32_t display) {
-    if (auto function = GetModuleCallbacks().slots[slot]) {
-        reinterpret_cast<void (*)(int32_t)>(function)(display);
-    }
+template <int Number, typename... Args>
+void Slot(Args... args) {
+    GetModuleCallbacks().Call<Number>(args...);
 }
 
 bool DeviceIsValid() {
@@ -104,26 +98,26 @@ void FixedStepLoop(bool playing) {
         if (!playing) {
             continue;
         }
-        Slot(31);
+        Slot<31>();
         if (steps == 1) {
-            Slot(6);
+            Slot<6>();
         }
         {
             TimedBlock timed(gTiming.fixedBehaviourUpdate);
             GetFixedBehaviourManager().Update();
-            Slot(25);
+            Slot<25>();
         }
         {
             TimedBlock timed(gTiming.animation);
-            Slot(10);
+            Slot<10>();
         }
-        Slot(37);
+        Slot<37>();
         {
             TimedBlock timed(gTiming.physics);
-            Slot(2);
-            Slot(8);
+            Slot<2>();
+            Slot<8>();
         }
-        Slot(28);
+        Slot<28>();
         UpdateDelayedCalls(DelayedCallManager::kRunFixedStep);
     }
     gTiming.fixedStepCount = steps;
@@ -185,7 +179,7 @@ void RenderGUIForDisplay(int32_t display) {
     if (device.setSRGBWrite != nullptr) {
         device.setSRGBWrite(false);
     }
-    SlotWithDisplay(42, display);
+    Slot<42>(display);
     if (device.setSRGBWrite != nullptr) {
         device.setSRGBWrite(sRGBWrite);
     }
@@ -211,7 +205,7 @@ void RenderFrame() {
         if (graphics.renderCameras != nullptr) {
             graphics.renderCameras(0);
         }
-        SlotWithDisplay(13, 0);
+        Slot<13>(0);
         RenderGUIForDisplay(0);
     }
     Call(device.finishRendering);
@@ -221,7 +215,7 @@ void RenderFrame() {
 
 void EndOfFrame() {
     UpdateDelayedCalls(DelayedCallManager::kRunEndOfFrame);
-    Slot(41);
+    Slot<41>();
 }
 
 void PresentFrame() {
@@ -250,8 +244,8 @@ void PlayerLoop(bool performRendering) {
         int32_t size = quality != nullptr ? quality->GetCurrent().asyncUploadBufferSize : 4;
         device.asyncUploadTimeSlice(slice, size);
     }
-    Slot(18);
-    Slot(17);
+    Slot<18>();
+    Slot<17>();
     if (gInFrame) {
         ReportLogMessage("An abnormal situation has occurred: the PlayerLoop internal function has been called "
                          "recursively. Please contact Customer Support with a sample project so that we can reproduce "
@@ -260,11 +254,11 @@ void PlayerLoop(bool performRendering) {
         return;
     }
     gInFrame = true;
-    Slot(39);
+    Slot<39>();
 
     int32_t presentMode = DevicePresentMode();
-    Slot(34);
-    Slot(35);
+    Slot<34>();
+    Slot<35>();
     GetBackgroundJobQueue().RunMainThreadCompletions();
     UpdatePointerInsideScreen();
     bool playing = IsPlayModeActive();
@@ -284,8 +278,8 @@ void PlayerLoop(bool performRendering) {
     if (graphics.ageTemporaryTextures != nullptr) {
         graphics.ageTemporaryTextures(15);
     }
-    Slot(19);
-    Slot(14);
+    Slot<19>();
+    Slot<14>();
     InputManager* input = InputOrNull();
     if (playing && input != nullptr) {
         input->InputUpdate();
@@ -293,68 +287,68 @@ void PlayerLoop(bool performRendering) {
     UpdateDelayedCalls(DelayedCallManager::kRunFrameStart);
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && std::fabs(time->GetTimeScale()) <= 0.000001f) {
-        Slot(4);
+        Slot<4>();
     }
     Call(GetPlatformShellHooks().deliverPendingApplicationEvents);
     RunMainThreadTasks();
     // What the finaliser thread handed over since the last frame, before any script runs this frame.
     ReleaseQueuedScriptCoroutines();
-    Slot(30);
+    Slot<30>();
 
     FixedStepLoop(playing);
     if (playing) {
-        Slot(3);
-        Slot(7);
+        Slot<3>();
+        Slot<7>();
     }
     bool textFieldInput = input != nullptr && input->GetTextFieldInput();
-    Slot(43);
+    Slot<43>();
     BuildSettings* build = GetBuildSettings();
     if (playing && build != nullptr && build->usesOnMouseEvents) {
         ScriptingSendMouseEvents(1);
     }
-    Slot(0);
-    Slot(32);
+    Slot<0>();
+    Slot<32>();
     {
         TimedBlock timed(gTiming.behaviourUpdate);
         GetBehaviourManager().Update();
-        Slot(23);
+        Slot<23>();
     }
     UpdateDelayedCalls(DelayedCallManager::kRunUpdatePass);
-    Slot(1);
+    Slot<1>();
     if (playing) {
         {
             TimedBlock timed(gTiming.animation);
-            Slot(26);
-            Slot(10);
-            Slot(27);
+            Slot<26>();
+            Slot<10>();
+            Slot<27>();
         }
         NetworkUpdate();
-        Slot(36);
+        Slot<36>();
     }
-    Slot(20);
+    Slot<20>();
     {
         TimedBlock timed(gTiming.behaviourUpdate);
         GetLateBehaviourManager().Update();
-        Slot(38);
-        Slot(40);
-        Slot(24);
+        Slot<38>();
+        Slot<40>();
+        Slot<24>();
     }
     UpdateDelayedCalls(DelayedCallManager::kRunUpdatePass);
-    Slot(14);
-    Slot(15);
-    Slot(16);
-    Slot(22);
+    Slot<14>();
+    Slot<15>();
+    Slot<16>();
+    Slot<22>();
     if (DeviceIsValid()) {
-        Slot(5);
+        Slot<5>();
     }
-    Slot(21);
+    Slot<21>();
     Call(graphics.updateProceduralMaterials);
     Call(graphics.syncParticleJobsAndUpdateRenderers);
     if (graphics.updateTreeWind != nullptr) {
         TimeManager* clock = GetTimeManagerPtr();
         graphics.updateTreeWind(clock != nullptr ? clock->GetCurTime() : 0.0);
     }
-    Slot(33);
+    Slot<33>();
     {
         TimedBlock timed(gTiming.skinnedMeshes);
         if (DeviceIsValid()) {
@@ -364,11 +358,11 @@ void PlayerLoop(bool performRendering) {
     DeliverQueuedSendMessages();
     GetUpdateManager().Update();
     if (DeviceIsValid()) {
-        Slot(29);
+        Slot<29>();
     }
-    Slot(11);
+    Slot<11>();
     RunMainThreadJobGroup();
-    Slot(12);
+    Slot<12>();
     {
         // Presenting clears the totals, this one's included: the block adds to the fresh record.
         uint64_t start = GetTicks();
