@@ -401,7 +401,8 @@ void GfxDevice::ScheduleDynamicGeometryJobs(JobFunc function, GeometryJobInstruc
         indexOffset += record.indexCount;
         jobs[i] = {function, &record};
     }
-    GetGraphicsJobQueue()->ScheduleJobList(entry.fence, jobs, static_cast<uint32_t>(count), JobFence(), kJobStartAtOnce);
+    GetGraphicsJobQueue()->ScheduleJobList(entry.fence, jobs, static_cast<uint32_t>(count), JobFence(),
+                                           kJobStartAtOnce);
 }
 
 void GfxDevice::FinishGeometryJobEntry(GeometryJobEntry& entry) {

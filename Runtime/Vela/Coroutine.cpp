@@ -433,8 +433,9 @@ void StopMatching(VelaBehaviour& behaviour, Matches matches) {
 } // namespace
 
 void StopCoroutineByName(VelaBehaviour& behaviour, const char* name) {
-    StopMatching(behaviour,
-                 [&](const Coroutine& c) { return c.creatingMethod != nullptr && c.creatingMethod->GetName() == name; });
+    StopMatching(behaviour, [&](const Coroutine& c) {
+        return c.creatingMethod != nullptr && c.creatingMethod->GetName() == name;
+    });
 }
 
 void StopCoroutineByEnumerator(VelaBehaviour& behaviour, System::Object* enumerator) {
