@@ -368,6 +368,14 @@ Vector4f ShaderPropertySheet::GetTextureScaleOffset(int32_t scaleOffsetOffset) c
     return value;
 }
 
+void ShaderPropertySheet::SetBuffer(FastPropertyName name, int32_t handle) {
+    int32_t offset = FindBuffer(name);
+    if (offset < 0) {
+        offset = AddNewProperty(name, kShaderPropBuffer, 4, 0);
+    }
+    std::memcpy(m_Values.data() + offset, &handle, 4);
+}
+
 void ShaderPropertySheet::SetTextureID(FastPropertyName name, int32_t textureID, int32_t dimension) {
     int32_t entry = FindTexture(name);
     if (entry < 0) {

@@ -101,6 +101,9 @@ public:
                                 float texelWidth, float texelHeight);
     void SetTextureEntry(FastPropertyName name, const ShaderTextureEntry& entry);
     int32_t FindOrAddAuxiliaryVector(FastPropertyName textureName, const char* suffix);
+    // A buffer handle (0: none), for the code that binds GPU buffers and for values replayed from a packed
+    // parameter stream.
+    void SetBuffer(FastPropertyName name, int32_t handle);
 
     // Values by property index, back in gamma space when flagged and the colour space is linear.
     float GetFloatAt(int32_t propertyIndex) const;

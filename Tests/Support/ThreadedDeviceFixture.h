@@ -34,6 +34,7 @@ public:
         std::map<int32_t, Vector4f> vectors;
         std::map<int32_t, Matrix4x4f> matrices;
         std::map<int32_t, uint32_t> textures;
+        std::map<int32_t, int32_t> buffers;
     };
 
     void Note(const std::string& event) {
@@ -97,7 +98,7 @@ public:
             if (sheet == nullptr) {
                 continue;
             }
-            for (int32_t i = 0, end = sheet->GetKindBound(kShaderPropTexture + 1); i < end; ++i) {
+            for (int32_t i = 0, end = sheet->GetKindBound(kShaderPropBuffer + 1); i < end; ++i) {
                 const int32_t name = sheet->GetName(i).index;
                 const auto offset = static_cast<int32_t>(sheet->GetOffset(i));
                 if (i < sheet->GetKindBound(kShaderPropFloat + 1)) {
@@ -106,8 +107,12 @@ public:
                     std::memcpy(&values.vectors[name], sheet->GetValueAt(offset), 16);
                 } else if (i < sheet->GetKindBound(kShaderPropMatrix + 1)) {
                     std::memcpy(values.matrices[name].m_Data, sheet->GetValueAt(offset), 64);
-                } else if (i >= sheet->GetKindBound(kShaderPropTexture)) {
+                } else if (i < sheet->GetKindBound(kShaderPropTexture)) {
+                    continue;
+                } else if (i < sheet->GetKindBound(kShaderPropTexture + 1)) {
                     values.textures[name] = uint32_t(sheet->GetTextureEntryAt(offset).textureID);
+                } else if (i >= sheet->GetKindBound(kShaderPropBuffer)) {
+                    values.buffers[name] = sheet->GetBufferAt(offset);
                 }
             }
         }

@@ -1,4 +1,5 @@
-// The Metal device: the process-wide context, creation, capabilities, construction and destruction.
+// The Metal device: the process-wide context, creation, capabilities, construction and destruction. Its
+// draws, constants, textures, surfaces, frame and final blit live in the Metal*.cpp files beside this one.
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 #include "Platform/Metal/MetalShellServices.h"
@@ -238,5 +239,3 @@ void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name) {
         static_cast<GpuProgramMetal*>(program)->SetLabel(name);
     }
 }
-
-// --- Parts of the device still to come (draws, constants, textures, surfaces, readback) ---

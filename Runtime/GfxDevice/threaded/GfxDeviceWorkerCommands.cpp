@@ -119,6 +119,19 @@ void BuildSheetFromPackedValues(const GpuProgramParameters& parameters, const ui
             sheet.SetTextureID(name, static_cast<int32_t>(binding.textureID), dimension == 5 ? 2 : dimension);
         }
     }
+    // Then (buffer parameter index, handle) pairs up to -1.
+    const auto& buffers = parameters.GetBufferParams();
+    int32_t index = 0;
+    while (readInt(index) && index >= 0 && size_t(index) < buffers.size()) {
+        int32_t handle = 0;
+        if (!readInt(handle)) {
+            return;
+        }
+        const FastPropertyName name(buffers[size_t(index)].name);
+        if (!name.IsBuiltin()) {
+            sheet.SetBuffer(name, handle);
+        }
+    }
 }
 
 RenderSurfaceBase* Real(RenderSurfaceBase* record) {

@@ -58,9 +58,7 @@ protected:
         if (withLateTexture) {
             sheet.SetTextureID(lateTextureName, int32_t(seed) + 2000, 2);
         }
-        const int32_t offset = sheet.AddNewProperty(bufferName, kShaderPropBuffer, 4, 0);
-        const int32_t buffer = int32_t(seed) + 3000;
-        std::memcpy(const_cast<float*>(sheet.GetValueAt(offset)), &buffer, 4);
+        sheet.SetBuffer(bufferName, int32_t(seed) + 3000);
     }
 
     void SetPass(const ShaderPropertySheet* sheet, const ShaderPropertySheet* globals = nullptr) {
@@ -101,6 +99,8 @@ protected:
         EXPECT_EQ(std::memcmp(values.matrices.at(matrixName.index).m_Data, Filled(seed).m_Data, 64), 0);
         EXPECT_EQ(values.textures.at(textureName.index), uint32_t(seed) + 1000);
         EXPECT_EQ(values.textures.at(lateTextureName.index), lateTexture);
+        ASSERT_EQ(values.buffers.count(bufferName.index), 1u);
+        EXPECT_EQ(values.buffers.at(bufferName.index), int32_t(seed) + 3000);
     }
 
     FastPropertyName floatName, vectorName, matrixName, textureName, lateTextureName, bufferName;
